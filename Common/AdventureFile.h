@@ -1,0 +1,39 @@
+#pragma once
+// Adventure files: one SQLite database each, marked as a Taleweave adventure and carrying a
+// salted one-way verifier of the database password, which both programs share as a setting.
+// The files themselves are not encrypted.
+
+#include "Platform/Database/Connection.h"
+
+#include <QString>
+
+namespace AdventureFile {
+
+inline constexpr qint32 ApplicationId = 0x54574156; // "TWAV"
+
+// The database password: TALEWEAVE_DATABASE_PASSWORD from the environment, else the default.
+QString databasePassword();
+
+// The connection text shown for an open adventure. It names the file and carries no password.
+QString openText(const QString& path);
+
+// Opens an existing adventure. Throws VbError, creating and changing nothing, when the file
+// is missing, is not a Taleweave adventure, or was made with another database password.
+ConnectionPtr open(const QString& path);
+
+// Makes a new database file (never over an existing path) and opens it. The file is not an
+// adventure until stamp() has run on it.
+ConnectionPtr create(const QString& path);
+
+// Marks the database as an adventure and stores the password verifier; run it inside the
+// transaction that builds the new adventure.
+void stamp(Connection& cn);
+
+// True when anything stands at the path: a file of any kind, hidden ones too, or a link.
+bool exists(const QString& path);
+
+// Deletes the file and the side files the database engine may have left beside it.
+// Throws VbError when the file stays.
+void remove(const QString& path);
+
+} // namespace AdventureFile

@@ -1,0 +1,17 @@
+#pragma once
+// The program-wide error box and text helpers, shared by both programs.
+
+#include "Platform/Database/Connection.h"
+
+#include <QString>
+
+// Shows "Error: [number]  description  [procedure]" with Abort, Retry and Ignore
+// (Abort the default) and returns the answer: 3 Abort, 4 Retry, 5 Ignore.
+short ShowError(const qint32& number, const QString& description, const QString& procedure);
+
+// Replaces every occurrence of `find` in `text`, left to right in one pass; an inserted
+// replacement is never searched again. An empty `find` leaves the text as it is.
+QString ReplaceString(QString text, const QString& find, const QString& replacement, const bool& matchCase);
+
+// The connection to the open adventure, shared by the windows that work on it.
+extern ConnectionPtr cnAdventure;

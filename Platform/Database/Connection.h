@@ -1,0 +1,86 @@
+#pragma once
+// A connection to one SQLite database file. Every value reaches SQL as a bound parameter;
+// no call pastes caller text into a statement. Failures throw VbError.
+
+#include "Platform/Database/VbError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class Recordset;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing file for reading and writing; a missing file is an error and is
+    // never created.
+    static std::shared_ptr<Connection> open(const QString& path);
+    // Creates a new, empty database file and opens it; fails when anything exists at the path.
+    static std::shared_ptr<Connection> create(const QString& path);
+
+    void Close();
+    bool isOpen() const { return m_open; }
+    QString path() const { return m_path; }
+
+    // Runs one statement; returns the number of rows it changed.
+    int Execute(const QString& sql, const QVariantList& params = {});
+    // Runs one statement and returns the first column of its first row (null when none).
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs a prepared statement with bound values; the query is active on return.
+    QSqlQuery run(const QString& sql, const QVariantList& params = {});
+
+    // A read-only snapshot of any query's rows.
+    Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
+    // An updatable snapshot of a whole table in stored order; `where` (written by the
+    // program, never by the user) may narrow it, with its values in `params`.
+    Recordset OpenTable(const QString& table, const QString& where = {}, const QVariantList& params = {});
+
+    // Transactions nest: the outermost is a transaction, inner ones are savepoints.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int transactionDepth() const { return m_depth; }
+
+    QStringList tableNames();
+
+    // Tests make a statement fail by throwing from this hook, which sees every statement
+    // before it runs. An empty function removes it.
+    static void setStatementHook(std::function<void(const QString& sql)> hook);
+    static bool isIdentifier(const QString& name);
+    static QString quoted(const QString& identifier); // throws unless isIdentifier
+
+private:
+    explicit Connection(QString path);
+    void connect(bool create);
+    [[noreturn]] void fail(const QSqlError& error, const QString& context = {}) const;
+    void requireOpen() const;
+
+    QString m_path;
+    QString m_name;
+    QSqlDatabase m_db;
+    bool m_open = false;
+    int m_depth = 0;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Rolls back unless committed; for writes of many statements that stand or fall together.
+class Transaction {
+public:
+    explicit Transaction(Connection& cn) : m_cn(cn) { m_cn.BeginTrans(); }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& m_cn;
+    bool m_done = false;
+};

@@ -1,0 +1,88 @@
+#include "Platform/ScriptedPrompts.h"
+
+namespace Prompts {
+
+namespace {
+Host* currentScripted = nullptr;
+}
+
+ScriptedPrompts::ScriptedPrompts()
+{
+    m_previous = currentScripted;
+    currentScripted = this;
+    setHost(this);
+}
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    currentScripted = m_previous;
+    setHost(m_previous);
+}
+
+void ScriptedPrompts::clear()
+{
+    m_queue.clear();
+    m_shown.clear();
+}
+
+std::optional<ScriptedPrompts::Scripted> ScriptedPrompts::next()
+{
+    if (m_queue.empty())
+        return std::nullopt;
+    Scripted s = std::move(m_queue.front());
+    m_queue.pop_front();
+    return s;
+}
+
+Answer ScriptedPrompts::message(const MessageBox& box)
+{
+    const QList<Answer> answers = buttonAnswers(box.buttons);
+    Answer answer = answers.at(qBound(1, box.defaultButton, int(answers.size())) - 1);
+    if (auto s = next()) {
+        // Only an answer the box offers is taken; anything else is a script fault,
+        // answered with the default so the run goes on and the record shows it.
+        if (s->kind == Scripted::Button && answers.contains(s->answer))
+            answer = s->answer;
+    }
+    m_shown << Shown{Shown::Message, box.title, box.text, box.icon, box.buttons, box.defaultButton, answer};
+    return answer;
+}
+
+std::optional<ScriptedPrompts::Scripted> ScriptedPrompts::nextFor(Shown shown, Scripted::Kind kind)
+{
+    m_shown << shown;
+    auto s = next();
+    if (!s || s->kind != kind)
+        return std::nullopt;
+    return s;
+}
+
+std::optional<QString> ScriptedPrompts::input(const InputBox& box)
+{
+    if (auto s = nextFor({Shown::Input, box.title, box.prompt}, Scripted::Text))
+        return s->text;
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedPrompts::file(const FileDialog& dialog)
+{
+    if (auto s = nextFor({Shown::File, dialog.title, dialog.filter}, Scripted::Text))
+        return s->text;
+    return std::nullopt;
+}
+
+std::optional<QColor> ScriptedPrompts::colour(const QColor&, const QString& title)
+{
+    if (auto s = nextFor({Shown::Colour, title, {}}, Scripted::Colour))
+        return s->colour;
+    return std::nullopt;
+}
+
+std::optional<QFont> ScriptedPrompts::font(const QFont&, const QString& title)
+{
+    if (auto s = nextFor({Shown::Font, title, {}}, Scripted::Font))
+        return s->font;
+    return std::nullopt;
+}
+
+} // namespace Prompts

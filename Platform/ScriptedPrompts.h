@@ -1,0 +1,66 @@
+#pragma once
+// A prompts host for tests and headless runs: every box is recorded, and answered from a
+// queue of scripted answers. A box with nothing queued gets its default button; a dialog
+// with nothing queued is cancelled.
+
+#include "Platform/Prompts.h"
+
+#include <QList>
+#include <deque>
+
+namespace Prompts {
+
+struct Shown {
+    enum Kind { Message, Input, File, Colour, Font } kind = Message;
+    QString title;
+    QString text;            // message text, input prompt, or file-dialog filter
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::OkOnly;
+    int defaultButton = 1;
+    Answer answer = Ok;      // for message boxes: what was answered
+};
+
+class ScriptedPrompts final : public Host {
+public:
+    struct Scripted {
+        enum Kind { Button, Text, Colour, Font, Cancel } kind = Cancel;
+        Answer answer = Ok;
+        QString text;
+        QColor colour;
+        QFont font;
+    };
+
+    // Installs itself as the prompts host for its lifetime.
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+    void queueAnswer(Answer a) { m_queue.push_back({Scripted::Button, a, {}, {}, {}}); }
+    // An input box's text, or a file dialog's chosen path.
+    void queueText(const QString& text) { m_queue.push_back({Scripted::Text, Ok, text, {}, {}}); }
+    void queueColour(const QColor& c) { m_queue.push_back({Scripted::Colour, Ok, {}, c, {}}); }
+    void queueFont(const QFont& f) { m_queue.push_back({Scripted::Font, Ok, {}, {}, f}); }
+    void queueCancel() { m_queue.push_back({}); }
+
+    const QList<Shown>& shown() const { return m_shown; }
+    int pending() const { return int(m_queue.size()); }
+    void clear();
+
+    Answer message(const MessageBox& box) override;
+    std::optional<QString> input(const InputBox& box) override;
+    std::optional<QString> file(const FileDialog& dialog) override;
+    std::optional<QColor> colour(const QColor& initial, const QString& title) override;
+    std::optional<QFont> font(const QFont& initial, const QString& title) override;
+
+private:
+    std::optional<Scripted> next();
+    // Records the dialog and takes the next answer if it is of the kind the dialog wants.
+    std::optional<Scripted> nextFor(Shown shown, Scripted::Kind kind);
+
+    std::deque<Scripted> m_queue;
+    QList<Shown> m_shown;
+    Host* m_previous = nullptr;
+};
+
+} // namespace Prompts
