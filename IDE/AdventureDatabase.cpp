@@ -78,7 +78,8 @@ const QList<QPair<QString, QString>>& AdventureDatabase::zeroLengthColumns()
     return columns;
 }
 
-void AdventureDatabase::CreateNewMDB(const QString& sFile, short iEngineType)
+void AdventureDatabase::CreateNewMDB(const QString& sFile, short iEngineType,
+                                     const std::function<void(Connection&)>& fill)
 {
     Q_UNUSED(iEngineType); // one file format only
     StepRunner steps(QStringLiteral("CreateNewMDB"));
@@ -135,6 +136,8 @@ void AdventureDatabase::CreateNewMDB(const QString& sFile, short iEngineType)
         return;
     }
     CreateNewTables(*cn);
+    if (!bCancelled && fill)
+        fill(*cn);
     if (bCancelled || !mustDo([&] { cn->CommitTrans(); })) {
         discard();
         return;
@@ -176,4 +179,132 @@ void AdventureDatabase::SetAllowZeroLength(Catalog& cat, const QString& sTable, 
 {
     StepRunner steps(QStringLiteral("SetAllowZeroLength"));
     steps.run([&] { cat.Tables(sTable).Columns(sColumn).Properties(Catalog::AllowZeroLength) = bValue; });
+}
+
+namespace {
+
+// Runs one insert per row under the procedure's own error handling.
+template <typename Rows>
+bool insertRows(const QString& procedure, Connection& cn, const QString& sql, const Rows& rows)
+{
+    StepRunner steps(procedure);
+    for (const QVariantList& values : rows)
+        if (!steps.run([&] { cn.Execute(sql, values); }))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void AdventureDatabase::LoadStandardVocab(Connection& cn)
+{
+    static const QList<QPair<int, QStringList>> words = {
+        {1, {"n", "nort"}},  {2, {"s", "sout"}},   {3, {"e", "east"}},   {4, {"w", "west"}},
+        {5, {"ne"}},         {6, {"nw"}},          {7, {"se"}},          {8, {"sw"}},
+        {9, {"u", "up", "clim", "asce"}},          {10, {"d", "down", "desc"}},
+        {11, {"out", "outs"}}, {12, {"in", "insi"}}, {100, {"get", "take"}}, {101, {"drop"}},
+        {102, {"remo"}},     {103, {"wear"}},      {104, {"i", "inve"}}, {105, {"r", "rede"}},
+        {106, {"quit", "stop"}}, {107, {"save"}},  {108, {"load"}},      {255, {"_"}},
+    };
+    QList<QVariantList> rows;
+    for (const auto& [number, texts] : words)
+        for (const QString& text : texts)
+            rows.append({number, text});
+    if (!insertRows(QStringLiteral("LoadStandardVocab"), cn,
+                    QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (?, ?)"), rows))
+        bCancelled = true;
+}
+
+void AdventureDatabase::LoadStandardSysMessages(Connection& cn)
+{
+    // The texts as every adventure has always had them, missing apostrophes included.
+    static const char* const texts[] = {
+        "Its too dark to see anything",
+        "I can also see:",
+        "What now?",
+        "What next?",
+        "What should I do now?",
+        "What should I do next?",
+        "I was not able to understand any of that. Please try again.",
+        "I cant go in that direction.",
+        "I cant do that.",
+        "I have with me:",
+        "(worn)",
+        "nothing at all.",
+        "Are you sure?",
+        "Would you like another go?",
+        "Goodbye.",
+        "OK.",
+        "Press any key to continue.",
+        "You have taken",
+        "turn",
+        "s",
+        ".",
+        "You have scored",
+        "%",
+        "Im not wearing one of those.",
+        "I cant, my hands are full",
+        "I already have it.",
+        "There isnt one of those here.",
+        "I cant carry any more things.",
+        "I dont have one of those.",
+        "Im already wearing it.",
+        "Y",
+        "N",
+    };
+    QList<QVariantList> rows;
+    for (int i = 0; i < int(std::size(texts)); ++i)
+        rows.append({i, QString::fromLatin1(texts[i])});
+    if (!insertRows(QStringLiteral("LoadStandardSysMessages"), cn,
+                    QStringLiteral("INSERT INTO SysMsg (sys_id, sys_msg) VALUES (?, ?)"), rows))
+        bCancelled = true;
+}
+
+QString AdventureDatabase::settingsRowStatement()
+{
+    return QStringLiteral("INSERT INTO Sys (sys_advname, sys_startlocation, sys_objcarried, sys_defaultfont, "
+                          "sys_fontsize, sys_backcolor, sys_forecolor) VALUES (?, ?, ?, ?, ?, ?, ?)");
+}
+
+QVariantList AdventureDatabase::settingsRowValues(const QVariant& carryLimit)
+{
+    // Dark blue on white, the colours kept as their decimal text.
+    return {QStringLiteral("Your Adventure Name"), 0, carryLimit, QStringLiteral("Courier New"), 10,
+            QStringLiteral("10485760"), QStringLiteral("16777215")};
+}
+
+void AdventureDatabase::LoadStandardObjects(Connection& cn)
+{
+    StepRunner steps(QStringLiteral("LoadStandardObjects"));
+    // Object 0 is the source of light; it starts nowhere (252) until an action creates it.
+    if (!steps.run([&] {
+            cn.Execute(QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (?, ?, ?)"),
+                       {0, QStringLiteral("a source of light."), 252});
+        })
+        || !steps.run([&] { cn.Execute(settingsRowStatement(), settingsRowValues(4)); }))
+        bCancelled = true;
+}
+
+void AdventureDatabase::LoadStandardEvents(Connection& cn)
+{
+    static const QList<QVariantList> rows = {
+        {0, "get", "i", "inven", 100, 104},          {1, "i", "_", "inven", 104, 255},
+        {2, "r", "_", "desc", 105, 255},             {3, "quit", "_", "quit turns end", 106, 255},
+        {4, "save", "_", "save", 107, 255},          {5, "load", "_", "load", 108, 255},
+    };
+    if (!insertRows(QStringLiteral("LoadStandardEvents"), cn,
+                    QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, "
+                                   "evt_word2no) VALUES (?, ?, ?, ?, ?, ?)"),
+                    rows))
+        bCancelled = true;
+}
+
+void AdventureDatabase::LoadStandardContent(Connection& cn)
+{
+    for (auto load : {&AdventureDatabase::LoadStandardVocab, &AdventureDatabase::LoadStandardSysMessages,
+                      &AdventureDatabase::LoadStandardObjects, &AdventureDatabase::LoadStandardEvents}) {
+        if (bCancelled)
+            return;
+        (this->*load)(cn);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -114,6 +115,8 @@ public:
             return std::nullopt;
         return f;
     }
+
+    int exec(QDialog& dialog) override { return dialog.exec(); }
 };
 
 Host* installed = nullptr;

@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QDialog;
 
 namespace Prompts {
 
@@ -49,6 +52,8 @@ public:
     virtual std::optional<QString> file(const FileDialog& dialog) = 0;
     virtual std::optional<QColor> colour(const QColor& initial, const QString& title) = 0;
     virtual std::optional<QFont> font(const QFont& initial, const QString& title) = 0;
+    // Runs one of the program's own modal windows and returns its result code.
+    virtual int exec(QDialog& dialog) = 0;
 };
 
 // The host in use: real Qt dialogs unless a test installed another one.

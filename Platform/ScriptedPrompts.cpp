@@ -1,5 +1,7 @@
 #include "Platform/ScriptedPrompts.h"
 
+#include <QDialog>
+
 namespace Prompts {
 
 namespace {
@@ -83,6 +85,18 @@ std::optional<QFont> ScriptedPrompts::font(const QFont&, const QString& title)
     if (auto s = nextFor({Shown::Font, title, {}}, Scripted::Font))
         return s->font;
     return std::nullopt;
+}
+
+int ScriptedPrompts::exec(QDialog& dialog)
+{
+    dialog.setResult(QDialog::Rejected);
+    if (auto s = nextFor({Shown::Dialog, dialog.windowTitle(), {}}, Scripted::Act)) {
+        dialog.show();
+        s->act(dialog);
+    }
+    const int result = dialog.result();
+    dialog.close();
+    return result;
 }
 
 } // namespace Prompts

@@ -11,7 +11,7 @@
 namespace Prompts {
 
 struct Shown {
-    enum Kind { Message, Input, File, Colour, Font } kind = Message;
+    enum Kind { Message, Input, File, Colour, Font, Dialog } kind = Message;
     QString title;
     QString text;            // message text, input prompt, or file-dialog filter
     Icon icon = Icon::None;
@@ -23,11 +23,12 @@ struct Shown {
 class ScriptedPrompts final : public Host {
 public:
     struct Scripted {
-        enum Kind { Button, Text, Colour, Font, Cancel } kind = Cancel;
+        enum Kind { Button, Text, Colour, Font, Cancel, Act } kind = Cancel;
         Answer answer = Ok;
         QString text;
         QColor colour;
         QFont font;
+        std::function<void(QDialog&)> act;
     };
 
     // Installs itself as the prompts host for its lifetime.
@@ -36,12 +37,18 @@ public:
     ScriptedPrompts(const ScriptedPrompts&) = delete;
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
-    void queueAnswer(Answer a) { m_queue.push_back({Scripted::Button, a, {}, {}, {}}); }
+    void queueAnswer(Answer a) { push(Scripted::Button).answer = a; }
     // An input box's text, or a file dialog's chosen path.
-    void queueText(const QString& text) { m_queue.push_back({Scripted::Text, Ok, text, {}, {}}); }
-    void queueColour(const QColor& c) { m_queue.push_back({Scripted::Colour, Ok, {}, c, {}}); }
-    void queueFont(const QFont& f) { m_queue.push_back({Scripted::Font, Ok, {}, {}, f}); }
-    void queueCancel() { m_queue.push_back({}); }
+    void queueText(const QString& text) { push(Scripted::Text).text = text; }
+    void queueColour(const QColor& c) { push(Scripted::Colour).colour = c; }
+    void queueFont(const QFont& f) { push(Scripted::Font).font = f; }
+    void queueCancel() { push(Scripted::Cancel); }
+    // What the user does in the program's next own modal window: the function gets the
+    // window shown, and works its widgets. A window with nothing queued is closed.
+    void queueAct(std::function<void(QDialog&)> act)
+    {
+        push(Scripted::Act).act = std::move(act);
+    }
 
     const QList<Shown>& shown() const { return m_shown; }
     int pending() const { return int(m_queue.size()); }
@@ -52,8 +59,15 @@ public:
     std::optional<QString> file(const FileDialog& dialog) override;
     std::optional<QColor> colour(const QColor& initial, const QString& title) override;
     std::optional<QFont> font(const QFont& initial, const QString& title) override;
+    int exec(QDialog& dialog) override;
 
 private:
+    Scripted& push(Scripted::Kind kind)
+    {
+        m_queue.emplace_back();
+        m_queue.back().kind = kind;
+        return m_queue.back();
+    }
     std::optional<Scripted> next();
     // Records the dialog and takes the next answer if it is of the kind the dialog wants.
     std::optional<Scripted> nextFor(Shown shown, Scripted::Kind kind);

@@ -2,6 +2,7 @@
 // A connection to one SQLite database file. Every value reaches SQL as a bound parameter;
 // no call pastes caller text into a statement. Failures throw VbError.
 
+#include "Platform/Database/Recordset.h"
 #include "Platform/Database/VbError.h"
 
 #include <QSqlDatabase>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class Recordset;
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:

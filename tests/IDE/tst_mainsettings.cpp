@@ -1,0 +1,248 @@
+#include "Common/AdventureFile.h"
+#include "Common/Globals.h"
+#include "Common/Registry.h"
+#include "IDE/frmMain2.h"
+#include "IDE/frmPassword.h"
+#include "Platform/ProgramEnd.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Platform/SettingsStore.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace Prompts;
+
+class TestMainSettings : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+    int programEnds = 0;
+
+    QString adventure(const QString& password = {})
+    {
+        const QString path = dir.filePath(QStringLiteral("a%1.sk").arg(++serial));
+        AdventureDatabase db;
+        db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+        if (!password.isEmpty())
+            cnAdventure->Execute(QStringLiteral("UPDATE Sys SET sys_password = ?"), {password});
+        cnAdventure->Close();
+        cnAdventure.reset();
+        return path;
+    }
+
+    static QString reg(const QString& name) { return GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, name).toString(); }
+
+private slots:
+    void init()
+    {
+        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("settings%1.ini").arg(++serial)));
+        programEnds = 0;
+        ProgramEnd::setHandler([this] { ++programEnds; });
+    }
+
+    void cleanup()
+    {
+        ProgramEnd::setHandler({});
+        cnAdventure.reset();
+    }
+
+    void firstStartUsesTheDesign()
+    {
+        frmMain2 w;
+        QCOMPARE(w.size(), QSize(663, 438));
+        QVERIFY(w.mnuButtonBar->isChecked());
+        QVERIFY(w.mnuFoldersList->isChecked());
+        for (QAction* a : {w.mnuMRU1, w.mnuMRU2, w.mnuMRU3, w.mnugap6})
+            QVERIFY(!a->isVisible());
+        QVERIFY(!w.mnuVerify->isEnabled());
+        QVERIFY(!w.mnuRunAdventure->isEnabled());
+    }
+
+    void windowSettingsCarryToTheNextStart()
+    {
+        {
+            frmMain2 w;
+            w.setGeometry(40, 50, 500, 300);
+            w.mnuButtonBar->setChecked(false);
+            w.SaveTaleweaveSettings();
+        }
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("Width")), QVariant(500 * 15));
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("ButtonBar")), QVariant(0));
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("FoldersList")), QVariant(-1));
+        frmMain2 next;
+        QCOMPARE(next.geometry(), QRect(40, 50, 500, 300));
+        QVERIFY(!next.mnuButtonBar->isChecked());
+        QVERIFY(next.mnuFoldersList->isChecked());
+    }
+
+    void panelSwitches_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("0 hides") << QVariant(0) << false;
+        QTest::newRow("-1 shows") << QVariant(-1) << true;
+        QTest::newRow("any other number shows") << QVariant(7) << true;
+    }
+
+    void panelSwitches()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, checked);
+        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("ButtonBar"), stored);
+        frmMain2 w;
+        QCOMPARE(w.mnuButtonBar->isChecked(), checked);
+    }
+
+    void windowComesBackOnScreen()
+    {
+        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("Left"), 900000);
+        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("Top"), -900000);
+        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("Width"), 2000000);
+        frmMain2 w;
+        const QRect avail = w.screen()->availableGeometry();
+        QVERIFY2(avail.contains(w.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+    }
+
+    void textInAWindowValueIsReported()
+    {
+        ScriptedPrompts prompts;
+        prompts.queueAnswer(Ignore);
+        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("Top"), QStringLiteral("high"));
+        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("FoldersList"), 0);
+        frmMain2 w;
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Error: [13]  Type mismatch  [LoadTaleweaveSettings]"));
+        QVERIFY(!w.mnuFoldersList->isChecked()); // Ignore went on with the next value
+    }
+
+    void recentFilesRing()
+    {
+        {
+            frmMain2 w;
+            for (const char* p : {"/adv/A.sk", "/adv/B.sk", "/adv/C.sk"})
+                w.AddRecent(QString::fromLatin1(p), false, w.iNextMRU);
+            QCOMPARE(w.iNextMRU, short(1));
+            // The same path is not added again, and the counter stays.
+            w.AddRecent(QStringLiteral("/adv/B.sk"), false, w.iNextMRU);
+            QCOMPARE(w.iNextMRU, short(1));
+            QCOMPARE(reg(QStringLiteral("MRU1")), QStringLiteral("/adv/A.sk"));
+        }
+        frmMain2 w;
+        QCOMPARE(w.mnuMRU3->data().toString(), QStringLiteral("/adv/C.sk"));
+        QVERIFY(w.mnugap6->isVisible());
+        w.AddRecent(QStringLiteral("/adv/D.sk"), false, w.iNextMRU);
+        QCOMPARE(reg(QStringLiteral("MRU1")), QStringLiteral("/adv/D.sk"));
+        QCOMPARE(reg(QStringLiteral("MRU2")), QStringLiteral("/adv/B.sk"));
+        QCOMPARE(reg(QStringLiteral("MRU3")), QStringLiteral("/adv/C.sk"));
+        QCOMPARE(w.mnuMRU1->data().toString(), QStringLiteral("/adv/D.sk"));
+        // Another letter case is another path.
+        w.AddRecent(QStringLiteral("/adv/d.sk"), false, w.iNextMRU);
+        QCOMPARE(reg(QStringLiteral("MRU2")), QStringLiteral("/adv/d.sk"));
+        QCOMPARE(w.iNextMRU, short(3));
+    }
+
+    void recentPathWithAmpersandKeepsItsText()
+    {
+        frmMain2 w;
+        w.AddRecent(QStringLiteral("/adv/Tom & Jerry.sk"), false, w.iNextMRU);
+        QCOMPARE(w.mnuMRU1->data().toString(), QStringLiteral("/adv/Tom & Jerry.sk"));
+        QCOMPARE(w.mnuMRU1->text(), QStringLiteral("/adv/Tom && Jerry.sk"));
+    }
+
+    void indexTooHigh()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        QVERIFY(w.GetFromMRUList(4).isNull());
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Index To High"));
+        QCOMPARE(prompts.shown().first().icon, Icon::None);
+        QCOMPARE(w.GetFromMRUList(0), QVariant(QString()));
+    }
+
+    void openingFromTheList()
+    {
+        const QString path = adventure();
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.AddRecent(path, false, w.iNextMRU);
+        w.mnuMRU1->trigger();
+        QCOMPARE(w.database().sAdventureFile, path);
+        QVERIFY(cnAdventure && cnAdventure->isOpen());
+        QCOMPARE(cnAdventure->path(), path);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + path);
+        QVERIFY(w.mnuVerify->isEnabled());
+        QVERIFY(w.mnuRunAdventure->isEnabled());
+        QCOMPARE(w.iNextMRU, short(2));
+        QCOMPARE(reg(QStringLiteral("MRU2")), QString());
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    void openingAMissingFileKeepsTheOpenOne()
+    {
+        const QString path = adventure();
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.AddRecent(path, false, w.iNextMRU);
+        w.AddRecent(dir.filePath(QStringLiteral("gone.sk")), false, w.iNextMRU);
+        w.mnuMRU1->trigger();
+        ConnectionPtr open = cnAdventure;
+        w.mnuMRU2->trigger();
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY(prompts.shown().first().text.contains(QStringLiteral("Could not find file")));
+        QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("[LoadAdventureDatabase]")));
+        QCOMPARE(cnAdventure, open);
+        QCOMPARE(w.database().sAdventureFile, path);
+        QVERIFY(!AdventureFile::exists(dir.filePath(QStringLiteral("gone.sk"))));
+    }
+
+    void protectedAdventure_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("exact") << "Secret" << true;
+        QTest::newRow("blanks around") << "  Secret " << true;
+        QTest::newRow("one letter's case") << "secret" << false;
+        QTest::newRow("closed without Enter") << "" << false;
+    }
+
+    void protectedAdventure()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        const QString path = adventure(QStringLiteral("Secret"));
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.AddRecent(path, false, w.iNextMRU);
+        if (!typed.isEmpty())
+            prompts.queueAct([typed](QDialog& d) {
+                auto* box = d.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+                QVERIFY(box);
+                QCOMPARE(box->echoMode(), QLineEdit::Password);
+                QTest::keyClicks(box, typed);
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+        w.mnuMRU1->trigger();
+        QCOMPARE(prompts.shown().first().kind, Shown::Dialog);
+        QCOMPARE(prompts.shown().first().title, QStringLiteral("Taleweave Protected Adventure"));
+        QCOMPARE(bPasswordOK, opens);
+        if (opens) {
+            QCOMPARE(prompts.shown().size(), 1);
+            QCOMPARE(cnAdventure->path(), path);
+            QCOMPARE(programEnds, 0);
+        } else {
+            QCOMPARE(prompts.shown().size(), 2);
+            QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Invalid Password"));
+            QCOMPARE(prompts.shown().at(1).title, QStringLiteral("Invalid Password"));
+            QCOMPARE(prompts.shown().at(1).icon, Icon::Exclamation);
+            QCOMPARE(programEnds, 1);
+            QVERIFY(!cnAdventure);
+            QVERIFY(w.windowTitle() != QStringLiteral("Taleweave IDE - ") + path);
+        }
+    }
+};
+
+QTEST_MAIN(TestMainSettings)
+#include "tst_mainsettings.moc"
