@@ -3,6 +3,7 @@
 #include "Platform/Prompts.h"
 
 ConnectionPtr cnAdventure;
+QString sSavedGameChoice;
 
 short ShowError(const qint32& number, const QString& description, const QString& procedure)
 {

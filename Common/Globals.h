@@ -15,3 +15,6 @@ QString ReplaceString(QString text, const QString& find, const QString& replacem
 
 // The connection to the open adventure, shared by the windows that work on it.
 extern ConnectionPtr cnAdventure;
+
+// The saved-game chooser's answer: "" while none has come, "Cancel", or the chosen name.
+extern QString sSavedGameChoice;

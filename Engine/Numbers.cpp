@@ -1,0 +1,105 @@
+#include "Engine/Numbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Numbers {
+
+void overflow()
+{
+    throw VbError(VbError::Overflow, QStringLiteral("Overflow"));
+}
+
+void subscriptOutOfRange()
+{
+    throw VbError(VbError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+}
+
+double leadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    double value = 0;
+    bool any = false;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        value = value * 10 + (text[i].unicode() - u'0');
+        any = true;
+        ++i;
+    }
+    if (i < n && text[i] == u'.') {
+        ++i;
+        double scale = 0.1;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            value += (text[i].unicode() - u'0') * scale;
+            scale /= 10;
+            any = true;
+            ++i;
+        }
+    }
+    if (!any)
+        return 0;
+    return negative ? -value : value;
+}
+
+namespace {
+template <typename T>
+T roundedTo(double value)
+{
+    const double r = std::nearbyint(value); // the default rounding: halves to even
+    if (!std::isfinite(r) || r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
+        overflow();
+    return T(r);
+}
+} // namespace
+
+qint32 toLong(double value)
+{
+    return roundedTo<qint32>(value);
+}
+
+qint16 toShort(double value)
+{
+    return roundedTo<qint16>(value);
+}
+
+qint16 shortOf(qint64 value)
+{
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        overflow();
+    return qint16(value);
+}
+
+bool readPair(const QString& token, qint32& a, qint32& b)
+{
+    const qsizetype dash = token.indexOf(u'-');
+    if (dash < 0)
+        return false;
+    a = readLong(QStringView(token).left(dash + 1));
+    b = readLong(QStringView(token).mid(dash + 1));
+    return true;
+}
+
+qint32 add(qint32 a, qint32 b)
+{
+    qint32 r;
+    if (__builtin_add_overflow(a, b, &r))
+        overflow();
+    return r;
+}
+
+qint32 subtract(qint32 a, qint32 b)
+{
+    qint32 r;
+    if (__builtin_sub_overflow(a, b, &r))
+        overflow();
+    return r;
+}
+
+} // namespace Numbers

@@ -1,0 +1,42 @@
+#pragma once
+// Reading numbers out of action-text tokens and doing flag arithmetic, with the range checks
+// that a 32-bit or 16-bit value needs: an out-of-range value is error 6 (overflow), never
+// undefined behaviour.
+
+#include "Platform/Database/VbError.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace Numbers {
+
+// The leading number of a text: leading blanks skipped, then an optional sign, digits, and
+// optionally a decimal point with fraction digits, up to the first character that cannot
+// continue it. A text that does not begin with a number reads as 0 ("5-7" reads 5).
+double leadingNumber(QStringView text);
+
+// Rounded to the nearest whole number, an exact half to the even neighbour; error 6 outside
+// the range.
+qint32 toLong(double value);
+qint16 toShort(double value);
+
+// A token read as a signed 32-bit / 16-bit number.
+inline qint32 readLong(QStringView token) { return toLong(leadingNumber(token)); }
+inline qint16 readShort(QStringView token) { return toShort(leadingNumber(token)); }
+
+// A pair "a-b": false when the text holds no "-". Else a is read from the text up to and
+// including its first "-", b from the text behind it ("3-5" gives 3 and 5, "-5-3" gives 0
+// and 5, "3--5" gives 3 and -5).
+bool readPair(const QString& token, qint32& a, qint32& b);
+
+// Checked 32-bit arithmetic: error 6 when the result does not fit.
+qint32 add(qint32 a, qint32 b);
+qint32 subtract(qint32 a, qint32 b);
+
+// A 16-bit value of a wider whole number; error 6 when it does not fit.
+qint16 shortOf(qint64 value);
+
+[[noreturn]] void overflow();
+[[noreturn]] void subscriptOutOfRange();
+
+} // namespace Numbers

@@ -1,0 +1,73 @@
+#include "Engine/StoryEngine.h"
+
+#include "Engine/Numbers.h"
+
+EngineSettings EngineSettings::ide()
+{
+    EngineSettings s;
+    s.windowCaption = QStringLiteral("Taleweave Story Engine -");
+    s.authoring = true;
+    s.debugFlags = 256;
+    s.pleaseWait = QStringLiteral("Please Wait....");
+    s.beepLetsMessagesRun = true;
+    return s;
+}
+
+EngineSettings EngineSettings::player()
+{
+    EngineSettings s;
+    s.windowCaption = QStringLiteral("Taleweave Runtime Engine - ");
+    s.authoring = false;
+    s.debugFlags = 1025;
+    s.pleaseWait = QStringLiteral("Please Wait...");
+    s.beepLetsMessagesRun = false;
+    return s;
+}
+
+StoryEngine::StoryEngine(StoryHost& host, EngineSettings settings) : m_host(host), m_settings(std::move(settings)) {}
+
+void StoryEngine::clearContent()
+{
+    aObjects.fill(ObjectInfo{});
+    sLocDesc.fill(QString());
+    for (auto& exits : sLocExit)
+        exits.fill(QString());
+    sVocab.fill(QString());
+    sMessages.fill(QString());
+    sSysMsgs.fill(QString());
+    iEvtWord1No.fill(0);
+    iEvtWord2No.fill(0);
+    sEvtAction.fill(QString());
+    sStatusAction.fill(QString());
+}
+
+void StoryEngine::checkObject(qint32 lObject) const
+{
+    if (lObject < 0 || lObject > 255)
+        Numbers::subscriptOutOfRange();
+}
+
+void StoryEngine::checkFlag(qint32 iFlag) const
+{
+    if (iFlag < 0 || iFlag >= FlagCount)
+        Numbers::subscriptOutOfRange();
+}
+
+void StoryEngine::appendStory(const QString& text)
+{
+    m_story += text;
+    m_host.storyAppended(text);
+}
+
+void StoryEngine::setStory(const QString& text)
+{
+    m_story = text;
+    m_host.storyReplaced(m_story);
+}
+
+void StoryEngine::letMessagesRun()
+{
+    m_host.processEvents();
+    if (m_host.windowClosed())
+        throw SessionEnded{};
+}

@@ -1,0 +1,260 @@
+#pragma once
+// The story engine: the world state of one played adventure and every procedure that plays
+// it. It has no widgets; it reaches its window through StoryHost, and its boxes through the
+// prompts layer.
+
+#include "Engine/StoryHost.h"
+#include "Platform/Database/Connection.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+struct ObjectInfo {
+    qint32 obj_id = 0;
+    QString obj_desc;      // empty: the adventure does not use this number
+    qint32 obj_startloc = 0;
+    qint32 obj_location = 0; // a location, or 252 not created, 253 worn, 254 carried
+    bool obj_worn = false;
+    bool obj_carried = false;
+    QString obj_name;      // lower case; "" when the object has no word
+};
+
+// What differs between the authoring program's engine and the player's.
+struct EngineSettings {
+    QString windowCaption;        // the fixed caption before the adventure's name
+    bool authoring = true;        // stores the path it loads, has the flags window, N closes the window
+    int debugFlags = 256;         // flags listed by the debug report
+    QString pleaseWait;           // printed by the press-any-key wait
+    bool beepLetsMessagesRun = true;
+
+    static EngineSettings ide();
+    static EngineSettings player();
+};
+
+class StoryEngine {
+public:
+    static constexpr int FlagCount = 1025;  // flags 0 to 1024
+    static constexpr int TableSize = 1025;  // event and status entries 0 to 1024
+    static constexpr int HistorySize = 129; // history slots 0 to 128
+    static constexpr qint32 NotCreated = 252, Worn = 253, Carried = 254;
+    static constexpr qint16 WildcardWord = 255;
+    // Fixed flag numbers.
+    enum : qint16 {
+        FLAG_DARK = 0, FLAG_CARRIED = 1, FLAG_SCORE = 30, FLAG_TURNS = 31, FLAG_CARRY_LIMIT = 37, FLAG_LOCATION = 38
+    };
+
+    // Thrown to unwind the running work when the story session ends: the fatal stop, or the
+    // window closed while an action waited. It is no error: the places where a session's work
+    // begins (Enter, the menu commands, the restart) catch it, and the error box never sees it.
+    struct SessionEnded {};
+
+    StoryEngine(StoryHost& host, EngineSettings settings);
+    StoryEngine(const StoryEngine&) = delete;
+    StoryEngine& operator=(const StoryEngine&) = delete;
+
+    StoryHost& host() { return m_host; }
+    const EngineSettings& settings() const { return m_settings; }
+    // The story text as the engine printed it (line breaks are CR LF).
+    const QString& storyText() const { return m_story; }
+    // The engine's own connection to the adventure it plays.
+    const ConnectionPtr& connection() const { return m_cn; }
+
+    // ---- The adventure's content ----
+    std::array<qint32, FlagCount> lFlags{};
+    std::array<ObjectInfo, 256> aObjects{};
+    std::array<QString, 256> sLocDesc{};
+    // sLocExit[k - 1][location] is exit k (1 to 12) of the location.
+    std::array<std::array<QString, 256>, 12> sLocExit{};
+    std::array<QString, 256> sVocab{};
+    std::array<QString, 256> sMessages{};
+    std::array<QString, 256> sSysMsgs{};
+    std::array<qint16, TableSize> iEvtWord1No{};
+    std::array<qint16, TableSize> iEvtWord2No{};
+    std::array<QString, TableSize> sEvtAction{};
+    std::array<QString, TableSize> sStatusAction{};
+    qint32 lCurrentLocation = 0;
+    qint32 lConveyable = 0;
+    QString sAdventureFile;
+    QString sConnect;
+
+    // ---- The state of play ----
+    std::array<QString, HistorySize> sHistory{};
+    qint16 iHistoryPos = 0;
+    bool bWrapText = false;
+    bool bGameOver = false;
+    bool bQuitting = false;
+    bool bActionReplied = false;
+    qint16 iAnyEntryDone = 0;
+    qint16 iParsePos = 0;
+    QString sObjectsHere;
+    bool bDebugWindow = false;
+
+    // ---- World state and loader ----
+    void LoadScrivoGame(const QString& sFilename);
+    // The loading itself: opens the file, applies its settings and reads every table, without
+    // describing the start location. False when the load stopped early.
+    bool loadAdventure(const QString& sFilename);
+    void PopulateStatusArray();
+    void PopulateEventArray();
+    void PopulateLocations();
+    void PopulateWords();
+    void PopulateMessages();
+    void PopulateSysMsg();
+    void PopulateObjects();
+
+    // ---- Story window ----
+    void Form_Load();
+    void WriteText(const QString& sMessage);
+    void CloseDown();
+    void GetNextInput();
+    void ShowUserPrompt();
+    static QString UnWrapText(const QString& sText);
+    void ClearScreen();
+    static QString StripCarriageReturns(QString& sMsg, bool AddCRLF);
+    QString GetSysMsg(int iId);
+    void mnuLoadScrivo_Click();
+    void mnuWrapText_Click();
+    // Key codes as the window reports them: 38 up, 40 down, 78 N, 89 Y. True when the key
+    // was used up (N or Y after a finished game), so the window does not type it.
+    bool txtInput_KeyDown(int keyCode);
+    // 13 is Enter; the handler sets the code to 0 to swallow the key.
+    void txtInput_KeyPress(int& keyAscii);
+    // True while a turn runs; Enter is ignored meanwhile.
+    bool turnRunning() const { return m_turnDepth > 0; }
+    // The input line as it was when the running turn's Enter was pressed (a wait replaces the
+    // live line with its waiting text meanwhile).
+    QString sTurnInput;
+    // Lets pending window messages run; ends the session (SessionEnded) when the window has
+    // been closed meanwhile.
+    void letMessagesRun();
+    // Runs work that begins a session's activity, stopping quietly when the session ends.
+    template <typename F>
+    void sessionWork(F&& work);
+    bool sessionEnded() const { return m_sessionEnded; }
+
+    // ---- Turn dispatch ----
+    void ProcessRequest(QString sResponse);
+    bool ProcessStatusTable();
+
+    // ---- Command words and vocabulary ----
+    qint32 FindWordInArray(const QString& sWordToFind) const;
+    qint32 GetOtherWords(const QString& sWord) const;
+    QString FindWordIDInArray(qint32 sWordID, int& iStart) const;
+    static QString GetFirstWord(const QString& sText);
+    QString FindVocabWordsInResponse(const QString& sResponse);
+    bool WordinVocab(const QString& sWords) const;
+
+    // ---- Movement ----
+    bool CheckifInputIsMovement(const QString& sResponse);
+    bool MoveToLocationExit(const QString& sResponse);
+    bool MoveToLocation(qint32 lLocation, bool bDescribe);
+
+    // ---- Descriptions and messages ----
+    bool ReDrawLocation(qint32 lLocation);
+    void ShowObjectsForCurrentLocation();
+    QString GetMessage(qint32 lMessage);
+
+    // ---- Action text interpreter ----
+    bool ProcessEvent(QString& sResponse, qint16 iTypeOfRequest);
+    QString ParseCommand(const QString& sAction, qint16 iWhichWord);
+    static bool IsActionSingular(const QString& sAction);
+    QString FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const;
+
+    // ---- Conditions (no value: the test gave no result, which counts as false) ----
+    bool EvaluateLocation(qint32 lLocation) const;
+    bool EvaluateLocationGreaterThan(qint32 lLocation) const;
+    bool EvaluateLocationLessThan(qint32 lLocation) const;
+    std::optional<bool> EvaluateObjectAtLocation(qint32 lObject);
+    std::optional<bool> EvaluateObjectCarried(qint32 lObject);
+    std::optional<bool> EvaluateObjectWorn(qint32 lObject);
+    std::optional<bool> EvaluateObjectNotWorn(qint32 lObject);
+    std::optional<bool> IsObjectAt(const QString& sObject);
+    std::optional<bool> IsObjectNotAt(const QString& sObject);
+    std::optional<bool> Zero(qint16 iFlag);
+    std::optional<bool> NotZero(qint16 iFlag);
+    std::optional<bool> IsFlagEqual(const QString& sWhichFlag);
+    std::optional<bool> IsFlagGreater(const QString& sWhichFlag);
+    std::optional<bool> IsFlagLess(const QString& sWhichFlag);
+    bool Chance(qint16 iPerc);
+    // Object 0, the source of light, is here, carried or worn.
+    bool lightPresent() { return EvaluateObjectAtLocation(0).value_or(false); }
+
+    // ---- Object actions ----
+    std::optional<bool> DestroyObject(qint32 lObject);
+    std::optional<bool> CreateObject(qint32 lObject);
+    std::optional<bool> GetObject(qint32 lObject);
+    std::optional<bool> DropObject(qint32 lObject);
+    std::optional<bool> WearObject(qint32 lObject);
+    std::optional<bool> RemoveObject(qint32 lObject);
+    std::optional<bool> AutoGet(const QString& sObject, qint16 WordID1, qint16 WordID2);
+    std::optional<bool> AutoDrop(const QString& sObject, qint16 WordID1, qint16 WordID2);
+    void DropAll();
+    void TakeAll();
+    std::optional<bool> SwapObjects(const QString& sObjectsToSwap);
+    std::optional<bool> PlaceObject(const QString& sObjectToPlaceWhere);
+    bool CanUserCarryObject(qint32 lObject) const;
+    qint32 FindObjectsByName(const QString& oName) const;
+    qint32 GetObjectWordID(qint16 WordID) const;
+
+    // ---- Inventory and listings ----
+    void DisplayInventory();
+    QString FindObjectsCarried();
+    QString FindObjectsInLocation(qint32 lLocation) const;
+
+    // ---- Flag actions ----
+    std::optional<bool> SetFlag(const QString& sWhichFlag);
+    std::optional<bool> MinusFlag(const QString& sWhichFlag);
+    std::optional<bool> PlusFlag(const QString& sWhichFlag);
+    std::optional<bool> ClearFlag(const QString& sWhichFlag);
+    std::optional<bool> SetFlag255(const QString& sWhichFlag);
+    void SetFlagValue(qint16 iFlag, qint32 lValue, const QString& sOper);
+
+    // ---- Score, turns, screen and timing ----
+    bool QuitGame();
+    void EndGame();
+    void pressAnyKey();
+    bool ShowTurns();
+    bool ShowScore();
+    bool AdvPause(qint16 iDelay, bool bDisable);
+    bool wBeep(const QString& sPitch);
+    std::optional<bool> Border(const QString& sColour);
+    std::optional<bool> Ink(const QString& sColour);
+    std::optional<bool> Paper(const QString& sColour);
+
+    // ---- Saved games ----
+    void SaveGame();
+    void LoadGame();
+    void RestoreSavedFlags(QString& sFlagstr);
+    void mnuSaveGame_Click() { SaveGame(); }
+    void mnuLoad_Click() { LoadGame(); }
+    // The saved flags text of the present flags.
+    QString savedFlagsText() const;
+
+    // ---- Debugging aids ----
+    QString debugReport() const;
+    void ShowDebugInfo(bool inWindow);
+
+private:
+    // Empties the adventure's content, so that nothing of an earlier adventure plays on.
+    void clearContent();
+    // Runs a body under the error box with the procedure's name. Retry runs it again; Abort
+    // or Ignore leaves it with `fallback`.
+    template <typename R, typename F>
+    R guarded(const QString& procedure, R fallback, F&& body);
+    template <typename F>
+    void guarded(const QString& procedure, F&& body);
+    void checkObject(qint32 lObject) const;   // error 9 outside 0 to 255
+    void checkFlag(qint32 iFlag) const;       // error 9 outside 0 to 1024
+    void appendStory(const QString& text);
+    void setStory(const QString& text);
+
+    StoryHost& m_host;
+    EngineSettings m_settings;
+    ConnectionPtr m_cn;
+    QString m_story;
+    int m_turnDepth = 0;
+    bool m_sessionEnded = false;
+};
+
+#include "Engine/StoryEngine_impl.h"

@@ -1,0 +1,234 @@
+#include "Engine/Ui/StoryWindow.h"
+
+#include "Engine/Ui/frmLoadGame.h"
+#include "Platform/ProgramEnd.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The engine keeps CR LF line breaks; the text box shows plain lines.
+QString shown(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+StoryWindow::StoryWindow(const EngineSettings& settings, QWidget* parent)
+    : QMainWindow(parent), m_engine(*this, settings), m_rng(quint32(QDateTime::currentMSecsSinceEpoch()))
+{
+    auto* central = new QWidget(this);
+    txtLocation = new QPlainTextEdit(central);
+    txtLocation->setReadOnly(true);
+    txtLocation->setFrameShape(QFrame::NoFrame);
+    txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    lblPrompt = new QLabel(QStringLiteral(">"), central);
+    lblPrompt->setAutoFillBackground(true);
+    QFont promptFont(QStringLiteral("MS Sans Serif"));
+    promptFont.setPointSizeF(8.25);
+    promptFont.setBold(true);
+    lblPrompt->setFont(promptFont);
+    txtInput = new QLineEdit(central);
+    txtInput->setFrame(false);
+    txtInput->setObjectName(QStringLiteral("txtInput"));
+    QFont inputFont(QStringLiteral("Arial"));
+    inputFont.setPointSizeF(8.25);
+    txtInput->setFont(inputFont);
+    txtInput->installEventFilter(this);
+
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    line->addWidget(lblPrompt);
+    line->addWidget(txtInput, 1);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(txtLocation, 1);
+    column->addLayout(line);
+    setCentralWidget(central);
+
+    // White on blue until an adventure sets its own colours.
+    setForeColour(AllText, Qt::white);
+    setBackColour(AllText, QColor(0, 0, 192));
+    setWindowTitle(settings.windowCaption);
+}
+
+StoryWindow::~StoryWindow()
+{
+    setBusy(false);
+}
+
+void StoryWindow::storyAppended(const QString& added)
+{
+    QTextCursor c(txtLocation->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(shown(added));
+}
+
+void StoryWindow::storyReplaced(const QString& whole)
+{
+    txtLocation->setPlainText(shown(whole));
+}
+
+void StoryWindow::scrollStoryToEnd()
+{
+    txtLocation->moveCursor(QTextCursor::End);
+    txtLocation->ensureCursorVisible();
+}
+
+QString StoryWindow::inputText() const
+{
+    return txtInput->text();
+}
+
+void StoryWindow::setInputText(const QString& text)
+{
+    txtInput->setText(text);
+    txtInput->setCursorPosition(0);
+}
+
+void StoryWindow::setInputEnabled(bool enabled)
+{
+    txtInput->setEnabled(enabled);
+}
+
+void StoryWindow::focusInput()
+{
+    txtInput->setFocus();
+}
+
+void StoryWindow::setTextFont(int parts, const QString& family, int pointSize)
+{
+    QFont f(family);
+    f.setPointSize(qMax(1, pointSize));
+    if (parts & Story)
+        txtLocation->setFont(f);
+    if (parts & Input)
+        txtInput->setFont(f);
+    if (parts & Prompt)
+        lblPrompt->setFont(f);
+}
+
+void StoryWindow::paint(QWidget* w, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
+void StoryWindow::setForeColour(int parts, const QColor& colour)
+{
+    if (parts & Story)
+        paint(txtLocation, QPalette::Text, colour);
+    if (parts & Input)
+        paint(txtInput, QPalette::Text, colour);
+    if (parts & Prompt)
+        paint(lblPrompt, QPalette::WindowText, colour);
+}
+
+void StoryWindow::setBackColour(int parts, const QColor& colour)
+{
+    if (parts & Story)
+        paint(txtLocation, QPalette::Base, colour);
+    if (parts & Input)
+        paint(txtInput, QPalette::Base, colour);
+    if (parts & Prompt)
+        paint(lblPrompt, QPalette::Window, colour);
+}
+
+void StoryWindow::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void StoryWindow::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void StoryWindow::waitFor(int milliseconds)
+{
+    if (milliseconds <= 0 || m_closed) {
+        processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    connect(this, &StoryWindow::closedForGood, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void StoryWindow::waitForEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void StoryWindow::reseedRandom()
+{
+    m_rng.seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+}
+
+void StoryWindow::showSavedGameChooser()
+{
+    auto* chooser = new frmLoadGame(m_engine.connection().get(), this);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->show();
+}
+
+void StoryWindow::endProgram()
+{
+    ProgramEnd::endProgram();
+}
+
+bool StoryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtInput && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        int code = 0;
+        switch (key) {
+        case Qt::Key_Up: code = 38; break;
+        case Qt::Key_Down: code = 40; break;
+        case Qt::Key_N: code = 78; break;
+        case Qt::Key_Y: code = 89; break;
+        default: break;
+        }
+        if (code && m_engine.txtInput_KeyDown(code))
+            return true;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            int ascii = 13;
+            m_engine.txtInput_KeyPress(ascii);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void StoryWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        m_closed = true;
+        emit closedForGood();
+    }
+}

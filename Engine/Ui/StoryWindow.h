@@ -1,0 +1,65 @@
+#pragma once
+// A story window: the story text, the ">" prompt and the input line, hosting one story
+// engine. The authoring program's frmRun and the player's frmMain build on it with their own
+// menus and captions.
+
+#include "Engine/StoryEngine.h"
+
+#include <QMainWindow>
+#include <QRandomGenerator>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+class StoryWindow : public QMainWindow, public StoryHost {
+    Q_OBJECT
+public:
+    StoryWindow(const EngineSettings& settings, QWidget* parent = nullptr);
+    ~StoryWindow() override;
+
+    StoryEngine& engine() { return m_engine; }
+
+    QPlainTextEdit* txtLocation;
+    QLabel* lblPrompt;
+    QLineEdit* txtInput;
+
+    // StoryHost
+    void storyAppended(const QString& added) override;
+    void storyReplaced(const QString& whole) override;
+    void scrollStoryToEnd() override;
+    QString inputText() const override;
+    void setInputText(const QString& text) override;
+    void setInputEnabled(bool enabled) override;
+    void focusInput() override;
+    QString caption() const override { return windowTitle(); }
+    void setCaption(const QString& caption) override { setWindowTitle(caption); }
+    void setTextFont(int parts, const QString& family, int pointSize) override;
+    void setForeColour(int parts, const QColor& colour) override;
+    void setBackColour(int parts, const QColor& colour) override;
+    void setBusy(bool busy) override;
+    void processEvents() override;
+    void waitFor(int milliseconds) override;
+    void waitForEvents() override;
+    double random() override { return m_rng.generateDouble(); }
+    void reseedRandom() override;
+    void showSavedGameChooser() override;
+    void closeWindow() override { close(); }
+    void endProgram() override;
+    bool windowClosed() const override { return m_closed; }
+
+signals:
+    void closedForGood();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void paint(QWidget* w, QPalette::ColorRole role, const QColor& colour);
+
+    StoryEngine m_engine;
+    QRandomGenerator m_rng;
+    bool m_busy = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// A played adventure for engine tests: a headless host (fake clock, scripted draws), the
+// scripted prompts, and an engine. `adventure()` makes a small adventure file with the
+// standard content plus the caller's statements; `loadTables()` reads it into the engine
+// without describing the start location, `load()` as "Run" does.
+
+#include "Common/Globals.h"
+#include "Engine/HeadlessHost.h"
+#include "Engine/StoryEngine.h"
+#include "IDE/AdventureDatabase.h"
+#include "Platform/ScriptedPrompts.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+struct EngineFixture {
+    QTemporaryDir dir;
+    Prompts::ScriptedPrompts prompts;
+    HeadlessHost host;
+    StoryEngine engine;
+
+    explicit EngineFixture(const EngineSettings& settings = EngineSettings::ide()) : engine(host, settings)
+    {
+        engine.Form_Load();
+    }
+
+    // A new adventure file with the standard content, then `sql` run on it in order.
+    QString adventure(const QStringList& sql = {}, const QString& name = QStringLiteral("fixture.sk"))
+    {
+        const QString path = dir.filePath(name);
+        AdventureDatabase db;
+        db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+        if (db.bCancelled || !cnAdventure)
+            return {};
+        for (const QString& s : sql)
+            cnAdventure->Execute(s);
+        cnAdventure->Close();
+        cnAdventure.reset();
+        return path;
+    }
+
+    bool loadTables(const QStringList& sql = {}) { return engine.loadAdventure(adventure(sql)); }
+    void load(const QStringList& sql = {}) { engine.LoadScrivoGame(adventure(sql)); }
+
+    // Types a line into the input line and presses Enter.
+    void type(const QString& line)
+    {
+        host.input = line;
+        int key = 13;
+        engine.txtInput_KeyPress(key);
+    }
+
+    // The story printed since the mark, with CR LF shown as "\n".
+    qsizetype mark() const { return engine.storyText().size(); }
+    QString since(qsizetype from) const
+    {
+        QString s = engine.storyText().mid(from);
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return s;
+    }
+
+    // The texts of the message boxes shown so far.
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const Prompts::Shown& s : prompts.shown())
+            out << s.text;
+        return out;
+    }
+};

@@ -1,0 +1,145 @@
+// A developer tool: makes adventures and plays them without a window, for checks and
+// benchmarks.
+//
+//   tw-tool create FILE          a new adventure with the standard content
+//   tw-tool play FILE [--seed N] plays FILE with the lines of standard input
+//
+// While playing, a line that begins with "?" is not typed: it answers the next box or
+// dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
+// ?choose NAME for the saved-game chooser). A box with no answer gets its default button.
+// At the end the story text goes to standard output and every box shown to standard error.
+
+#include "Common/AdventureFile.h"
+#include "Common/Globals.h"
+#include "Engine/HeadlessHost.h"
+#include "Engine/StoryEngine.h"
+#include "IDE/AdventureDatabase.h"
+#include "Platform/ScriptedPrompts.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: tw-tool create FILE\n       tw-tool play FILE [--seed N]\n";
+    return 2;
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'\r', QStringLiteral("\\n"));
+    return text;
+}
+
+void reportBoxes(const Prompts::ScriptedPrompts& prompts)
+{
+    QTextStream err(stderr);
+    for (const Prompts::Shown& s : prompts.shown())
+        err << "[box] " << oneLine(s.title) << ": " << oneLine(s.text) << '\n';
+}
+
+int create(const QString& file)
+{
+    Prompts::ScriptedPrompts prompts;
+    if (AdventureFile::exists(file)) {
+        std::cerr << "tw-tool: " << file.toStdString() << " already exists\n";
+        return 1;
+    }
+    AdventureDatabase db;
+    db.CreateNewMDB(file, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+    reportBoxes(prompts);
+    return db.bCancelled ? 1 : 0;
+}
+
+// Queues the answer a "?" line names; false when the line names none.
+bool queueAnswer(Prompts::ScriptedPrompts& prompts, HeadlessHost& host, const QString& line)
+{
+    const QString word = line.mid(1).section(u' ', 0, 0).toLower();
+    const QString rest = line.mid(1).section(u' ', 1);
+    static const QList<QPair<QString, Prompts::Answer>> buttons = {
+        {QStringLiteral("yes"), Prompts::Yes},       {QStringLiteral("no"), Prompts::No},
+        {QStringLiteral("ok"), Prompts::Ok},         {QStringLiteral("abort"), Prompts::Abort},
+        {QStringLiteral("retry"), Prompts::Retry},   {QStringLiteral("ignore"), Prompts::Ignore},
+    };
+    for (const auto& [name, answer] : buttons) {
+        if (word == name) {
+            prompts.queueAnswer(answer);
+            return true;
+        }
+    }
+    if (word == QLatin1String("cancel")) {
+        // Cancel answers a box with a Cancel button, and cancels an input box.
+        prompts.queueCancel();
+        return true;
+    }
+    if (word == QLatin1String("text")) {
+        prompts.queueText(rest);
+        return true;
+    }
+    if (word == QLatin1String("choose")) {
+        host.choices.push_back(rest);
+        return true;
+    }
+    return false;
+}
+
+int play(const QString& file, quint32 seed)
+{
+    Prompts::ScriptedPrompts prompts;
+    HeadlessHost host(seed);
+    StoryEngine engine(host, EngineSettings::ide());
+    engine.Form_Load();
+    engine.sessionWork([&] { engine.LoadScrivoGame(file); });
+
+    std::string raw;
+    while (!host.closed && !engine.sessionEnded() && std::getline(std::cin, raw)) {
+        QString line = QString::fromStdString(raw);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.startsWith(u'?')) {
+            if (!queueAnswer(prompts, host, line))
+                std::cerr << "tw-tool: unknown answer " << raw << '\n';
+            continue;
+        }
+        host.input = line;
+        int key = 13;
+        engine.txtInput_KeyPress(key);
+    }
+
+    QString story = engine.storyText();
+    story.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextStream(stdout) << story;
+    reportBoxes(prompts);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("create"))
+        return create(args[1]);
+    if (args.size() >= 2 && args[0] == QLatin1String("play")) {
+        quint32 seed = 1;
+        if (args.size() == 4 && args[2] == QLatin1String("--seed")) {
+            bool ok = false;
+            seed = args[3].toUInt(&ok);
+            if (!ok)
+                return usage();
+        } else if (args.size() != 2) {
+            return usage();
+        }
+        return play(args[1], seed);
+    }
+    return usage();
+}
