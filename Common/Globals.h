@@ -18,3 +18,6 @@ extern ConnectionPtr cnAdventure;
 
 // The saved-game chooser's answer: "" while none has come, "Cancel", or the chosen name.
 extern QString sSavedGameChoice;
+// True when sSavedGameChoice holds a name picked in the chooser, so that a position really
+// named "Cancel" (or "") is told apart from the cancel answer.
+extern bool bSavedGameChosen;

@@ -1,93 +1,137 @@
 #include "Engine/StoryEngine.h"
 
-// Not built yet: each of these reports itself and gives no result.
+#include "Engine/Numbers.h"
+
+#include <cmath>
+
+// The location conditions read lCurrentLocation, not flag 38: a flag action that sets flag 38
+// does not move the player.
 
 bool StoryEngine::EvaluateLocation(qint32 lLocation) const
 {
-    (void)lLocation;
-    throw VbError(51, QStringLiteral("EvaluateLocation is not built"));
+    return lCurrentLocation == lLocation;
 }
 
 bool StoryEngine::EvaluateLocationGreaterThan(qint32 lLocation) const
 {
-    (void)lLocation;
-    throw VbError(51, QStringLiteral("EvaluateLocationGreaterThan is not built"));
+    return lCurrentLocation > lLocation;
 }
 
 bool StoryEngine::EvaluateLocationLessThan(qint32 lLocation) const
 {
-    (void)lLocation;
-    throw VbError(51, QStringLiteral("EvaluateLocationLessThan is not built"));
+    return lCurrentLocation < lLocation;
 }
+
+// The object conditions read the carried and worn marks, never the special locations.
 
 std::optional<bool> StoryEngine::EvaluateObjectAtLocation(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("EvaluateObjectAtLocation is not built"));
+    return guarded(QStringLiteral("EvaluateObjectAtLocation"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        const ObjectInfo& o = aObjects[lObject];
+        return std::optional<bool>(o.obj_location == lCurrentLocation || o.obj_carried || o.obj_worn);
+    });
 }
 
 std::optional<bool> StoryEngine::EvaluateObjectCarried(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("EvaluateObjectCarried is not built"));
+    return guarded(QStringLiteral("EvaluateObjectCarried"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        return std::optional<bool>(aObjects[lObject].obj_carried);
+    });
 }
 
 std::optional<bool> StoryEngine::EvaluateObjectWorn(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("EvaluateObjectWorn is not built"));
+    return guarded(QStringLiteral("EvaluateObjectWorn"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        return std::optional<bool>(aObjects[lObject].obj_worn);
+    });
 }
 
 std::optional<bool> StoryEngine::EvaluateObjectNotWorn(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("EvaluateObjectNotWorn is not built"));
+    return guarded(QStringLiteral("EvaluateObjectNotWorn"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        return std::optional<bool>(!aObjects[lObject].obj_worn);
+    });
 }
 
 std::optional<bool> StoryEngine::IsObjectAt(const QString& sObject)
 {
-    (void)sObject;
-    throw VbError(51, QStringLiteral("IsObjectAt is not built"));
+    return guarded(QStringLiteral("IsObjectAt"), std::optional<bool>(), [&] {
+        qint32 object = 0, location = 0;
+        if (!Numbers::readPair(sObject, object, location))
+            return std::optional<bool>(false);
+        checkObject(object);
+        return std::optional<bool>(aObjects[object].obj_location == location);
+    });
 }
 
 std::optional<bool> StoryEngine::IsObjectNotAt(const QString& sObject)
 {
-    (void)sObject;
-    throw VbError(51, QStringLiteral("IsObjectNotAt is not built"));
+    return guarded(QStringLiteral("IsObjectNotAt"), std::optional<bool>(), [&] {
+        qint32 object = 0, location = 0;
+        if (!Numbers::readPair(sObject, object, location))
+            return std::optional<bool>(false);
+        checkObject(object);
+        return std::optional<bool>(aObjects[object].obj_location != location);
+    });
 }
 
 std::optional<bool> StoryEngine::Zero(qint16 iFlag)
 {
-    (void)iFlag;
-    throw VbError(51, QStringLiteral("Zero is not built"));
+    return guarded(QStringLiteral("Zero"), std::optional<bool>(), [&] {
+        checkFlag(iFlag);
+        return std::optional<bool>(lFlags[iFlag] == 0);
+    });
 }
 
 std::optional<bool> StoryEngine::NotZero(qint16 iFlag)
 {
-    (void)iFlag;
-    throw VbError(51, QStringLiteral("NotZero is not built"));
+    return guarded(QStringLiteral("NotZero"), std::optional<bool>(), [&] {
+        checkFlag(iFlag);
+        return std::optional<bool>(lFlags[iFlag] != 0);
+    });
 }
 
 std::optional<bool> StoryEngine::IsFlagEqual(const QString& sWhichFlag)
 {
-    (void)sWhichFlag;
-    throw VbError(51, QStringLiteral("IsFlagEqual is not built"));
+    return guarded(QStringLiteral("IsFlagEqual"), std::optional<bool>(), [&] {
+        qint32 flag = 0, value = 0;
+        if (!Numbers::readPair(sWhichFlag, flag, value))
+            return std::optional<bool>(false);
+        checkFlag(flag);
+        return std::optional<bool>(lFlags[flag] == value);
+    });
 }
 
 std::optional<bool> StoryEngine::IsFlagGreater(const QString& sWhichFlag)
 {
-    (void)sWhichFlag;
-    throw VbError(51, QStringLiteral("IsFlagGreater is not built"));
+    return guarded(QStringLiteral("IsFlagGreater"), std::optional<bool>(), [&] {
+        qint32 flag = 0, value = 0;
+        if (!Numbers::readPair(sWhichFlag, flag, value))
+            return std::optional<bool>(false);
+        checkFlag(flag);
+        return std::optional<bool>(lFlags[flag] > value);
+    });
 }
 
 std::optional<bool> StoryEngine::IsFlagLess(const QString& sWhichFlag)
 {
-    (void)sWhichFlag;
-    throw VbError(51, QStringLiteral("IsFlagLess is not built"));
+    return guarded(QStringLiteral("IsFlagLess"), std::optional<bool>(), [&] {
+        qint32 flag = 0, value = 0;
+        if (!Numbers::readPair(sWhichFlag, flag, value))
+            return std::optional<bool>(false);
+        checkFlag(flag);
+        return std::optional<bool>(lFlags[flag] < value);
+    });
 }
 
 bool StoryEngine::Chance(qint16 iPerc)
 {
-    (void)iPerc;
-    throw VbError(51, QStringLiteral("Chance is not built"));
+    // One draw on every call, whatever the outcome; the roll stays a double so that an odd
+    // draw cannot overflow a conversion.
+    const double roll = std::floor(100.0 * m_host.random() + 1.0);
+    return double(iPerc) >= roll;
 }

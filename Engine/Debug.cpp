@@ -1,14 +1,28 @@
 #include "Engine/StoryEngine.h"
 
-// Not built yet: each of these reports itself and gives no result.
-
 QString StoryEngine::debugReport() const
 {
-    throw VbError(51, QStringLiteral("debugReport is not built"));
+    QString r = QStringLiteral("DEBUG: Current Location [%1]\r\n").arg(lCurrentLocation)
+                + QStringLiteral("DEBUG: Objects Conveyable [%1]\r\n").arg(lConveyable)
+                + QStringLiteral("DEBUG: Turns [%1]\r\n").arg(lFlags[FLAG_TURNS])
+                + QStringLiteral("DEBUG: Score [%1]\r\n").arg(lFlags[FLAG_SCORE]) + QStringLiteral("\r\n")
+                + QStringLiteral("lflags: ");
+    const int count = qBound(0, m_settings.debugFlags, FlagCount);
+    for (int i = 0; i < count; ++i)
+        r += QStringLiteral("[%1]=%2  ").arg(i).arg(lFlags[i]);
+    return r;
 }
 
 void StoryEngine::ShowDebugInfo(bool inWindow)
 {
-    (void)inWindow;
-    throw VbError(51, QStringLiteral("ShowDebugInfo is not built"));
+    guarded(QStringLiteral("ShowDebugInfo"), [&] {
+        const QString report = debugReport();
+        if (!inWindow || !m_settings.authoring) {
+            WriteText(report);
+            return;
+        }
+        m_host.showFlagsWindow(report);
+        bDebugWindow = true;
+        m_host.processEvents();
+    });
 }

@@ -1,31 +1,467 @@
 #include "Engine/StoryEngine.h"
 
-// Not built yet: each of these reports itself and gives no result.
+#include "Common/Text.h"
+
+#include "Common/StepRunner.h"
+#include "Engine/Numbers.h"
+#include "Platform/Prompts.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// An action text is read step by step exactly as ParseCommand reads it. Since what a text
+// reads as depends on nothing but the text, each entry's steps are read once and kept with
+// the text they came from; a changed text is read again. Walking then costs no text work.
+
+namespace {
+
+
+// The keywords, in the order the walk tests them.
+enum class Op : quint8 {
+    At, NotAt, AtGt, AtLt, IsAt, IsNotAt, Message, Goto, Present, Absent, Destroy, Create, Get, Drop, Wear,
+    Remove, AutoG, AutoD, Carried, NotCarr, Worn, NotWorn, Zero, NotZero, Chance, Desc, Inven, Quit, End, Debug,
+    AnyKey, Load, Save, Cls, DropAll, TakeAll, Swap, Place, Let, Minus, Plus, Clear, Set, Eq, Gt, Lt, Turns,
+    Score, Pause, Beep, Border, Ink, Paper, Ok, Done, Unknown
+};
+
+Op opOf(const QString& keyword)
+{
+    static const QHash<QString, Op> ops = [] {
+        const char* names[] = {"at",      "notat",   "atgt",   "atlt",  "isat",   "isnotat", "message", "goto",
+                               "present", "absent",  "destroy", "create", "get",   "drop",    "wear",    "remove",
+                               "autog",   "autod",   "carried", "notcarr", "worn", "notworn", "zero",    "notzero",
+                               "chance",  "desc",    "inven",  "quit",  "end",    "debug",   "anykey",  "load",
+                               "save",    "cls",     "dropall", "takeall", "swap", "place",   "let",     "minus",
+                               "plus",    "clear",   "set",    "eq",    "gt",     "lt",      "turns",   "score",
+                               "pause",   "beep",    "border", "ink",   "paper",  "ok",      "done"};
+        static_assert(std::size(names) == std::size_t(Op::Unknown));
+        QHash<QString, Op> h;
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            h.insert(QString::fromLatin1(names[i]), Op(i));
+        return h;
+    }();
+    return ops.value(keyword, Op::Unknown);
+}
+
+// One step as ParseCommand reads it off the front of a text. Positions count from 1 and
+// point just behind the keyword and just behind the argument.
+struct ReadStep {
+    QString keyword;
+    QString argument;
+    qsizetype keywordEnd = 1;
+    qsizetype argumentEnd = 1;
+    bool singular = false;
+};
+
+ReadStep readStep(const QString& sAction)
+{
+    ReadStep r;
+    const qsizetype blank = sAction.indexOf(u' ');
+    r.keyword = trimBlanks(blank < 0 ? sAction : sAction.left(blank));
+    r.keywordEnd = sAction.indexOf(r.keyword) + r.keyword.size() + 1;
+    r.singular = StoryEngine::IsActionSingular(r.keyword);
+    // The argument is the next token however many blanks come first; a keyword that ends
+    // the text takes itself.
+    QString sRest = sAction;
+    qsizetype restStart = 0;
+    if (blank >= 0) {
+        restStart = blank + 1;
+        while (restStart < sAction.size() && sAction.at(restStart) == u' ')
+            ++restStart;
+        sRest = trimBlanks(sAction.mid(blank + 1));
+    }
+    const qsizetype next = sRest.indexOf(u' ');
+    r.argument = next < 0 ? sRest : trimBlanks(sRest.left(next));
+    r.argumentEnd = restStart + r.argument.size() + 1;
+    return r;
+}
+
+struct Step {
+    Op op = Op::Unknown;
+    QString keyword;  // trimmed and lower case
+    QString argument; // the token handed over; a no-argument word hands itself
+    double number = 0; // the token's leading number, not yet rounded
+};
+
+Step stepOf(const QString& sKeyword, const QString& sArgument)
+{
+    Step s;
+    s.keyword = trimBlanks(sKeyword).toLower();
+    s.op = opOf(s.keyword);
+    s.argument = sArgument;
+    s.number = Numbers::leadingNumber(sArgument);
+    return s;
+}
+
+// Past this length a step could end beyond what a 16-bit reading position holds; such a
+// text is read while it is walked, so ParseCommand reports it the moment it is reached.
+constexpr qsizetype ReadAheadLimit = 32766;
+
+struct Program {
+    bool blank = false;  // nothing but blanks: the status table ends here
+    bool readLive = false;
+    QString text;        // the text to read, when it is read while walked
+    std::vector<Step> steps;
+};
+using ProgramPtr = std::shared_ptr<const Program>;
+
+ProgramPtr readProgram(const QString& sSource)
+{
+    auto p = std::make_shared<Program>();
+    QString sText = trimBlanks(sSource);
+    p->blank = sText.isEmpty();
+    StoryEngine::StripCarriageReturns(sText, false);
+    if (sText.size() > ReadAheadLimit) {
+        p->readLive = true;
+        p->text = sText;
+        return p;
+    }
+    while (!sText.isEmpty()) {
+        const ReadStep r = readStep(sText);
+        p->steps.push_back(stepOf(r.keyword, r.singular ? r.keyword : r.argument));
+        // Only 1024 characters behind each step are read on.
+        sText = trimBlanks(sText.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
+    }
+    return p;
+}
+
+// The steps of entry `index` of a table, read again only when its text has changed. Walks
+// keep their own reference, so a text that changes during a walk does not pull it away.
+ProgramPtr programOf(int table, int index, const QString& sSource)
+{
+    struct Slot {
+        QString source;
+        ProgramPtr program;
+    };
+    static std::array<std::array<Slot, StoryEngine::TableSize>, 2> kept;
+    Slot& slot = kept[table][index];
+    if (!slot.program || slot.source != sSource) {
+        slot.program = readProgram(sSource);
+        slot.source = sSource;
+    }
+    return slot.program;
+}
+
+// Runs a step under the runner without building anything on the way when it succeeds; a
+// failure goes to the error box as usual, and Retry runs the step again.
+template <typename F>
+StepRunner::Outcome quickAttempt(StepRunner& steps, F&& step)
+{
+    if (steps.aborted())
+        return StepRunner::Outcome::Aborted;
+    std::exception_ptr failure;
+    try {
+        step();
+        return StepRunner::Outcome::Done;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    return steps.attempt([&] {
+        if (failure)
+            std::rethrow_exception(std::exchange(failure, nullptr));
+        step();
+    });
+}
+
+// The typed word of "autog" and "autod": up to six characters from the first blank of the line.
+QString typedWord(const QString& sLine)
+{
+    const qsizetype blank = sLine.indexOf(u' ');
+    return blank < 0 ? QString() : trimBlanks(sLine.mid(blank, 6));
+}
+
+struct Walk {
+    StoryEngine& e;
+    qint16 iVerb;
+    qint16 iNoun;
+    bool bResult = false;   // the step result
+    bool bEnded = false;    // the walk ends with bWalkResult
+    bool bWalkResult = false;
+
+    void end(bool result)
+    {
+        bEnded = true;
+        bWalkResult = result;
+    }
+
+    // The line of the turn that runs; outside a turn (the status run at load) the live line.
+    QString typedLine() const { return e.turnRunning() ? e.sTurnInput : e.host().inputText(); }
+
+    void run(const Step& s)
+    {
+        const auto n = [&s] { return Numbers::toLong(s.number); };
+        const auto sn = [&s] { return Numbers::toShort(s.number); };
+        switch (s.op) {
+        case Op::At: bResult = e.EvaluateLocation(n()); break;
+        case Op::NotAt: bResult = !e.EvaluateLocation(n()); break;
+        case Op::AtGt: bResult = e.EvaluateLocationGreaterThan(n()); break;
+        case Op::AtLt: bResult = e.EvaluateLocationLessThan(n()); break;
+        case Op::IsAt: bResult = e.IsObjectAt(s.argument).value_or(false); break;
+        case Op::IsNotAt: bResult = e.IsObjectNotAt(s.argument).value_or(false); break;
+        case Op::Message:
+            e.WriteText(e.GetMessage(n()));
+            bResult = true;
+            break;
+        case Op::Goto: bResult = e.MoveToLocation(n(), false); break;
+        case Op::Present: bResult = e.EvaluateObjectAtLocation(n()).value_or(false); break;
+        case Op::Absent: bResult = !e.EvaluateObjectAtLocation(n()).value_or(false); break;
+        case Op::Destroy: objectAction(e.DestroyObject(n())); break;
+        case Op::Create: objectAction(e.CreateObject(n())); break;
+        case Op::Get:
+            e.bActionReplied = true;
+            objectAction(e.GetObject(n()));
+            break;
+        case Op::Drop:
+            e.bActionReplied = true;
+            objectAction(e.DropObject(n()));
+            break;
+        case Op::Wear:
+            e.bActionReplied = true;
+            objectAction(e.WearObject(n()));
+            break;
+        case Op::Remove:
+            e.bActionReplied = true;
+            objectAction(e.RemoveObject(n()));
+            break;
+        case Op::AutoG:
+        case Op::AutoD: {
+            const QString sLine = typedLine();
+            if (sLine.isEmpty()) {
+                bResult = true;
+                break;
+            }
+            const QString sObject = typedWord(sLine);
+            bResult = (s.op == Op::AutoG ? e.AutoGet(sObject, iVerb, iNoun) : e.AutoDrop(sObject, iVerb, iNoun))
+                          .value_or(false);
+            break;
+        }
+        case Op::Carried: bResult = e.EvaluateObjectCarried(n()).value_or(false); break;
+        case Op::NotCarr: bResult = !e.EvaluateObjectCarried(n()).value_or(false); break;
+        case Op::Worn: bResult = e.EvaluateObjectWorn(n()).value_or(false); break;
+        case Op::NotWorn: bResult = e.EvaluateObjectNotWorn(n()).value_or(false); break;
+        case Op::Zero: bResult = e.Zero(sn()).value_or(false); break;
+        case Op::NotZero: bResult = e.NotZero(sn()).value_or(false); break;
+        case Op::Chance: bResult = e.Chance(sn()); break;
+        case Op::Desc: end(e.ReDrawLocation(e.lCurrentLocation)); break;
+        case Op::Inven:
+            e.DisplayInventory();
+            bResult = true;
+            break;
+        case Op::Quit:
+            if (e.QuitGame())
+                bResult = true;
+            else
+                end(true);
+            break;
+        case Op::End:
+            e.EndGame();
+            bResult = true;
+            break;
+        case Op::Debug:
+            e.ShowDebugInfo(false);
+            bResult = true;
+            break;
+        case Op::AnyKey:
+            e.pressAnyKey();
+            bResult = true;
+            break;
+        case Op::Load:
+            e.LoadGame();
+            bResult = true;
+            break;
+        case Op::Save:
+            e.SaveGame();
+            bResult = true;
+            break;
+        case Op::Cls:
+            e.ClearScreen();
+            bResult = true;
+            break;
+        case Op::DropAll:
+            e.DropAll();
+            bResult = true;
+            break;
+        case Op::TakeAll:
+            e.TakeAll();
+            bResult = true;
+            break;
+        case Op::Swap: bResult = e.SwapObjects(s.argument).value_or(false); break;
+        case Op::Place: bResult = e.PlaceObject(s.argument).value_or(false); break;
+        case Op::Let: bResult = e.SetFlag(s.argument).value_or(false); break;
+        case Op::Minus: bResult = e.MinusFlag(s.argument).value_or(false); break;
+        case Op::Plus: bResult = e.PlusFlag(s.argument).value_or(false); break;
+        case Op::Clear: bResult = e.ClearFlag(s.argument).value_or(false); break;
+        case Op::Set: bResult = e.SetFlag255(s.argument).value_or(false); break;
+        case Op::Eq: bResult = e.IsFlagEqual(s.argument).value_or(false); break;
+        case Op::Gt: bResult = e.IsFlagGreater(s.argument).value_or(false); break;
+        case Op::Lt: bResult = e.IsFlagLess(s.argument).value_or(false); break;
+        case Op::Turns: bResult = e.ShowTurns(); break;
+        case Op::Score: bResult = e.ShowScore(); break;
+        case Op::Pause: bResult = e.AdvPause(sn(), true); break;
+        case Op::Beep: bResult = e.wBeep(s.argument); break;
+        case Op::Border: bResult = e.Border(s.argument).value_or(false); break;
+        case Op::Ink: bResult = e.Ink(s.argument).value_or(false); break;
+        case Op::Paper: bResult = e.Paper(s.argument).value_or(false); break;
+        case Op::Ok:
+            if (bResult)
+                e.WriteText(e.GetSysMsg(15));
+            end(bResult);
+            break;
+        case Op::Done: end(bResult); break;
+        case Op::Unknown:
+            // Shown to the author; the step result stays as it was.
+            Prompts::msgBox(QStringLiteral("DEBUG: Fallen Through Case.. Check Syntax in Events or Status for [")
+                                + s.keyword + QStringLiteral("]"),
+                            Prompts::Buttons::OkOnly, Prompts::Icon::None, QCoreApplication::applicationName());
+            break;
+        }
+    }
+
+    // An object action that fails ends the whole walk, without a result.
+    void objectAction(std::optional<bool> result)
+    {
+        bResult = result.value_or(false);
+        if (!bResult)
+            end(false);
+    }
+};
+
+} // namespace
 
 bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
 {
-    (void)sResponse;
-    (void)iTypeOfRequest;
-    throw VbError(51, QStringLiteral("ProcessEvent is not built"));
+    StepRunner steps(QStringLiteral("ProcessEvent"));
+    qint16 iVerb = WildcardWord;
+    qint16 iNoun = WildcardWord;
+
+    // The request's verb and noun: four characters of a single word, or the first word and
+    // the four characters behind the first blank.
+    if (!steps.run([&] {
+            const qsizetype blank = sResponse.indexOf(u' ');
+            if (blank < 0) {
+                sResponse = trimBlanks(sResponse.left(4));
+                iVerb = Numbers::shortOf(GetOtherWords(sResponse));
+                iNoun = WildcardWord;
+            } else {
+                const QString sVerb = trimBlanks(sResponse.left(blank));
+                const QString sNoun = trimBlanks(sResponse.mid(blank, 5));
+                sResponse = sVerb + u' ' + sNoun;
+                iVerb = Numbers::shortOf(GetOtherWords(sVerb));
+                iNoun = Numbers::shortOf(GetOtherWords(sNoun));
+            }
+        }))
+        return false;
+    // Nothing is kept behind a wildcard, and a single word gets the wildcard noun.
+    if (!steps.run([&] {
+            if (sResponse.contains(u'_') && sResponse != QLatin1String("_ _"))
+                sResponse.truncate(sResponse.indexOf(u'_') + 1);
+            if (!sResponse.contains(u'_') && !sResponse.contains(u' '))
+                sResponse += QStringLiteral(" _");
+        }))
+        return false;
+
+    const bool bStatusTable = iTypeOfRequest == 1;
+    iAnyEntryDone = 0;
+    int iPos = 0;
+    for (;;) {
+        ProgramPtr program;
+        if (bStatusTable) {
+            if (iPos >= TableSize)
+                return false;
+            program = programOf(1, iPos, sStatusAction[iPos]);
+            if (program->blank)
+                return false;
+        } else {
+            const QString sFound = FindEvent(iVerb, iNoun, iPos);
+            if (iPos < 0 || iPos >= TableSize || sEvtAction[iPos].isEmpty())
+                return sResponse == QLatin1String("_ _") || iAnyEntryDone == 1;
+            program = programOf(0, iPos, sFound);
+        }
+
+        Walk walk{*this, iVerb, iNoun};
+        const auto runStep = [&](const Step& step) {
+            return quickAttempt(steps, [&] { walk.run(step); }) != StepRunner::Outcome::Aborted;
+        };
+        if (!program->readLive) {
+            for (const Step& step : program->steps) {
+                letMessagesRun();
+                if (!runStep(step))
+                    return false;
+                if (walk.bEnded)
+                    return walk.bWalkResult;
+                if (!walk.bResult)
+                    break;
+            }
+        } else {
+            QString sText = program->text;
+            while (!sText.isEmpty()) {
+                letMessagesRun();
+                const QString sKeyword = ParseCommand(sText, 1);
+                const QString sArgument = ParseCommand(sText, 2);
+                const auto cut = steps.attempt([&] {
+                    if (iParsePos < 1)
+                        throw VbError(5, QStringLiteral("Invalid procedure call or argument"));
+                    sText = trimBlanks(sText.mid(iParsePos - 1, 1024));
+                });
+                iParsePos = 0;
+                if (cut == StepRunner::Outcome::Aborted)
+                    return false;
+                // A text that could not be read on has nothing further to give.
+                if (cut != StepRunner::Outcome::Done)
+                    sText.clear();
+                if (!runStep(stepOf(sKeyword, sArgument)))
+                    return false;
+                if (walk.bEnded)
+                    return walk.bWalkResult;
+                if (!walk.bResult)
+                    break;
+            }
+        }
+        if (walk.bResult)
+            iAnyEntryDone = 1;
+        ++iPos;
+    }
 }
 
 QString StoryEngine::ParseCommand(const QString& sAction, qint16 iWhichWord)
 {
-    (void)sAction;
-    (void)iWhichWord;
-    throw VbError(51, QStringLiteral("ParseCommand is not built"));
+    return guarded(QStringLiteral("ParseCommand"), QString(), [&] {
+        if (iWhichWord != 1 && iWhichWord != 2)
+            return QString();
+        const ReadStep r = readStep(sAction);
+        iParsePos = Numbers::shortOf(r.keywordEnd);
+        if (iWhichWord == 1 || r.singular)
+            return r.keyword;
+        iParsePos = Numbers::shortOf(r.argumentEnd);
+        return r.argument;
+    });
 }
 
 bool StoryEngine::IsActionSingular(const QString& sAction)
 {
-    (void)sAction;
-    throw VbError(51, QStringLiteral("IsActionSingular is not built"));
+    static const QStringList singular = {
+        QStringLiteral("score"), QStringLiteral("inven"), QStringLiteral("desc"),   QStringLiteral("quit"),
+        QStringLiteral("end"),   QStringLiteral("done"),  QStringLiteral("ok"),     QStringLiteral("anykey"),
+        QStringLiteral("save"),  QStringLiteral("turns"), QStringLiteral("debug"),  QStringLiteral("autog"),
+        QStringLiteral("autod"), QStringLiteral("autow"), QStringLiteral("autor"),  QStringLiteral("cls"),
+    };
+    return singular.contains(sAction.toLower());
 }
 
 QString StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const
 {
-    (void)iWord1;
-    (void)iWord2;
-    (void)iPos;
-    throw VbError(51, QStringLiteral("FindEvent is not built"));
+    // Never beyond the last entry; the first entry is tested for its words only.
+    if (iPos < 0 || iPos >= TableSize)
+        return QString();
+    for (;;) {
+        if (iEvtWord1No[iPos] == iWord1 && iEvtWord2No[iPos] == iWord2)
+            return sEvtAction[iPos];
+        ++iPos;
+        if (iPos >= TableSize || sEvtAction[iPos].isEmpty())
+            return QString();
+    }
 }

@@ -1,19 +1,38 @@
 #include "Engine/StoryEngine.h"
 
-// Not built yet: each of these reports itself and gives no result.
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+}
 
 void StoryEngine::DisplayInventory()
 {
-    throw VbError(51, QStringLiteral("DisplayInventory is not built"));
+    guarded(QStringLiteral("DisplayInventory"), [&] { WriteText(FindObjectsCarried()); });
 }
 
 QString StoryEngine::FindObjectsCarried()
 {
-    throw VbError(51, QStringLiteral("FindObjectsCarried is not built"));
+    const QString heading = GetSysMsg(9) + CRLF;
+    QString text = heading;
+    // Carried and worn objects together, in object-number order; a worn object once, marked.
+    for (const ObjectInfo& o : aObjects) {
+        if (o.obj_desc.isEmpty())
+            continue;
+        if (o.obj_worn)
+            text += o.obj_desc + GetSysMsg(10) + CRLF;
+        else if (o.obj_carried)
+            text += o.obj_desc + CRLF;
+    }
+    if (text == heading)
+        text += GetSysMsg(11);
+    return StripCarriageReturns(text, false);
 }
 
 QString StoryEngine::FindObjectsInLocation(qint32 lLocation) const
 {
-    (void)lLocation;
-    throw VbError(51, QStringLiteral("FindObjectsInLocation is not built"));
+    // Only the location counts, not the marks.
+    QString text;
+    for (const ObjectInfo& o : aObjects)
+        if (o.obj_location == lLocation && !o.obj_desc.isEmpty())
+            text += o.obj_desc + CRLF;
+    return text;
 }

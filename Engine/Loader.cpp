@@ -2,6 +2,7 @@
 
 #include "Common/AdventureFile.h"
 #include "Common/StepRunner.h"
+#include "Common/Text.h"
 #include "Engine/Numbers.h"
 #include "Platform/Prompts.h"
 
@@ -73,7 +74,7 @@ void StoryEngine::LoadScrivoGame(const QString& sFilename)
 bool StoryEngine::loadAdventure(const QString& sFilename)
 {
     StepRunner steps(QStringLiteral("LoadScrivoGame"));
-    if (sFilename.trimmed().isEmpty())
+    if (trimBlanks(sFilename).isEmpty())
         return false;
 
     // The engine plays through a connection of its own, opened by path; the database

@@ -1,95 +1,247 @@
 #include "Engine/StoryEngine.h"
 
-// Not built yet: each of these reports itself and gives no result.
+#include "Engine/Numbers.h"
+
+// The object actions move objects between locations, the player's hands and body. Each one
+// checks its object numbers before it changes anything, so Retry in the error box can only
+// repeat a check, never a half-done move. Flag 1 is counted, never recounted.
+
+namespace {
+
+const QString Plus = QStringLiteral("+");
+const QString Minus = QStringLiteral("-");
+
+} // namespace
 
 std::optional<bool> StoryEngine::DestroyObject(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("DestroyObject is not built"));
+    return guarded(QStringLiteral("DestroyObject"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        ObjectInfo& o = aObjects[lObject];
+        o.obj_location = NotCreated;
+        o.obj_carried = false;
+        o.obj_worn = false;
+        return std::optional<bool>(true);
+    });
 }
 
 std::optional<bool> StoryEngine::CreateObject(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("CreateObject is not built"));
+    return guarded(QStringLiteral("CreateObject"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        ObjectInfo& o = aObjects[lObject];
+        o.obj_location = lCurrentLocation;
+        o.obj_carried = false;
+        o.obj_worn = false;
+        return std::optional<bool>(true);
+    });
 }
 
 std::optional<bool> StoryEngine::GetObject(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("GetObject is not built"));
+    return guarded(QStringLiteral("GetObject"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        if (aObjects[lObject].obj_carried) {
+            WriteText(GetSysMsg(25));
+            return std::optional<bool>(false);
+        }
+        if (!EvaluateObjectAtLocation(lObject).value_or(false)) {
+            WriteText(GetSysMsg(26));
+            return std::optional<bool>(false);
+        }
+        if (!CanUserCarryObject(lObject)) {
+            WriteText(GetSysMsg(24));
+            return std::optional<bool>(false);
+        }
+        DestroyObject(lObject);
+        SetFlagValue(FLAG_CARRIED, 1, Plus);
+        aObjects[lObject].obj_carried = true;
+        aObjects[lObject].obj_location = Carried;
+        return std::optional<bool>(true);
+    });
 }
 
 std::optional<bool> StoryEngine::DropObject(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("DropObject is not built"));
+    return guarded(QStringLiteral("DropObject"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        const ObjectInfo& o = aObjects[lObject];
+        if (!o.obj_carried) {
+            WriteText(GetSysMsg(28));
+            return std::optional<bool>(false);
+        }
+        if (o.obj_worn) {
+            // A worn object comes off into the hands first, which needs a free hand.
+            if (!CanUserCarryObject(lObject)) {
+                WriteText(GetSysMsg(24));
+                return std::optional<bool>(false);
+            }
+            RemoveObject(lObject);
+            SetFlagValue(FLAG_CARRIED, 1, Minus);
+        }
+        CreateObject(lObject);
+        SetFlagValue(FLAG_CARRIED, 1, Minus);
+        return std::optional<bool>(true);
+    });
 }
 
 std::optional<bool> StoryEngine::WearObject(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("WearObject is not built"));
+    return guarded(QStringLiteral("WearObject"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        ObjectInfo& o = aObjects[lObject];
+        if (!o.obj_carried) {
+            WriteText(GetSysMsg(28));
+            return std::optional<bool>(false);
+        }
+        if (o.obj_worn) {
+            WriteText(GetSysMsg(29));
+            return std::optional<bool>(false);
+        }
+        // The carried mark stays: a worn object counts as carried too.
+        o.obj_worn = true;
+        o.obj_location = Worn;
+        SetFlagValue(FLAG_CARRIED, 1, Minus);
+        return std::optional<bool>(true);
+    });
 }
 
 std::optional<bool> StoryEngine::RemoveObject(qint32 lObject)
 {
-    (void)lObject;
-    throw VbError(51, QStringLiteral("RemoveObject is not built"));
+    return guarded(QStringLiteral("RemoveObject"), std::optional<bool>(), [&] {
+        checkObject(lObject);
+        ObjectInfo& o = aObjects[lObject];
+        if (!o.obj_worn) {
+            WriteText(GetSysMsg(23));
+            return std::optional<bool>(false);
+        }
+        if (!CanUserCarryObject(lObject)) {
+            WriteText(GetSysMsg(24));
+            return std::optional<bool>(false);
+        }
+        o.obj_worn = false;
+        o.obj_carried = true;
+        o.obj_location = Carried;
+        SetFlagValue(FLAG_CARRIED, 1, Plus);
+        return std::optional<bool>(true);
+    });
 }
 
 std::optional<bool> StoryEngine::AutoGet(const QString& sObject, qint16 WordID1, qint16 WordID2)
 {
-    (void)sObject;
     (void)WordID1;
-    (void)WordID2;
-    throw VbError(51, QStringLiteral("AutoGet is not built"));
+    qint32 n = FindObjectsByName(sObject.left(4));
+    if (n == -1)
+        n = GetObjectWordID(WordID2);
+    if (n == NotCreated)
+        return false;
+    return GetObject(n);
 }
 
 std::optional<bool> StoryEngine::AutoDrop(const QString& sObject, qint16 WordID1, qint16 WordID2)
 {
-    (void)sObject;
     (void)WordID1;
-    (void)WordID2;
-    throw VbError(51, QStringLiteral("AutoDrop is not built"));
+    qint32 n = FindObjectsByName(sObject.left(4));
+    if (n == -1)
+        n = GetObjectWordID(WordID2);
+    if (n == NotCreated)
+        return false;
+    return DropObject(n);
 }
 
 void StoryEngine::DropAll()
 {
-    throw VbError(51, QStringLiteral("DropAll is not built"));
+    for (ObjectInfo& o : aObjects) {
+        if (o.obj_carried) {
+            o.obj_worn = false;
+            o.obj_carried = false;
+            o.obj_location = lCurrentLocation;
+            SetFlagValue(FLAG_CARRIED, 1, Minus);
+        }
+        // Only an object worn without the carried mark is still worn here.
+        if (o.obj_worn) {
+            o.obj_worn = false;
+            o.obj_carried = false;
+            o.obj_location = lCurrentLocation;
+            SetFlagValue(FLAG_CARRIED, 1, Minus);
+        }
+    }
+    WriteText(QStringLiteral("All objects dropped"));
 }
 
 void StoryEngine::TakeAll()
 {
-    throw VbError(51, QStringLiteral("TakeAll is not built"));
+    for (ObjectInfo& o : aObjects) {
+        // A record without a description is an object number the adventure does not use.
+        if (o.obj_location != lCurrentLocation || o.obj_desc.isEmpty())
+            continue;
+        o.obj_worn = false;
+        o.obj_carried = true;
+        o.obj_location = Carried;
+        SetFlagValue(FLAG_CARRIED, 1, Plus);
+    }
+    WriteText(QStringLiteral("All objects taken"));
 }
 
 std::optional<bool> StoryEngine::SwapObjects(const QString& sObjectsToSwap)
 {
-    (void)sObjectsToSwap;
-    throw VbError(51, QStringLiteral("SwapObjects is not built"));
+    return guarded(QStringLiteral("SwapObjects"), std::optional<bool>(), [&] {
+        qint32 a = 0, b = 0;
+        if (!Numbers::readPair(sObjectsToSwap, a, b))
+            return std::optional<bool>(false);
+        checkObject(a);
+        checkObject(b);
+        // Each object takes the other's place together with its marks, so an object that
+        // lands in the hands or on the body is also carried or worn, and flag 1 still counts
+        // what is carried.
+        ObjectInfo& x = aObjects[a];
+        ObjectInfo& y = aObjects[b];
+        std::swap(x.obj_location, y.obj_location);
+        std::swap(x.obj_carried, y.obj_carried);
+        std::swap(x.obj_worn, y.obj_worn);
+        return std::optional<bool>(true);
+    });
 }
 
 std::optional<bool> StoryEngine::PlaceObject(const QString& sObjectToPlaceWhere)
 {
-    (void)sObjectToPlaceWhere;
-    throw VbError(51, QStringLiteral("PlaceObject is not built"));
+    return guarded(QStringLiteral("PlaceObject"), std::optional<bool>(), [&] {
+        qint32 o = 0, l = 0;
+        if (!Numbers::readPair(sObjectToPlaceWhere, o, l))
+            return std::optional<bool>(false);
+        checkObject(o);
+        aObjects[o].obj_location = l;
+        return std::optional<bool>(true);
+    });
 }
 
 bool StoryEngine::CanUserCarryObject(qint32 lObject) const
 {
     (void)lObject;
-    throw VbError(51, QStringLiteral("CanUserCarryObject is not built"));
+    return lFlags[FLAG_CARRIED] < lFlags[FLAG_CARRY_LIMIT];
 }
 
 qint32 StoryEngine::FindObjectsByName(const QString& oName) const
 {
-    (void)oName;
-    throw VbError(51, QStringLiteral("FindObjectsByName is not built"));
+    if (oName.isEmpty())
+        return -1;
+    for (const ObjectInfo& o : aObjects)
+        if (o.obj_name == oName)
+            return o.obj_id;
+    return -1;
 }
 
 qint32 StoryEngine::GetObjectWordID(qint16 WordID) const
 {
-    (void)WordID;
-    throw VbError(51, QStringLiteral("GetObjectWordID is not built"));
+    qint32 found = NotCreated;
+    // Every synonym of the word in vocabulary order; the last one that names an object wins.
+    for (int start = 0; start < int(sVocab.size()); ++start) {
+        const QString text = FindWordIDInArray(WordID, start);
+        if (text.isEmpty())
+            break;
+        const qint32 n = FindObjectsByName(text);
+        if (n >= 0)
+            found = n;
+    }
+    return found;
 }

@@ -1,6 +1,7 @@
 #include "Engine/StoryEngine.h"
 
 #include "Common/Globals.h"
+#include "Common/Text.h"
 #include "Engine/Numbers.h"
 #include "Platform/Prompts.h"
 
@@ -67,7 +68,7 @@ void StoryEngine::ShowUserPrompt()
             n = int(6 * m_host.random() + 1);
         if (n < 2 || n > 5)
             n = 2;
-        const QString prompt = GetSysMsg(n).trimmed();
+        const QString prompt = trimBlanks(GetSysMsg(n));
         if (!prompt.isEmpty())
             WriteText(CRLF + prompt);
     });

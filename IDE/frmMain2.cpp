@@ -2,224 +2,605 @@
 
 #include "Common/AdventureFile.h"
 #include "Common/Globals.h"
-#include "Common/Registry.h"
 #include "Common/StepRunner.h"
+#include "Common/Text.h"
+#include "Engine/Ui/frmRun.h"
+#include "IDE/Icons.h"
+#include "IDE/MainLayout.h"
+#include "IDE/RecordKinds.h"
+#include "IDE/RecordsetModel.h"
+#include "IDE/frmAbout.h"
 #include "IDE/frmPassword.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/Prompts.h"
+#include "Platform/Shell.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int TwipsPerPixel = 15;
-const QString MainCaption = QStringLiteral("Taleweave IDE - Release Candidate 1 (Aug 2000)");
 
-// A rectangle that lies on a screen: on the one it mostly covers, else on the primary one,
-// and no larger than it, so a window never comes back out of sight.
-QRect ontoScreen(QRect r)
+QRect toPixels(const QRect& twips)
 {
-    const QScreen* best = QGuiApplication::primaryScreen();
-    qint64 bestArea = 0;
-    for (const QScreen* s : QGuiApplication::screens()) {
-        const QRect common = s->availableGeometry().intersected(r);
-        const qint64 area = qint64(common.width()) * common.height();
-        if (area > bestArea) {
-            bestArea = area;
-            best = s;
-        }
-    }
-    if (!best)
-        return r;
-    const QRect avail = best->availableGeometry();
-    r.setWidth(qMin(r.width(), avail.width()));
-    r.setHeight(qMin(r.height(), avail.height()));
-    r.moveLeft(qBound(avail.left(), r.left(), avail.right() - r.width() + 1));
-    r.moveTop(qBound(avail.top(), r.top(), avail.bottom() - r.height() + 1));
-    return r;
+    return {twips.x() / TwipsPerPixel, twips.y() / TwipsPerPixel, twips.width() / TwipsPerPixel,
+            twips.height() / TwipsPerPixel};
 }
 
-bool isEmptyText(const QVariant& v)
+QRect toTwips(const QRect& px)
 {
-    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+    return {px.x() * TwipsPerPixel, px.y() * TwipsPerPixel, px.width() * TwipsPerPixel, px.height() * TwipsPerPixel};
 }
 
-qint32 numberOf(const QVariant& v)
+QFrame* sunkenPanel(QWidget* parent)
 {
-    if (v.typeId() != QMetaType::Int)
-        throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
-    return v.toInt();
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    f->setLineWidth(1);
+    return f;
 }
 
 } // namespace
 
 frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
 {
-    setWindowTitle(MainCaption);
+    setWindowTitle(QStringLiteral("Taleweave IDE - Release Candidate 1 (Aug 2000)"));
     resize(9945 / TwipsPerPixel, 6570 / TwipsPerPixel);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
+    buildMenus();
+    buildPanels();
+    Form_Load();
+}
 
+frmMain2::~frmMain2()
+{
+    delete m_run;
+    for (const auto& r : m_retiredRuns)
+        delete r;
+}
+
+bool frmMain2::adventureOpen() const
+{
+    return !trimBlanks(m_db.sAdventureFile).isEmpty();
+}
+
+frmRun* frmMain2::storyWindow() const
+{
+    return m_run;
+}
+
+frmAbout* frmMain2::aboutBox() const
+{
+    return m_about;
+}
+
+void frmMain2::buildMenus()
+{
+    const auto item = [](QMenu* menu, const char* caption, QKeySequence keys = {}) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setShortcut(keys);
+        return a;
+    };
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuVerify = mnuFile->addAction(QStringLiteral("&Verify Adventure"));
-    mnuVerify->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuNewRecord = item(mnuFile, "", QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuEditRecord = item(mnuFile, "");
+    mnuDelRecord = item(mnuFile, "");
+    mnuFile->addSeparator();
+    mnuPrint = item(mnuFile, "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuPrintPreview = item(mnuFile, "Print Preview");
+    mnuFile->addSeparator();
+    mnuNewAdventure = item(mnuFile, "New &Adventure");
+    mnuLoadAdventure = item(mnuFile, "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuFile->addSeparator();
+    mnuDecompile = item(mnuFile, "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuImport = item(mnuFile, "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnuVerify = item(mnuFile, "&Verify Adventure", QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuVerify->setEnabled(false);
-    mnuRunAdventure = mnuFile->addAction(QStringLiteral("&Run and Test Adventure"));
-    mnuRunAdventure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuRunAdventure = item(mnuFile, "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuRunAdventure->setEnabled(false);
     mnuFile->addSeparator();
-    mnuMRU1 = mnuFile->addAction(QString());
-    mnuMRU2 = mnuFile->addAction(QString());
-    mnuMRU3 = mnuFile->addAction(QString());
+    mnuMRU1 = item(mnuFile, "");
+    mnuMRU2 = item(mnuFile, "");
+    mnuMRU3 = item(mnuFile, "");
     mnugap6 = mnuFile->addSeparator();
     for (QAction* a : {mnuMRU1, mnuMRU2, mnuMRU3, mnugap6})
         a->setVisible(false);
-    connect(mnuMRU1, &QAction::triggered, this, &frmMain2::mnuMRU1_Click);
-    connect(mnuMRU2, &QAction::triggered, this, &frmMain2::mnuMRU2_Click);
-    connect(mnuMRU3, &QAction::triggered, this, &frmMain2::mnuMRU3_Click);
+    mnuExit = item(mnuFile, "Exit Taleweave");
 
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    mnuFoldersList = mnuEdit->addAction(QStringLiteral("Folders List"));
-    mnuFoldersList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuButtonBar = mnuEdit->addAction(QStringLiteral("Taleweave Bar"));
+    mnuFoldersList = item(mnuEdit, "Folders List", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuButtonBar = item(mnuEdit, "Taleweave Bar");
     for (QAction* a : {mnuFoldersList, mnuButtonBar}) {
         a->setCheckable(true);
         a->setChecked(true);
     }
-    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuEdit->addSeparator();
+    mnuCut = item(mnuEdit, "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuCopy = item(mnuEdit, "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuPaste = item(mnuEdit, "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
 
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelpMe = item(mnuHelp, "Help on Taleweave", QKeySequence(Qt::Key_F1));
+    mnuTutorial = item(mnuHelp, "Taleweave Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
+    mnuAbout = item(mnuHelp, "&About Taleweave", QKeySequence(Qt::CTRL | Qt::Key_F1));
+
+    connect(mnuFile, &QMenu::aboutToShow, this, &frmMain2::mnuFile_Click);
+    connect(mnuMRU1, &QAction::triggered, this, &frmMain2::mnuMRU1_Click);
+    connect(mnuMRU2, &QAction::triggered, this, &frmMain2::mnuMRU2_Click);
+    connect(mnuMRU3, &QAction::triggered, this, &frmMain2::mnuMRU3_Click);
+    connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
+    connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
+    connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
+    connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
+    connect(mnuFoldersList, &QAction::triggered, this, &frmMain2::mnuFoldersList_Click);
+    connect(mnuButtonBar, &QAction::triggered, this, &frmMain2::mnuButtonBar_Click);
+    connect(mnuHelpMe, &QAction::triggered, this, &frmMain2::mnuHelpMe_Click);
+    connect(mnuTutorial, &QAction::triggered, this, &frmMain2::mnuTutorial_Click);
+    connect(mnuAbout, &QAction::triggered, this, &frmMain2::mnuAbout_Click);
+
+    tlbMain = addToolBar(QStringLiteral("tlbMain"));
+    tlbMain->setMovable(false);
+    tlbMain->setIconSize(QSize(16, 16));
+    const QList<QPair<QString, QString>> buttons = {
+        {QStringLiteral("new"), QStringLiteral("Create a new adventure")},
+        {QStringLiteral("open"), QStringLiteral("Open an existing adventure")},
+        {QStringLiteral("decompile"), QStringLiteral("Decompile a spectrum snapshot")},
+        {QStringLiteral("import"), QStringLiteral("Import Descrivo Output")},
+        {QStringLiteral("run"), QStringLiteral("Run and test your adventure")},
+        {QStringLiteral("verify"), QStringLiteral("Verify adventure logic")},
+    };
+    for (const auto& [key, tip] : buttons) {
+        QAction* a = tlbMain->addAction(Icons::toolbar(key), QString());
+        a->setToolTip(tip);
+        a->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, k = key] { tlbMain_ButtonClick(k); });
+    }
+    tlbMain->addSeparator();
+    cmdNewRecord = new QPushButton(QStringLiteral("&New Record"), tlbMain);
+    tlbMain->addWidget(cmdNewRecord);
+}
+
+void frmMain2::buildPanels()
+{
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    twBBar = new QFrame(central);
+    twBBar->setFrameStyle(QFrame::StyledPanel);
+    auto* barOuter = new QVBoxLayout(twBBar);
+    barOuter->setContentsMargins(0, 0, 0, 0);
+    // Nine large buttons do not fit a small window: the bar scrolls instead of squeezing them.
+    auto* barScroll = new QScrollArea(twBBar);
+    barScroll->setFrameShape(QFrame::NoFrame);
+    barScroll->setWidgetResizable(true);
+    barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barOuter->addWidget(barScroll);
+    auto* barItems = new QWidget(barScroll);
+    barScroll->setWidget(barItems);
+    auto* barLayout = new QVBoxLayout(barItems);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    barLayout->setSpacing(2);
+    auto* barCaption = new QLabel(QStringLiteral("Taleweave Shortcuts"), barItems);
+    barCaption->setAlignment(Qt::AlignCenter);
+    barCaption->setWordWrap(true);
+    QFont captionFont = barCaption->font();
+    captionFont.setPointSizeF(captionFont.pointSizeF() * 0.85);
+    barCaption->setFont(captionFont);
+    barLayout->addWidget(barCaption);
+    twBBarGroup = new QButtonGroup(this);
+    for (int k = 1; k <= 9; ++k) {
+        const RecordKind& kind = recordKind(k);
+        auto* b = new QToolButton(barItems);
+        b->setText(kind.buttonCaption);
+        b->setToolTip(kind.tooltip);
+        b->setIcon(QIcon(Icons::kind(k)));
+        b->setIconSize(QSize(32, 32));
+        QFont small = b->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        b->setFont(small);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        twBBarGroup->addButton(b, k);
+        barLayout->addWidget(b);
+    }
+    barLayout->addStretch();
+    connect(twBBarGroup, &QButtonGroup::idClicked, this, &frmMain2::twBBar_ItemClick);
+
+    lblback = new QLabel(central);
+    lblback->setAutoFillBackground(true);
+    lblback->setBackgroundRole(QPalette::Dark);
+    lblfront = new QLabel(QStringLiteral("Taleweave"), central);
+    QFont header(QStringLiteral("Tahoma"));
+    header.setPointSizeF(15.75);
+    lblfront->setFont(header);
+    QPalette hp = lblfront->palette();
+    hp.setColor(QPalette::WindowText, palette().color(QPalette::Base));
+    lblfront->setPalette(hp);
+    lblfront->adjustSize();
+    imgCat = new QLabel(central);
+
+    picTvw = sunkenPanel(central);
+    tvwCatalog = new QTreeWidget(picTvw);
+    tvwCatalog->setHeaderHidden(true);
+    tvwCatalog->setFrameShape(QFrame::NoFrame);
+    connect(tvwCatalog, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { tvwCatalog_NodeClick(node); });
+    auto* treeLayout = new QVBoxLayout(picTvw);
+    treeLayout->setContentsMargins(1, 1, 0, 0);
+    treeLayout->addWidget(tvwCatalog);
+
+    grdMain = new QTableView(central);
+    gridModel = new RecordsetModel(this);
+    gridSort = new QSortFilterProxyModel(this);
+    gridSort->setSourceModel(gridModel);
+    gridSort->setSortRole(Qt::UserRole);
+    grdMain->setModel(gridSort);
+    grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grdMain->horizontalHeader()->setSectionsClickable(true);
+    grdMain->horizontalHeader()->setSortIndicatorShown(false);
+    connect(grdMain->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain2::grdMain_ColumnHeaderClick);
+
+    picMain = sunkenPanel(central);
+    imgLogo = new QLabel(picMain);
+    imgLogo->setPixmap(Icons::logo());
+    imgLogo->adjustSize();
+    imgLogo->installEventFilter(this);
+    picMain->installEventFilter(this);
+}
+
+void frmMain2::Form_Load()
+{
+    StepRunner steps(QStringLiteral("Form_Load"));
     iNextMRU = 1;
     LoadTaleweaveSettings();
-}
-
-QAction* frmMain2::mruItem(int slot) const
-{
-    switch (slot) {
-    case 1: return mnuMRU1;
-    case 2: return mnuMRU2;
-    case 3: return mnuMRU3;
-    }
-    return nullptr;
-}
-
-void frmMain2::showRecent(QAction* item, const QString& path)
-{
-    // The path itself is kept apart from the caption, where "&" would mark a shortcut key.
-    item->setData(path);
-    item->setText(QString(path).replace(u'&', QStringLiteral("&&")));
-    item->setVisible(true);
-    mnugap6->setVisible(true);
-}
-
-void frmMain2::SaveTaleweaveSettings()
-{
-    StepRunner steps(QStringLiteral("SaveTaleweaveSettings"));
-    // The normal geometry, so a minimised or maximised window comes back as it was before.
-    const QRect g = (isMinimized() || isMaximized() || isFullScreen()) ? normalGeometry() : geometry();
-    const QList<QPair<QString, QVariant>> values = {
-        {QStringLiteral("Top"), g.top() * TwipsPerPixel},
-        {QStringLiteral("Left"), g.left() * TwipsPerPixel},
-        {QStringLiteral("Width"), g.width() * TwipsPerPixel},
-        {QStringLiteral("Height"), g.height() * TwipsPerPixel},
-        {QStringLiteral("ButtonBar"), mnuButtonBar->isChecked()},
-        {QStringLiteral("FoldersList"), mnuFoldersList->isChecked()},
-    };
-    for (const auto& [name, value] : values)
-        if (!steps.run([&] { SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, name, value); }))
-            return;
-}
-
-void frmMain2::LoadTaleweaveSettings()
-{
-    StepRunner steps(QStringLiteral("LoadTaleweaveSettings"));
-    QRect g = geometry();
-    const QList<QPair<QString, std::function<void(int)>>> sizes = {
-        {QStringLiteral("Top"), [&](int twips) { g.moveTop(twips / TwipsPerPixel); }},
-        {QStringLiteral("Left"), [&](int twips) { g.moveLeft(twips / TwipsPerPixel); }},
-        {QStringLiteral("Width"), [&](int twips) { g.setWidth(qMax(1, twips / TwipsPerPixel)); }},
-        {QStringLiteral("Height"), [&](int twips) { g.setHeight(qMax(1, twips / TwipsPerPixel)); }},
-    };
-    for (const auto& [name, apply] : sizes) {
-        if (!steps.run([&] {
-                const QVariant v = GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, name);
-                if (!isEmptyText(v))
-                    apply(numberOf(v));
-            }))
-            return;
-    }
-    if (g != geometry())
-        setGeometry(ontoScreen(g));
-
-    for (QAction* item : {mnuButtonBar, mnuFoldersList}) {
-        const QString name = item == mnuButtonBar ? QStringLiteral("ButtonBar") : QStringLiteral("FoldersList");
-        if (!steps.run([&] {
-                const QVariant v = GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, name);
-                if (!isEmptyText(v))
-                    item->setChecked(numberOf(v) != 0);
-            }))
-            return;
-    }
-    for (short slot = 1; slot <= 3; ++slot) {
-        if (!steps.run([&] {
-                const QString path = GetFromMRUList(slot).toString();
-                if (!path.isEmpty())
-                    showRecent(mruItem(slot), path);
-            }))
-            return;
-    }
-}
-
-void frmMain2::AddRecent(const QVariant& sAddName, bool bAllowSame, short& iMRUPos)
-{
-    StepRunner steps(QStringLiteral("AddRecent"));
-    const QString name = sAddName.toString();
-    bool listed = false;
-    if (!steps.run([&] {
-            for (int slot = 1; slot <= 3 && !bAllowSame && !listed; ++slot) {
-                const QVariant v = GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU%1").arg(slot));
-                listed = v.typeId() == QMetaType::QString && v.toString() == name;
-            }
-        })
-        || listed)
-        return;
     steps.run([&] {
-        QAction* item = mruItem(iMRUPos);
-        if (!item)
-            throw VbError(VbError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-        showRecent(item, name);
-        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU%1").arg(iMRUPos), name);
-        iMRUPos = iMRUPos == 3 ? 1 : iMRUPos + 1;
+        auto* root = new QTreeWidgetItem(tvwCatalog, QStringList{recordKind(0).nodeText});
+        root->setIcon(0, QIcon(Icons::kind(0, 16)));
+        root->setData(0, Qt::UserRole, 0);
+        for (QAction* a : {mnuNewRecord, mnuEditRecord, mnuDelRecord})
+            a->setVisible(false);
+        for (int k = 1; k <= 9; ++k) {
+            auto* node = new QTreeWidgetItem(root, QStringList{recordKind(k).nodeText});
+            node->setIcon(0, QIcon(Icons::kind(k, 16)));
+            node->setData(0, Qt::UserRole, k);
+        }
+        root->setExpanded(true);
+        tvwCatalog->setCurrentItem(root);
+    });
+    grdMain->hide();
+    Form_Resize();
+}
+
+// ---------------------------------------------------------------- layout
+
+void frmMain2::Form_Resize()
+{
+    QWidget* area = centralWidget();
+    if (!area)
+        return;
+    MainLayout l;
+    l.scaleWidth = area->width() * TwipsPerPixel;
+    l.scaleHeight = area->height() * TwipsPerPixel;
+    l.buttonBarShown = mnuButtonBar->isChecked();
+    l.treeShown = mnuFoldersList->isChecked();
+    l.lblfrontWidth = lblfront->sizeHint().width() * TwipsPerPixel;
+    l.lblback = QRect(toTwips(lblback->geometry()).x(), 360, toTwips(lblback->geometry()).width(), 555);
+    l.lblfront = QRect(toTwips(lblfront->geometry()).x(), 480, 0, 0);
+    l.imgCat = QRect(toTwips(imgCat->geometry()).x(), 440, 480, 480);
+    l.picTvw = QRect(toTwips(picTvw->geometry()).topLeft(), QSize(2190, toTwips(picTvw->geometry()).height()));
+    l.grdMain = toTwips(grdMain->geometry());
+    l.apply();
+
+    twBBar->setVisible(l.buttonBarShown);
+    picTvw->setVisible(l.treeShown);
+    twBBar->setGeometry(0, 0, l.buttonBarWidth / TwipsPerPixel, area->height());
+    lblback->setGeometry(toPixels(l.lblback));
+    lblfront->move(toPixels(l.lblfront).topLeft());
+    lblfront->adjustSize();
+    imgCat->setGeometry(toPixels(l.imgCat));
+    picTvw->setGeometry(toPixels(l.picTvw));
+    grdMain->setGeometry(toPixels(l.grdMain));
+    picMain->setGeometry(toPixels(l.picMain));
+    imgLogo->move(logoPosition(picMain->size(), imgLogo->size()));
+    lblfront->raise();
+    imgCat->raise();
+}
+
+void frmMain2::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain2::mnuFoldersList_Click()
+{
+    // The action has toggled its own check mark already.
+    Form_Resize();
+}
+
+void frmMain2::mnuButtonBar_Click()
+{
+    Form_Resize();
+}
+
+bool frmMain2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease)
+        imgLogo_Click();
+    if (watched == picMain && event->type() == QEvent::Resize)
+        imgLogo->move(logoPosition(picMain->size(), imgLogo->size()));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- catalogue and grid
+
+void frmMain2::LoadTree(short CatalogIndex)
+{
+    StepRunner steps(QStringLiteral("LoadTree"));
+    // A cleared grid: nothing of the kind shown before stays for a command to act on.
+    gridModel->clear();
+    rsGrid.Close();
+    m_sortColumn = -1;
+    gridSort->sort(-1);
+    if (CatalogIndex == 9) {
+        Prompts::msgBox(QStringLiteral("Visual Mapping will be implemented soon"), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Information, QStringLiteral("Visual Map"));
+        return;
+    }
+    if (CatalogIndex < 1 || CatalogIndex > 8)
+        return;
+    const RecordKind& kind = recordKind(CatalogIndex);
+    steps.run([&] {
+        if (!cnAdventure || !cnAdventure->isOpen())
+            throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        QStringList columns;
+        if (!kind.hiddenColumns.isEmpty()) {
+            const Recordset shape = cnAdventure->OpenRecordset(QStringLiteral("SELECT * FROM %1 LIMIT 0")
+                                                                   .arg(Connection::quoted(kind.table)));
+            for (int i = 0; i < shape.fieldCount(); ++i)
+                if (!kind.hiddenColumns.contains(shape.fieldName(i)))
+                    columns << shape.fieldName(i);
+        }
+        rsGrid = cnAdventure->OpenTable(kind.table, {}, {}, columns);
+        gridModel->setRecordset(rsGrid, kind.captions);
+        grdMain->resizeColumnsToContents();
     });
 }
 
-QVariant frmMain2::GetFromMRUList(short iIndex)
+void frmMain2::clearButtonBarSelection()
 {
-    if (iIndex > 3) {
-        Prompts::msgBox(QStringLiteral("Index To High"), Prompts::Buttons::OkOnly, Prompts::Icon::None,
-                        QApplication::applicationName());
-        return {};
-    }
-    return GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU%1").arg(iIndex));
+    twBBarGroup->setExclusive(false);
+    for (QAbstractButton* b : twBBarGroup->buttons())
+        b->setChecked(false);
+    twBBarGroup->setExclusive(true);
 }
 
-void frmMain2::openRecent(QAction* item, const QString& procedure)
+void frmMain2::tvwCatalog_NodeClick(QTreeWidgetItem* Node)
 {
-    StepRunner steps(procedure);
-    const QString path = item->data().toString();
-    if (path.isEmpty())
+    StepRunner steps(QStringLiteral("tvwCatalog_NodeClick"));
+    if (!adventureOpen() || !Node)
         return;
-    m_db.sAdventureFile = path;
-    LoadAdventureDatabase();
-    steps.run([&] {
-        mnuVerify->setEnabled(true);
-        mnuRunAdventure->setEnabled(true);
+    QTreeWidgetItem* selected = tvwCatalog->currentItem();
+    if (!selected)
+        return;
+    const qint32 kind = selected->data(0, Qt::UserRole).toInt();
+    if (kind != lCurrentCatalog) {
+        grdMain->show();
+        cmdNewRecord->setEnabled(true);
+    }
+    if (kind > 0) {
+        imgCat->setPixmap(Icons::kind(kind));
+        LoadTree(short(kind));
+        lblfront->setText(selected->text(0));
+    }
+    lCurrentCatalog = kind;
+    if (kind == 0) {
+        clearButtonBarSelection();
+        picMain->show();
+        grdMain->hide();
+        cmdNewRecord->setEnabled(false);
+    } else {
+        if (QAbstractButton* b = twBBarGroup->button(kind))
+            b->setChecked(true);
+        picMain->hide();
+        cmdNewRecord->setEnabled(true);
+    }
+    for (QAction* a : {mnuNewRecord, mnuEditRecord, mnuDelRecord})
+        a->setVisible(lCurrentCatalog != 0);
+    if (kind == 6 || (kind == 8 && gridModel->rowCount() >= 1)) {
+        cmdNewRecord->setEnabled(false);
+        mnuNewRecord->setVisible(false);
+        mnuDelRecord->setVisible(false);
+    }
+    Form_Resize();
+}
+
+void frmMain2::twBBar_ItemClick(int key)
+{
+    StepRunner steps(QStringLiteral("twBBar_ItemClick"));
+    if (!adventureOpen()) {
+        clearButtonBarSelection();
+        return;
+    }
+    if (key < 1 || key > 9)
+        return;
+    imgCat->setPixmap(Icons::kind(key));
+    lblfront->setText(recordKind(key).buttonCaption);
+    LoadTree(short(key));
+    if (picMain->isVisible()) {
+        picMain->hide();
+        grdMain->show();
+        cmdNewRecord->setEnabled(true);
+    }
+    QTreeWidgetItem* root = tvwCatalog->topLevelItem(0);
+    if (root && root->child(key - 1)) {
+        tvwCatalog->setCurrentItem(root->child(key - 1));
+        tvwCatalog_NodeClick(root->child(key - 1));
+    }
+}
+
+void frmMain2::grdMain_ColumnHeaderClick(int column)
+{
+    StepRunner(QStringLiteral("grdMain_ColumnHeaderClick")).run([&] {
+        const Qt::SortOrder order = (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder)
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        m_sortColumn = column;
+        m_sortOrder = order;
+        gridSort->sort(column, order);
     });
 }
+
+void frmMain2::mnuFile_Click()
+{
+    StepRunner(QStringLiteral("mnuFile_Click")).run([&] {
+        if (lCurrentCatalog != 0) {
+            const QString caption = lblfront->text().trimmed();
+            mnuNewRecord->setText(QStringLiteral("New ") + caption);
+            mnuEditRecord->setText(QStringLiteral("Edit ") + caption);
+            mnuDelRecord->setText(QStringLiteral("Delete ") + caption);
+        }
+        mnuPrintPreview->setEnabled(lCurrentCatalog != 0);
+    });
+}
+
+// ---------------------------------------------------------------- commands
+
+void frmMain2::tlbMain_ButtonClick(const QString& key)
+{
+    // The toolbar's buttons are never disabled: they run their commands whatever the menu says.
+    if (key == QLatin1String("decompile"))
+        mnuDecompile_Click();
+    else if (key == QLatin1String("run"))
+        mnuRunAdventure_Click();
+    else if (key == QLatin1String("verify"))
+        mnuVerify_Click();
+    else if (key == QLatin1String("new"))
+        mnuNewAdventure->trigger();
+    else if (key == QLatin1String("open"))
+        mnuLoadAdventure->trigger();
+    else if (key == QLatin1String("import"))
+        mnuImport->trigger();
+}
+
+bool frmMain2::askToQuit()
+{
+    return Prompts::msgBox(QStringLiteral("Are you sure you wish to quit?"), Prompts::Buttons::YesNo,
+                           Prompts::Icon::Question, QStringLiteral("Quit"), 2)
+           == Prompts::Yes;
+}
+
+void frmMain2::mnuExit_Click()
+{
+    StepRunner(QStringLiteral("mnuExit_Click")).run([&] {
+        if (!askToQuit())
+            return;
+        SaveTaleweaveSettings();
+        m_quitting = true;
+        ProgramEnd::endProgram();
+    });
+}
+
+void frmMain2::closeEvent(QCloseEvent* event)
+{
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    if (!askToQuit()) {
+        event->ignore();
+        return;
+    }
+    SaveTaleweaveSettings();
+    m_quitting = true;
+    event->accept();
+    ProgramEnd::endProgram();
+}
+
+void frmMain2::mnuHelpMe_Click()
+{
+    Shell::host().openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/taleweave.html")));
+}
+
+void frmMain2::mnuAbout_Click()
+{
+    StepRunner(QStringLiteral("mnuAbout_Click")).run([&] {
+        if (!m_about)
+            m_about = new frmAbout(this);
+        m_about->cmdProceed->setEnabled(false);
+        m_about->cmdCancel->setText(QStringLiteral("&OK"));
+        m_about->show();
+        m_about->raise();
+    });
+}
+
+void frmMain2::mnuRunAdventure_Click()
+{
+    // Letting messages run below could start this command again before it is done.
+    if (m_running || m_db.sAdventureFile.isEmpty())
+        return;
+    m_running = true;
+    StepRunner(QStringLiteral("mnuRunAdventure_Click")).run([&] {
+        if (m_run && !m_run->isVisible()) {
+            // A closed story window starts afresh; one whose turn is still unwinding is
+            // kept until it has.
+            if (m_run->engine().turnRunning())
+                m_retiredRuns << m_run;
+            else
+                delete m_run;
+            m_run = nullptr;
+        }
+        if (!m_run)
+            m_run = new frmRun;
+        m_run->show();
+        m_run->raise();
+        QCoreApplication::processEvents();
+        // A story window in the middle of a turn only comes forward: loading under a running
+        // turn would pull the world from under it.
+        if (m_run && !m_run->engine().turnRunning())
+            m_run->LoadScrivoGame(m_db.sAdventureFile);
+    });
+    m_running = false;
+}
+
+void frmMain2::mnuVerify_Click()
+{
+    StepRunner(QStringLiteral("mnuVerify_Click")).run([&] {
+        if (verifyAdventure)
+            verifyAdventure(cnAdventure, m_db.sAdventureFile);
+    });
+}
+
+void frmMain2::mnuDecompile_Click()
+{
+    StepRunner(QStringLiteral("mnuDecompile_Click")).run([&] {
+        if (showDecompileDialog)
+            showDecompileDialog();
+    });
+}
+
+// ---------------------------------------------------------------- opening adventures
 
 void frmMain2::LoadAdventureDatabase()
 {
@@ -257,4 +638,16 @@ void frmMain2::LoadAdventureDatabase()
     m_db.bConnectionOpen = true;
     m_db.sConnect = AdventureFile::openText(path);
     setWindowTitle(QStringLiteral("Taleweave IDE - ") + path);
+    imgCat->setPixmap(Icons::kind(1));
+    lblfront->setText(recordKind(1).nodeText);
+    LoadTree(1);
+    if (picMain->isVisible()) {
+        picMain->hide();
+        grdMain->show();
+        cmdNewRecord->setEnabled(true);
+    }
+    if (QTreeWidgetItem* root = tvwCatalog->topLevelItem(0); root && root->child(0)) {
+        tvwCatalog->setCurrentItem(root->child(0));
+        tvwCatalog_NodeClick(root->child(0));
+    }
 }

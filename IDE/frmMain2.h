@@ -1,29 +1,92 @@
 #pragma once
-// Taleweave IDE's main window.
+// Taleweave IDE's main window: the catalogue of the open adventure's record kinds, the
+// record grid, and the commands that create, open, run and check adventures.
 
 #include "IDE/AdventureDatabase.h"
+#include "Platform/Database/Recordset.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QVariant>
+#include <functional>
 
 class QAction;
+class QButtonGroup;
+class QFrame;
+class QLabel;
 class QMenu;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RecordsetModel;
+class frmAbout;
+class frmRun;
 
 class frmMain2 : public QMainWindow {
     Q_OBJECT
 public:
     explicit frmMain2(QWidget* parent = nullptr);
+    ~frmMain2() override;
 
     AdventureDatabase& database() { return m_db; }
 
-    // Recent files: a ring of three slots, filled in turn from iMRUPos.
+    // ---- Recent files and stored settings ----
     void AddRecent(const QVariant& sAddName, bool bAllowSame, short& iMRUPos);
     QVariant GetFromMRUList(short iIndex);
-
-    // The slot the next recent file fills; every start begins at 1.
+    void SaveTaleweaveSettings();
+    void LoadTaleweaveSettings();
     short iNextMRU = 1;
+    void mnuMRU1_Click() { openRecent(mnuMRU1, QStringLiteral("mnuMRU1_Click")); }
+    void mnuMRU2_Click() { openRecent(mnuMRU2, QStringLiteral("mnuMRU2_Click")); }
+    void mnuMRU3_Click() { openRecent(mnuMRU3, QStringLiteral("mnuMRU3_Click")); }
+    QAction* mruItem(int slot) const;
 
+    // ---- Opening adventures ----
+    void LoadAdventureDatabase();
+
+    // ---- Catalogue and grid ----
+    void Form_Load();
+    void LoadTree(short CatalogIndex);
+    void tvwCatalog_NodeClick(QTreeWidgetItem* Node);
+    void twBBar_ItemClick(int key);
+    void grdMain_ColumnHeaderClick(int column);
+    void mnuFile_Click();
+    // The kind shown; 0 while the root (or nothing) is chosen.
+    qint32 lCurrentCatalog = 0;
+    // The grid's recordset: the rows of the kind shown.
+    Recordset rsGrid;
+
+    // ---- Frame and commands ----
+    void Form_Resize();
+    void tlbMain_ButtonClick(const QString& key);
+    void mnuExit_Click();
+    void mnuFoldersList_Click();
+    void mnuButtonBar_Click();
+    void mnuHelpMe_Click();
+    void mnuTutorial_Click() { mnuHelpMe_Click(); }
+    void mnuAbout_Click();
+    void imgLogo_Click() { mnuAbout_Click(); }
+    void mnuRunAdventure_Click();
+    void mnuVerify_Click();
+    void mnuDecompile_Click();
+    frmRun* storyWindow() const;
+    frmAbout* aboutBox() const;
+
+    // The listing and verify tools reach in here once they are built.
+    std::function<void(ConnectionPtr, const QString&)> verifyAdventure;
+    std::function<void()> showDecompileDialog;
+
+    // Controls.
     QMenu* mnuFile;
+    QAction* mnuNewRecord;
+    QAction* mnuEditRecord;
+    QAction* mnuDelRecord;
+    QAction* mnuPrint;
+    QAction* mnuPrintPreview;
     QAction* mnuNewAdventure;
     QAction* mnuLoadAdventure;
     QAction* mnuDecompile;
@@ -38,22 +101,48 @@ public:
     QMenu* mnuEdit;
     QAction* mnuFoldersList;
     QAction* mnuButtonBar;
+    QAction* mnuCut;
+    QAction* mnuCopy;
+    QAction* mnuPaste;
     QMenu* mnuHelp;
+    QAction* mnuHelpMe;
+    QAction* mnuTutorial;
+    QAction* mnuAbout;
+    QToolBar* tlbMain;
+    QPushButton* cmdNewRecord;
+    QFrame* twBBar;
+    QButtonGroup* twBBarGroup;
+    QLabel* lblback;
+    QLabel* lblfront;
+    QLabel* imgCat;
+    QFrame* picTvw;
+    QTreeWidget* tvwCatalog;
+    QTableView* grdMain;
+    RecordsetModel* gridModel;
+    QSortFilterProxyModel* gridSort;
+    QFrame* picMain;
+    QLabel* imgLogo;
 
-    void SaveTaleweaveSettings();
-    void LoadTaleweaveSettings();
-    void LoadAdventureDatabase();
-
-    void mnuMRU1_Click() { openRecent(mnuMRU1, QStringLiteral("mnuMRU1_Click")); }
-    void mnuMRU2_Click() { openRecent(mnuMRU2, QStringLiteral("mnuMRU2_Click")); }
-    void mnuMRU3_Click() { openRecent(mnuMRU3, QStringLiteral("mnuMRU3_Click")); }
-
-    // The recent-file item of a slot (1 to 3).
-    QAction* mruItem(int slot) const;
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void openRecent(QAction* item, const QString& procedure);
     void showRecent(QAction* item, const QString& path);
+    void buildMenus();
+    void buildPanels();
+    void clearButtonBarSelection();
+    bool askToQuit();
+    bool adventureOpen() const;
 
     AdventureDatabase m_db;
+    QPointer<frmRun> m_run;
+    QList<QPointer<frmRun>> m_retiredRuns;
+    QPointer<frmAbout> m_about;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_running = false;
+    bool m_quitting = false;
 };

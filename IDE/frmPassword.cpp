@@ -1,5 +1,7 @@
 #include "IDE/frmPassword.h"
 
+#include "Common/Text.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,12 +61,7 @@ void frmPassword::txtPassword_KeyDown(int keyCode)
     if (keyCode != 13)
         return;
     // Case counts; blanks typed around the password do not.
-    QString typed = txtPassword->text();
-    while (typed.startsWith(u' '))
-        typed.remove(0, 1);
-    while (typed.endsWith(u' '))
-        typed.chop(1);
-    bPasswordOK = typed == m_expected;
+    bPasswordOK = trimBlanks(txtPassword->text()) == m_expected;
     if (bPasswordOK)
         accept();
     else

@@ -5,20 +5,24 @@
 namespace Prompts {
 
 namespace {
-Host* currentScripted = nullptr;
+// The scripted hosts alive, newest last; the newest answers. They may end in any order.
+QList<ScriptedPrompts*>& alive()
+{
+    static QList<ScriptedPrompts*> list;
+    return list;
 }
+} // namespace
 
 ScriptedPrompts::ScriptedPrompts()
 {
-    m_previous = currentScripted;
-    currentScripted = this;
+    alive().append(this);
     setHost(this);
 }
 
 ScriptedPrompts::~ScriptedPrompts()
 {
-    currentScripted = m_previous;
-    setHost(m_previous);
+    alive().removeOne(this);
+    setHost(alive().isEmpty() ? nullptr : alive().last());
 }
 
 void ScriptedPrompts::clear()
@@ -45,6 +49,8 @@ Answer ScriptedPrompts::message(const MessageBox& box)
         // answered with the default so the run goes on and the record shows it.
         if (s->kind == Scripted::Button && answers.contains(s->answer))
             answer = s->answer;
+        else if (s->kind == Scripted::Cancel && answers.contains(Cancel))
+            answer = Cancel;
     }
     m_shown << Shown{Shown::Message, box.title, box.text, box.icon, box.buttons, box.defaultButton, answer};
     return answer;

@@ -31,7 +31,8 @@ public:
         std::function<void(QDialog&)> act;
     };
 
-    // Installs itself as the prompts host for its lifetime.
+    // Installs itself as the prompts host for its lifetime; when it ends, the newest scripted
+    // host still alive (or the real dialogs) answers again.
     ScriptedPrompts();
     ~ScriptedPrompts() override;
     ScriptedPrompts(const ScriptedPrompts&) = delete;
@@ -74,7 +75,6 @@ private:
 
     std::deque<Scripted> m_queue;
     QList<Shown> m_shown;
-    Host* m_previous = nullptr;
 };
 
 } // namespace Prompts

@@ -2,6 +2,7 @@
 // benchmarks.
 //
 //   tw-tool create FILE          a new adventure with the standard content
+//   tw-tool generate-largest FILE  the largest adventure the format holds (for load checks)
 //   tw-tool play FILE [--seed N] plays FILE with the lines of standard input
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
@@ -15,6 +16,7 @@
 #include "Engine/StoryEngine.h"
 #include "IDE/AdventureDatabase.h"
 #include "Platform/ScriptedPrompts.h"
+#include "tools/LargestAdventure.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -27,7 +29,8 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: tw-tool create FILE\n       tw-tool play FILE [--seed N]\n";
+    std::cerr << "usage: tw-tool create FILE\n       tw-tool generate-largest FILE\n"
+                 "       tw-tool play FILE [--seed N]\n";
     return 2;
 }
 
@@ -57,6 +60,17 @@ int create(const QString& file)
     db.CreateNewMDB(file, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
     reportBoxes(prompts);
     return db.bCancelled ? 1 : 0;
+}
+
+int generateLargest(const QString& file)
+{
+    Prompts::ScriptedPrompts prompts;
+    QString error;
+    const bool made = LargestAdventure::generate(file, &error);
+    reportBoxes(prompts);
+    if (!made)
+        std::cerr << "tw-tool: " << error.toStdString() << '\n';
+    return made ? 0 : 1;
 }
 
 // Queues the answer a "?" line names; false when the line names none.
@@ -129,6 +143,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("create"))
         return create(args[1]);
+    if (args.size() == 2 && args[0] == QLatin1String("generate-largest"))
+        return generateLargest(args[1]);
     if (args.size() >= 2 && args[0] == QLatin1String("play")) {
         quint32 seed = 1;
         if (args.size() == 4 && args[2] == QLatin1String("--seed")) {

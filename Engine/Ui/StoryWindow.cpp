@@ -191,9 +191,8 @@ void StoryWindow::reseedRandom()
 
 void StoryWindow::showSavedGameChooser()
 {
-    auto* chooser = new frmLoadGame(m_engine.connection().get(), this);
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->show();
+    // Shown not modally; with no saved position it answers at once and is not shown.
+    frmLoadGame::open(m_engine.connection().get(), this);
 }
 
 void StoryWindow::endProgram()

@@ -28,9 +28,10 @@ frmRun::frmRun(QWidget* parent) : StoryWindow(EngineSettings::ide(), parent)
     mnuExit = mnu_adv->addAction(QStringLiteral("Exit"));
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
+    // A menu command may end the session (the window closed while it waited); that ends here.
     connect(mnuLoadScrivo, &QAction::triggered, this, [this] { engine().mnuLoadScrivo_Click(); });
-    connect(mnuSaveGame, &QAction::triggered, this, [this] { engine().mnuSaveGame_Click(); });
-    connect(mnuLoad, &QAction::triggered, this, [this] { engine().mnuLoad_Click(); });
+    connect(mnuSaveGame, &QAction::triggered, this, [this] { engine().sessionWork([this] { engine().mnuSaveGame_Click(); }); });
+    connect(mnuLoad, &QAction::triggered, this, [this] { engine().sessionWork([this] { engine().mnuLoad_Click(); }); });
     connect(mnuWrapText, &QAction::triggered, this, [this] {
         engine().mnuWrapText_Click();
         mnuWrapText->setChecked(engine().bWrapText);

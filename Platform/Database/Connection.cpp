@@ -174,10 +174,15 @@ Recordset Connection::OpenRecordset(const QString& sql, const QVariantList& para
     return Recordset(shared_from_this(), sql, params, QString());
 }
 
-Recordset Connection::OpenTable(const QString& table, const QString& where, const QVariantList& params)
+Recordset Connection::OpenTable(const QString& table, const QString& where, const QVariantList& params,
+                                const QStringList& columns)
 {
     requireOpen();
-    QString sql = QStringLiteral("SELECT rowid AS tw_rowid, * FROM %1").arg(quoted(table));
+    QStringList selected;
+    for (const QString& c : columns)
+        selected << quoted(c);
+    QString sql = QStringLiteral("SELECT rowid AS tw_rowid, %1 FROM %2")
+                      .arg(selected.isEmpty() ? QStringLiteral("*") : selected.join(u','), quoted(table));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY rowid");

@@ -39,8 +39,10 @@ public:
     // A read-only snapshot of any query's rows.
     Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
     // An updatable snapshot of a whole table in stored order; `where` (written by the
-    // program, never by the user) may narrow it, with its values in `params`.
-    Recordset OpenTable(const QString& table, const QString& where = {}, const QVariantList& params = {});
+    // program, never by the user) may narrow it, with its values in `params`; `columns`, when
+    // given, are the only columns read.
+    Recordset OpenTable(const QString& table, const QString& where = {}, const QVariantList& params = {},
+                        const QStringList& columns = {});
 
     // Transactions nest: the outermost is a transaction, inner ones are savepoints.
     void BeginTrans();

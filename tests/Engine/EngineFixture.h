@@ -40,7 +40,11 @@ struct EngineFixture {
     }
 
     bool loadTables(const QStringList& sql = {}) { return engine.loadAdventure(adventure(sql)); }
-    void load(const QStringList& sql = {}) { engine.LoadScrivoGame(adventure(sql)); }
+    void load(const QStringList& sql = {})
+    {
+        const QString path = adventure(sql);
+        engine.sessionWork([&] { engine.LoadScrivoGame(path); });
+    }
 
     // Types a line into the input line and presses Enter.
     void type(const QString& line)

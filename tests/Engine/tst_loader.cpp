@@ -1,9 +1,323 @@
 #include "EngineFixture.h"
 
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString banner()
+{
+    return QStringLiteral("Taleweave Runtime Engine. v1.0 Build Release Candidate 1 Initialising......\r\n");
+}
+
+} // namespace
+
 class TestLoader : public QObject {
     Q_OBJECT
+
+    // A named member element of the world state, as text, for table-driven checks.
+    static QString member(StoryEngine& e, const QString& name, int index)
+    {
+        if (name == QLatin1String("sLocDesc")) return e.sLocDesc[index];
+        if (name == QLatin1String("sLocExit3")) return e.sLocExit[2][index];
+        if (name == QLatin1String("sMessages")) return e.sMessages[index];
+        if (name == QLatin1String("sSysMsgs")) return e.sSysMsgs[index];
+        if (name == QLatin1String("sVocab")) return e.sVocab[index];
+        if (name == QLatin1String("obj_name")) return e.aObjects[index].obj_name;
+        if (name == QLatin1String("obj_desc")) return e.aObjects[index].obj_desc;
+        if (name == QLatin1String("obj_location")) return QString::number(e.aObjects[index].obj_location);
+        if (name == QLatin1String("iEvtWord1No")) return QString::number(e.iEvtWord1No[index]);
+        if (name == QLatin1String("sEvtAction")) return e.sEvtAction[index];
+        if (name == QLatin1String("sStatusAction")) return e.sStatusAction[index];
+        return QStringLiteral("?");
+    }
+
 private slots:
-    void placeholder() {}
+    void loadsSettingsAndCounts()
+    {
+        EngineFixture fx;
+        QVERIFY(fx.loadTables({
+            "UPDATE Sys SET sys_writtenby = 'Ann', sys_startlocation = 3, sys_objcarried = 6",
+            "INSERT INTO Locations (loc_id, loc_desc) VALUES (3, 'A hall')",
+            "INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (1, 'a hat', 253)",
+            "INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (2, 'a key', 254)",
+            "INSERT INTO Objects (obj_id, obj_desc, obj_startloc, obj_carried) VALUES (3, 'a box', 254, 1)",
+            "INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (4, 'a rock', 3)",
+        }));
+        StoryEngine& e = fx.engine;
+        QCOMPARE(e.lFlags[37], 6);
+        QCOMPARE(e.lConveyable, 6);
+        QCOMPARE(e.lFlags[38], 3);
+        QCOMPARE(e.lCurrentLocation, 3);
+        QCOMPARE(e.lFlags[1], 3); // every object that starts worn or carried, whatever its marks
+        QVERIFY(e.aObjects[3].obj_carried);
+        QVERIFY(!e.aObjects[2].obj_carried);
+        QCOMPARE(e.aObjects[4].obj_location, 3);
+        QCOMPARE(e.storyText(), banner() + QStringLiteral("Ann Presents Your Adventure Name\r\n\r\n"));
+        QCOMPARE(fx.host.windowCaption, QStringLiteral("Taleweave Story Engine -   Your Adventure Name"));
+        QCOMPARE(fx.host.fontFamily, QStringLiteral("Courier New"));
+        QCOMPARE(fx.host.fontSize, 10);
+        QCOMPARE(fx.host.fore[0], QColor(255, 255, 255));
+        QCOMPARE(fx.host.back[2], QColor(0, 0, 160));
+        QCOMPARE(e.sVocab[1], QStringLiteral("1 nort"));
+        QCOMPARE(e.sVocab[36], QStringLiteral("255 _"));
+        QCOMPARE(e.sEvtAction[3], QStringLiteral("quit turns end"));
+        QCOMPARE(e.iEvtWord1No[3], qint16(106));
+        QVERIFY(fx.prompts.shown().isEmpty());
+        QVERIFY(!fx.host.busy);
+    }
+
+    void playerCaption()
+    {
+        EngineFixture fx(EngineSettings::player());
+        QVERIFY(fx.loadTables());
+        QCOMPARE(fx.host.windowCaption, QStringLiteral("Taleweave Runtime Engine -    Your Adventure Name"));
+        QVERIFY(fx.engine.storyText().endsWith(QStringLiteral(" Presents Your Adventure Name\r\n\r\n")));
+    }
+
+    void noSettingsRow()
+    {
+        EngineFixture fx;
+        QVERIFY(!fx.loadTables({"DELETE FROM Sys"}));
+        QCOMPARE(fx.boxes(), QStringList{"Adventure has no system settings, please enter details before running the adventure"});
+        QCOMPARE(fx.prompts.shown().first().title, QStringLiteral("Error"));
+        QCOMPARE(fx.engine.storyText(), banner());
+        QVERIFY(fx.engine.sVocab[0].isEmpty());
+        QVERIFY(fx.engine.connection());
+    }
+
+    void blankPathDoesNothing()
+    {
+        EngineFixture fx;
+        fx.engine.bDebugWindow = true;
+        fx.engine.LoadScrivoGame(QStringLiteral("   "));
+        QCOMPARE(fx.engine.sAdventureFile, QStringLiteral("   "));
+        QVERIFY(!fx.engine.bDebugWindow);
+        QVERIFY(!fx.engine.connection());
+        QCOMPARE(fx.engine.storyText(), banner());
+    }
+
+    void missingFileIsReported()
+    {
+        EngineFixture fx;
+        fx.engine.LoadScrivoGame(fx.dir.filePath(QStringLiteral("none.sk")));
+        QCOMPARE(fx.prompts.shown().size(), 1);
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("Could not find file")));
+        QVERIFY(fx.boxes().first().endsWith(QStringLiteral("[LoadScrivoGame]")));
+        QVERIFY(!QFileInfo::exists(fx.dir.filePath(QStringLiteral("none.sk"))));
+    }
+
+    // Nulls and numbers out of range: what is stored, and what the error box says.
+    void rowRules_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("null exit stays empty")
+            << QStringList{"INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (1, 'x', 'n 2')"} << "sLocExit3" << 1
+            << "" << QStringList{};
+        QTest::newRow("object word in small letters")
+            << QStringList{"INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (2, 'a lamp', 'LAMP', 1)"}
+            << "obj_name" << 2 << "lamp" << QStringList{};
+        QTest::newRow("empty object word")
+            << QStringList{"INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (2, 'a lamp', '', 1)"}
+            << "obj_name" << 2 << "" << QStringList{};
+        QTest::newRow("word without text")
+            << QStringList{"INSERT INTO Words (wrd_id) VALUES (7)"} << "sVocab" << 37 << "7 " << QStringList{};
+        QTest::newRow("message number past 255")
+            << QStringList{"INSERT INTO Messages VALUES (300, 'far')"} << "sMessages" << 255 << ""
+            << QStringList{"Error: [9]  Subscript out of range  [PopulateMessages]"};
+        QTest::newRow("message without text")
+            << QStringList{"INSERT INTO Messages (msg_id) VALUES (4)"} << "sMessages" << 4 << ""
+            << QStringList{"Error: [94]  Invalid use of Null  [PopulateMessages]"};
+        QTest::newRow("object without a start")
+            << QStringList{"INSERT INTO Objects (obj_id, obj_desc) VALUES (5, 'a cup')"} << "obj_desc" << 5 << "a cup"
+            << QStringList{"Error: [94]  Invalid use of Null  [PopulateObjects]"};
+        QTest::newRow("location number past 255, each value reported")
+            << QStringList{"INSERT INTO Locations (loc_id, loc_desc) VALUES (256, 'x')"} << "sLocDesc" << 255 << ""
+            << QStringList(13, "Error: [9]  Subscript out of range  [PopulateLocations]");
+        QTest::newRow("word number past 16 bits")
+            << QStringList{"INSERT INTO Events (evt_id, evt_word1no, evt_word2no, evt_action) VALUES (6, 40000, 1, 'ok')"}
+            << "iEvtWord1No" << 6 << "0" << QStringList{"Error: [6]  Overflow  [PopulateEventArray]"};
+        QTest::newRow("event without action")
+            << QStringList{"INSERT INTO Events (evt_id, evt_word1no, evt_word2no) VALUES (6, 1, 1)"} << "iEvtWord1No" << 6
+            << "1" << QStringList{"Error: [94]  Invalid use of Null  [PopulateEventArray]"};
+        QTest::newRow("status row")
+            << QStringList{"INSERT INTO Status (evt_word, evt_action) VALUES ('', 'at 1')"} << "sStatusAction" << 0 << "at 1"
+            << QStringList{};
+    }
+
+    void rowRules()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QFETCH(QString, value);
+        QFETCH(QStringList, errors);
+        EngineFixture fx;
+        for (int i = 0; i < errors.size(); ++i)
+            fx.prompts.queueAnswer(Prompts::Ignore);
+        QVERIFY(fx.loadTables(sql));
+        QCOMPARE(member(fx.engine, name, index), value);
+        QCOMPARE(fx.boxes(), errors);
+    }
+
+    void titleWithoutAuthor()
+    {
+        EngineFixture fx;
+        QVERIFY(fx.loadTables({"UPDATE Sys SET sys_advname = NULL, sys_defaultfont = '', sys_fontsize = 99"}));
+        QVERIFY(fx.engine.storyText().endsWith(QStringLiteral("\r\n Presents \r\n\r\n")));
+        QVERIFY(fx.host.fontFamily.isEmpty()); // no font, and no size either
+    }
+
+    void rowLimits()
+    {
+        QStringList sql;
+        for (int i = 0; i < 300; ++i)
+            sql << QStringLiteral("INSERT INTO Words VALUES (%1, 'w%2')").arg(200 + (i % 50)).arg(i);
+        EngineFixture fx;
+        QVERIFY(fx.loadTables(sql));
+        // 37 standard words, then the first 219 of ours; nothing more and no box.
+        QCOMPARE(fx.engine.sVocab[255], QStringLiteral("%1 w218").arg(200 + 218 % 50));
+        QVERIFY(fx.prompts.shown().isEmpty());
+    }
+
+    void secondAdventureLeavesNothingOfTheFirst()
+    {
+        EngineFixture fx;
+        QStringList big;
+        for (int i = 0; i < 10; ++i) {
+            big << QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (%1, 'room %1', 'n 1')").arg(i);
+            big << QStringLiteral("INSERT INTO Messages VALUES (%1, 'msg %1')").arg(i);
+            big << QStringLiteral("INSERT INTO Events (evt_word1no, evt_word2no, evt_action) VALUES (1, 255, 'message %1')").arg(i);
+            big << QStringLiteral("INSERT INTO Status (evt_word, evt_action) VALUES ('', 'message %1')").arg(i);
+            big << QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (%1, 'thing %1', 0)").arg(i + 1);
+        }
+        QVERIFY(fx.engine.loadAdventure(fx.adventure(big, QStringLiteral("big.sk"))));
+        QCOMPARE(fx.engine.sEvtAction[10], QStringLiteral("message 4"));
+        QVERIFY(fx.engine.loadAdventure(
+            fx.adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'only')"}, QStringLiteral("small.sk"))));
+        const StoryEngine& e = fx.engine;
+        QCOMPARE(e.sLocDesc[0], QStringLiteral("only"));
+        QVERIFY(e.sLocDesc[5].isEmpty());
+        QVERIFY(e.sLocExit[0][0].isEmpty());
+        QVERIFY(e.sMessages[5].isEmpty());
+        QVERIFY(e.sEvtAction[6].isEmpty());
+        QVERIFY(e.sStatusAction[0].isEmpty());
+        QVERIFY(e.aObjects[5].obj_desc.isEmpty());
+        QCOMPARE(e.aObjects[5].obj_location, 0);
+    }
+
+    void unWrapText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no line break") << "It is dark" << "It is dark";
+        QTest::newRow("lines join") << "It is\r\ndark" << "It isdark";
+        QTest::newRow("empty line gives a blank") << "It is dark\r\n\r\nGo on" << "It is dark Go on";
+        QTest::newRow("break at the end") << "Done\r\n" << "Done";
+        QTest::newRow("lone breaks stay") << "a\nb\rc" << "a\nb\rc";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void unWrapText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(StoryEngine::UnWrapText(text), expected);
+    }
+
+    void stripCarriageReturns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("trailing breaks") << "abc\r\n\r" << false << "abc" << "abc";
+        QTest::newRow("trailing breaks, one added") << "abc\r\n\r" << true << "abc\r\n" << "abc";
+        QTest::newRow("breaks only") << "\r\n\r\n" << true << "" << "";
+        QTest::newRow("inner breaks stay") << "a\r\nb" << true << "a\r\nb\r\n" << "a\r\nb";
+        QTest::newRow("empty") << "" << true << "" << "";
+    }
+
+    void stripCarriageReturns()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, add);
+        QFETCH(QString, result);
+        QFETCH(QString, left);
+        QCOMPARE(StoryEngine::StripCarriageReturns(text, add), result);
+        QCOMPARE(text, left);
+    }
+
+    void writeTextAndSystemMessages()
+    {
+        EngineFixture fx;
+        QVERIFY(fx.loadTables({"UPDATE SysMsg SET sys_msg = 'two' || char(13, 10) || 'lines' WHERE sys_id = 15"}));
+        const qsizetype m = fx.mark();
+        fx.engine.WriteText(QString());
+        QCOMPARE(fx.since(m), QString());
+        fx.engine.WriteText(QStringLiteral("x"));
+        QCOMPARE(fx.since(m), QStringLiteral("x\n"));
+        QCOMPARE(fx.engine.GetSysMsg(15), QStringLiteral("twolines"));
+        fx.engine.bWrapText = true;
+        QCOMPARE(fx.engine.GetSysMsg(15), QStringLiteral("two\r\nlines"));
+        QCOMPARE(fx.engine.GetSysMsg(40), QString());
+        QVERIFY(fx.prompts.shown().isEmpty());
+        QCOMPARE(fx.engine.GetSysMsg(256), QString());
+        QCOMPARE(fx.boxes(), QStringList{"Error: [9]  Subscript out of range  [GetSysMsg]"});
+    }
+
+    // The prompt is drawn until it is one of system messages 2 to 5.
+    void prompt_data()
+    {
+        QTest::addColumn<QList<double>>("draws");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("first draw 2") << QList<double>{0.2} << "\nWhat now?\n";
+        QTest::newRow("1 and 6 are drawn again") << QList<double>{0.0, 0.99, 0.5} << "\nWhat should I do now?\n";
+        QTest::newRow("5") << QList<double>{0.7} << "\nWhat should I do next?\n";
+    }
+
+    void prompt()
+    {
+        QFETCH(QList<double>, draws);
+        QFETCH(QString, printed);
+        EngineFixture fx;
+        QVERIFY(fx.loadTables());
+        fx.host.draws.assign(draws.begin(), draws.end());
+        const qsizetype m = fx.mark();
+        fx.engine.ShowUserPrompt();
+        QCOMPARE(fx.since(m), printed);
+        QVERIFY(fx.host.draws.empty());
+    }
+
+    void blankPromptsPrintNothing()
+    {
+        EngineFixture fx;
+        QVERIFY(fx.loadTables({"UPDATE SysMsg SET sys_msg = '  ' WHERE sys_id BETWEEN 2 AND 5"}));
+        fx.engine.WriteText(QStringLiteral("text\r\n"));
+        const qsizetype m = fx.mark();
+        fx.engine.GetNextInput();
+        // Nothing printed; the story's end is tidied to one line break.
+        QCOMPARE(fx.engine.storyText().size(), m - 2);
+        QVERIFY(fx.engine.storyText().endsWith(QStringLiteral("text\r\n")));
+        QVERIFY(!fx.engine.storyText().endsWith(QStringLiteral("\r\n\r\n")));
+    }
+
+    void noPromptAfterQuitting()
+    {
+        EngineFixture fx;
+        QVERIFY(fx.loadTables());
+        fx.engine.bGameOver = fx.engine.bQuitting = true;
+        const qsizetype m = fx.mark();
+        fx.engine.GetNextInput();
+        QVERIFY(fx.engine.storyText().size() <= m);
+        fx.engine.bQuitting = false; // after "end" alone the prompt is still printed
+        fx.host.draws = {0.2};
+        fx.engine.GetNextInput();
+        QVERIFY(fx.engine.storyText().endsWith(QStringLiteral("What now?\r\n")));
+    }
 };
 
 QTEST_MAIN(TestLoader)

@@ -1,0 +1,16 @@
+#pragma once
+// Text helpers of the classic kind.
+
+#include <QString>
+#include <QStringView>
+
+// Removes blanks (spaces) at both ends; tabs and line breaks are kept, as the classic Trim does.
+inline QString trimBlanks(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    return text.mid(b, e - b).toString();
+}

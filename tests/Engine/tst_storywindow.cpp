@@ -1,0 +1,121 @@
+#include "EngineFixture.h"
+#include "Engine/Ui/frmRun.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+class TestStoryWindow : public QObject {
+    Q_OBJECT
+
+    static void typeLine(frmRun& w, const QString& line)
+    {
+        w.txtInput->clear();
+        QTest::keyClicks(w.txtInput, line);
+        QTest::keyClick(w.txtInput, Qt::Key_Return);
+    }
+
+private slots:
+    void historyKeys()
+    {
+        EngineFixture fx;
+        const QString path = fx.adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A room')"});
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        typeLine(w, QStringLiteral("look"));
+        typeLine(w, QStringLiteral("yell"));
+        StoryEngine& e = w.engine();
+        QVERIFY(e.storyText().contains(QStringLiteral("\r\n\r\n[look]\r\n")));
+        QCOMPARE(e.iHistoryPos, qint16(2));
+        QCOMPARE(e.sHistory[1], QStringLiteral("yell"));
+        QVERIFY(w.txtInput->text().isEmpty());
+
+        QTest::keyClick(w.txtInput, Qt::Key_Up);
+        QCOMPARE(w.txtInput->text(), QStringLiteral("yell"));
+        QTest::keyClick(w.txtInput, Qt::Key_Up);
+        QCOMPARE(w.txtInput->text(), QStringLiteral("look"));
+        QTest::keyClick(w.txtInput, Qt::Key_Up); // at slot 0 nothing happens
+        QCOMPARE(e.iHistoryPos, qint16(0));
+        QTest::keyClick(w.txtInput, Qt::Key_Down);
+        QTest::keyClick(w.txtInput, Qt::Key_Down);
+        QCOMPARE(w.txtInput->text(), QString()); // a slot never written
+        QCOMPARE(e.iHistoryPos, qint16(2));
+        // During play N and Y are letters.
+        QTest::keyClicks(w.txtInput, QStringLiteral("Ny"));
+        QCOMPARE(w.txtInput->text(), QStringLiteral("Ny"));
+        QVERIFY(w.isVisible());
+    }
+
+    void fullHistoryDropsTheOldestLine()
+    {
+        EngineFixture fx;
+        QVERIFY(fx.loadTables({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A room')"}));
+        for (int i = 0; i < 140; ++i)
+            fx.type(QStringLiteral("line %1").arg(i));
+        QCOMPARE(fx.engine.iHistoryPos, qint16(StoryEngine::HistorySize));
+        QCOMPARE(fx.engine.sHistory[128], QStringLiteral("line 139"));
+        QCOMPARE(fx.engine.sHistory[0], QStringLiteral("line 11"));
+        fx.engine.txtInput_KeyDown(38);
+        QCOMPARE(fx.host.input, QStringLiteral("line 139"));
+    }
+
+    void playAgainKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("N closes") << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("shift N closes") << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Y restarts") << int(Qt::Key_Y) << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("shift Y restarts") << int(Qt::Key_Y) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+
+    void playAgainKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        EngineFixture fx;
+        const QString path = fx.adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A room')"});
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        typeLine(w, QStringLiteral("look"));
+        StoryEngine& e = w.engine();
+        e.bGameOver = true;
+        e.lFlags[5] = 9;
+        QTest::keyClick(w.txtInput, Qt::Key(key), modifiers);
+        if (key == Qt::Key_N) {
+            QVERIFY(!w.isVisible());
+            return;
+        }
+        QVERIFY(w.isVisible());
+        QVERIFY(!e.bGameOver);
+        QCOMPARE(e.lFlags[5], 0);
+        QVERIFY(e.storyText().startsWith(QStringLiteral("Taleweave Runtime Engine. v1.0")));
+        QVERIFY(!e.storyText().contains(QStringLiteral("[look]")));
+        QVERIFY(e.storyText().contains(QStringLiteral(" Presents Your Adventure Name")));
+        QCOMPARE(w.txtInput->text(), QString());
+        QCOMPARE(e.sHistory[0], QStringLiteral("look")); // the history survives the restart
+    }
+
+    void enterDuringATurnStartsNoOtherTurn()
+    {
+        EngineFixture fx;
+        // The event walk lets pending window messages run before every step.
+        const QString path = fx.adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A room')",
+                                           "INSERT INTO Words VALUES (60, 'wait')",
+                                           "INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                                           "VALUES ('wait', '_', 'at 0 at 0 at 0 message 0', 60, 255)"});
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        w.txtInput->setText(QStringLiteral("wait"));
+        QCoreApplication::postEvent(w.txtInput, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QTest::keyClick(w.txtInput, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.engine().iHistoryPos, qint16(1));
+        QCOMPARE(w.engine().lFlags[31], 1);
+    }
+};
+
+QTEST_MAIN(TestStoryWindow)
+#include "tst_storywindow.moc"

@@ -1,0 +1,403 @@
+#include "Common/AdventureFile.h"
+#include "Common/Globals.h"
+#include "Common/Registry.h"
+#include "IDE/MainLayout.h"
+#include "IDE/RecordKinds.h"
+#include "IDE/RecordsetModel.h"
+#include "IDE/frmAbout.h"
+#include "IDE/frmMain2.h"
+#include "Platform/ProgramEnd.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/Shell.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Prompts;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+    int programEnds = 0;
+
+    // A seeded adventure, optionally with a password and extra rows.
+    QString adventure(const QStringList& sql = {})
+    {
+        const QString path = dir.filePath(QStringLiteral("m%1.sk").arg(++serial));
+        AdventureDatabase db;
+        db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+        for (const QString& s : sql)
+            cnAdventure->Execute(s);
+        cnAdventure->Close();
+        cnAdventure.reset();
+        return path;
+    }
+
+    // Opens the adventure the way a recent-file item does.
+    static void open(frmMain2& w, const QString& path)
+    {
+        w.AddRecent(path, false, w.iNextMRU);
+        w.mruItem(w.iNextMRU == 1 ? 3 : w.iNextMRU - 1)->trigger();
+    }
+
+    static QTreeWidgetItem* node(frmMain2& w, int kind)
+    {
+        QTreeWidgetItem* root = w.tvwCatalog->topLevelItem(0);
+        return kind == 0 ? root : root->child(kind - 1);
+    }
+
+    static void choose(frmMain2& w, int kind)
+    {
+        w.tvwCatalog->setCurrentItem(node(w, kind));
+        w.tvwCatalog_NodeClick(node(w, kind));
+    }
+
+    static QStringList headers(frmMain2& w)
+    {
+        QStringList out;
+        for (int c = 0; c < w.gridSort->columnCount(); ++c)
+            out << w.gridSort->headerData(c, Qt::Horizontal).toString();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
+        programEnds = 0;
+        ProgramEnd::setHandler([this] { ++programEnds; });
+    }
+
+    void cleanup()
+    {
+        ProgramEnd::setHandler({});
+        cnAdventure.reset();
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("captionWidth");
+        QTest::addColumn<QRect>("lblback");
+        QTest::addColumn<int>("captionLeft");
+        QTest::addColumn<int>("iconLeft");
+        QTest::addColumn<QRect>("grid");
+        // A window 9000 by 6000 twips inside; the tree panel is 2190 wide and starts at 975.
+        QTest::newRow("both shown") << true << true << 9000 << 1200 << QRect(1515, 360, 7485, 555) << 1575 << 8350
+                                    << QRect(3825, 975, 5145, 4965);
+        QTest::newRow("both hidden") << false << false << 9000 << 1200 << QRect(0, 360, 9000, 555) << 60 << 8350
+                                     << QRect(60, 975, 8910, 4965);
+        QTest::newRow("bar only") << true << false << 9000 << 1200 << QRect(1515, 360, 7485, 555) << 1575 << 8350
+                                  << QRect(1575, 975, 7395, 4965);
+        QTest::newRow("tree only") << false << true << 9000 << 1200 << QRect(0, 360, 9000, 555) << 60 << 8350
+                                   << QRect(2310, 975, 6660, 4965);
+        QTest::newRow("narrow: icon stays right of the caption")
+            << true << true << 3000 << 2500 << QRect(1515, 360, 1485, 555) << 1575 << 4135 << QRect(3825, 975, 0, 0);
+    }
+
+    void layout()
+    {
+        QFETCH(bool, bar);
+        QFETCH(bool, tree);
+        QFETCH(int, width);
+        QFETCH(int, captionWidth);
+        QFETCH(QRect, lblback);
+        QFETCH(int, captionLeft);
+        QFETCH(int, iconLeft);
+        QFETCH(QRect, grid);
+        MainLayout l;
+        l.scaleWidth = width;
+        l.scaleHeight = 6000;
+        l.buttonBarShown = bar;
+        l.treeShown = tree;
+        l.lblfrontWidth = captionWidth;
+        l.apply();
+        QCOMPARE(l.lblback, lblback);
+        QCOMPARE(l.lblfront.left(), captionLeft);
+        QCOMPARE(l.picTvw.left(), bar ? 1575 : 60);
+        QCOMPARE(l.picTvw.top(), 975);
+        QCOMPARE(l.picTvw.height(), 4965);
+        QCOMPARE(l.imgCat.left(), iconLeft);
+        // Too narrow for the grid: that step is skipped and the grid keeps its place.
+        QCOMPARE(l.grdMain, width > 4000 ? grid : QRect());
+        QCOMPARE(l.picMain, l.grdMain);
+    }
+
+    void logoPlacement_data()
+    {
+        QTest::addColumn<QSize>("panel");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("centred") << QSize(400, 300) << QPoint(40, 50);
+        QTest::newRow("odd remainder dropped") << QSize(401, 301) << QPoint(40, 50);
+        QTest::newRow("smaller than the logo") << QSize(100, 50) << QPoint(1, 1);
+    }
+
+    void logoPlacement()
+    {
+        QFETCH(QSize, panel);
+        QFETCH(QPoint, position);
+        QCOMPARE(logoPosition(panel, QSize(320, 200)), position);
+    }
+
+    void startsWithTheCatalogue()
+    {
+        frmMain2 w;
+        QCOMPARE(w.tvwCatalog->topLevelItemCount(), 1);
+        QCOMPARE(node(w, 0)->childCount(), 9);
+        QCOMPARE(node(w, 5)->text(0), QStringLiteral("Status"));
+        QCOMPARE(w.tvwCatalog->currentItem(), node(w, 0));
+        QCOMPARE(w.lCurrentCatalog, 0);
+        QVERIFY(!w.mnuNewRecord->isVisible());
+        QVERIFY(!w.mnuVerify->isEnabled());
+        QVERIFY(!w.mnuRunAdventure->isEnabled());
+        QCOMPARE(w.twBBarGroup->buttons().size(), 9);
+        QCOMPARE(w.twBBarGroup->button(5)->text(), QStringLiteral("Status Table"));
+    }
+
+    void clicksBeforeAnAdventureChangeNothing()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        choose(w, 2);
+        w.twBBarGroup->button(2)->click();
+        QCOMPARE(w.lCurrentCatalog, 0);
+        QCOMPARE(w.lblfront->text(), QStringLiteral("Taleweave"));
+        QVERIFY(w.picMain->isVisible());
+        QVERIFY(!w.grdMain->isVisible());
+        QVERIFY(!w.twBBarGroup->checkedButton());
+        QVERIFY(!w.mnuNewRecord->isVisible());
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // What each kind offers once it is chosen.
+    void kinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("settingsRow");
+        QTest::addColumn<bool>("newEnabled");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("locations") << 1 << true << true << QStringList{"New Locations", "Edit Locations", "Delete Locations"} << 1;
+        QTest::newRow("status") << 5 << true << true << QStringList{"New Status", "Edit Status", "Delete Status"} << 0;
+        QTest::newRow("system messages") << 6 << true << false << QStringList{"Edit System Messages"} << 32;
+        QTest::newRow("vocabulary") << 7 << true << true << QStringList{"New Vocab", "Edit Vocab", "Delete Vocab"} << 37;
+        QTest::newRow("settings with its row") << 8 << true << false << QStringList{"Edit Settings"} << 1;
+        QTest::newRow("settings without a row") << 8 << false << true
+                                                << QStringList{"New Settings", "Edit Settings", "Delete Settings"} << 0;
+    }
+
+    void kinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, settingsRow);
+        QFETCH(bool, newEnabled);
+        QFETCH(QStringList, items);
+        QFETCH(int, rows);
+        ScriptedPrompts prompts;
+        QStringList sql{"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A room')"};
+        if (!settingsRow)
+            sql << QStringLiteral("DELETE FROM Sys");
+        frmMain2 w;
+        w.show();
+        open(w, adventure(sql));
+        QCOMPARE(w.lCurrentCatalog, 1); // opening shows the locations
+        choose(w, kind);
+        QCOMPARE(w.lCurrentCatalog, kind);
+        QCOMPARE(w.lblfront->text(), recordKinds().at(kind).nodeText);
+        QCOMPARE(w.twBBarGroup->checkedId(), kind);
+        QVERIFY(w.grdMain->isVisible());
+        QVERIFY(!w.picMain->isVisible());
+        QCOMPARE(w.cmdNewRecord->isEnabled(), newEnabled);
+        QCOMPARE(w.gridModel->rowCount(), rows);
+        w.mnuFile_Click();
+        QStringList offered;
+        for (QAction* a : {w.mnuNewRecord, w.mnuEditRecord, w.mnuDelRecord})
+            if (a->isVisible())
+                offered << a->text();
+        QCOMPARE(offered, items);
+        QVERIFY(w.mnuPrintPreview->isEnabled());
+
+        // Back to the root: the logo, no grid, nothing to create; the header stays.
+        choose(w, 0);
+        QVERIFY(w.picMain->isVisible());
+        QVERIFY(!w.grdMain->isVisible());
+        QVERIFY(!w.cmdNewRecord->isEnabled());
+        QVERIFY(!w.twBBarGroup->checkedButton());
+        QVERIFY(!w.mnuEditRecord->isVisible());
+        QCOMPARE(w.lblfront->text(), recordKinds().at(kind).nodeText);
+    }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("events") << 4 << QStringList{"No", "Word 1", "Word 2", "Actions", "evt_word1no", "evt_word2no"};
+        QTest::newRow("objects") << 2 << QStringList{"No", "Description", "Word", "Location Start", "Carried", "Worn"};
+        QTest::newRow("settings") << 8 << QStringList{"Adv. Name", "Author", "Date", "Start Loc", "Max Obj", "Font",
+                                                      "Font Size", "Back Colour", "Fore Colour"};
+    }
+
+    void gridColumns()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, captions);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        prompts.queueAct([](QDialog& d) {
+            QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("txtPassword")), QStringLiteral("Hidden1"));
+            QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("txtPassword")), Qt::Key_Return);
+        });
+        open(w, adventure({"UPDATE Sys SET sys_password = 'Hidden1'"}));
+        QCOMPARE(w.lCurrentCatalog, 1);
+        choose(w, kind);
+        QCOMPARE(headers(w), captions);
+        if (kind == 8) {
+            // The adventure's own password is nowhere in what the grid holds.
+            QCOMPARE(w.rsGrid.fieldIndex(QStringLiteral("sys_password")), -1);
+            for (int r = 0; r < w.gridModel->rowCount(); ++r)
+                for (int c = 0; c < w.gridModel->columnCount(); ++c)
+                    QVERIFY(!w.gridModel->index(r, c).data(Qt::UserRole).toString().contains(QStringLiteral("Hidden1")));
+        }
+    }
+
+    void sortCycle()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        choose(w, 7);
+        const auto firstWord = [&w] { return w.gridSort->index(0, 1).data().toString(); };
+        const auto firstNumber = [&w] { return w.gridSort->index(0, 0).data().toInt(); };
+        w.grdMain_ColumnHeaderClick(0);
+        QCOMPARE(firstNumber(), 1);
+        w.grdMain_ColumnHeaderClick(0);
+        QCOMPARE(firstNumber(), 255);
+        w.grdMain_ColumnHeaderClick(0);
+        QCOMPARE(firstNumber(), 1);
+        w.grdMain_ColumnHeaderClick(1); // another column starts ascending
+        QCOMPARE(firstWord(), QStringLiteral("_"));
+        w.grdMain_ColumnHeaderClick(1);
+        QCOMPARE(firstWord(), QStringLiteral("west"));
+    }
+
+    void visualMapUnbindsTheGrid()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        choose(w, 7);
+        QVERIFY(w.gridModel->rowCount() > 0);
+        w.twBBarGroup->button(9)->click();
+        // Once for the button, once for the tree node it selects.
+        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Visual Mapping will be implemented soon"));
+        QCOMPARE(prompts.shown().first().title, QStringLiteral("Visual Map"));
+        QCOMPARE(w.gridModel->rowCount(), 0);
+        QVERIFY(!w.rsGrid.isOpen());
+        QCOMPARE(w.lCurrentCatalog, 9);
+        QCOMPARE(w.lblfront->text(), QStringLiteral("Visual Map"));
+    }
+
+    void quitting_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("menu, yes") << true << int(Yes);
+        QTest::newRow("menu, no") << true << int(No);
+        QTest::newRow("close box, yes") << false << int(Yes);
+        QTest::newRow("close box, no") << false << int(No);
+    }
+
+    void quitting()
+    {
+        QFETCH(bool, byMenu);
+        QFETCH(int, answer);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        w.mnuFoldersList->setChecked(false);
+        prompts.queueAnswer(Answer(answer));
+        if (byMenu)
+            w.mnuExit->trigger();
+        else
+            w.close();
+        QCOMPARE(prompts.shown().size(), 1);
+        const Shown& box = prompts.shown().first();
+        QCOMPARE(box.text, QStringLiteral("Are you sure you wish to quit?"));
+        QCOMPARE(box.title, QStringLiteral("Quit"));
+        QCOMPARE(box.buttons, Buttons::YesNo);
+        QCOMPARE(box.icon, Icon::Question);
+        QCOMPARE(box.defaultButton, 2);
+        const bool yes = answer == Yes;
+        QCOMPARE(programEnds, yes ? 1 : 0);
+        // No keeps the window; Yes on the close box lets it close (the ending itself is observed).
+        QCOMPARE(w.isVisible(), !(yes && !byMenu));
+        const QVariant stored = GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("FoldersList"));
+        QCOMPARE(stored, yes ? QVariant(0) : QVariant(QString()));
+    }
+
+    void aboutBox()
+    {
+        ScriptedPrompts prompts;
+        Shell::RecordingShell shell;
+        frmMain2 w;
+        w.show();
+        w.mnuAbout->trigger();
+        frmAbout* about = w.aboutBox();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(!about->cmdProceed->isEnabled());
+        QCOMPARE(about->cmdCancel->text(), QStringLiteral("&OK"));
+        about->cmdWWW->click();
+        QTest::mouseClick(about->lblWebSite, Qt::LeftButton);
+        QTest::mouseClick(about->Label1, Qt::LeftButton);
+        QCOMPARE(shell.calls.size(), 3);
+        QCOMPARE(shell.calls.at(0).program, shell.calls.at(1).program);
+        QVERIFY(shell.calls.at(2).program.startsWith(QStringLiteral("mailto:")));
+        QVERIFY(about->isVisible());
+        about->cmdCancel->click();
+        QVERIFY(!about->isVisible());
+        QCOMPARE(programEnds, 0);
+        QVERIFY(w.isVisible());
+        // Again: the same box, still as the main window set it up.
+        w.mnuAbout->trigger();
+        QCOMPARE(w.aboutBox(), about);
+        QVERIFY(about->isVisible());
+        QVERIFY(!about->cmdProceed->isEnabled());
+    }
+
+    void helpOpensOurPage()
+    {
+        Shell::RecordingShell shell;
+        frmMain2 w;
+        w.mnuHelpMe->trigger();
+        w.mnuTutorial->trigger();
+        QCOMPARE(shell.calls.size(), 2);
+        QVERIFY(shell.calls.first().program.endsWith(QStringLiteral("/taleweave.html")));
+    }
+
+    void runWithoutAnAdventureDoesNothing()
+    {
+        frmMain2 w;
+        w.tlbMain_ButtonClick(QStringLiteral("run"));
+        QVERIFY(!w.storyWindow());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,75 @@
+#include "Common/AdventureFile.h"
+
+#include <QProcess>
+#include <QtTest>
+
+// The headless runner end to end: a created adventure, then a whole game played from a script.
+class TestTwTool : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    static QString tool() { return QStringLiteral(TW_TOOL); }
+
+    static QByteArray run(const QStringList& args, const QByteArray& input, QByteArray* err = nullptr, int* rc = nullptr)
+    {
+        QProcess p;
+        p.start(tool(), args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        if (err)
+            *err = p.readAllStandardError();
+        if (rc)
+            *rc = p.exitCode();
+        return p.readAllStandardOutput();
+    }
+
+private slots:
+    void createRefusesAnExistingFile()
+    {
+        const QString file = dir.filePath(QStringLiteral("once.sk"));
+        int rc = -1;
+        run({QStringLiteral("create"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY(AdventureFile::open(file)->isOpen());
+        run({QStringLiteral("create"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 1);
+    }
+
+    void wholeGame()
+    {
+        const QString file = dir.filePath(QStringLiteral("game.sk"));
+        run({QStringLiteral("create"), file}, {});
+        {
+            ConnectionPtr cn = AdventureFile::open(file);
+            for (const char* sql : {
+                     "INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A cellar.')",
+                     "INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (1, 'a cloak', 'cloa', 0)",
+                     "INSERT INTO Words VALUES (50, 'cloa')",
+                     "INSERT INTO Words VALUES (60, 'fini')",
+                     "INSERT INTO Events (evt_word1no, evt_word2no, evt_action) VALUES (100, 50, 'get 1 ok')",
+                     "INSERT INTO Events (evt_word1no, evt_word2no, evt_action) VALUES (103, 50, 'wear 1 ok')",
+                     "INSERT INTO Events (evt_word1no, evt_word2no, evt_action) VALUES (101, 50, 'drop 1 ok')",
+                     "INSERT INTO Events (evt_word1no, evt_word2no, evt_action) VALUES (60, 255, 'end')",
+                 })
+                cn->Execute(QString::fromLatin1(sql));
+        }
+        QByteArray err;
+        const QByteArray out = run({QStringLiteral("play"), file},
+                                   "get cloak\nwear cloak\n?text Cellar\nsave\ndrop cloak\n?no\nquit\n"
+                                   "?choose Cellar\nload\ni\nfinish\n",
+                                   &err);
+        const QString story = QString::fromUtf8(out);
+        QVERIFY2(story.contains(QStringLiteral("A cellar.\nI can also see:\na cloak\n")), qPrintable(story));
+        QVERIFY(story.contains(QStringLiteral("Game has been saved as Cellar\n")));
+        QVERIFY(story.contains(QStringLiteral("Game Cellar loaded")));
+        // Restored: worn again, not lying in the cellar.
+        QVERIFY2(story.contains(QStringLiteral("[i]\nI have with me:\na cloak(worn)\n")), qPrintable(story));
+        QVERIFY(story.contains(QStringLiteral("[finish]\nWould you like another go?\n")));
+        QVERIFY(err.contains("[box] Quit: Are you sure?"));
+        QVERIFY(err.contains("[box] Taleweave: Please type the name of your saved game"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTwTool)
+#include "tst_twtool.moc"

@@ -1,0 +1,19 @@
+#pragma once
+// The largest adventure the file format holds, for benchmarks and load checks: every
+// location, object, message, system message and vocabulary slot in use, and both tables
+// full with action texts of the kind authors write (conditions that mostly fail late, flag
+// actions).
+
+#include <QString>
+
+namespace LargestAdventure {
+
+// The typed line whose verb and noun select every event entry but the six standard ones.
+QString fullWalkCommand();
+
+// Makes the adventure as a new file at `path` (which must not exist yet), with the
+// standard content and then every row, in the creation's one transaction. False when it
+// could not be made; `error` then says why.
+bool generate(const QString& path, QString* error = nullptr);
+
+} // namespace LargestAdventure
