@@ -1,10 +1,9 @@
 #include "Common/AdventureFile.h"
 
-#include <QCryptographicHash>
+#include "Common/Pbkdf2.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 
 namespace AdventureFile {
 
@@ -12,34 +11,6 @@ namespace {
 
 constexpr int DefaultIterations = 4096;
 constexpr int MaxIterations = 1000000; // a damaged file must not make an open take forever
-
-// PBKDF2-HMAC-SHA256, one block.
-QByteArray deriveVerifier(const QString& password, const QByteArray& salt, int iterations)
-{
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
-    mac.addData(salt);
-    mac.addData(QByteArray::fromHex("00000001"));
-    QByteArray u = mac.result();
-    QByteArray t = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (qsizetype k = 0; k < t.size(); ++k)
-            t[k] = char(t[k] ^ u[k]);
-    }
-    return t;
-}
-
-bool sameBytes(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 [[noreturn]] void notAnAdventure(const QString& path)
 {
@@ -81,7 +52,7 @@ ConnectionPtr open(const QString& path)
     }
     if (iterations < 1 || iterations > MaxIterations || salt.isEmpty())
         notAnAdventure(path);
-    if (!sameBytes(deriveVerifier(databasePassword(), salt, int(iterations)), verifier))
+    if (!Pbkdf2::sameBytes(Pbkdf2::derive(databasePassword(), salt, int(iterations)), verifier))
         throw VbError(VbError::InvalidPassword,
                       QStringLiteral("Not a valid password. '%1' was made with another database password "
                                      "(setting TALEWEAVE_DATABASE_PASSWORD).").arg(path));
@@ -95,13 +66,12 @@ ConnectionPtr create(const QString& path)
 
 void stamp(Connection& cn)
 {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    const QByteArray salt = Pbkdf2::randomSalt();
     cn.Execute(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
     cn.Execute(QStringLiteral(
         "CREATE TABLE TaleweaveFile (salt BLOB NOT NULL, verifier BLOB NOT NULL, iterations INTEGER NOT NULL) STRICT"));
     cn.Execute(QStringLiteral("INSERT INTO TaleweaveFile (salt, verifier, iterations) VALUES (?, ?, ?)"),
-               {salt, deriveVerifier(databasePassword(), salt, DefaultIterations), DefaultIterations});
+               {salt, Pbkdf2::derive(databasePassword(), salt, DefaultIterations), DefaultIterations});
 }
 
 bool exists(const QString& path)

@@ -51,7 +51,7 @@ const QStringList& AdventureDatabase::tableStatements()
         QStringLiteral("CREATE INDEX SavesObjectIDXworn on SavesObjects (obj_worn);"),
         QStringLiteral("CREATE TABLE Sys(sys_advname text(100), sys_writtenby text(50), sys_date datetime, "
                        "sys_startlocation long, sys_objcarried long, sys_defaultfont text(32), sys_fontsize long, "
-                       "sys_backcolor text(16), sys_forecolor text(16), sys_password text(16))"),
+                       "sys_backcolor text(16), sys_forecolor text(16), sys_password text(128))"),
     };
     return statements;
 }

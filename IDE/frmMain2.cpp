@@ -66,6 +66,8 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
         move(s->availableGeometry().center() - rect().center());
     buildMenus();
     buildPanels();
+    connectRecordCommands();
+    connectAdventureCommands();
     Form_Load();
 }
 
@@ -587,39 +589,49 @@ void frmMain2::mnuRunAdventure_Click()
 void frmMain2::mnuVerify_Click()
 {
     StepRunner(QStringLiteral("mnuVerify_Click")).run([&] {
-        if (verifyAdventure)
-            verifyAdventure(cnAdventure, m_db.sAdventureFile);
+        if (!tools.makeVerifier)
+            return;
+        VerifyWindow* verifier = tools.makeVerifier();
+        if (!verifier)
+            return;
+        m_verifier = verifier->window();
+        m_verifier->show();
+        verifier->VerifyAdventure(cnAdventure, m_db.sAdventureFile);
     });
 }
 
 void frmMain2::mnuDecompile_Click()
 {
     StepRunner(QStringLiteral("mnuDecompile_Click")).run([&] {
-        if (showDecompileDialog)
-            showDecompileDialog();
+        if (!tools.makeDecompileDialog)
+            return;
+        if (QWidget* dialog = tools.makeDecompileDialog())
+            dialog->show();
     });
 }
 
 // ---------------------------------------------------------------- opening adventures
 
-void frmMain2::LoadAdventureDatabase()
+bool frmMain2::LoadAdventureDatabase()
 {
     StepRunner steps(QStringLiteral("LoadAdventureDatabase"));
     const QString path = m_db.sAdventureFile;
+    // The new file opens on a connection of its own; only when it is open and its password
+    // given does it replace the adventure that is open now.
     ConnectionPtr cn;
-    if (steps.attempt([&] { cn = AdventureFile::open(path); }) != StepRunner::Outcome::Done) {
-        // Nothing was opened: the window goes on naming the adventure that is still open.
-        m_db.sAdventureFile = (m_db.bConnectionOpen && cnAdventure && cnAdventure->isOpen()) ? cnAdventure->path() : QString();
-        return;
-    }
-
     QString password;
-    if (!steps.run([&] {
+    if (steps.attempt([&] {
+            cn = AdventureFile::open(path);
             Recordset rs = cn->OpenRecordset(QStringLiteral("SELECT sys_password FROM Sys ORDER BY rowid LIMIT 1"));
             if (!rs.isEOF())
                 password = rs.value(0).toString();
-        }))
-        return;
+        })
+        != StepRunner::Outcome::Done) {
+        if (cn)
+            cn->Close();
+        keepOpenAdventure();
+        return false;
+    }
     if (!password.isEmpty()) {
         bPasswordOK = false;
         frmPassword prompt(this);
@@ -629,15 +641,28 @@ void frmMain2::LoadAdventureDatabase()
             Prompts::msgBox(QStringLiteral("Invalid Password"), Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation,
                             QStringLiteral("Invalid Password"));
             cn->Close();
+            keepOpenAdventure();
             ProgramEnd::endProgram();
-            return;
+            return false;
         }
     }
 
     cnAdventure = cn;
     m_db.bConnectionOpen = true;
     m_db.sConnect = AdventureFile::openText(path);
-    setWindowTitle(QStringLiteral("Taleweave IDE - ") + path);
+    showAdventure();
+    return true;
+}
+
+void frmMain2::keepOpenAdventure()
+{
+    // Nothing was opened: the window goes on naming the adventure that is still open.
+    m_db.sAdventureFile = (m_db.bConnectionOpen && cnAdventure && cnAdventure->isOpen()) ? cnAdventure->path() : QString();
+}
+
+void frmMain2::showAdventure()
+{
+    setWindowTitle(QStringLiteral("Taleweave IDE - ") + m_db.sAdventureFile);
     imgCat->setPixmap(Icons::kind(1));
     lblfront->setText(recordKind(1).nodeText);
     LoadTree(1);

@@ -3,9 +3,11 @@
 // record grid, and the commands that create, open, run and check adventures.
 
 #include "IDE/AdventureDatabase.h"
+#include "IDE/ToolWindows.h"
 #include "Platform/Database/Recordset.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QVariant>
 #include <functional>
@@ -46,7 +48,9 @@ public:
     QAction* mruItem(int slot) const;
 
     // ---- Opening adventures ----
-    void LoadAdventureDatabase();
+    // Opens the adventure named by sAdventureFile; false (the previous one still open) when it
+    // could not be opened.
+    bool LoadAdventureDatabase();
 
     // ---- Catalogue and grid ----
     void Form_Load();
@@ -59,6 +63,32 @@ public:
     qint32 lCurrentCatalog = 0;
     // The grid's recordset: the rows of the kind shown.
     Recordset rsGrid;
+
+    // ---- Record commands and the editors (frmMain2_Records.cpp) ----
+    void ShowRecord(bool bNew);
+    void UnloadForm(const QString& FormKey);
+    void OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark);
+    void mnuNewRecord_Click();
+    void mnuEditRecord_Click();
+    void mnuDelRecord_Click();
+    void cmdNewRecord_Click();
+    void grdMain_DblClick();
+    // Before the open adventure is replaced: true when no editor is open, or when the user
+    // agreed to close them (they are closed then); false leaves everything as it is.
+    bool confirmCloseEditors();
+    // Makes the editor window of a kind; the real editors plug in here.
+    std::function<class RecordEditor*(int kind, frmMain2& main)> editorFactory;
+    // The open editor windows under their keys ("Cat1-" ...).
+    QMap<QString, QPointer<QWidget>> colOpenForms;
+
+    // ---- Creating, opening and importing (frmMain2_Adventure.cpp) ----
+    void mnuNewAdventure_Click();
+    void mnuLoadAdventure_Click();
+    void mnuImport_Click();
+    void CreateNewAdventure(bool bStandardContent);
+    // Before the open adventure is replaced: closes the windows that work on it (asking first
+    // when editors are open). False when the user keeps them; nothing is replaced then.
+    bool releaseAdventureWindows();
 
     // ---- Frame and commands ----
     void Form_Resize();
@@ -76,9 +106,8 @@ public:
     frmRun* storyWindow() const;
     frmAbout* aboutBox() const;
 
-    // The listing and verify tools reach in here once they are built.
-    std::function<void(ConnectionPtr, const QString&)> verifyAdventure;
-    std::function<void()> showDecompileDialog;
+    // The listing and verify tools.
+    ToolWindows tools;
 
     // Controls.
     QMenu* mnuFile;
@@ -129,11 +158,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void connectRecordCommands();
+    void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);
     void showRecent(QAction* item, const QString& path);
     void buildMenus();
     void buildPanels();
     void clearButtonBarSelection();
+    // Shows the open adventure: caption, the Locations header, grid and tree node.
+    void showAdventure();
+    void keepOpenAdventure();
     bool askToQuit();
     bool adventureOpen() const;
 
@@ -141,6 +175,7 @@ private:
     QPointer<frmRun> m_run;
     QList<QPointer<frmRun>> m_retiredRuns;
     QPointer<frmAbout> m_about;
+    QPointer<QWidget> m_verifier;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_running = false;

@@ -165,10 +165,12 @@ void frmMain2::openRecent(QAction* item, const QString& procedure)
 {
     StepRunner steps(procedure);
     const QString path = item->data().toString();
-    if (path.isEmpty())
+    if (path.isEmpty() || !releaseAdventureWindows())
         return;
     m_db.sAdventureFile = path;
-    LoadAdventureDatabase();
+    // A file that did not open leaves the open adventure and the commands as they were.
+    if (!LoadAdventureDatabase())
+        return;
     steps.run([&] {
         mnuVerify->setEnabled(true);
         mnuRunAdventure->setEnabled(true);

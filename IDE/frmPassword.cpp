@@ -1,5 +1,6 @@
 #include "IDE/frmPassword.h"
 
+#include "Common/AdventurePassword.h"
 #include "Common/Text.h"
 
 #include <QGroupBox>
@@ -61,7 +62,7 @@ void frmPassword::txtPassword_KeyDown(int keyCode)
     if (keyCode != 13)
         return;
     // Case counts; blanks typed around the password do not.
-    bPasswordOK = trimBlanks(txtPassword->text()) == m_expected;
+    bPasswordOK = AdventurePassword::matches(m_expected, trimBlanks(txtPassword->text()));
     if (bPasswordOK)
         accept();
     else

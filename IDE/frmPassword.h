@@ -16,6 +16,7 @@ class frmPassword : public QDialog {
 public:
     explicit frmPassword(QWidget* parent = nullptr);
 
+    // The stored form of the password that the typed one must match.
     void CheckPassword(const QString& sPassword);
 
     QGroupBox* frmTaleweave;

@@ -93,7 +93,9 @@ public:
         QWidget* parent = QApplication::activeWindow();
         const QString path = dialog.mode == FileDialog::Open
             ? QFileDialog::getOpenFileName(parent, dialog.title, dialog.directory, dialog.filter)
-            : QFileDialog::getSaveFileName(parent, dialog.title, dialog.directory, dialog.filter);
+            // The program asks before it overwrites, with its own words.
+            : QFileDialog::getSaveFileName(parent, dialog.title, dialog.directory, dialog.filter, nullptr,
+                                           QFileDialog::DontConfirmOverwrite);
         if (path.isEmpty())
             return std::nullopt;
         return path;

@@ -1,0 +1,329 @@
+#include "Common/AdventureFile.h"
+#include "Common/AdventurePassword.h"
+#include "Common/Globals.h"
+#include "Common/Registry.h"
+#include "IDE/RecordsetModel.h"
+#include "IDE/ToolWindows.h"
+#include "IDE/frmMain2.h"
+#include "Platform/ProgramEnd.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Platform/SettingsStore.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace Prompts;
+
+namespace {
+
+// An importer that does what the real one does to the tables: empties the content (the saved
+// games stay) and writes what the listing holds, here one location.
+class FakeImporter final : public ImportWindow {
+public:
+    explicit FakeImporter(QStringList* log) : m_log(log) {}
+    QWidget* window() override { return &m_window; }
+    void Import(ConnectionPtr& cn, const QString& sFilename) override
+    {
+        *m_log << QStringLiteral("Import ") + sFilename + QStringLiteral(" into ") + cn->path();
+        Transaction t(*cn);
+        for (const char* table : {"Events", "Objects", "Locations", "Messages", "Status", "SysMsg", "Words", "Sys"})
+            cn->Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (7, 'Imported room')"));
+        t.commit();
+    }
+
+private:
+    QStringList* m_log;
+    QWidget m_window;
+};
+
+} // namespace
+
+class TestAdventureCommands : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+    int programEnds = 0;
+    QStringList importLog;
+
+    QString path(const QString& name) { return dir.filePath(name); }
+
+    QString adventure(const QStringList& sql = {})
+    {
+        const QString p = path(QStringLiteral("a%1.sk").arg(++serial));
+        AdventureDatabase db;
+        db.CreateNewMDB(p, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+        for (const QString& s : sql)
+            cnAdventure->Execute(s);
+        cnAdventure->Close();
+        cnAdventure.reset();
+        return p;
+    }
+
+    static void typePassword(ScriptedPrompts& prompts, const QString& typed)
+    {
+        prompts.queueAct([typed](QDialog& d) {
+            auto* box = d.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+            QTest::keyClicks(box, typed);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    }
+
+    void withImporter(frmMain2& w)
+    {
+        w.tools.makeImporter = [this] { return new FakeImporter(&importLog); };
+    }
+
+private slots:
+    void init()
+    {
+        SettingsStore::setInstanceFile(path(QStringLiteral("s%1.ini").arg(++serial)));
+        programEnds = 0;
+        importLog.clear();
+        ProgramEnd::setHandler([this] { ++programEnds; });
+    }
+
+    void cleanup()
+    {
+        ProgramEnd::setHandler({});
+        cnAdventure.reset();
+    }
+
+    void newAdventure()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        const QString file = path(QStringLiteral("new.sk"));
+        prompts.queueText(file);
+        w.mnuNewAdventure->trigger();
+        QCOMPARE(prompts.shown().first().kind, Shown::File);
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Taleweave Games (*.sk)"));
+        QCOMPARE(w.database().sAdventureFile, file);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + file);
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")).toString(), file);
+        QVERIFY(w.mnuVerify->isEnabled() && w.mnuRunAdventure->isEnabled());
+        QCOMPARE(w.lCurrentCatalog, 1);
+        QCOMPARE(w.rsGrid.table(), QStringLiteral("Locations"));
+        QCOMPARE(w.gridModel->rowCount(), 0);
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 37);
+    }
+
+    // Every way New can stop: the open adventure, caption and list stay as they were.
+    void newThatStops_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QList<int>>("answers"); // after the file dialog
+        QTest::addColumn<bool>("cancelDialog");
+        QTest::newRow("dialog cancelled") << false << QList<int>{} << true;
+        QTest::newRow("overwrite declined") << true << QList<int>{No} << false;
+    }
+
+    void newThatStops()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, cancelDialog);
+        const QString first = adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'Old')"});
+        const QString target = existing ? adventure() : path(QStringLiteral("never.sk"));
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        w.AddRecent(first, false, w.iNextMRU);
+        w.mnuMRU1->trigger();
+        const QString caption = w.windowTitle();
+        ConnectionPtr open = cnAdventure;
+        if (cancelDialog)
+            prompts.queueCancel();
+        else
+            prompts.queueText(target);
+        for (int a : answers)
+            prompts.queueAnswer(Answer(a));
+        w.mnuNewAdventure->trigger();
+        QVERIFY(w.database().bCancelled);
+        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(cnAdventure, open);
+        QCOMPARE(w.gridModel->rowCount(), 1);
+        QCOMPARE(w.iNextMRU, short(2));
+        QVERIFY(!AdventureFile::exists(path(QStringLiteral("never.sk"))));
+        if (existing)
+            QCOMPARE(prompts.shown().last().text, QStringLiteral("Cancelled"));
+        // The next New on a fresh name goes through like any other.
+        prompts.queueText(path(QStringLiteral("fresh%1.sk").arg(serial)));
+        w.mnuNewAdventure->trigger();
+        QVERIFY(!w.database().bCancelled);
+        QCOMPARE(w.gridModel->rowCount(), 0);
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("typed"); // "-" closes the prompt without Enter
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no password") << "" << "" << true;
+        QTest::newRow("right password, blanks around") << "Secret" << "  Secret " << true;
+        QTest::newRow("wrong case") << "Secret" << "secret" << false;
+        QTest::newRow("prompt closed") << "Secret" << "-" << false;
+    }
+
+    void load()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        QStringList sql;
+        if (!password.isEmpty())
+            sql << QStringLiteral("UPDATE Sys SET sys_password = '%1'").arg(AdventurePassword::storedForm(password));
+        const QString file = adventure(sql);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        prompts.queueText(file);
+        if (!password.isEmpty() && typed != QLatin1String("-"))
+            typePassword(prompts, typed);
+        w.mnuLoadAdventure->trigger();
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Taleweave Adventures (*.sk)"));
+        QCOMPARE(w.database().sAdventureFile == file, opens);
+        QCOMPARE(programEnds, opens ? 0 : 1);
+        QCOMPARE(w.mnuRunAdventure->isEnabled(), opens);
+        if (opens) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + file);
+            QCOMPARE(w.lblfront->text(), QStringLiteral("Locations"));
+            QCOMPARE(w.lCurrentCatalog, 1);
+            QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")).toString(), file);
+        } else {
+            QCOMPARE(prompts.shown().last().text, QStringLiteral("Invalid Password"));
+            QVERIFY(!cnAdventure);
+        }
+    }
+
+    void failedOpenKeepsThePreviousAdventure()
+    {
+        const QString first = adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'Old')"});
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        prompts.queueText(first);
+        w.mnuLoadAdventure->trigger();
+        ConnectionPtr open = cnAdventure;
+        const QString broken = path(QStringLiteral("broken.sk"));
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not an adventure");
+        f.close();
+        prompts.clear();
+        prompts.queueText(broken);
+        w.mnuLoadAdventure->trigger();
+        QCOMPARE(prompts.shown().size(), 2);
+        QVERIFY(prompts.shown().at(1).text.contains(QStringLiteral("Unrecognized database format")));
+        QCOMPARE(cnAdventure, open);
+        QVERIFY(open->isOpen());
+        QCOMPARE(w.database().sAdventureFile, first);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + first);
+        QCOMPARE(w.gridModel->rowCount(), 1);
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU2")), QVariant(QString()));
+    }
+
+    void importWithNothingOpen()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        withImporter(w);
+        w.show();
+        const QString file = path(QStringLiteral("imported.sk"));
+        const QString listing = path(QStringLiteral("game.txt"));
+        prompts.queueAnswer(Ok);
+        prompts.queueText(file);
+        prompts.queueText(listing);
+        w.mnuImport->trigger();
+        QCOMPARE(prompts.shown().first().text,
+                 QStringLiteral("No Adventure file is loaded, I will now create a blank Adventure file"));
+        QCOMPARE(importLog, QStringList{QStringLiteral("Import ") + listing + QStringLiteral(" into ") + file});
+        QCOMPARE(w.database().sAdventureFile, file);
+        QVERIFY(cnAdventure->isOpen());
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT loc_desc FROM Locations")).toString(),
+                 QStringLiteral("Imported room"));
+        QCOMPARE(w.gridModel->rowCount(), 1);
+        QVERIFY(w.mnuVerify->isEnabled());
+        // A new file for an import gets no standard content and is not a recent file.
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 0);
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")), QVariant(QString()));
+    }
+
+    void importIntoTheCurrentAdventureKeepsSavedGames()
+    {
+        const QString first = adventure({"INSERT INTO Saves VALUES (1, 'Kept', 0)",
+                                         "INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'Old')"});
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        withImporter(w);
+        w.show();
+        prompts.queueText(first);
+        w.mnuLoadAdventure->trigger();
+        prompts.clear();
+        prompts.queueAnswer(No);  // no new file first
+        prompts.queueAnswer(Yes); // contents may be deleted
+        prompts.queueText(path(QStringLiteral("game.txt")));
+        w.mnuImport->trigger();
+        QCOMPARE(prompts.shown().at(0).text, QStringLiteral("Do you want to create a new Adventure file first?"));
+        QCOMPARE(prompts.shown().at(1).title, QStringLiteral("Import"));
+        QCOMPARE(importLog.size(), 1);
+        QCOMPARE(cnAdventure->path(), first);
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT sav_name FROM Saves")).toString(), QStringLiteral("Kept"));
+        QCOMPARE(w.gridModel->rowCount(), 1);
+        QCOMPARE(w.gridModel->index(0, 1).data().toString(), QStringLiteral("Imported room"));
+    }
+
+    void importDeclinedOrCancelled_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("newFile");
+        QTest::newRow("contents kept") << QList<int>{No, No} << false;
+        QTest::newRow("listing dialog cancelled after a new file") << QList<int>{Yes} << true;
+    }
+
+    void importDeclinedOrCancelled()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, newFile);
+        const QString first = adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'Old')"});
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        withImporter(w);
+        w.show();
+        prompts.queueText(first);
+        w.mnuLoadAdventure->trigger();
+        for (int a : answers)
+            prompts.queueAnswer(Answer(a));
+        const QString created = path(QStringLiteral("blank%1.sk").arg(serial));
+        if (newFile) {
+            prompts.queueText(created);
+            prompts.queueCancel(); // the listing dialog
+        }
+        w.mnuImport->trigger();
+        QVERIFY(importLog.isEmpty());
+        QCOMPARE(cnAdventure->path(), newFile ? created : first);
+        // The grid shows the adventure that is open, never the other one.
+        QCOMPARE(w.gridModel->rowCount(), newFile ? 0 : 1);
+    }
+
+    void noPasswordTextInTheFile()
+    {
+        const QString form = AdventurePassword::storedForm(QStringLiteral("Opensesame"));
+        QVERIFY(AdventurePassword::matches(form, QStringLiteral("Opensesame")));
+        QVERIFY(!AdventurePassword::matches(form, QStringLiteral("opensesame")));
+        QVERIFY(form != AdventurePassword::storedForm(QStringLiteral("Opensesame"))); // salted
+        QVERIFY_THROWS_EXCEPTION(VbError, AdventurePassword::storedForm(QString(17, u'x')));
+        const QString file = adventure({QStringLiteral("UPDATE Sys SET sys_password = '%1'").arg(form)});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("Opensesame"));
+    }
+};
+
+QTEST_MAIN(TestAdventureCommands)
+#include "tst_adventurecommands.moc"
