@@ -1,10 +1,22 @@
 #pragma once
 // What the main window needs of a record editor window. Each of the eight editors implements
 // it; the main window makes them through its editor factory and talks to them only here.
+//
+// Lifetime: the editor lives as long as its window (it is the window, or the window owns it).
+// The factory should parent the window to the main window (as a Qt::Window), so that no editor
+// outlives the adventure it works on. An editor that has no window is deleted by the main
+// window.
+//
+// Talking back: after a save the editor calls the main window's OnRecordUpdate(kind, bookmark)
+// (the bookmark is the saved row's rowid, or a null QVariant for a row it added); whenever its
+// window unloads, for whatever reason (OK after a save, Cancel, the window closed), it calls
+// Unloaded().
 
 #include "Platform/Database/Connection.h"
 
 #include <QString>
+#include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -20,8 +32,22 @@ public:
     QString Key;
 
     // Opens the row on which `rs` stands; `rs` is the grid's recordset and is neither moved nor
-    // closed: the editor works on a clone of it.
+    // closed: the editor works on a clone of it and keeps the row's bookmark.
     virtual void EditRecord(ConnectionPtr& cn, Recordset& rs) = 0;
     // Opens an empty editor for a new row of the kind's table.
     virtual void NewRecord(ConnectionPtr& cn, Recordset& rs) = 0;
+
+    // Reports the window's unload to whoever registered it. Only the first call counts, so an
+    // editor may call it from its close and again from its destructor without harm.
+    void Unloaded()
+    {
+        if (auto report = std::exchange(m_unloaded, nullptr))
+            report();
+    }
+
+    // Set by the main window when it registers the window: what Unloaded() reports to.
+    void setUnloadHandler(std::function<void()> handler) { m_unloaded = std::move(handler); }
+
+private:
+    std::function<void()> m_unloaded;
 };

@@ -430,6 +430,9 @@ void frmMain2::tvwCatalog_NodeClick(QTreeWidgetItem* Node)
     }
     for (QAction* a : {mnuNewRecord, mnuEditRecord, mnuDelRecord})
         a->setVisible(lCurrentCatalog != 0);
+    // The visual map has no rows: nothing to delete.
+    if (kind == 9)
+        mnuDelRecord->setVisible(false);
     if (kind == 6 || (kind == 8 && gridModel->rowCount() >= 1)) {
         cmdNewRecord->setEnabled(false);
         mnuNewRecord->setVisible(false);

@@ -1,13 +1,319 @@
 #include "IDE/frmMain2.h"
 
-// Record commands: being built.
-void frmMain2::connectRecordCommands() {}
-void frmMain2::ShowRecord(bool) {}
-void frmMain2::UnloadForm(const QString&) {}
-void frmMain2::OnRecordUpdate(qint32, const QVariant&) {}
-void frmMain2::mnuNewRecord_Click() {}
-void frmMain2::mnuEditRecord_Click() {}
-void frmMain2::mnuDelRecord_Click() {}
-void frmMain2::cmdNewRecord_Click() {}
-void frmMain2::grdMain_DblClick() {}
-bool frmMain2::confirmCloseEditors() { return true; }
+#include "Common/Globals.h"
+#include "Common/StepRunner.h"
+#include "IDE/RecordEditor.h"
+#include "IDE/RecordKinds.h"
+#include "IDE/RecordsetModel.h"
+#include "Platform/Prompts.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <optional>
+
+namespace {
+
+// A collection asked to remove a key it does not hold.
+constexpr qint32 InvalidProcedureCall = 5;
+
+// The kind shown, when it is one of the catalogue's kinds.
+const RecordKind* shownKind(qint32 kind)
+{
+    return (kind >= 1 && kind <= 9) ? &recordKind(kind) : nullptr;
+}
+
+// The grid row that is current, as a row of the grid's own model; none when no row is.
+std::optional<int> currentRow(const frmMain2& w)
+{
+    const QModelIndex source = w.gridSort->mapToSource(w.grdMain->currentIndex());
+    if (!source.isValid() || source.row() >= w.gridModel->rowCount())
+        return std::nullopt;
+    return source.row();
+}
+
+std::optional<qint64> currentBookmark(const frmMain2& w)
+{
+    const auto row = currentRow(w);
+    return row ? std::optional<qint64>(w.gridModel->bookmarkAt(*row)) : std::nullopt;
+}
+
+// The bookmarks of the chosen rows: every selected row, or the current one when none is selected.
+QList<qint64> chosenBookmarks(const frmMain2& w)
+{
+    QList<qint64> out;
+    if (const QItemSelectionModel* sel = w.grdMain->selectionModel()) {
+        for (const QModelIndex& proxy : sel->selectedRows()) {
+            const QModelIndex source = w.gridSort->mapToSource(proxy);
+            if (source.isValid() && source.row() < w.gridModel->rowCount())
+                out << w.gridModel->bookmarkAt(source.row());
+        }
+    }
+    if (out.isEmpty())
+        if (const auto bm = currentBookmark(w))
+            out << *bm;
+    return out;
+}
+
+// True when the grid shows the rows of the kind's own table, so that its bookmarks are that
+// table's rowids.
+bool gridShows(const frmMain2& w, const RecordKind& kind)
+{
+    return !kind.table.isEmpty() && w.rsGrid.isOpen() && w.rsGrid.table() == kind.table
+           && w.gridModel->recordset().isOpen() && w.gridModel->recordset().table() == kind.table;
+}
+
+// Reads the kind's table anew into a recordset of its own. The grid's old recordset is left as
+// it is: the editors' clones share its rows, and their positions must not shift under them.
+void rebindGrid(frmMain2& w, const RecordKind& kind)
+{
+    if (!cnAdventure || !cnAdventure->isOpen())
+        throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    QStringList columns;
+    if (w.rsGrid.isOpen() && w.rsGrid.table() == kind.table) {
+        for (int i = 0; i < w.rsGrid.fieldCount(); ++i)
+            columns << w.rsGrid.fieldName(i);
+    } else if (!kind.hiddenColumns.isEmpty()) {
+        const Recordset shape = cnAdventure->OpenRecordset(
+            QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Connection::quoted(kind.table)));
+        for (int i = 0; i < shape.fieldCount(); ++i)
+            if (!kind.hiddenColumns.contains(shape.fieldName(i)))
+                columns << shape.fieldName(i);
+    }
+    w.rsGrid = cnAdventure->OpenTable(kind.table, {}, {}, columns);
+    // The sort proxy keeps its sort column across the model's reset.
+    w.gridModel->setRecordset(w.rsGrid, kind.captions);
+    w.grdMain->resizeColumnsToContents();
+}
+
+// Makes the row with the bookmark the grid's current (and only selected) row.
+void moveToBookmark(frmMain2& w, qint64 bookmark)
+{
+    w.rsGrid.setBookmark(bookmark); // fails for a row the grid does not hold
+    const int row = w.gridModel->rowOfBookmark(bookmark);
+    const QModelIndex proxy = w.gridSort->mapFromSource(w.gridModel->index(row, 0));
+    w.grdMain->setCurrentIndex(proxy);
+    w.grdMain->scrollTo(proxy);
+}
+
+// Runs one step of handing a record to an editor: a failure skips the step without a box.
+template <typename Step>
+bool quietly(Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void frmMain2::connectRecordCommands()
+{
+    connect(cmdNewRecord, &QPushButton::clicked, this, &frmMain2::cmdNewRecord_Click);
+    connect(mnuNewRecord, &QAction::triggered, this, &frmMain2::mnuNewRecord_Click);
+    connect(mnuEditRecord, &QAction::triggered, this, &frmMain2::mnuEditRecord_Click);
+    connect(mnuDelRecord, &QAction::triggered, this, &frmMain2::mnuDelRecord_Click);
+    connect(grdMain, &QTableView::doubleClicked, this, &frmMain2::grdMain_DblClick);
+}
+
+void frmMain2::cmdNewRecord_Click()
+{
+    StepRunner(QStringLiteral("cmdNewRecord_Click")).run([&] { ShowRecord(true); });
+}
+
+void frmMain2::mnuNewRecord_Click()
+{
+    StepRunner(QStringLiteral("mnuNewRecord_Click")).run([&] { ShowRecord(true); });
+}
+
+void frmMain2::grdMain_DblClick()
+{
+    StepRunner(QStringLiteral("grdMain_DblClick")).run([&] { ShowRecord(false); });
+}
+
+void frmMain2::mnuEditRecord_Click()
+{
+    StepRunner(QStringLiteral("mnuEditRecord_Click")).run([&] { ShowRecord(false); });
+}
+
+void frmMain2::ShowRecord(bool bNew)
+{
+    QString key;
+    std::optional<qint64> bookmark;
+    bool go = false;
+    StepRunner(QStringLiteral("ShowRecord")).run([&] {
+        const RecordKind* kind = shownKind(lCurrentCatalog);
+        if (!kind || kind->editorKey().isEmpty())
+            return;
+        key = kind->editorKey();
+        if (bNew) {
+            // System messages are a fixed set, and an adventure has one settings row: the
+            // window offers no New for them, and none comes in by another way either.
+            if (lCurrentCatalog == 6 || (lCurrentCatalog == 8 && gridModel->rowCount() >= 1))
+                return;
+        } else {
+            bookmark = currentBookmark(*this);
+            if (!bookmark || !gridShows(*this, *kind))
+                return;
+        }
+        go = true;
+    });
+    if (!go)
+        return;
+
+    // An editor already open for the kind only comes to the front.
+    if (const QPointer<QWidget> open = colOpenForms.value(key)) {
+        quietly([&] {
+            if (open->isMinimized())
+                open->showNormal();
+            open->raise();
+            open->activateWindow();
+        });
+        return;
+    }
+    colOpenForms.remove(key); // a window that went without reporting its unload
+
+    if (!editorFactory)
+        return;
+    RecordEditor* editor = nullptr;
+    if (!quietly([&] { editor = editorFactory(int(lCurrentCatalog), *this); }) || !editor)
+        return;
+    const QPointer<QWidget> window = editor->window();
+    if (!window) {
+        delete editor;
+        return;
+    }
+    editor->Key = key;
+    // Only its own registration: a window that unloads after another editor of its kind was
+    // registered leaves that one alone.
+    editor->setUnloadHandler([main = QPointer<frmMain2>(this), key, window] {
+        if (main && main->colOpenForms.contains(key) && main->colOpenForms.value(key) == window)
+            main->UnloadForm(key);
+    });
+    colOpenForms.insert(key, window);
+
+    const bool handed = quietly([&] {
+        if (bookmark) {
+            rsGrid.setBookmark(*bookmark);
+            editor->EditRecord(cnAdventure, rsGrid);
+        } else {
+            editor->NewRecord(cnAdventure, rsGrid);
+        }
+    });
+    // A window that never came up would stand for its kind unseen, and every later New or Edit
+    // would only bring it "to the front".
+    if (!handed && window && !window->isVisible()) {
+        if (colOpenForms.value(key) == window)
+            colOpenForms.remove(key);
+        window->deleteLater();
+    }
+}
+
+void frmMain2::UnloadForm(const QString& FormKey)
+{
+    StepRunner(QStringLiteral("UnloadForm")).run([&] {
+        if (!colOpenForms.contains(FormKey))
+            throw VbError(InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        colOpenForms.remove(FormKey);
+    });
+}
+
+void frmMain2::OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark)
+{
+    if (CatalogIndex != lCurrentCatalog)
+        return;
+    const RecordKind* kind = shownKind(lCurrentCatalog);
+    if (!kind || kind->table.isEmpty())
+        return;
+    StepRunner steps(QStringLiteral("OnRecordUpdate"));
+    const std::optional<qint64> before = currentBookmark(*this);
+    if (!steps.run([&] { rebindGrid(*this, *kind); }))
+        return;
+    steps.run([&] {
+        if (Bookmark.isValid() && !Bookmark.isNull()) {
+            bool ok = false;
+            const qint64 bm = Bookmark.toLongLong(&ok);
+            if (!ok)
+                throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
+            moveToBookmark(*this, bm);
+        } else if (before && gridModel->rowOfBookmark(*before) >= 0) {
+            // A new row: the row the user stood on stays current.
+            moveToBookmark(*this, *before);
+        }
+    });
+}
+
+void frmMain2::mnuDelRecord_Click()
+{
+    StepRunner steps(QStringLiteral("mnuDelRecord_Click"));
+    // A kind without a table (the visual map) has nothing to delete, and no question is asked.
+    if (const RecordKind* kind = shownKind(lCurrentCatalog); kind && kind->table.isEmpty())
+        return;
+    if (Prompts::msgBox(QStringLiteral("Are you sure you wish to delete this record?"), Prompts::Buttons::YesNo,
+                        Prompts::Icon::Question, QStringLiteral("Delete"), 2)
+        != Prompts::Yes)
+        return;
+    const RecordKind* kind = shownKind(lCurrentCatalog);
+    if (!kind || !gridShows(*this, *kind))
+        return;
+    const QList<qint64> rows = chosenBookmarks(*this);
+    if (rows.isEmpty())
+        return;
+    const std::optional<qint64> before = currentBookmark(*this);
+    // All the chosen rows go, or none of them.
+    if (!steps.run([&] {
+            if (!cnAdventure || !cnAdventure->isOpen())
+                throw VbError(VbError::ObjectClosed,
+                              QStringLiteral("Operation is not allowed when the object is closed."));
+            const QString sql =
+                QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Connection::quoted(kind->table));
+            Transaction t(*cnAdventure);
+            for (qint64 rowid : rows)
+                cnAdventure->Execute(sql, {rowid});
+            t.commit();
+        }))
+        return;
+    steps.run([&] {
+        rebindGrid(*this, *kind);
+        if (before && gridModel->rowOfBookmark(*before) >= 0)
+            moveToBookmark(*this, *before);
+    });
+}
+
+bool frmMain2::confirmCloseEditors()
+{
+    const auto open = [this] {
+        QList<QPointer<QWidget>> out;
+        for (const QPointer<QWidget>& w : std::as_const(colOpenForms))
+            if (w)
+                out << w;
+        return out;
+    };
+    if (open().isEmpty()) {
+        colOpenForms.clear();
+        return true;
+    }
+    if (Prompts::msgBox(QStringLiteral("Close the open editor windows? Changes not saved in them will be lost."),
+                        Prompts::Buttons::YesNo, Prompts::Icon::Question, QStringLiteral("Taleweave IDE"), 2)
+        != Prompts::Yes)
+        return false;
+    // Each editor unregisters itself as it closes, so the list is taken first.
+    for (const QPointer<QWidget>& w : open())
+        if (w)
+            w->close();
+    // A window that closed without reporting its unload is gone all the same; one that refused
+    // to close keeps the old adventure, which then is not replaced.
+    for (auto it = colOpenForms.begin(); it != colOpenForms.end();) {
+        if (!it.value() || !it.value()->isVisible())
+            it = colOpenForms.erase(it);
+        else
+            ++it;
+    }
+    return colOpenForms.isEmpty();
+}

@@ -1,6 +1,10 @@
 #include "Engine/Ui/frmRun.h"
 
+#include "Engine/Ui/frmDebug.h"
+#include "Engine/Ui/frmPlaySolution.h"
+
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -36,7 +40,54 @@ frmRun::frmRun(QWidget* parent) : StoryWindow(EngineSettings::ide(), parent)
         engine().mnuWrapText_Click();
         mnuWrapText->setChecked(engine().bWrapText);
     });
+    connect(mnuDebug, &QAction::triggered, this, &frmRun::mnuDebug_Click);
+    connect(cmdDebugNext, &QAction::triggered, this, &frmRun::cmdDebugNext_Click);
+    connect(mnuShowFlags, &QAction::triggered, this, &frmRun::mnuShowFlags_Click);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 
     engine().Form_Load();
+}
+
+void frmRun::mnuDebug_Click()
+{
+    // An earlier solution window stays open; only the newest is replayed.
+    frmSolution = new frmPlaySolution(this, this);
+    frmSolution->show();
+}
+
+void frmRun::cmdDebugNext_Click()
+{
+    if (!frmSolution)
+        return;
+    frmSolution->cmdNext_Click();
+    // The command is only put in place: the player runs it with Enter.
+    if (txtInput->isEnabled())
+        txtInput->setFocus();
+}
+
+void frmRun::mnuShowFlags_Click()
+{
+    engine().sessionWork([this] { engine().ShowDebugInfo(true); });
+}
+
+frmDebug* frmRun::flagsWindow() const
+{
+    return m_flags && m_flags->isVisible() ? m_flags.data() : nullptr;
+}
+
+void frmRun::showFlagsWindow(const QString& report)
+{
+    // A closed flags window is unloaded (perhaps not yet deleted): a new one takes its place.
+    if (!flagsWindow()) {
+        m_flags = new frmDebug(this);
+        m_flags->show();
+    }
+    m_flags->setReport(report);
+    m_flags->repaint();
+}
+
+void frmRun::closeFlagsWindow()
+{
+    if (m_flags)
+        m_flags->close();
 }

@@ -5,6 +5,7 @@
 #include "IDE/RecordsetModel.h"
 #include "IDE/ToolWindows.h"
 #include "IDE/frmMain2.h"
+#include "IdeTestSupport.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -53,14 +54,7 @@ class TestAdventureCommands : public QObject {
 
     QString adventure(const QStringList& sql = {})
     {
-        const QString p = path(QStringLiteral("a%1.sk").arg(++serial));
-        AdventureDatabase db;
-        db.CreateNewMDB(p, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
-        for (const QString& s : sql)
-            cnAdventure->Execute(s);
-        cnAdventure->Close();
-        cnAdventure.reset();
-        return p;
+        return IdeTest::seededAdventure(path(QStringLiteral("a%1.sk").arg(++serial)), sql);
     }
 
     static void typePassword(ScriptedPrompts& prompts, const QString& typed)

@@ -2,6 +2,7 @@
 #include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "IDE/frmMain2.h"
+#include "IdeTestSupport.h"
 #include "IDE/frmPassword.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
@@ -21,14 +22,10 @@ class TestMainSettings : public QObject {
 
     QString adventure(const QString& password = {})
     {
-        const QString path = dir.filePath(QStringLiteral("a%1.sk").arg(++serial));
-        AdventureDatabase db;
-        db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+        QStringList sql;
         if (!password.isEmpty())
-            cnAdventure->Execute(QStringLiteral("UPDATE Sys SET sys_password = ?"), {password});
-        cnAdventure->Close();
-        cnAdventure.reset();
-        return path;
+            sql << QStringLiteral("UPDATE Sys SET sys_password = '%1'").arg(password);
+        return IdeTest::seededAdventure(dir.filePath(QStringLiteral("a%1.sk").arg(++serial)), sql);
     }
 
     static QString reg(const QString& name) { return GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, name).toString(); }

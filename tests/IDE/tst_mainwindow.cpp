@@ -6,6 +6,8 @@
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmAbout.h"
 #include "IDE/frmMain2.h"
+#include "IdeTestSupport.h"
+#include "Engine/Ui/frmRun.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -33,34 +35,13 @@ class TestMainWindow : public QObject {
     // A seeded adventure, optionally with a password and extra rows.
     QString adventure(const QStringList& sql = {})
     {
-        const QString path = dir.filePath(QStringLiteral("m%1.sk").arg(++serial));
-        AdventureDatabase db;
-        db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
-        for (const QString& s : sql)
-            cnAdventure->Execute(s);
-        cnAdventure->Close();
-        cnAdventure.reset();
-        return path;
+        return IdeTest::seededAdventure(dir.filePath(QStringLiteral("m%1.sk").arg(++serial)), sql);
     }
 
     // Opens the adventure the way a recent-file item does.
-    static void open(frmMain2& w, const QString& path)
-    {
-        w.AddRecent(path, false, w.iNextMRU);
-        w.mruItem(w.iNextMRU == 1 ? 3 : w.iNextMRU - 1)->trigger();
-    }
-
-    static QTreeWidgetItem* node(frmMain2& w, int kind)
-    {
-        QTreeWidgetItem* root = w.tvwCatalog->topLevelItem(0);
-        return kind == 0 ? root : root->child(kind - 1);
-    }
-
-    static void choose(frmMain2& w, int kind)
-    {
-        w.tvwCatalog->setCurrentItem(node(w, kind));
-        w.tvwCatalog_NodeClick(node(w, kind));
-    }
+    static void open(frmMain2& w, const QString& path) { IdeTest::openThroughRecent(w, path); }
+    static QTreeWidgetItem* node(frmMain2& w, int kind) { return IdeTest::kindNode(w, kind); }
+    static void choose(frmMain2& w, int kind) { IdeTest::chooseKind(w, kind); }
 
     static QStringList headers(frmMain2& w)
     {
@@ -389,6 +370,29 @@ private slots:
         w.mnuTutorial->trigger();
         QCOMPARE(shell.calls.size(), 2);
         QVERIFY(shell.calls.first().program.endsWith(QStringLiteral("/taleweave.html")));
+    }
+
+    void runOpensTheStoryWindow()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room.')"}));
+        QVERIFY(w.mnuRunAdventure->isEnabled());
+        w.mnuRunAdventure->trigger();
+        frmRun* run = w.storyWindow();
+        QVERIFY(run && run->isVisible());
+        QCOMPARE(run->engine().storyText().count(QStringLiteral("A quiet room.")), 1);
+        // Again on the open window: the same window loads once more, without a reset.
+        w.mnuRunAdventure->trigger();
+        QCOMPARE(w.storyWindow(), run);
+        QCOMPARE(run->engine().storyText().count(QStringLiteral(" Presents ")), 2);
+        QCOMPARE(run->engine().storyText().count(QStringLiteral("Initialising")), 1);
+        // A closed story window starts afresh.
+        run->close();
+        w.mnuRunAdventure->trigger();
+        QVERIFY(w.storyWindow() && w.storyWindow()->isVisible());
+        QCOMPARE(w.storyWindow()->engine().storyText().count(QStringLiteral(" Presents ")), 1);
     }
 
     void runWithoutAnAdventureDoesNothing()

@@ -1,0 +1,77 @@
+#pragma once
+// A record editor double: records what the main window hands it, saves like an editor's OK
+// (write, tell the main window, unload) and reports its unload on every close.
+
+#include "IDE/RecordEditor.h"
+#include "IDE/frmMain2.h"
+
+#include <QCloseEvent>
+#include <QVariantMap>
+#include <optional>
+#include <QWidget>
+
+class FakeEditor : public QWidget, public RecordEditor {
+public:
+    FakeEditor(int kind, frmMain2& main) : QWidget(&main, Qt::Window), kind(kind), main(main)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+    QWidget* window() override { return this; }
+
+    void EditRecord(ConnectionPtr& cn, Recordset& rs) override
+    {
+        ++edits;
+        if (failHandOff)
+            throw VbError(VbError::EofOrBof, QStringLiteral("No current record."));
+        handedConnection = cn.get();
+        handedRecordset = &rs;
+        rows = rs.Clone();
+        bookmark = rs.Bookmark();
+        rows.setBookmark(*bookmark);
+        show();
+    }
+
+    void NewRecord(ConnectionPtr& cn, Recordset& rs) override
+    {
+        ++news;
+        handedConnection = cn.get();
+        handedRecordset = &rs;
+        rows = rs.Clone();
+        bookmark.reset();
+        show();
+    }
+
+    // OK: writes the columns into the row it holds (or a new one), then tells the main window
+    // and unloads.
+    void save(const QVariantMap& columns)
+    {
+        if (bookmark) {
+            rows.setBookmark(*bookmark);
+        } else {
+            rows.AddNew();
+        }
+        for (auto it = columns.begin(); it != columns.end(); ++it)
+            rows.setValue(it.key(), it.value());
+        rows.Update();
+        main.OnRecordUpdate(kind, bookmark ? QVariant(*bookmark) : QVariant());
+        close();
+    }
+
+    int kind;
+    frmMain2& main;
+    int edits = 0;
+    int news = 0;
+    bool failHandOff = false; // EditRecord fails before it shows the window
+    const Connection* handedConnection = nullptr;
+    const Recordset* handedRecordset = nullptr;
+    Recordset rows;
+    std::optional<qint64> bookmark;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        Unloaded();
+        event->accept();
+    }
+};

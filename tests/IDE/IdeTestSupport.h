@@ -1,0 +1,47 @@
+#pragma once
+// Shared steps of the main-window tests.
+
+#include "Common/Globals.h"
+#include "IDE/AdventureDatabase.h"
+#include "IDE/frmMain2.h"
+
+#include <QAction>
+#include <QStringList>
+#include <QTreeWidget>
+
+namespace IdeTest {
+
+// A new adventure with the standard content at `path`, then `sql` run on it in order; the
+// shared connection is left closed.
+inline QString seededAdventure(const QString& path, const QStringList& sql = {})
+{
+    AdventureDatabase db;
+    db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+    for (const QString& s : sql)
+        cnAdventure->Execute(s);
+    cnAdventure->Close();
+    cnAdventure.reset();
+    return path;
+}
+
+// Opens an adventure the way a recent-file item does.
+inline void openThroughRecent(frmMain2& w, const QString& path)
+{
+    w.AddRecent(path, false, w.iNextMRU);
+    w.mruItem(w.iNextMRU == 1 ? 3 : w.iNextMRU - 1)->trigger();
+}
+
+inline QTreeWidgetItem* kindNode(frmMain2& w, int kind)
+{
+    QTreeWidgetItem* root = w.tvwCatalog->topLevelItem(0);
+    return kind == 0 ? root : root->child(kind - 1);
+}
+
+// Chooses a kind in the tree, as a click on its node does.
+inline void chooseKind(frmMain2& w, int kind)
+{
+    w.tvwCatalog->setCurrentItem(kindNode(w, kind));
+    w.tvwCatalog_NodeClick(kindNode(w, kind));
+}
+
+} // namespace IdeTest

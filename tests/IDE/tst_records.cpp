@@ -1,0 +1,523 @@
+#include "FakeEditor.h"
+
+#include "Common/Globals.h"
+#include "IDE/RecordsetModel.h"
+#include "IDE/frmMain2.h"
+#include "IdeTestSupport.h"
+#include "Platform/ProgramEnd.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Platform/SettingsStore.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Prompts;
+
+class TestRecords : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+    QList<QPointer<FakeEditor>> made;
+
+    // A seeded adventure with locations 0 to 3 ("Room 0" ...), plus any further SQL.
+    QString adventure(QStringList sql = {})
+    {
+        for (int i = 3; i >= 0; --i)
+            sql.prepend(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (%1, 'Room %1')").arg(i));
+        return IdeTest::seededAdventure(dir.filePath(QStringLiteral("r%1.sk").arg(++serial)), sql);
+    }
+
+    // Opens the adventure the way a recent-file item does, with the editor double plugged in.
+    void open(frmMain2& w, const QString& path)
+    {
+        w.editorFactory = [this](int kind, frmMain2& main) -> RecordEditor* {
+            auto* e = new FakeEditor(kind, main);
+            made << e;
+            return e;
+        };
+        IdeTest::openThroughRecent(w, path);
+    }
+
+    static void choose(frmMain2& w, int kind) { IdeTest::chooseKind(w, kind); }
+
+    // The grid's row (as shown) whose first column holds `id`.
+    static QModelIndex shownRow(frmMain2& w, int id)
+    {
+        for (int r = 0; r < w.gridSort->rowCount(); ++r)
+            if (w.gridSort->index(r, 0).data(Qt::UserRole).toInt() == id)
+                return w.gridSort->index(r, 0);
+        return {};
+    }
+
+    // Selects the rows with these ids; the last becomes current.
+    static void pick(frmMain2& w, const QList<int>& ids)
+    {
+        w.grdMain->clearSelection();
+        w.grdMain->setCurrentIndex({});
+        for (int id : ids) {
+            const QModelIndex i = shownRow(w, id);
+            QVERIFY(i.isValid());
+            w.grdMain->selectionModel()->setCurrentIndex(
+                i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    static QList<int> gridIds(frmMain2& w)
+    {
+        QList<int> ids;
+        for (int r = 0; r < w.gridModel->rowCount(); ++r)
+            ids << w.gridModel->index(r, 0).data(Qt::UserRole).toInt();
+        return ids;
+    }
+
+    static QList<int> tableIds()
+    {
+        QList<int> ids;
+        Recordset rs = cnAdventure->OpenRecordset(QStringLiteral("SELECT loc_id FROM Locations ORDER BY loc_id"));
+        for (; !rs.isEOF(); rs.MoveNext())
+            ids << rs.value(0).toInt();
+        return ids;
+    }
+
+    static qint64 rowidOfLocation(int id)
+    {
+        return cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Locations WHERE loc_id = ?"), {id}).toLongLong();
+    }
+
+    // The bookmark of the grid's current row; -1 when no row is current.
+    static qint64 currentBookmark(frmMain2& w)
+    {
+        const QModelIndex i = w.gridSort->mapToSource(w.grdMain->currentIndex());
+        return i.isValid() ? w.gridModel->bookmarkAt(i.row()) : -1;
+    }
+
+    static int errorBoxes(const ScriptedPrompts& prompts)
+    {
+        int n = 0;
+        for (const Shown& s : prompts.shown())
+            n += s.title == QLatin1String("Error");
+        return n;
+    }
+
+private slots:
+    void init()
+    {
+        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
+        ProgramEnd::setHandler([] {});
+        made.clear();
+    }
+
+    void cleanup()
+    {
+        ProgramEnd::setHandler({});
+        cnAdventure.reset();
+    }
+
+    // Every command hands its editor the shared connection and the grid's recordset.
+    void commandsHandOff_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("isNew");
+        QTest::newRow("menu edit") << "mnuEditRecord" << false;
+        QTest::newRow("double click") << "grdMain" << false;
+        QTest::newRow("menu new") << "mnuNewRecord" << true;
+        QTest::newRow("button new") << "cmdNewRecord" << true;
+    }
+
+    void commandsHandOff()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, isNew);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        pick(w, {2});
+        if (command == QLatin1String("mnuEditRecord"))
+            w.mnuEditRecord->trigger();
+        else if (command == QLatin1String("grdMain"))
+            emit w.grdMain->doubleClicked(w.grdMain->currentIndex());
+        else if (command == QLatin1String("mnuNewRecord"))
+            w.mnuNewRecord->trigger();
+        else
+            w.cmdNewRecord->click();
+        QCOMPARE(made.size(), 1);
+        FakeEditor* e = made.first();
+        QCOMPARE(e->kind, 1);
+        QCOMPARE(e->Key, QStringLiteral("Cat1-"));
+        QCOMPARE(e->edits, isNew ? 0 : 1);
+        QCOMPARE(e->news, isNew ? 1 : 0);
+        QCOMPARE(e->handedConnection, cnAdventure.get());
+        QCOMPARE(e->handedRecordset, &w.rsGrid);
+        if (!isNew)
+            QCOMPARE(*e->bookmark, rowidOfLocation(2));
+        QVERIFY(e->isVisible());
+        QCOMPARE(w.colOpenForms.keys(), QStringList{"Cat1-"});
+        QCOMPARE(w.colOpenForms.value("Cat1-").data(), static_cast<QWidget*>(e));
+        QCOMPARE(errorBoxes(prompts), 0);
+    }
+
+    void nothingToOpen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("rowCurrent");
+        QTest::addColumn<bool>("factory");
+        QTest::addColumn<bool>("tryNew");
+        QTest::newRow("no row current: edit") << 1 << false << true << false;
+        QTest::newRow("root chosen") << 0 << false << true << true;
+        QTest::newRow("visual map") << 9 << false << true << true;
+        QTest::newRow("no editor factory") << 1 << true << false << true;
+    }
+
+    void nothingToOpen()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, rowCurrent);
+        QFETCH(bool, factory);
+        QFETCH(bool, tryNew);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        if (!factory)
+            w.editorFactory = {};
+        choose(w, kind);
+        if (rowCurrent)
+            pick(w, {1});
+        w.grdMain_DblClick();
+        w.mnuEditRecord_Click();
+        if (tryNew)
+            w.cmdNewRecord_Click();
+        QVERIFY(made.isEmpty());
+        QVERIFY(w.colOpenForms.isEmpty());
+        QCOMPARE(errorBoxes(prompts), 0);
+    }
+
+    void openEditorOnlyComesToTheFront()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        pick(w, {2});
+        w.mnuEditRecord_Click();
+        QPointer<FakeEditor> locations = made.value(0);
+        QVERIFY(locations);
+        locations->showMinimized();
+
+        // Edit on another row, and New: the open editor is restored and keeps its row.
+        pick(w, {3});
+        w.mnuEditRecord_Click();
+        w.cmdNewRecord_Click();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(locations->edits, 1);
+        QCOMPARE(locations->news, 0);
+        QCOMPARE(*locations->bookmark, rowidOfLocation(2));
+        QVERIFY(!locations->isMinimized());
+        QVERIFY(locations->isVisible());
+
+        // An object editor beside it; closing that one leaves the location editor registered.
+        choose(w, 2);
+        pick(w, {0});
+        w.mnuEditRecord_Click();
+        QCOMPARE(made.size(), 2);
+        QPointer<FakeEditor> objects = made.value(1);
+        QCOMPARE(w.colOpenForms.keys(), (QStringList{"Cat1-", "Cat2-"}));
+        objects->close();
+        QCOMPARE(w.colOpenForms.keys(), QStringList{"Cat1-"});
+        choose(w, 1);
+        pick(w, {0});
+        w.mnuEditRecord_Click();
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(locations->edits, 1);
+        locations->close();
+        QVERIFY(w.colOpenForms.isEmpty());
+        QCOMPARE(errorBoxes(prompts), 0);
+
+        // After it has gone, its kind opens a new editor.
+        w.mnuNewRecord_Click();
+        QCOMPARE(made.size(), 3);
+        QCOMPARE(made.last()->news, 1);
+    }
+
+    void unloadRemovesOnlyItsOwnRegistration()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        pick(w, {1});
+        w.mnuEditRecord_Click();
+        QPointer<FakeEditor> e = made.value(0);
+        // Another window has since come to stand for the kind: the old one's unload leaves it.
+        QWidget other;
+        w.colOpenForms.insert(QStringLiteral("Cat1-"), &other);
+        e->close();
+        QCOMPARE(w.colOpenForms.value("Cat1-").data(), &other);
+        QCOMPARE(errorBoxes(prompts), 0);
+        // A key that is not held is an error.
+        w.UnloadForm(QStringLiteral("Cat5-"));
+        QCOMPARE(errorBoxes(prompts), 1);
+        QVERIFY(prompts.shown().last().text.endsWith(QStringLiteral("[UnloadForm]")));
+        QCOMPARE(w.colOpenForms.size(), 1);
+    }
+
+    void failedHandOffLeavesNoEditorBehind()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        w.editorFactory = [this](int kind, frmMain2& main) -> RecordEditor* {
+            auto* e = new FakeEditor(kind, main);
+            e->failHandOff = made.isEmpty();
+            made << e;
+            return e;
+        };
+        pick(w, {1});
+        w.mnuEditRecord_Click();
+        QVERIFY(w.colOpenForms.isEmpty());
+        QCOMPARE(errorBoxes(prompts), 0); // handing over fails quietly
+        // The next Edit opens an editor instead of "raising" the one that never came up.
+        w.mnuEditRecord_Click();
+        QCOMPARE(made.size(), 2);
+        QVERIFY(made.last()->isVisible());
+        QCOMPARE(w.colOpenForms.value("Cat1-").data(), static_cast<QWidget*>(made.last().data()));
+    }
+
+    // The saved row is found by its rowid, also in a grid bound anew since the editor opened.
+    void saveRefreshesTheGrid_data()
+    {
+        QTest::addColumn<bool>("rebind");
+        QTest::addColumn<bool>("otherKind");
+        QTest::addColumn<bool>("isNew");
+        QTest::newRow("same kind") << false << false << false;
+        QTest::newRow("same kind, grid bound anew") << true << false << false;
+        QTest::newRow("same kind, new row") << true << false << true;
+        QTest::newRow("another kind shown") << false << true << false;
+    }
+
+    void saveRefreshesTheGrid()
+    {
+        QFETCH(bool, rebind);
+        QFETCH(bool, otherKind);
+        QFETCH(bool, isNew);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        pick(w, {1});
+        if (isNew)
+            w.mnuNewRecord_Click();
+        else
+            w.mnuEditRecord_Click();
+        QPointer<FakeEditor> e = made.value(0);
+        QVERIFY(e);
+        if (rebind)
+            choose(w, 1);
+        if (otherKind)
+            choose(w, 2);
+        // Sorted descending, so that the row's place differs from its place in the table.
+        w.grdMain_ColumnHeaderClick(0);
+        w.grdMain_ColumnHeaderClick(0);
+        pick(w, {otherKind ? 0 : 3});
+        const qint64 before = currentBookmark(w);
+        QSignalSpy resets(w.gridModel, &QAbstractItemModel::modelReset);
+
+        e->save(isNew ? QVariantMap{{"loc_id", 7}, {"loc_desc", "A new room"}}
+                      : QVariantMap{{"loc_desc", "Bright hall"}});
+
+        QCOMPARE(errorBoxes(prompts), 0);
+        QVERIFY(w.colOpenForms.isEmpty());
+        if (otherKind) {
+            QCOMPARE(resets.size(), 0);
+            QCOMPARE(currentBookmark(w), before);
+            choose(w, 1); // read anew when the kind is chosen again
+            QCOMPARE(shownRow(w, 1).siblingAtColumn(1).data().toString(), QStringLiteral("Bright hall"));
+            return;
+        }
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(w.gridSort->sortOrder(), Qt::DescendingOrder);
+        if (isNew) {
+            QCOMPARE(gridIds(w), (QList<int>{0, 1, 2, 3, 7}));
+            QCOMPARE(currentBookmark(w), before);
+        } else {
+            QCOMPARE(currentBookmark(w), rowidOfLocation(1));
+            QCOMPARE(w.grdMain->currentIndex().row(), 2);
+            QCOMPARE(w.grdMain->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("Bright hall"));
+            QCOMPARE(w.rsGrid.Bookmark(), rowidOfLocation(1));
+        }
+    }
+
+    void saveWithUnknownBookmarkIsReported()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        w.OnRecordUpdate(1, QVariant(qint64(999)));
+        QCOMPARE(errorBoxes(prompts), 1);
+        QVERIFY(prompts.shown().last().text.endsWith(QStringLiteral("[OnRecordUpdate]")));
+        QCOMPARE(gridIds(w), (QList<int>{0, 1, 2, 3}));
+    }
+
+    void deleteRecords_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("chosen");
+        QTest::addColumn<QList<int>>("remaining");
+        QTest::newRow("No") << int(No) << QList<int>{1, 3} << QList<int>{0, 1, 2, 3};
+        QTest::newRow("Yes, one row") << int(Yes) << QList<int>{2} << QList<int>{0, 1, 3};
+        QTest::newRow("Yes, two rows selected") << int(Yes) << QList<int>{1, 3} << QList<int>{0, 2};
+        QTest::newRow("Yes, no row chosen") << int(Yes) << QList<int>{} << QList<int>{0, 1, 2, 3};
+    }
+
+    void deleteRecords()
+    {
+        QFETCH(int, answer);
+        QFETCH(QList<int>, chosen);
+        QFETCH(QList<int>, remaining);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        pick(w, chosen);
+        prompts.queueAnswer(Answer(answer));
+        w.mnuDelRecord->trigger();
+        QCOMPARE(prompts.shown().size(), 1);
+        const Shown& box = prompts.shown().first();
+        QCOMPARE(box.text, QStringLiteral("Are you sure you wish to delete this record?"));
+        QCOMPARE(box.title, QStringLiteral("Delete"));
+        QCOMPARE(box.icon, Icon::Question);
+        QCOMPARE(box.buttons, Buttons::YesNo);
+        QCOMPARE(box.defaultButton, 2);
+        QCOMPARE(gridIds(w), remaining);
+        QCOMPARE(tableIds(), remaining);
+        QCOMPARE(cnAdventure->transactionDepth(), 0);
+    }
+
+    void deleteFailureKeepsEveryRow()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        pick(w, {1, 3});
+        prompts.queueAnswer(Yes);
+        int deletes = 0;
+        Connection::setStatementHook([&](const QString& sql) {
+            if (sql.startsWith(QLatin1String("DELETE")) && ++deletes == 2)
+                throw VbError(VbError::ProviderError, QStringLiteral("disk full"));
+        });
+        w.mnuDelRecord_Click(); // the error box's default, Abort, leaves the command
+        Connection::setStatementHook({});
+        QCOMPARE(errorBoxes(prompts), 1);
+        QCOMPARE(tableIds(), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(gridIds(w), (QList<int>{0, 1, 2, 3}));
+    }
+
+    void noDeleteWithoutATable()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        pick(w, {1});
+        choose(w, 9);
+        const int boxes = int(prompts.shown().size()); // the visual map's notice
+        prompts.queueAnswer(Yes);
+        w.mnuDelRecord_Click();
+        QCOMPARE(prompts.shown().size(), boxes);
+        QCOMPARE(tableIds(), (QList<int>{0, 1, 2, 3}));
+        emit w.mnuFile->aboutToShow();
+        QVERIFY(!w.mnuDelRecord->isVisible());
+        QVERIFY(w.mnuEditRecord->isVisible());
+        choose(w, 1);
+        emit w.mnuFile->aboutToShow();
+        QVERIFY(w.mnuDelRecord->isVisible());
+    }
+
+    void newOffered_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("settingsRow");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("locations") << 1 << true << true;
+        QTest::newRow("system messages") << 6 << true << false;
+        QTest::newRow("settings with its row") << 8 << true << false;
+        QTest::newRow("settings without a row") << 8 << false << true;
+    }
+
+    void newOffered()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, settingsRow);
+        QFETCH(bool, offered);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure(settingsRow ? QStringList{} : QStringList{"DELETE FROM Sys"}));
+        choose(w, kind);
+        QCOMPARE(w.cmdNewRecord->isEnabled(), offered);
+        QCOMPARE(w.mnuNewRecord->isVisible(), offered);
+        w.cmdNewRecord->click();
+        w.ShowRecord(true);
+        QCOMPARE(made.size(), offered ? 1 : 0);
+        if (offered)
+            QCOMPARE(made.first()->news, 1);
+        QCOMPARE(errorBoxes(prompts), 0);
+    }
+
+    void confirmCloseEditors_data()
+    {
+        QTest::addColumn<int>("editors");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("none open") << 0 << int(Yes) << true;
+        QTest::newRow("Yes closes them") << 2 << int(Yes) << true;
+        QTest::newRow("No keeps them") << 2 << int(No) << false;
+    }
+
+    void confirmCloseEditors()
+    {
+        QFETCH(int, editors);
+        QFETCH(int, answer);
+        QFETCH(bool, result);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        for (int kind : {1, 3}) {
+            if (made.size() == editors)
+                break;
+            choose(w, kind);
+            w.mnuNewRecord_Click();
+        }
+        QCOMPARE(made.size(), editors);
+        prompts.queueAnswer(Answer(answer));
+        QCOMPARE(w.confirmCloseEditors(), result);
+        QCOMPARE(prompts.shown().size(), editors ? 1 : 0);
+        if (editors) {
+            const Shown& box = prompts.shown().first();
+            QCOMPARE(box.text, QStringLiteral("Close the open editor windows? Changes not saved in them will be lost."));
+            QCOMPARE(box.title, QStringLiteral("Taleweave IDE"));
+            QCOMPARE(box.icon, Icon::Question);
+            QCOMPARE(box.buttons, Buttons::YesNo);
+            QCOMPARE(box.defaultButton, 2);
+        }
+        for (const QPointer<FakeEditor>& e : made)
+            QCOMPARE(e && e->isVisible(), !result);
+        QCOMPARE(w.colOpenForms.size(), result ? 0 : editors);
+        QCOMPARE(errorBoxes(prompts), 0);
+    }
+};
+
+QTEST_MAIN(TestRecords)
+#include "tst_records.moc"
