@@ -54,6 +54,23 @@ struct EngineFixture {
         engine.txtInput_KeyPress(key);
     }
 
+    // What one typed line printed between its echo and the prompt (the prompt drawn is
+    // system message 2).
+    QString reply(const QString& line)
+    {
+        host.draws.push_back(0.2);
+        const qsizetype from = mark();
+        type(line);
+        QString s = since(from);
+        const QString echo = QStringLiteral("\n[") + line + QStringLiteral("]\n");
+        const QString prompt = QStringLiteral("\nWhat now?\n");
+        if (s.startsWith(echo))
+            s.remove(0, echo.size());
+        if (s.endsWith(prompt))
+            s.chop(prompt.size());
+        return s;
+    }
+
     // The story printed since the mark, with CR LF shown as "\n".
     qsizetype mark() const { return engine.storyText().size(); }
     QString since(qsizetype from) const

@@ -29,20 +29,9 @@ QStringList world(const QStringList& exits)
     return sql;
 }
 
-// What one typed line printed between its echo and the prompt.
 QString reply(EngineFixture& fx, const QString& line)
 {
-    fx.host.draws.push_back(0.2); // the prompt is system message 2
-    const qsizetype from = fx.mark();
-    fx.type(line);
-    QString s = fx.since(from);
-    const QString echo = QStringLiteral("\n[") + line + QStringLiteral("]\n");
-    const QString prompt = QStringLiteral("\nWhat now?\n");
-    if (s.startsWith(echo))
-        s.remove(0, echo.size());
-    if (s.endsWith(prompt))
-        s.chop(prompt.size());
-    return s;
+    return fx.reply(line);
 }
 
 } // namespace
