@@ -11,16 +11,36 @@ namespace {
 const QString Plus = QStringLiteral("+");
 const QString Minus = QStringLiteral("-");
 
+// An object laid somewhere: neither carried nor worn.
+void putAt(ObjectInfo& o, qint32 location)
+{
+    o.obj_location = location;
+    o.obj_carried = false;
+    o.obj_worn = false;
+}
+
+// An object in the player's hands.
+void takeInHand(ObjectInfo& o)
+{
+    o.obj_location = StoryEngine::Carried;
+    o.obj_carried = true;
+    o.obj_worn = false;
+}
+
+// The object of "autog" and "autod": named by the typed word, else by a word of the noun's number.
+qint32 autoObject(const StoryEngine& e, const QString& sObject, qint16 WordID2)
+{
+    const qint32 n = e.FindObjectsByName(sObject.left(4));
+    return n == -1 ? e.GetObjectWordID(WordID2) : n;
+}
+
 } // namespace
 
 std::optional<bool> StoryEngine::DestroyObject(qint32 lObject)
 {
     return guarded(QStringLiteral("DestroyObject"), std::optional<bool>(), [&] {
         checkObject(lObject);
-        ObjectInfo& o = aObjects[lObject];
-        o.obj_location = NotCreated;
-        o.obj_carried = false;
-        o.obj_worn = false;
+        putAt(aObjects[lObject], NotCreated);
         return std::optional<bool>(true);
     });
 }
@@ -29,10 +49,7 @@ std::optional<bool> StoryEngine::CreateObject(qint32 lObject)
 {
     return guarded(QStringLiteral("CreateObject"), std::optional<bool>(), [&] {
         checkObject(lObject);
-        ObjectInfo& o = aObjects[lObject];
-        o.obj_location = lCurrentLocation;
-        o.obj_carried = false;
-        o.obj_worn = false;
+        putAt(aObjects[lObject], lCurrentLocation);
         return std::optional<bool>(true);
     });
 }
@@ -119,9 +136,7 @@ std::optional<bool> StoryEngine::RemoveObject(qint32 lObject)
             WriteText(GetSysMsg(24));
             return std::optional<bool>(false);
         }
-        o.obj_worn = false;
-        o.obj_carried = true;
-        o.obj_location = Carried;
+        takeInHand(o);
         SetFlagValue(FLAG_CARRIED, 1, Plus);
         return std::optional<bool>(true);
     });
@@ -130,9 +145,7 @@ std::optional<bool> StoryEngine::RemoveObject(qint32 lObject)
 std::optional<bool> StoryEngine::AutoGet(const QString& sObject, qint16 WordID1, qint16 WordID2)
 {
     (void)WordID1;
-    qint32 n = FindObjectsByName(sObject.left(4));
-    if (n == -1)
-        n = GetObjectWordID(WordID2);
+    const qint32 n = autoObject(*this, sObject, WordID2);
     if (n == NotCreated)
         return false;
     return GetObject(n);
@@ -141,9 +154,7 @@ std::optional<bool> StoryEngine::AutoGet(const QString& sObject, qint16 WordID1,
 std::optional<bool> StoryEngine::AutoDrop(const QString& sObject, qint16 WordID1, qint16 WordID2)
 {
     (void)WordID1;
-    qint32 n = FindObjectsByName(sObject.left(4));
-    if (n == -1)
-        n = GetObjectWordID(WordID2);
+    const qint32 n = autoObject(*this, sObject, WordID2);
     if (n == NotCreated)
         return false;
     return DropObject(n);
@@ -152,17 +163,9 @@ std::optional<bool> StoryEngine::AutoDrop(const QString& sObject, qint16 WordID1
 void StoryEngine::DropAll()
 {
     for (ObjectInfo& o : aObjects) {
-        if (o.obj_carried) {
-            o.obj_worn = false;
-            o.obj_carried = false;
-            o.obj_location = lCurrentLocation;
-            SetFlagValue(FLAG_CARRIED, 1, Minus);
-        }
-        // Only an object worn without the carried mark is still worn here.
-        if (o.obj_worn) {
-            o.obj_worn = false;
-            o.obj_carried = false;
-            o.obj_location = lCurrentLocation;
+        // Carried, worn, or both: dropped once, counted once.
+        if (o.obj_carried || o.obj_worn) {
+            putAt(o, lCurrentLocation);
             SetFlagValue(FLAG_CARRIED, 1, Minus);
         }
     }
@@ -175,9 +178,7 @@ void StoryEngine::TakeAll()
         // A record without a description is an object number the adventure does not use.
         if (o.obj_location != lCurrentLocation || o.obj_desc.isEmpty())
             continue;
-        o.obj_worn = false;
-        o.obj_carried = true;
-        o.obj_location = Carried;
+        takeInHand(o);
         SetFlagValue(FLAG_CARRIED, 1, Plus);
     }
     WriteText(QStringLiteral("All objects taken"));

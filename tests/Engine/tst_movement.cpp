@@ -29,11 +29,6 @@ QStringList world(const QStringList& exits)
     return sql;
 }
 
-QString reply(EngineFixture& fx, const QString& line)
-{
-    return fx.reply(line);
-}
-
 } // namespace
 
 class TestMovement : public QObject {
@@ -91,7 +86,7 @@ void TestMovement::exits()
     EngineFixture fx;
     fx.load(world(exits));
     QCOMPARE(fx.engine.lCurrentLocation, 1);
-    QCOMPARE(::reply(fx, line), reply);
+    QCOMPARE(fx.reply(line), reply);
     QCOMPARE(fx.engine.lCurrentLocation, location);
     QCOMPARE(fx.engine.lFlags[StoryEngine::FLAG_LOCATION], location);
     QCOMPARE(fx.boxes(), box.isEmpty() ? QStringList() : QStringList{box});
@@ -139,7 +134,7 @@ void TestMovement::darkness()
     light.obj_carried = lamp == 254 || lamp == 253;
     light.obj_worn = lamp == 253;
 
-    QCOMPARE(::reply(fx, line), reply);
+    QCOMPARE(fx.reply(line), reply);
     QCOMPARE(e.lCurrentLocation, location);
     QCOMPARE((QList<int>{e.lFlags[2], e.lFlags[3], e.lFlags[4]}), flags);
     QVERIFY(fx.boxes().isEmpty());
@@ -149,7 +144,7 @@ void TestMovement::noDescriptionEndsTheSession()
 {
     EngineFixture fx;
     fx.load(world({"n 8", "s 5"}));
-    QCOMPARE(::reply(fx, "n"), QStringLiteral("Due To Errors, Session Has Terminated\n"));
+    QCOMPARE(fx.reply("n"), QStringLiteral("Due To Errors, Session Has Terminated\n"));
     QCOMPARE(fx.boxes(), QStringList{"Press OK"});
     QVERIFY(fx.host.closed);
     QVERIFY(fx.engine.sessionEnded());

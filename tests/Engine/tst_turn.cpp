@@ -49,11 +49,6 @@ QStringList world(const QStringList& exits, const QStringList& more = {})
            + more;
 }
 
-QString reply(EngineFixture& fx, const QString& line)
-{
-    return fx.reply(line);
-}
-
 } // namespace
 
 class TestTurn : public QObject {
@@ -141,7 +136,7 @@ void TestTurn::shortcuts()
 
     EngineFixture fx;
     fx.load(world(exits));
-    QCOMPARE(::reply(fx, line), reply);
+    QCOMPARE(fx.reply(line), reply);
     QCOMPARE(fx.engine.lCurrentLocation, location);
     QVERIFY(fx.boxes().isEmpty());
 }
@@ -173,7 +168,7 @@ void TestTurn::statusOncePerPath()
     fx.load(world({"n 5"}, {statusRow("message 9")}));
     QCOMPARE(fx.engine.storyText().count(Tick), 1); // the run at load
     fx.engine.bGameOver = gameOver;
-    QCOMPARE(::reply(fx, line).count(Tick), ticks);
+    QCOMPARE(fx.reply(line).count(Tick), ticks);
 }
 
 void TestTurn::fallback_data()
@@ -213,7 +208,7 @@ void TestTurn::fallback()
     EngineFixture fx;
     fx.load(world({"n 5"}, tables));
     fx.engine.bGameOver = gameOver;
-    QCOMPARE(::reply(fx, line), reply);
+    QCOMPARE(fx.reply(line), reply);
     QVERIFY(!fx.engine.bActionReplied);
     QCOMPARE(fx.boxes(), QStringList());
 }
