@@ -18,6 +18,32 @@ constexpr int MaxIterations = 1000000; // a damaged file must not make an open t
                   QStringLiteral("Unrecognized database format '%1'. The file is not a Taleweave adventure.").arg(path));
 }
 
+// Why the database engine could not use the file, in its own words after ours. Only a
+// statement that does not fit (a missing table or column) means the marks are missing.
+[[noreturn]] void unusable(const QString& path, const DatabaseError& e)
+{
+    QString text;
+    switch (e.code) {
+    case DatabaseError::Error:
+        notAnAdventure(path);
+    case DatabaseError::Busy:
+    case DatabaseError::Locked:
+        text = QStringLiteral("Could not use '%1'; the file is in use by another program (%2).");
+        break;
+    case DatabaseError::Corrupt:
+    case DatabaseError::NotADatabase:
+        text = QStringLiteral("Unrecognized database format '%1'. The file is damaged or is not a database file (%2).");
+        break;
+    case DatabaseError::ReadOnly:
+        text = QStringLiteral("Could not use '%1'; the file or its folder cannot be written (%2).");
+        break;
+    default:
+        text = QStringLiteral("Could not open '%1' (%2).");
+        break;
+    }
+    throw VbError(VbError::ProviderError, text.arg(path, e.description));
+}
+
 } // namespace
 
 QString databasePassword()
@@ -39,16 +65,22 @@ ConnectionPtr open(const QString& path)
     try {
         if (cn->scalar(QStringLiteral("PRAGMA application_id")).toInt() != ApplicationId)
             notAnAdventure(path);
-        QSqlQuery q = cn->run(QStringLiteral("SELECT salt, verifier, iterations FROM TaleweaveFile"));
-        if (!q.next())
-            notAnAdventure(path);
-        salt = q.value(0).toByteArray();
-        verifier = q.value(1).toByteArray();
-        iterations = q.value(2).toLongLong();
-    } catch (const VbError& e) {
-        if (e.number != VbError::ProviderError)
-            throw;
-        notAnAdventure(path); // not a database at all, or one without our marks
+        {
+            QSqlQuery q = cn->run(QStringLiteral("SELECT salt, verifier, iterations FROM TaleweaveFile"));
+            if (!q.next())
+                notAnAdventure(path);
+            salt = q.value(0).toByteArray();
+            verifier = q.value(1).toByteArray();
+            iterations = q.value(2).toLongLong();
+        }
+        // A change that is rolled back: a file that reads but cannot be written (its folder
+        // refuses the engine's journal, say) fails here, not at the first save. It must
+        // really change the row; the engine writes nothing for an unchanged one.
+        Transaction probe(*cn);
+        cn->Execute(QStringLiteral("UPDATE TaleweaveFile SET iterations = iterations + 1"));
+    } catch (const DatabaseError& e) {
+        cn->Close();
+        unusable(path, e);
     }
     if (iterations < 1 || iterations > MaxIterations || salt.isEmpty())
         notAnAdventure(path);

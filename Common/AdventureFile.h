@@ -17,8 +17,11 @@ QString databasePassword();
 // The connection text shown for an open adventure. It names the file and carries no password.
 QString openText(const QString& path);
 
-// Opens an existing adventure. Throws VbError, creating and changing nothing, when the file
-// is missing, is not a Taleweave adventure, or was made with another database password.
+// Opens an existing adventure for reading and writing. Throws VbError, creating and changing
+// nothing, when the file is missing, is locked by another program, is damaged or no database,
+// cannot be written, is a database without our marks (only this one is "not a Taleweave
+// adventure"), or was made with another database password. The database's own reason ends
+// the description where it has one.
 ConnectionPtr open(const QString& path);
 
 // Makes a new database file (never over an existing path) and opens it. The file is not an

@@ -1,4 +1,5 @@
 #include "IDE/frmMain2.h"
+#include "Platform/Widgets/PromptsWidgets.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taleweave IDE"));
+    PromptsWidgets::install();
     frmMain2 w;
     w.show();
     return app.exec();

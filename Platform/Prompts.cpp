@@ -1,14 +1,10 @@
 #include "Platform/Prompts.h"
 
-#include <QApplication>
-#include <QColorDialog>
-#include <QDialog>
-#include <QFileDialog>
-#include <QFontDialog>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QList>
+#include <QPointer>
+#include <QtGlobal>
+
+#include <utility>
 
 namespace Prompts {
 
@@ -27,98 +23,54 @@ QList<Answer> buttonAnswers(Buttons buttons)
 
 namespace {
 
-QMessageBox::StandardButton standardButton(Answer answer)
-{
-    switch (answer) {
-    case Ok: return QMessageBox::Ok;
-    case Cancel: return QMessageBox::Cancel;
-    case Abort: return QMessageBox::Abort;
-    case Retry: return QMessageBox::Retry;
-    case Ignore: return QMessageBox::Ignore;
-    case Yes: return QMessageBox::Yes;
-    case No: return QMessageBox::No;
-    }
-    return QMessageBox::Ok;
-}
-
-QMessageBox::Icon standardIcon(Icon icon)
-{
-    switch (icon) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Information: return QMessageBox::Information;
-    }
-    return QMessageBox::NoIcon;
-}
-
-class QtHost final : public Host {
+// Stands in while no host is installed: a headless path that reaches a box is a fault of
+// its setup, so each call says so on standard error and takes the declining answer.
+class NoHost final : public Host {
 public:
     Answer message(const MessageBox& box) override
     {
-        QMessageBox mb(standardIcon(box.icon), box.title, box.text, QMessageBox::NoButton,
-                       QApplication::activeWindow());
-        mb.setWindowModality(Qt::ApplicationModal);
         const QList<Answer> answers = buttonAnswers(box.buttons);
-        QList<QAbstractButton*> made;
-        for (Answer a : answers)
-            made << mb.addButton(standardButton(a));
-        const int index = qBound(1, box.defaultButton, int(answers.size())) - 1;
-        mb.setDefaultButton(qobject_cast<QPushButton*>(made.at(index)));
-        // Escape answers Cancel where there is one, else the only button; a box of
-        // Abort/Retry/Ignore or Yes/No cannot be escaped.
-        if (answers.contains(Cancel))
-            mb.setEscapeButton(made.at(answers.indexOf(Cancel)));
-        else if (answers.size() == 1)
-            mb.setEscapeButton(made.first());
-        mb.exec();
-        const int chosen = made.indexOf(mb.clickedButton());
-        return chosen >= 0 ? answers.at(chosen) : answers.at(index);
+        Answer answer = answers.first();
+        for (Answer declining : {Cancel, No, Abort})
+            if (answers.contains(declining)) {
+                answer = declining;
+                break;
+            }
+        report("message box", box.title, box.text);
+        return answer;
     }
-
     std::optional<QString> input(const InputBox& box) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), box.title, box.prompt,
-                                                   box.password ? QLineEdit::Password : QLineEdit::Normal,
-                                                   box.defaultText, &ok);
-        if (!ok)
-            return std::nullopt;
-        return text;
+        report("input box", box.title, box.prompt);
+        return std::nullopt;
     }
-
     std::optional<QString> file(const FileDialog& dialog) override
     {
-        QWidget* parent = QApplication::activeWindow();
-        const QString path = dialog.mode == FileDialog::Open
-            ? QFileDialog::getOpenFileName(parent, dialog.title, dialog.directory, dialog.filter)
-            // The program asks before it overwrites, with its own words.
-            : QFileDialog::getSaveFileName(parent, dialog.title, dialog.directory, dialog.filter, nullptr,
-                                           QFileDialog::DontConfirmOverwrite);
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
+        report("file dialog", dialog.title, dialog.filter);
+        return std::nullopt;
     }
-
-    std::optional<QColor> colour(const QColor& initial, const QString& title) override
+    std::optional<QColor> colour(const QColor&, const QString& title) override
     {
-        const QColor c = QColorDialog::getColor(initial, QApplication::activeWindow(), title);
-        if (!c.isValid())
-            return std::nullopt;
-        return c;
+        report("colour dialog", title, {});
+        return std::nullopt;
     }
-
-    std::optional<QFont> font(const QFont& initial, const QString& title) override
+    std::optional<QFont> font(const QFont&, const QString& title) override
     {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), title);
-        if (!ok)
-            return std::nullopt;
-        return f;
+        report("font dialog", title, {});
+        return std::nullopt;
+    }
+    int exec(QDialog&) override
+    {
+        report("window", {}, {});
+        return 0; // QDialog::Rejected
     }
 
-    int exec(QDialog& dialog) override { return dialog.exec(); }
+private:
+    static void report(const char* what, const QString& title, const QString& text)
+    {
+        qCritical("No prompts host is installed: the %s \"%s\" (%s) cannot be shown and is declined.", what,
+                  qUtf8Printable(title), qUtf8Printable(text));
+    }
 };
 
 Host* installed = nullptr;
@@ -127,13 +79,39 @@ Host* installed = nullptr;
 
 Host& host()
 {
-    static QtHost qtHost;
-    return installed ? *installed : qtHost;
+    static NoHost none;
+    return installed ? *installed : none;
 }
 
-void setHost(Host* replacement)
+Host* setHost(Host* replacement)
 {
-    installed = replacement;
+    return std::exchange(installed, replacement);
+}
+
+namespace {
+QList<QPointer<QObject>>& owners()
+{
+    static QList<QPointer<QObject>> list;
+    return list;
+}
+} // namespace
+
+OwnerScope::OwnerScope(QObject* owner)
+{
+    owners().append(owner);
+}
+
+OwnerScope::~OwnerScope()
+{
+    owners().removeLast();
+}
+
+QObject* owner()
+{
+    for (auto it = owners().crbegin(); it != owners().crend(); ++it)
+        if (*it)
+            return it->data();
+    return nullptr;
 }
 
 Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QDialog;
+class QObject;
 
 namespace Prompts {
 
@@ -56,10 +57,28 @@ public:
     virtual int exec(QDialog& dialog) = 0;
 };
 
-// The host in use: real Qt dialogs unless a test installed another one.
+// The host in use. Each program installs the Qt dialogs at start (PromptsWidgets::install(),
+// Platform/Widgets); tests and headless tools install a scripted one. With none installed,
+// nothing can ask the user and no window ever opens: every call reports a critical message
+// naming what was asked and that no prompts host is installed, and is answered as declined
+// (Cancel, else No, else Abort, else OK; an input or dialog is cancelled, a window rejected),
+// so the failing call shows on standard error and nothing hangs or crashes.
 Host& host();
-// Installs a host (nullptr restores the Qt dialogs). The caller keeps ownership.
-void setHost(Host* replacement);
+// Installs a host (nullptr: none) and returns the one it replaces. The caller keeps ownership.
+Host* setHost(Host* replacement);
+
+// The window that owns the boxes shown while a scope lives (the innermost live scope wins),
+// so a box stands in front of the window whose work asked it. With no scope, or once the
+// owner is gone, boxes belong to the active window. Hosts read it through owner().
+class OwnerScope {
+public:
+    explicit OwnerScope(QObject* owner);
+    ~OwnerScope();
+    OwnerScope(const OwnerScope&) = delete;
+    OwnerScope& operator=(const OwnerScope&) = delete;
+};
+// The owner of the next box; nullptr when no scope names a live one.
+QObject* owner();
 
 // Short forms for the common calls.
 Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton = 1);

@@ -1,6 +1,6 @@
 #include "Platform/ScriptedPrompts.h"
 
-#include <QDialog>
+#include <QtGlobal>
 
 namespace Prompts {
 
@@ -11,18 +11,29 @@ QList<ScriptedPrompts*>& alive()
     static QList<ScriptedPrompts*> list;
     return list;
 }
+// The host that was installed before the first scripted one still alive.
+Host* beforeScripted = nullptr;
+
+ScriptedWindows* windows = nullptr;
 } // namespace
+
+void setScriptedWindows(ScriptedWindows* replacement)
+{
+    windows = replacement;
+}
 
 ScriptedPrompts::ScriptedPrompts()
 {
+    Host* previous = setHost(this);
+    if (alive().isEmpty())
+        beforeScripted = previous;
     alive().append(this);
-    setHost(this);
 }
 
 ScriptedPrompts::~ScriptedPrompts()
 {
     alive().removeOne(this);
-    setHost(alive().isEmpty() ? nullptr : alive().last());
+    setHost(alive().isEmpty() ? beforeScripted : alive().last());
 }
 
 void ScriptedPrompts::clear()
@@ -52,12 +63,13 @@ Answer ScriptedPrompts::message(const MessageBox& box)
         else if (s->kind == Scripted::Cancel && answers.contains(Cancel))
             answer = Cancel;
     }
-    m_shown << Shown{Shown::Message, box.title, box.text, box.icon, box.buttons, box.defaultButton, answer};
+    m_shown << Shown{Shown::Message, box.title, box.text, box.icon, box.buttons, box.defaultButton, answer, owner()};
     return answer;
 }
 
 std::optional<ScriptedPrompts::Scripted> ScriptedPrompts::nextFor(Shown shown, Scripted::Kind kind)
 {
+    shown.owner = owner();
     m_shown << shown;
     auto s = next();
     if (!s || s->kind != kind)
@@ -95,14 +107,14 @@ std::optional<QFont> ScriptedPrompts::font(const QFont&, const QString& title)
 
 int ScriptedPrompts::exec(QDialog& dialog)
 {
-    dialog.setResult(QDialog::Rejected);
-    if (auto s = nextFor({Shown::Dialog, dialog.windowTitle(), {}}, Scripted::Act)) {
-        dialog.show();
-        s->act(dialog);
+    if (!windows) {
+        qCritical("A scripted prompts host cannot work a window without its widget side (ScriptedWindows); "
+                  "the window counts as rejected.");
+        nextFor({Shown::Dialog, {}, {}}, Scripted::Act);
+        return 0; // QDialog::Rejected
     }
-    const int result = dialog.result();
-    dialog.close();
-    return result;
+    const auto s = nextFor({Shown::Dialog, windows->title(dialog), {}}, Scripted::Act);
+    return windows->run(dialog, s ? s->act : std::function<void(QDialog&)>());
 }
 
 } // namespace Prompts

@@ -1,7 +1,8 @@
 #pragma once
 // A prompts host for tests and headless runs: every box is recorded, and answered from a
 // queue of scripted answers. A box with nothing queued gets its default button; a dialog
-// with nothing queued is cancelled.
+// with nothing queued is cancelled. It needs no widgets: the program's own windows are
+// worked through ScriptedWindows, which the widget side supplies.
 
 #include "Platform/Prompts.h"
 
@@ -18,7 +19,23 @@ struct Shown {
     Buttons buttons = Buttons::OkOnly;
     int defaultButton = 1;
     Answer answer = Ok;      // for message boxes: what was answered
+    QObject* owner = nullptr; // the window the box belonged to (Prompts::owner() when shown)
 };
+
+// How a scripted host works one of the program's own modal windows. Linking the
+// ScriptedWindows library (Platform/Widgets) installs the widget implementation; without it
+// a window is recorded without a title, never shown, reported on standard error, and
+// counts as rejected.
+class ScriptedWindows {
+public:
+    virtual ~ScriptedWindows() = default;
+    virtual QString title(QDialog& dialog) = 0;
+    // Shows the window and lets `act` work it, or, with no `act`, leaves it unshown; then
+    // closes it and returns its result code (rejected unless `act` ended it otherwise).
+    virtual int run(QDialog& dialog, const std::function<void(QDialog&)>& act) = 0;
+};
+// Installs the way windows are worked (nullptr: none). The caller keeps ownership.
+void setScriptedWindows(ScriptedWindows* windows);
 
 class ScriptedPrompts final : public Host {
 public:
@@ -32,7 +49,7 @@ public:
     };
 
     // Installs itself as the prompts host for its lifetime; when it ends, the newest scripted
-    // host still alive (or the real dialogs) answers again.
+    // host still alive answers again, or, once none is, the host installed before the first.
     ScriptedPrompts();
     ~ScriptedPrompts() override;
     ScriptedPrompts(const ScriptedPrompts&) = delete;

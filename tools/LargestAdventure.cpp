@@ -1,8 +1,8 @@
 #include "tools/LargestAdventure.h"
 
 #include "Common/AdventureFile.h"
-#include "Common/Globals.h"
-#include "IDE/AdventureDatabase.h"
+#include "Common/AdventureSchema.h"
+#include "Common/StandardContent.h"
 #include "Platform/Database/Connection.h"
 
 namespace LargestAdventure {
@@ -123,26 +123,25 @@ bool generate(const QString& path, QString* error)
             *error = QStringLiteral("%1 already exists").arg(path);
         return false;
     }
-    AdventureDatabase db;
     QString failure;
-    db.CreateNewMDB(path, 5, [&](Connection& cn) {
-        db.LoadStandardContent(cn);
-        if (db.bCancelled)
-            return;
+    const ConnectionPtr cn = AdventureSchema::createAdventure(path, [&](Connection& c) {
+        if (!StandardContent::LoadStandardContent(c))
+            return false;
         try {
-            fill(cn);
+            fill(c);
         } catch (const VbError& e) {
             failure = e.description;
-            db.bCancelled = true;
+            return false;
         }
+        return true;
     });
-    if (cnAdventure) {
-        cnAdventure->Close();
-        cnAdventure.reset();
+    if (!cn) {
+        if (error)
+            *error = failure.isEmpty() ? QStringLiteral("the adventure could not be made") : failure;
+        return false;
     }
-    if (db.bCancelled && error)
-        *error = failure.isEmpty() ? QStringLiteral("the adventure could not be made") : failure;
-    return !db.bCancelled;
+    cn->Close();
+    return true;
 }
 
 } // namespace LargestAdventure

@@ -7,14 +7,16 @@
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
-// ?choose NAME for the saved-game chooser). A box with no answer gets its default button.
+// ?choose NAME for the saved-game chooser, ?choose alone to close it without a choice). A
+// box with no answer gets its default button; a chooser with none is cancelled.
 // At the end the story text goes to standard output and every box shown to standard error.
 
 #include "Common/AdventureFile.h"
+#include "Common/AdventureSchema.h"
 #include "Common/Globals.h"
+#include "Common/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
-#include "IDE/AdventureDatabase.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
 
@@ -56,10 +58,12 @@ int create(const QString& file)
         std::cerr << "tw-tool: " << file.toStdString() << " already exists\n";
         return 1;
     }
-    AdventureDatabase db;
-    db.CreateNewMDB(file, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+    const ConnectionPtr cn = AdventureSchema::createAdventure(file, &StandardContent::LoadStandardContent);
     reportBoxes(prompts);
-    return db.bCancelled ? 1 : 0;
+    if (!cn)
+        return 1;
+    cn->Close();
+    return 0;
 }
 
 int generateLargest(const QString& file)

@@ -1,3 +1,5 @@
+#include "Platform/Widgets/PromptsWidgets.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -5,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taleweave"));
+    PromptsWidgets::install();
     // The story window arrives with the engine; until then the player shows an empty frame.
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("Taleweave"));

@@ -127,7 +127,10 @@ void Connection::fail(const QSqlError& error, const QString& context) const
         text = QStringLiteral("Unknown database error");
     if (!context.isEmpty())
         text += QStringLiteral(" (%1)").arg(context);
-    throw VbError(VbError::ProviderError, text);
+    // The driver may hand on an extended code; its low byte is the primary one.
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    throw DatabaseError(text, numeric ? (code & 0xff) : 0);
 }
 
 void Connection::requireOpen() const

@@ -12,6 +12,17 @@
 #include <functional>
 #include <memory>
 
+// A failure reported by the database engine, carrying its result code so that a caller can
+// tell a locked or damaged file from a statement that merely does not fit the schema.
+struct DatabaseError : VbError {
+    // SQLite's primary result codes, those the program tells apart.
+    enum Code : int { Error = 1, Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
+    DatabaseError(QString description, int resultCode)
+        : VbError(VbError::ProviderError, std::move(description)), code(resultCode)
+    {
+    }
+    int code;
+};
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:

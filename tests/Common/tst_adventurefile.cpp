@@ -14,13 +14,22 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-void makeAdventure(const QString& path)
+// A stamped adventure file, with `rows` rows of text so that it spans many pages.
+void makeAdventure(const QString& path, int rows = 0)
 {
     ConnectionPtr cn = AdventureFile::create(path);
     Transaction t(*cn);
     AdventureFile::stamp(*cn);
+    cn->Execute(QStringLiteral("CREATE TABLE Messages(msg_id INTEGER, msg_text TEXT)"));
+    for (int i = 0; i < rows; ++i)
+        cn->Execute(QStringLiteral("INSERT INTO Messages VALUES (?, ?)"), {i, QString(100, u'm')});
     t.commit();
     cn->Close();
+}
+
+QString notTaleweave()
+{
+    return QStringLiteral("The file is not a Taleweave adventure.");
 }
 
 } // namespace
@@ -56,57 +65,89 @@ private slots:
         QVERIFY(!f.readAll().contains(AdventureFile::databasePassword().toUtf8()));
     }
 
-    // Each bad file gives its own error and is neither created nor changed.
+    // Each bad file gives its own error, with the database's own reason where it has one,
+    // and is neither created nor changed. Only a database without our marks is "not a
+    // Taleweave adventure".
     void refusedFiles_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("content"); // null: no file at all
-        QTest::addColumn<bool>("wrongPassword");
+        QTest::addColumn<QString>("content"); // how the file is made; "" for no file at all
         QTest::addColumn<qint32>("number");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << "missing.sk" << QByteArray() << false << qint32(VbError::ProviderError)
-                                 << "Could not find file";
-        QTest::newRow("text file") << "notes.sk" << QByteArray("just some text\n") << false
-                                   << qint32(VbError::ProviderError) << "Unrecognized database format";
-        QTest::newRow("empty file") << "empty.sk" << QByteArray("") << false << qint32(VbError::ProviderError)
-                                    << "Unrecognized database format";
-        QTest::newRow("other database") << "other.sk" << QByteArray("sqlite") << false
-                                        << qint32(VbError::ProviderError) << "Unrecognized database format";
-        QTest::newRow("wrong password") << "locked.sk" << QByteArray("adventure") << true
-                                        << qint32(VbError::InvalidPassword) << "Not a valid password";
+        QTest::addColumn<QStringList>("message"); // every part must be in the description
+        const qint32 provider = VbError::ProviderError;
+        const QString notOurs = notTaleweave();
+        QTest::newRow("missing") << "missing.sk" << "" << provider << QStringList{"Could not find file"};
+        QTest::newRow("garbage bytes") << "notes.sk" << "text" << provider
+                                       << QStringList{"is damaged or is not a database file", "file is not a database"};
+        QTest::newRow("truncated adventure") << "cut.sk" << "truncated" << provider
+                                             << QStringList{"is damaged or is not a database file",
+                                                            "database disk image is malformed"};
+        QTest::newRow("locked by another program") << "busy.sk" << "locked" << provider
+                                                   << QStringList{"is in use by another program", "database is locked"};
+        QTest::newRow("folder without write permission") << "readonly/ro.sk" << "read-only folder" << provider
+                                                         << QStringList{"cannot be written",
+                                                                        "attempt to write a readonly database"};
+        QTest::newRow("empty file") << "empty.sk" << "empty" << provider
+                                    << QStringList{"Unrecognized database format", notOurs};
+        QTest::newRow("other database") << "other.sk" << "sqlite" << provider
+                                        << QStringList{"Unrecognized database format", notOurs};
+        QTest::newRow("wrong password") << "password.sk" << "wrong password" << qint32(VbError::InvalidPassword)
+                                        << QStringList{"Not a valid password"};
     }
 
     void refusedFiles()
     {
         QFETCH(QString, name);
-        QFETCH(QByteArray, content);
-        QFETCH(bool, wrongPassword);
+        QFETCH(QString, content);
         QFETCH(qint32, number);
-        QFETCH(QString, message);
+        QFETCH(QStringList, message);
         const QString p = path(name);
-        if (content == "adventure") {
-            makeAdventure(p);
+        QDir(dir.path()).mkpath(QFileInfo(p).path());
+        ConnectionPtr holder; // a second connection that keeps the file locked
+        const QString folder = QFileInfo(p).path();
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        if (content == "text" || content == "empty") {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content == "text" ? "just some text\n" : "");
         } else if (content == "sqlite") {
             ConnectionPtr cn = Connection::create(p);
             cn->Execute(QStringLiteral("CREATE TABLE Words(wrd_id INTEGER)"));
             cn->Close();
-        } else if (!content.isNull()) {
-            QFile f(p);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+        } else if (!content.isEmpty()) {
+            makeAdventure(p, content == "truncated" ? 200 : 0);
         }
-        if (wrongPassword)
+        if (content == "truncated") {
+            QFile f(p);
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (content == "locked") {
+            holder = Connection::open(p);
+            holder->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        } else if (content == "read-only folder") {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            QFile probe(folder + QStringLiteral("/probe"));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QSKIP("Running with rights that ignore folder permissions (root), so the folder takes new files.");
+            }
+        } else if (content == "wrong password") {
             qputenv("TALEWEAVE_DATABASE_PASSWORD", "NotTheOne");
-        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        }
+        const QStringList before = QDir(folder).entryList(QDir::Files);
         const QByteArray hash = digest(p);
         try {
             AdventureFile::open(p);
             QFAIL("opened");
         } catch (const VbError& e) {
             QCOMPARE(e.number, number);
-            QVERIFY2(e.description.contains(message), qPrintable(e.description));
+            for (const QString& part : message)
+                QVERIFY2(e.description.contains(part), qPrintable(e.description));
+            QVERIFY2(!e.description.contains(notTaleweave()) || message.contains(notTaleweave()),
+                     qPrintable(e.description));
         }
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
         QCOMPARE(digest(p), hash);
     }
 

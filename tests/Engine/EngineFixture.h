@@ -4,10 +4,11 @@
 // standard content plus the caller's statements; `loadTables()` reads it into the engine
 // without describing the start location, `load()` as "Run" does.
 
+#include "Common/AdventureSchema.h"
 #include "Common/Globals.h"
+#include "Common/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
-#include "IDE/AdventureDatabase.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QTemporaryDir>
@@ -28,14 +29,12 @@ struct EngineFixture {
     QString adventure(const QStringList& sql = {}, const QString& name = QStringLiteral("fixture.sk"))
     {
         const QString path = dir.filePath(name);
-        AdventureDatabase db;
-        db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
-        if (db.bCancelled || !cnAdventure)
+        const ConnectionPtr cn = AdventureSchema::createAdventure(path, &StandardContent::LoadStandardContent);
+        if (!cn)
             return {};
         for (const QString& s : sql)
-            cnAdventure->Execute(s);
-        cnAdventure->Close();
-        cnAdventure.reset();
+            cn->Execute(s);
+        cn->Close();
         return path;
     }
 

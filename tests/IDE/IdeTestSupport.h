@@ -1,8 +1,9 @@
 #pragma once
 // Shared steps of the main-window tests.
 
+#include "Common/AdventureSchema.h"
 #include "Common/Globals.h"
-#include "IDE/AdventureDatabase.h"
+#include "Common/StandardContent.h"
 #include "IDE/frmMain2.h"
 
 #include <QAction>
@@ -11,16 +12,16 @@
 
 namespace IdeTest {
 
-// A new adventure with the standard content at `path`, then `sql` run on it in order; the
-// shared connection is left closed.
+// A new adventure with the standard content at `path`, then `sql` run on it in order; ""
+// when it could not be made. The shared connection is not touched.
 inline QString seededAdventure(const QString& path, const QStringList& sql = {})
 {
-    AdventureDatabase db;
-    db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+    const ConnectionPtr cn = AdventureSchema::createAdventure(path, &StandardContent::LoadStandardContent);
+    if (!cn)
+        return {};
     for (const QString& s : sql)
-        cnAdventure->Execute(s);
-    cnAdventure->Close();
-    cnAdventure.reset();
+        cn->Execute(s);
+    cn->Close();
     return path;
 }
 
@@ -33,14 +34,14 @@ inline void openThroughRecent(frmMain2& w, const QString& path)
 
 inline QTreeWidgetItem* kindNode(frmMain2& w, int kind)
 {
-    QTreeWidgetItem* root = w.tvwCatalog->topLevelItem(0);
+    QTreeWidgetItem* root = w.catalogTree()->topLevelItem(0);
     return kind == 0 ? root : root->child(kind - 1);
 }
 
 // Chooses a kind in the tree, as a click on its node does.
 inline void chooseKind(frmMain2& w, int kind)
 {
-    w.tvwCatalog->setCurrentItem(kindNode(w, kind));
+    w.catalogTree()->setCurrentItem(kindNode(w, kind));
     w.tvwCatalog_NodeClick(kindNode(w, kind));
 }
 

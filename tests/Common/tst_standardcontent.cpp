@@ -1,6 +1,7 @@
 #include "Common/AdventureFile.h"
-#include "Common/Globals.h"
-#include "IDE/AdventureDatabase.h"
+#include "Common/AdventureSchema.h"
+#include "Common/StandardContent.h"
+#include "Platform/Database/Recordset.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QtTest>
@@ -32,18 +33,13 @@ class TestStandardContent : public QObject {
 
     QString freshPath() { return dir.filePath(QStringLiteral("std%1.sk").arg(++serial)); }
 
-    ConnectionPtr standardAdventure(AdventureDatabase& db, const QString& path)
+    static ConnectionPtr standardAdventure(const QString& path)
     {
-        db.CreateNewMDB(path, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
-        return db.bCancelled ? nullptr : cnAdventure;
+        return AdventureSchema::createAdventure(path, &StandardContent::LoadStandardContent);
     }
 
 private slots:
-    void cleanup()
-    {
-        Connection::setStatementHook({});
-        cnAdventure.reset();
-    }
+    void cleanup() { Connection::setStatementHook({}); }
 
     void rows_data()
     {
@@ -79,8 +75,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QStringList, rows);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        ConnectionPtr cn = standardAdventure(db, freshPath());
+        ConnectionPtr cn = standardAdventure(freshPath());
         QVERIFY(cn);
         QCOMPARE(rowsOf(*cn, table), rows);
         QVERIFY(prompts.shown().isEmpty());
@@ -89,8 +84,7 @@ private slots:
     void coloursAreText()
     {
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        ConnectionPtr cn = standardAdventure(db, freshPath());
+        ConnectionPtr cn = standardAdventure(freshPath());
         QCOMPARE(cn->scalar(QStringLiteral("SELECT typeof(sys_backcolor) || typeof(sys_forecolor) FROM Sys")).toString(),
                  QStringLiteral("texttext"));
     }
@@ -113,11 +107,6 @@ private slots:
         QFETCH(bool, kept);
         QFETCH(int, events);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        const QString previous = freshPath();
-        ConnectionPtr before = standardAdventure(db, previous);
-        QVERIFY(before);
-
         int failures = 1;
         int eventInserts = 0;
         Connection::setStatementHook([&](const QString& sql) {
@@ -126,34 +115,68 @@ private slots:
         });
         prompts.queueAnswer(Answer(answer));
         const QString target = freshPath();
-        db.CreateNewMDB(target, 5, [&db](Connection& cn) { db.LoadStandardContent(cn); });
+        ConnectionPtr cn = standardAdventure(target);
 
         QCOMPARE(prompts.shown().size(), 1);
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Error: [-2147467259]  disk I/O error  [LoadStandardEvents]"));
-        QCOMPARE(db.bCancelled, !kept);
+        QCOMPARE(bool(cn), kept);
         QCOMPARE(AdventureFile::exists(target), kept);
-        if (!kept) {
-            QCOMPARE(cnAdventure, before);
-            QCOMPARE(db.sAdventureFile, previous);
+        if (!kept)
             return;
-        }
         Connection::setStatementHook({});
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Events")).toInt(), events);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 37);
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM Events")).toInt(), events);
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 37);
+    }
+
+    // Each procedure reports an abort, and the whole content stops at the first one.
+    void abortStopsTheRest_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QStringList>("written"); // tables with rows after the abort
+        QTest::newRow("vocabulary") << "INSERT INTO Words" << "LoadStandardVocab" << QStringList{};
+        QTest::newRow("system messages") << "INSERT INTO SysMsg" << "LoadStandardSysMessages" << QStringList{"Words"};
+        QTest::newRow("settings row") << "INSERT INTO Sys (" << "LoadStandardObjects"
+                                      << QStringList{"Words", "SysMsg", "Objects"};
+        QTest::newRow("events") << "INSERT INTO Events" << "LoadStandardEvents"
+                                << QStringList{"Words", "SysMsg", "Objects", "Sys"};
+    }
+
+    void abortStopsTheRest()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, procedure);
+        QFETCH(QStringList, written);
+        ScriptedPrompts prompts;
+        ConnectionPtr cn = AdventureSchema::createAdventure(freshPath());
+        QVERIFY(cn);
+        Connection::setStatementHook([&](const QString& sql) {
+            if (sql.startsWith(failing))
+                throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
+        });
+        prompts.queueAnswer(Abort);
+        QVERIFY(!StandardContent::LoadStandardContent(*cn));
+        Connection::setStatementHook({});
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("[") + procedure + u']'));
+        QStringList withRows;
+        for (const char* t : {"Words", "SysMsg", "Objects", "Sys", "Events"})
+            if (cn->scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(t)).toInt() > 0)
+                withRows << QString::fromLatin1(t);
+        QCOMPARE(withRows, written);
     }
 
     void settingsRowTakesTheCallersCarryLimit()
     {
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        db.CreateNewMDB(freshPath(), 5);
-        QVERIFY(!db.bCancelled);
-        cnAdventure->Execute(AdventureDatabase::settingsRowStatement(), AdventureDatabase::settingsRowValues(9));
-        QCOMPARE(rowsOf(*cnAdventure, QStringLiteral("Sys")),
+        ConnectionPtr cn = AdventureSchema::createAdventure(freshPath());
+        QVERIFY(cn);
+        cn->Execute(StandardContent::settingsRowStatement(), StandardContent::settingsRowValues(9));
+        QCOMPARE(rowsOf(*cn, QStringLiteral("Sys")),
                  QStringList{"Your Adventure Name|NULL|NULL|0|9|Courier New|10|10485760|16777215|NULL"});
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 0);
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 0);
     }
 };
 
-QTEST_MAIN(TestStandardContent)
+QTEST_GUILESS_MAIN(TestStandardContent)
 #include "tst_standardcontent.moc"

@@ -1,6 +1,5 @@
 #include "Common/AdventureFile.h"
-#include "Common/Globals.h"
-#include "IDE/AdventureDatabase.h"
+#include "Common/AdventureSchema.h"
 #include "Platform/Database/Recordset.h"
 #include "Platform/ScriptedPrompts.h"
 
@@ -40,34 +39,17 @@ class TestSchema : public QObject {
 
     QString freshPath() { return dir.filePath(QStringLiteral("adv%1.sk").arg(++serial)); }
 
-    // A new adventure made by the window's database side, open in cnAdventure.
-    ConnectionPtr newAdventure(AdventureDatabase& db, const QString& path)
-    {
-        db.CreateNewMDB(path, 5);
-        if (db.bCancelled)
-            return nullptr;
-        return cnAdventure;
-    }
-
 private slots:
-    void cleanup()
-    {
-        Connection::setStatementHook({});
-        if (cnAdventure)
-            cnAdventure->Close();
-        cnAdventure.reset();
-    }
+    void cleanup() { Connection::setStatementHook({}); }
 
     void newFileHoldsElevenEmptyTables()
     {
         ScriptedPrompts prompts;
-        AdventureDatabase db;
         const QString path = freshPath();
-        ConnectionPtr cn = newAdventure(db, path);
+        ConnectionPtr cn = AdventureSchema::createAdventure(path);
         QVERIFY(cn);
-        QCOMPARE(db.sAdventureFile, path);
-        QCOMPARE(db.sConnect, AdventureFile::openText(path));
-        QVERIFY(db.bConnectionOpen);
+        QCOMPARE(cn->path(), path);
+        QCOMPARE(cn->transactionDepth(), 0);
         QVERIFY(prompts.shown().isEmpty());
 
         QStringList tables = cn->tableNames();
@@ -131,8 +113,7 @@ private slots:
         QFETCH(QStringList, statements);
         QFETCH(bool, accepted);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        ConnectionPtr cn = newAdventure(db, freshPath());
+        ConnectionPtr cn = AdventureSchema::createAdventure(freshPath());
         QVERIFY(cn);
         for (int i = 0; i < statements.size() - 1; ++i)
             cn->Execute(statements.at(i));
@@ -149,8 +130,7 @@ private slots:
     void textStaysText()
     {
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        ConnectionPtr cn = newAdventure(db, freshPath());
+        ConnectionPtr cn = AdventureSchema::createAdventure(freshPath());
         cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (?, ?)"), {1, QStringLiteral("0123")});
         cn->Execute(QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (?, ?)"), {2, QStringLiteral("007")});
         const QVariant msg = cn->scalar(QStringLiteral("SELECT msg_text FROM Messages"));
@@ -176,8 +156,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, column);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        ConnectionPtr cn = newAdventure(db, freshPath());
+        ConnectionPtr cn = AdventureSchema::createAdventure(freshPath());
         Recordset rs = cn->OpenTable(table);
         rs.AddNew();
         rs.setValue(QStringLiteral("evt_id"), 50);
@@ -199,9 +178,9 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
-        for (const auto& [t, c] : AdventureDatabase::zeroLengthColumns())
+        for (const auto& [t, c] : AdventureSchema::zeroLengthColumns())
             QTest::newRow(qPrintable(t + u'.' + c)) << t << c;
-        QCOMPARE(AdventureDatabase::zeroLengthColumns().size(), 31);
+        QCOMPARE(AdventureSchema::zeroLengthColumns().size(), 31);
     }
 
     void emptyTextAccepted()
@@ -209,8 +188,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, column);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        ConnectionPtr cn = newAdventure(db, freshPath());
+        ConnectionPtr cn = AdventureSchema::createAdventure(freshPath());
         const QString keys = keyColumns(table);
         QString sql;
         if (keys.isEmpty())
@@ -222,78 +200,22 @@ private slots:
         QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ''").arg(table, column)).toInt(), 1);
     }
 
-    // Overwriting an existing path, with another adventure open in the window beforehand.
-    void overwrite_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("hidden");
-        QTest::newRow("yes") << int(Yes) << false;
-        QTest::newRow("no") << int(No) << false;
-        QTest::newRow("yes, hidden file") << int(Yes) << true;
-        QTest::newRow("no, hidden file") << int(No) << true;
-    }
-
-    void overwrite()
-    {
-        QFETCH(int, answer);
-        QFETCH(bool, hidden);
-        ScriptedPrompts prompts;
-        AdventureDatabase db;
-        const QString previous = freshPath();
-        ConnectionPtr before = newAdventure(db, previous);
-        QVERIFY(before);
-
-        const QString target = dir.filePath(hidden ? QStringLiteral(".old%1.sk").arg(serial) : QStringLiteral("old%1.sk").arg(serial));
-        {
-            AdventureDatabase other;
-            QVERIFY(newAdventure(other, target));
-            cnAdventure->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'old')"));
-            cnAdventure->Close();
-            cnAdventure = before;
-        }
-        const QByteArray oldDigest = digest(target);
-        prompts.clear();
-        prompts.queueAnswer(Answer(answer));
-        db.CreateNewMDB(target, 5);
-
-        QCOMPARE(prompts.shown().first().title, QStringLiteral("Overwrite"));
-        QCOMPARE(prompts.shown().first().text,
-                 QStringLiteral("[") + target + QStringLiteral("] Adventure file already exists, do you want to overwrite this?"));
-        QCOMPARE(prompts.shown().first().icon, Icon::Exclamation);
-        QCOMPARE(prompts.shown().first().buttons, Buttons::YesNo);
-        if (answer == No) {
-            QVERIFY(db.bCancelled);
-            QCOMPARE(prompts.shown().size(), 2);
-            QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Cancelled"));
-            QCOMPARE(prompts.shown().at(1).title, QStringLiteral("New Adventure"));
-            QCOMPARE(digest(target), oldDigest);
-            QCOMPARE(db.sAdventureFile, previous);
-            QCOMPARE(db.sConnect, AdventureFile::openText(previous));
-            QCOMPARE(cnAdventure, before);
-            QVERIFY(before->isOpen());
-        } else {
-            QVERIFY(!db.bCancelled);
-            QCOMPARE(prompts.shown().size(), 1);
-            QCOMPARE(db.sAdventureFile, target);
-            QVERIFY(cnAdventure != before);
-            QVERIFY(!before->isOpen());
-            QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Messages")).toInt(), 0);
-        }
-    }
-
-    // Failures while making the file: the previous adventure stays open and untouched,
-    // and no half-made file is left behind.
+    // Failures while making the file: nothing is returned and no half-made file is left
+    // behind; Retry makes the file whole.
     void failures_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<bool>("created");
         QTest::addColumn<QString>("procedure");
-        QTest::newRow("overwrite the open adventure, abort") << "open" << QList<int>{Yes, Abort} << false << "CreateNewMDB";
-        QTest::newRow("overwrite the open adventure, ignore") << "open" << QList<int>{Yes, Ignore} << false << "CreateNewMDB";
         QTest::newRow("no such folder, retry then abort") << "folder" << QList<int>{Retry, Abort} << false << "CreateNewMDB";
+        QTest::newRow("no such folder, ignore") << "folder" << QList<int>{Ignore} << false << "CreateNewMDB";
+        QTest::newRow("mark fails, abort") << "stamp" << QList<int>{Abort} << false << "CreateNewMDB";
+        QTest::newRow("mark fails once, retry") << "stamp" << QList<int>{Retry} << true << "CreateNewMDB";
         QTest::newRow("table fails, abort") << "table" << QList<int>{Abort} << false << "CreateNewTables";
         QTest::newRow("table fails once, retry") << "table" << QList<int>{Retry} << true << "CreateNewTables";
+        QTest::newRow("commit fails, abort") << "commit" << QList<int>{Abort} << false << "CreateNewMDB";
+        QTest::newRow("first rows abandoned") << "fill" << QList<int>{} << false << "";
     }
 
     void failures()
@@ -303,50 +225,69 @@ private slots:
         QFETCH(bool, created);
         QFETCH(QString, procedure);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
-        const QString previous = freshPath();
-        ConnectionPtr before = newAdventure(db, previous);
-        QVERIFY(before);
-        before->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'keep')"));
-        const QByteArray previousDigest = digest(previous);
-
         QString target = freshPath();
-        if (kind == QLatin1String("open"))
-            target = previous;
-        else if (kind == QLatin1String("folder"))
+        if (kind == QLatin1String("folder"))
             target = dir.filePath(QStringLiteral("no/such/folder/x.sk"));
+        static const QHash<QString, QString> failing = {
+            {QStringLiteral("stamp"), QStringLiteral("INSERT INTO TaleweaveFile")},
+            {QStringLiteral("table"), QStringLiteral("CREATE TABLE \"Events\"")},
+            {QStringLiteral("commit"), QStringLiteral("COMMIT")},
+        };
         int failuresLeft = 1;
-        if (kind == QLatin1String("table"))
-            Connection::setStatementHook([&](const QString& sql) {
-                if (sql.startsWith(QLatin1String("CREATE TABLE \"Events\"")) && failuresLeft-- > 0)
+        if (failing.contains(kind))
+            Connection::setStatementHook([&, start = failing.value(kind)](const QString& sql) {
+                if (sql.startsWith(start) && failuresLeft-- > 0)
                     throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
             });
-        prompts.clear();
         for (int a : answers)
             prompts.queueAnswer(Answer(a));
-        db.CreateNewMDB(target, 5);
+        bool filled = false;
+        const ConnectionPtr cn = AdventureSchema::createAdventure(target, [&](Connection& c) {
+            filled = true;
+            c.Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'first')"));
+            return kind != QLatin1String("fill");
+        });
+        Connection::setStatementHook({});
 
         QCOMPARE(prompts.pending(), 0);
-        QCOMPARE(prompts.shown().last().title, QStringLiteral("Error"));
-        QVERIFY2(prompts.shown().last().text.endsWith(QStringLiteral("  [") + procedure + u']'),
-                 qPrintable(prompts.shown().last().text));
-        QCOMPARE(db.bCancelled, !created);
+        QCOMPARE(prompts.shown().size(), answers.size());
+        if (!answers.isEmpty()) {
+            QCOMPARE(prompts.shown().last().title, QStringLiteral("Error"));
+            QVERIFY2(prompts.shown().last().text.endsWith(QStringLiteral("  [") + procedure + u']'),
+                     qPrintable(prompts.shown().last().text));
+        }
+        QCOMPARE(bool(cn), created);
         if (created) {
-            QCOMPARE(db.sAdventureFile, target);
-            QCOMPARE(cnAdventure->tableNames().count(QStringLiteral("Events")), 1);
+            QVERIFY(filled);
+            QCOMPARE(cn->transactionDepth(), 0);
+            cn->Close();
+            // Complete and committed: another session opens it as an adventure, first rows and all.
+            const ConnectionPtr again = AdventureFile::open(target);
+            QCOMPARE(again->tableNames().count(QStringLiteral("Events")), 1);
+            QCOMPARE(again->scalar(QStringLiteral("SELECT msg_text FROM Messages")).toString(), QStringLiteral("first"));
             return;
         }
-        QCOMPARE(db.sAdventureFile, previous);
-        QCOMPARE(cnAdventure, before);
-        QVERIFY(before->isOpen());
-        QCOMPARE(before->scalar(QStringLiteral("SELECT msg_text FROM Messages")).toString(), QStringLiteral("keep"));
-        QCOMPARE(digest(previous), previousDigest);
-        if (target != previous) {
-            QVERIFY(!AdventureFile::exists(target));
-            QVERIFY(!AdventureFile::exists(target + QStringLiteral("-journal")));
-        }
+        QVERIFY(!AdventureFile::exists(target));
+        QVERIFY(!AdventureFile::exists(target + QStringLiteral("-journal")));
+    }
+
+    // Creation is exclusive: whatever stands at the path is left as it was.
+    void existingPathUntouched()
+    {
+        ScriptedPrompts prompts;
+        const QString target = dir.filePath(QStringLiteral(".hidden%1.sk").arg(++serial));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+        f.close();
+        const QByteArray before = digest(target);
+        prompts.queueAnswer(Abort);
+        QVERIFY(!AdventureSchema::createAdventure(target));
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY2(prompts.shown().first().text.startsWith(QStringLiteral("Error: [58]")), qPrintable(prompts.shown().first().text));
+        QCOMPARE(digest(target), before);
     }
 };
 
-QTEST_MAIN(TestSchema)
+QTEST_GUILESS_MAIN(TestSchema)
 #include "tst_schema.moc"

@@ -1,0 +1,26 @@
+#pragma once
+// The standard content of a new adventure: vocabulary, system messages, the light source
+// and the settings row, and the standard events. Each procedure writes one row per step
+// under its own error box, and returns false when that box was answered Abort (the rest is
+// left unwritten; the caller then discards the whole new file).
+
+#include "Platform/Database/Connection.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace StandardContent {
+
+[[nodiscard]] bool LoadStandardVocab(Connection& cn);
+[[nodiscard]] bool LoadStandardSysMessages(Connection& cn);
+[[nodiscard]] bool LoadStandardObjects(Connection& cn);
+[[nodiscard]] bool LoadStandardEvents(Connection& cn);
+// All four, in the order a new adventure gets them; stops at the first abort.
+[[nodiscard]] bool LoadStandardContent(Connection& cn);
+
+// The settings row that every new adventure starts from, with a carry limit of the caller's
+// (the listing importer passes the listing's own).
+QString settingsRowStatement();
+QVariantList settingsRowValues(const QVariant& carryLimit);
+
+} // namespace StandardContent

@@ -1,0 +1,217 @@
+// The main window's side of a new adventure: its questions, its members, and the shared
+// connection, which changes only when the new file is complete.
+
+#include "Common/AdventureFile.h"
+#include "Common/Globals.h"
+#include "IDE/AdventureDatabase.h"
+#include "Platform/ScriptedPrompts.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+using namespace Prompts;
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+} // namespace
+
+class TestNewAdventure : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+
+    QString freshPath() { return dir.filePath(QStringLiteral("adv%1.sk").arg(++serial)); }
+
+    // A new adventure made by the window's database side, open in cnAdventure.
+    ConnectionPtr newAdventure(AdventureDatabase& db, const QString& path)
+    {
+        db.CreateNewMDB(path, 5);
+        if (db.bCancelled)
+            return nullptr;
+        return cnAdventure;
+    }
+
+private slots:
+    void cleanup()
+    {
+        Connection::setStatementHook({});
+        if (cnAdventure)
+            cnAdventure->Close();
+        cnAdventure.reset();
+    }
+
+    void newFileBecomesTheOpenAdventure_data()
+    {
+        QTest::addColumn<bool>("standardContent");
+        QTest::newRow("empty") << false;
+        QTest::newRow("standard content") << true;
+    }
+
+    void newFileBecomesTheOpenAdventure()
+    {
+        QFETCH(bool, standardContent);
+        ScriptedPrompts prompts;
+        AdventureDatabase db;
+        const QString path = freshPath();
+        std::function<void(Connection&)> fill;
+        if (standardContent)
+            fill = [&db](Connection& cn) { db.LoadStandardContent(cn); };
+        db.CreateNewMDB(path, 5, fill);
+        QVERIFY(!db.bCancelled);
+        QVERIFY(cnAdventure);
+        QCOMPARE(cnAdventure->path(), path);
+        QCOMPARE(db.sAdventureFile, path);
+        QCOMPARE(db.sConnect, AdventureFile::openText(path));
+        QVERIFY(db.bConnectionOpen);
+        QVERIFY(prompts.shown().isEmpty());
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), standardContent ? 37 : 0);
+    }
+
+    // Overwriting an existing path, with another adventure open in the window beforehand.
+    void overwrite_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("yes") << int(Yes) << false;
+        QTest::newRow("no") << int(No) << false;
+        QTest::newRow("yes, hidden file") << int(Yes) << true;
+        QTest::newRow("no, hidden file") << int(No) << true;
+    }
+
+    void overwrite()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, hidden);
+        ScriptedPrompts prompts;
+        AdventureDatabase db;
+        const QString previous = freshPath();
+        ConnectionPtr before = newAdventure(db, previous);
+        QVERIFY(before);
+
+        const QString target = dir.filePath(hidden ? QStringLiteral(".old%1.sk").arg(serial) : QStringLiteral("old%1.sk").arg(serial));
+        {
+            AdventureDatabase other;
+            QVERIFY(newAdventure(other, target));
+            cnAdventure->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'old')"));
+            cnAdventure->Close();
+            cnAdventure = before;
+        }
+        const QByteArray oldDigest = digest(target);
+        prompts.clear();
+        prompts.queueAnswer(Answer(answer));
+        db.CreateNewMDB(target, 5);
+
+        QCOMPARE(prompts.shown().first().title, QStringLiteral("Overwrite"));
+        QCOMPARE(prompts.shown().first().text,
+                 QStringLiteral("[") + target + QStringLiteral("] Adventure file already exists, do you want to overwrite this?"));
+        QCOMPARE(prompts.shown().first().icon, Icon::Exclamation);
+        QCOMPARE(prompts.shown().first().buttons, Buttons::YesNo);
+        if (answer == No) {
+            QVERIFY(db.bCancelled);
+            QCOMPARE(prompts.shown().size(), 2);
+            QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Cancelled"));
+            QCOMPARE(prompts.shown().at(1).title, QStringLiteral("New Adventure"));
+            QCOMPARE(digest(target), oldDigest);
+            QCOMPARE(db.sAdventureFile, previous);
+            QCOMPARE(db.sConnect, AdventureFile::openText(previous));
+            QCOMPARE(cnAdventure, before);
+            QVERIFY(before->isOpen());
+        } else {
+            QVERIFY(!db.bCancelled);
+            QCOMPARE(prompts.shown().size(), 1);
+            QCOMPARE(db.sAdventureFile, target);
+            QVERIFY(cnAdventure != before);
+            QVERIFY(!before->isOpen());
+            QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Messages")).toInt(), 0);
+        }
+    }
+
+    // Failures while making the file: the previous adventure stays open and untouched,
+    // and no half-made file is left behind.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("overwrite the open adventure, abort") << "open" << QList<int>{Yes, Abort} << false << "CreateNewMDB";
+        QTest::newRow("overwrite the open adventure, ignore") << "open" << QList<int>{Yes, Ignore} << false << "CreateNewMDB";
+        QTest::newRow("no such folder, retry then abort") << "folder" << QList<int>{Retry, Abort} << false << "CreateNewMDB";
+        QTest::newRow("mark fails, abort") << "stamp" << QList<int>{Abort} << false << "CreateNewMDB";
+        QTest::newRow("mark fails once, retry") << "stamp" << QList<int>{Retry} << true << "CreateNewMDB";
+        QTest::newRow("table fails, abort") << "table" << QList<int>{Abort} << false << "CreateNewTables";
+        QTest::newRow("table fails once, retry") << "table" << QList<int>{Retry} << true << "CreateNewTables";
+        QTest::newRow("standard content fails, abort") << "content" << QList<int>{Abort} << false << "LoadStandardVocab";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, created);
+        QFETCH(QString, procedure);
+        ScriptedPrompts prompts;
+        AdventureDatabase db;
+        const QString previous = freshPath();
+        ConnectionPtr before = newAdventure(db, previous);
+        QVERIFY(before);
+        before->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'keep')"));
+        const QByteArray previousDigest = digest(previous);
+
+        QString target = freshPath();
+        if (kind == QLatin1String("open"))
+            target = previous;
+        else if (kind == QLatin1String("folder"))
+            target = dir.filePath(QStringLiteral("no/such/folder/x.sk"));
+        static const QHash<QString, QString> failing = {
+            {QStringLiteral("stamp"), QStringLiteral("INSERT INTO TaleweaveFile")},
+            {QStringLiteral("table"), QStringLiteral("CREATE TABLE \"Events\"")},
+            {QStringLiteral("content"), QStringLiteral("INSERT INTO Words")},
+        };
+        int failuresLeft = 1;
+        if (failing.contains(kind))
+            Connection::setStatementHook([&, start = failing.value(kind)](const QString& sql) {
+                if (sql.startsWith(start) && failuresLeft-- > 0)
+                    throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
+            });
+        prompts.clear();
+        for (int a : answers)
+            prompts.queueAnswer(Answer(a));
+        std::function<void(Connection&)> fill;
+        if (kind == QLatin1String("content"))
+            fill = [&db](Connection& cn) { db.LoadStandardContent(cn); };
+        db.CreateNewMDB(target, 5, fill);
+
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.shown().size(), answers.size());
+        QCOMPARE(prompts.shown().last().title, QStringLiteral("Error"));
+        QVERIFY2(prompts.shown().last().text.endsWith(QStringLiteral("  [") + procedure + u']'),
+                 qPrintable(prompts.shown().last().text));
+        QCOMPARE(db.bCancelled, !created);
+        if (created) {
+            QCOMPARE(db.sAdventureFile, target);
+            QCOMPARE(cnAdventure->tableNames().count(QStringLiteral("Events")), 1);
+            // Complete and committed: another session opens it as an adventure.
+            QVERIFY(AdventureFile::open(target)->isOpen());
+            return;
+        }
+        QCOMPARE(db.sAdventureFile, previous);
+        QCOMPARE(cnAdventure, before);
+        QVERIFY(before->isOpen());
+        QCOMPARE(before->scalar(QStringLiteral("SELECT msg_text FROM Messages")).toString(), QStringLiteral("keep"));
+        QCOMPARE(digest(previous), previousDigest);
+        if (target != previous) {
+            QVERIFY(!AdventureFile::exists(target));
+            QVERIFY(!AdventureFile::exists(target + QStringLiteral("-journal")));
+        }
+    }
+};
+
+QTEST_MAIN(TestNewAdventure)
+#include "tst_newadventure.moc"

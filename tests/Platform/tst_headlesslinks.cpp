@@ -1,0 +1,37 @@
+// The headless executables link no widget library: they must run where no window system
+// is, and can never open a real dialog.
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+class TestHeadlessLinks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noWidgets_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("tw-tool") << QStringLiteral(TW_TOOL);
+        QTest::newRow("engine benchmark") << QStringLiteral(TW_BENCH_ENGINE);
+        QTest::newRow("engine test") << QStringLiteral(TW_ENGINE_TEST);
+    }
+
+    void noWidgets()
+    {
+        QFETCH(QString, program);
+        const QString ldd = QStandardPaths::findExecutable(QStringLiteral("ldd"));
+        if (ldd.isEmpty())
+            QSKIP("No ldd here to list the libraries a program loads.");
+        QProcess p;
+        p.start(ldd, {program});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString libraries = QString::fromLocal8Bit(p.readAllStandardOutput());
+        QVERIFY(libraries.contains(QLatin1String("Qt6Core")));
+        QVERIFY2(!libraries.contains(QLatin1String("Widgets"), Qt::CaseInsensitive), qPrintable(libraries));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHeadlessLinks)
+#include "tst_headlesslinks.moc"

@@ -1,0 +1,152 @@
+#include "Platform/Widgets/PromptsWidgets.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace Prompts;
+
+Q_DECLARE_METATYPE(Prompts::Buttons)
+
+namespace {
+
+// The message box the host is showing now.
+QMessageBox* shownBox()
+{
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        return box;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// The box's buttons as they stand on the screen, left to right.
+QList<QPushButton*> buttonsLeftToRight(QMessageBox* box)
+{
+    QList<QPushButton*> buttons;
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+        if (b->isVisible())
+            buttons << b;
+    std::sort(buttons.begin(), buttons.end(), [box](QPushButton* a, QPushButton* b) {
+        return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+    });
+    return buttons;
+}
+
+QString caption(const QAbstractButton* b)
+{
+    return b ? b->text().remove(u'&') : QString();
+}
+
+} // namespace
+
+class TestPromptsWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The buttons read in the order the box names them, whatever the style's usual order;
+    // the default button and the answer of each button stay.
+    void buttonOrder_data()
+    {
+        QTest::addColumn<Buttons>("buttons");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("click"); // position from the left
+        QTest::addColumn<int>("answer");
+        QTest::newRow("abort retry ignore, abort") << Buttons::AbortRetryIgnore << QStringList{"Abort", "Retry", "Ignore"}
+                                                   << 1 << 0 << int(Abort);
+        QTest::newRow("abort retry ignore, ignore") << Buttons::AbortRetryIgnore
+                                                    << QStringList{"Abort", "Retry", "Ignore"} << 2 << 2 << int(Ignore);
+        QTest::newRow("yes no cancel") << Buttons::YesNoCancel << QStringList{"Yes", "No", "Cancel"} << 3 << 1 << int(No);
+        QTest::newRow("yes no") << Buttons::YesNo << QStringList{"Yes", "No"} << 2 << 0 << int(Yes);
+        QTest::newRow("ok cancel") << Buttons::OkCancel << QStringList{"OK", "Cancel"} << 1 << 1 << int(Cancel);
+        QTest::newRow("retry cancel") << Buttons::RetryCancel << QStringList{"Retry", "Cancel"} << 1 << 0 << int(Retry);
+        QTest::newRow("ok") << Buttons::OkOnly << QStringList{"OK"} << 1 << 0 << int(Ok);
+    }
+
+    void buttonOrder()
+    {
+        QFETCH(Buttons, buttons);
+        QFETCH(QStringList, captions);
+        QFETCH(int, defaultButton);
+        QFETCH(int, click);
+        QFETCH(int, answer);
+        QStringList seen;
+        QString shownDefault;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = shownBox();
+            QVERIFY(box);
+            const QList<QPushButton*> order = buttonsLeftToRight(box);
+            for (QPushButton* b : order)
+                seen << caption(b);
+            shownDefault = caption(box->defaultButton());
+            QVERIFY(click < order.size());
+            order.at(click)->click();
+        });
+        const Answer a = PromptsWidgets::host().message({QStringLiteral("text"), QStringLiteral("title"), buttons,
+                                                         Icon::Critical, defaultButton});
+        QCOMPARE(seen, captions);
+        QCOMPARE(shownDefault, captions.at(defaultButton - 1));
+        QCOMPARE(int(a), answer);
+    }
+
+    // Escape answers Cancel where the box has one, or its only button; the other boxes
+    // cannot be escaped and wait for a button.
+    void escape_data()
+    {
+        QTest::addColumn<Buttons>("buttons");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ok cancel") << Buttons::OkCancel << int(Cancel);
+        QTest::newRow("yes no cancel") << Buttons::YesNoCancel << int(Cancel);
+        QTest::newRow("ok") << Buttons::OkOnly << int(Ok);
+        QTest::newRow("abort retry ignore") << Buttons::AbortRetryIgnore << int(Retry);
+        QTest::newRow("yes no") << Buttons::YesNo << int(No);
+    }
+
+    void escape()
+    {
+        QFETCH(Buttons, buttons);
+        QFETCH(int, answer);
+        QTimer::singleShot(0, [] {
+            QMessageBox* box = shownBox();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+            // Still up: answered with the second button, never the default one.
+            if (box->isVisible())
+                buttonsLeftToRight(box).at(1)->click();
+        });
+        const Answer a = PromptsWidgets::host().message({QStringLiteral("text"), QStringLiteral("title"), buttons,
+                                                         Icon::Question, 1});
+        QCOMPARE(int(a), answer);
+    }
+
+    // With no host installed, one of the program's windows is never shown, and is rejected.
+    void noHostNeverShowsAWindow()
+    {
+        QVERIFY(!Prompts::setHost(nullptr));
+        QDialog dialog;
+        bool shown = false;
+        QTimer::singleShot(0, &dialog, [&] { shown = dialog.isVisible(); dialog.accept(); });
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^No prompts host is installed")));
+        QCOMPARE(Prompts::host().exec(dialog), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!shown);
+    }
+
+    void installMakesTheQtDialogsTheHost()
+    {
+        PromptsWidgets::install();
+        QCOMPARE(&Prompts::host(), &PromptsWidgets::host());
+        Prompts::setHost(nullptr);
+    }
+};
+
+QTEST_MAIN(TestPromptsWidgets)
+#include "tst_promptswidgets.moc"
