@@ -5,10 +5,18 @@
 void HeadlessHost::showSavedGameChooser()
 {
     choosersShown << QStringLiteral("Load Game");
-    if (choices.empty()) {
+    std::optional<QString> answer = QString();
+    if (!choices.empty()) {
+        answer = choices.front();
+        choices.pop_front();
+    }
+    if (!answer)
+        return;
+    // The restore waits until the answer is not empty: an empty one would never end it.
+    if (answer->isEmpty()) {
         sSavedGameChoice = QStringLiteral("Cancel");
+        bSavedGameChosen = false;
         return;
     }
-    sSavedGameChoice = choices.front();
-    choices.pop_front();
+    sSavedGameChoice = *answer;
 }

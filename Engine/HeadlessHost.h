@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class HeadlessHost : public StoryHost {
 public:
@@ -34,14 +35,17 @@ public:
 
     // Random fractions handed out before the seeded generator's own.
     std::deque<double> draws;
-    // Answers of the saved-game chooser; with none queued it answers "Cancel".
-    std::deque<QString> choices;
+    // Answers of the saved-game chooser, one per chooser shown: a text is the answer as it
+    // stands, an empty name is no choice (the chooser closed: "Cancel"), and no value keeps
+    // that chooser open, its answer left to onEvents. With none queued it answers "Cancel".
+    std::deque<std::optional<QString>> choices;
     QStringList choosersShown;
     // Runs whenever the engine lets window messages run (input typed during a wait).
     std::function<void()> onEvents;
 
     void storyAppended(const QString& added) override { story += added; }
     void storyReplaced(const QString& whole) override { story = whole; }
+    void storyTruncated(qsizetype removed, const QString&) override { story.chop(removed); }
     void scrollStoryToEnd() override {}
     QString inputText() const override { return input; }
     void setInputText(const QString& text) override { input = text; }

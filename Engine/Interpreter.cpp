@@ -129,23 +129,6 @@ ProgramPtr readProgram(const QString& sSource)
     return p;
 }
 
-// The steps of entry `index` of a table, read again only when its text has changed. Walks
-// keep their own reference, so a text that changes during a walk does not pull it away.
-ProgramPtr programOf(int table, int index, const QString& sSource)
-{
-    struct Slot {
-        QString source;
-        ProgramPtr program;
-    };
-    static std::array<std::array<Slot, StoryEngine::TableSize>, 2> kept;
-    Slot& slot = kept[table][index];
-    if (!slot.program || slot.source != sSource) {
-        slot.program = readProgram(sSource);
-        slot.source = sSource;
-    }
-    return slot.program;
-}
-
 // Runs a step under the runner without building anything on the way when it succeeds; a
 // failure goes to the error box as usual, and Retry runs the step again.
 template <typename F>
@@ -332,6 +315,29 @@ struct Walk {
 
 } // namespace
 
+// The programs of one engine's event (0) and status (1) entries, each with the text it was
+// read from.
+struct StoryEngine::ProgramCache {
+    struct Slot {
+        QString source;
+        ProgramPtr program;
+    };
+    std::array<std::array<Slot, TableSize>, 2> kept;
+
+    // The steps of entry `index` of a table, read again only when its text has changed.
+    // Walks keep their own reference, so a text that changes during a walk does not pull it
+    // away.
+    ProgramPtr programOf(int table, int index, const QString& sSource)
+    {
+        Slot& slot = kept[table][index];
+        if (!slot.program || slot.source != sSource) {
+            slot.program = readProgram(sSource);
+            slot.source = sSource;
+        }
+        return slot.program;
+    }
+};
+
 bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
 {
     StepRunner steps(QStringLiteral("ProcessEvent"));
@@ -365,6 +371,8 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
         return false;
 
     const bool bStatusTable = iTypeOfRequest == 1;
+    if (!m_programs)
+        m_programs = std::make_shared<ProgramCache>();
     iAnyEntryDone = 0;
     int iPos = 0;
     for (;;) {
@@ -372,14 +380,14 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
         if (bStatusTable) {
             if (iPos >= TableSize)
                 return false;
-            program = programOf(1, iPos, sStatusAction[iPos]);
+            program = m_programs->programOf(1, iPos, sStatusAction[iPos]);
             if (program->blank)
                 return false;
         } else {
             const QString sFound = FindEvent(iVerb, iNoun, iPos);
             if (iPos < 0 || iPos >= TableSize || sEvtAction[iPos].isEmpty())
                 return sResponse == QLatin1String("_ _") || iAnyEntryDone == 1;
-            program = programOf(0, iPos, sFound);
+            program = m_programs->programOf(0, iPos, sFound);
         }
 
         Walk walk{*this, iVerb, iNoun};

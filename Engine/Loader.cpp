@@ -6,6 +6,12 @@
 #include "Engine/Numbers.h"
 #include "Platform/Prompts.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <optional>
+
 namespace {
 
 [[noreturn]] void invalidUseOfNull()
@@ -13,12 +19,59 @@ namespace {
     throw VbError(VbError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
 }
 
-// A number column's value; a Null is error 94.
+[[noreturn]] void typeMismatch()
+{
+    throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
+}
+
+// The whole number that a number column's value holds: an integer, a real without a
+// fraction, or a text of nothing but digits after an optional minus. Anything else is
+// error 13; a number beyond 64 bits is error 6.
+qint64 wholeNumberOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isnan(d) || d != std::trunc(d))
+            typeMismatch();
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            Numbers::overflow();
+        return qint64(d);
+    }
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        const qsizetype first = text.startsWith(u'-') ? 1 : 0;
+        if (text.size() == first)
+            typeMismatch();
+        for (qsizetype i = first; i < text.size(); ++i)
+            if (text[i] < u'0' || text[i] > u'9')
+                typeMismatch();
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        if (!ok) // nothing but digits: only their size can fail
+            Numbers::overflow();
+        return n;
+    }
+    default:
+        typeMismatch();
+    }
+}
+
+// A number column's value; a Null is error 94, a value beyond 32 bits error 6.
 qint32 numberOf(const QVariant& v)
 {
     if (v.isNull())
         invalidUseOfNull();
-    return qint32(v.toLongLong());
+    return Numbers::longOf(wholeNumberOf(v));
+}
+
+// A yes/no column's value: any whole number but 0 is yes, and a Null is no.
+bool yesNoOf(const QVariant& v)
+{
+    return !v.isNull() && wholeNumberOf(v) != 0;
 }
 
 QString textOf(const QVariant& v)
@@ -34,23 +87,69 @@ QColor colourOf(const QString& text)
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok);
     if (!ok)
-        throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
+        typeMismatch();
     if (v < 0 || v > 0xFFFFFF)
         Numbers::overflow();
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-// Reads every row of a query in one pass, each row's values as steps of the procedure;
-// an abort ends this table only.
-void eachRow(Connection& cn, const QString& procedure, const QString& sql, int maxRows,
-             const std::function<void(Recordset&, int, StepRunner&)>& store)
+// One forward pass over a query's rows: only the current row is held, however long the
+// table. A column that the query does not have is an error, as a recordset reports it.
+class Rows {
+public:
+    explicit Rows(QSqlQuery query) : m_query(std::move(query)), m_record(m_query.record()) {}
+
+    // Steps to the next row; false at the end. A read that fails is reported, not taken for
+    // the end of the table.
+    bool next()
+    {
+        if (m_query.next())
+            return true;
+        const QSqlError error = m_query.lastError();
+        if (error.isValid())
+            throw VbError(VbError::ProviderError,
+                          error.databaseText().isEmpty() ? error.text() : error.databaseText());
+        return false;
+    }
+
+    QVariant value(const QString& name) const
+    {
+        const int i = m_record.indexOf(name);
+        if (i < 0)
+            throw VbError(VbError::ItemNotFound,
+                          QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                         "name or ordinal."));
+        return m_query.value(i);
+    }
+
+private:
+    QSqlQuery m_query;
+    QSqlRecord m_record;
+};
+
+// Reads a query's rows in one pass, each row's values as steps of the procedure; an abort
+// ends this table only. With a row limit the query itself asks for no more rows than that.
+void eachRow(Connection& cn, QHash<QString, qint64>& fetched, const QString& procedure, QString sql, int maxRows,
+             const std::function<void(const Rows&, int, StepRunner&)>& store)
 {
     StepRunner steps(procedure);
-    Recordset rs;
-    if (!steps.run([&] { rs = cn.OpenRecordset(sql); }))
-        return;
-    for (int i = 0; !rs.isEOF() && (maxRows < 0 || i < maxRows) && !steps.aborted(); ++i, rs.MoveNext())
-        store(rs, i, steps);
+    QVariantList params;
+    if (maxRows >= 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        params << maxRows;
+    }
+    qint64 count = 0;
+    std::optional<Rows> rows;
+    if (steps.run([&] { rows.emplace(cn.run(sql, params)); })) {
+        for (int i = 0; !steps.aborted(); ++i) {
+            bool more = false;
+            if (!steps.run([&] { more = rows->next(); }) || !more)
+                break;
+            ++count;
+            store(*rows, i, steps);
+        }
+    }
+    fetched.insert(procedure, count);
 }
 
 } // namespace
@@ -125,6 +224,7 @@ bool StoryEngine::loadAdventure(const QString& sFilename)
     m_host.setBusy(true);
     // A smaller adventure must not keep, and play, what an earlier one left behind.
     clearContent();
+    m_rowsFetched.clear();
     PopulateStatusArray();
     PopulateEventArray();
     PopulateLocations();
@@ -138,8 +238,9 @@ bool StoryEngine::loadAdventure(const QString& sFilename)
 
 void StoryEngine::PopulateStatusArray()
 {
-    eachRow(*m_cn, QStringLiteral("PopulateStatusArray"), QStringLiteral("SELECT * FROM Status ORDER BY evt_id"), -1,
-            [this](Recordset& rs, int i, StepRunner& steps) {
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateStatusArray"),
+            QStringLiteral("SELECT * FROM Status ORDER BY evt_id"), -1,
+            [this](const Rows& rs, int i, StepRunner& steps) {
                 steps.run([&] {
                     if (i >= TableSize)
                         Numbers::subscriptOutOfRange();
@@ -150,8 +251,9 @@ void StoryEngine::PopulateStatusArray()
 
 void StoryEngine::PopulateEventArray()
 {
-    eachRow(*m_cn, QStringLiteral("PopulateEventArray"), QStringLiteral("SELECT * FROM Events ORDER BY evt_id"), -1,
-            [this](Recordset& rs, int i, StepRunner& steps) {
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateEventArray"),
+            QStringLiteral("SELECT * FROM Events ORDER BY evt_id"), -1,
+            [this](const Rows& rs, int i, StepRunner& steps) {
                 const auto entry = [&](auto store) {
                     steps.run([&] {
                         if (i >= TableSize)
@@ -167,34 +269,37 @@ void StoryEngine::PopulateEventArray()
 
 void StoryEngine::PopulateLocations()
 {
-    eachRow(*m_cn, QStringLiteral("PopulateLocations"), QStringLiteral("SELECT * FROM Locations ORDER BY rowid"), -1,
-            [this](Recordset& rs, int, StepRunner& steps) {
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateLocations"),
+            QStringLiteral("SELECT * FROM Locations ORDER BY rowid"), -1,
+            [this](const Rows& rs, int, StepRunner& steps) {
                 qint32 n = 0;
                 if (steps.attempt([&] { n = numberOf(rs.value(QStringLiteral("loc_id"))); }) != StepRunner::Outcome::Done)
                     return;
                 // A Null leaves the element as it was.
-                const auto store = [&](QString& element, const QVariant& v) {
+                const auto store = [&](QString& element, const QString& column) {
                     steps.run([&] {
                         if (n < 0 || n > 255)
                             Numbers::subscriptOutOfRange();
+                        const QVariant v = rs.value(column);
                         if (!v.isNull())
                             element = v.toString();
                     });
                 };
-                store(sLocDesc[qBound(0, n, 255)], rs.value(QStringLiteral("loc_desc")));
+                store(sLocDesc[qBound(0, n, 255)], QStringLiteral("loc_desc"));
                 for (int k = 1; k <= 12; ++k)
-                    store(sLocExit[k - 1][qBound(0, n, 255)], rs.value(QStringLiteral("loc_exit%1").arg(k)));
+                    store(sLocExit[k - 1][qBound(0, n, 255)], QStringLiteral("loc_exit%1").arg(k));
             });
 }
 
 void StoryEngine::PopulateWords()
 {
-    eachRow(*m_cn, QStringLiteral("PopulateWords"), QStringLiteral("SELECT * FROM Words ORDER BY rowid"), 256,
-            [this](Recordset& rs, int i, StepRunner& steps) {
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateWords"),
+            QStringLiteral("SELECT * FROM Words ORDER BY rowid"), 256,
+            [this](const Rows& rs, int i, StepRunner& steps) {
                 steps.run([&] {
                     const QVariant id = rs.value(QStringLiteral("wrd_id"));
                     const QVariant text = rs.value(QStringLiteral("wrd_text"));
-                    sVocab[i] = (id.isNull() ? QString() : QString::number(id.toLongLong())) + u' '
+                    sVocab[i] = (id.isNull() ? QString() : QString::number(numberOf(id))) + u' '
                                 + (text.isNull() ? QString() : text.toString());
                 });
             });
@@ -202,8 +307,9 @@ void StoryEngine::PopulateWords()
 
 void StoryEngine::PopulateMessages()
 {
-    eachRow(*m_cn, QStringLiteral("PopulateMessages"), QStringLiteral("SELECT * FROM Messages ORDER BY rowid"), -1,
-            [this](Recordset& rs, int, StepRunner& steps) {
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateMessages"),
+            QStringLiteral("SELECT * FROM Messages ORDER BY rowid"), -1,
+            [this](const Rows& rs, int, StepRunner& steps) {
                 steps.run([&] {
                     const qint32 n = numberOf(rs.value(QStringLiteral("msg_id")));
                     if (n < 0 || n > 255)
@@ -215,8 +321,9 @@ void StoryEngine::PopulateMessages()
 
 void StoryEngine::PopulateSysMsg()
 {
-    eachRow(*m_cn, QStringLiteral("PopulateSysMsg"), QStringLiteral("SELECT * FROM SysMsg ORDER BY rowid"), 256,
-            [this](Recordset& rs, int, StepRunner& steps) {
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateSysMsg"),
+            QStringLiteral("SELECT * FROM SysMsg ORDER BY rowid"), 256,
+            [this](const Rows& rs, int, StepRunner& steps) {
                 steps.run([&] {
                     const qint32 n = numberOf(rs.value(QStringLiteral("sys_id")));
                     if (n < 0 || n > 255)
@@ -228,8 +335,9 @@ void StoryEngine::PopulateSysMsg()
 
 void StoryEngine::PopulateObjects()
 {
-    eachRow(*m_cn, QStringLiteral("PopulateObjects"), QStringLiteral("SELECT * FROM Objects ORDER BY rowid"), 256,
-            [this](Recordset& rs, int, StepRunner& steps) {
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateObjects"),
+            QStringLiteral("SELECT * FROM Objects ORDER BY rowid"), 256,
+            [this](const Rows& rs, int, StepRunner& steps) {
                 qint32 n = 0;
                 if (steps.attempt([&] { n = numberOf(rs.value(QStringLiteral("obj_id"))); }) != StepRunner::Outcome::Done)
                     return;
@@ -246,8 +354,8 @@ void StoryEngine::PopulateObjects()
                     o.obj_startloc = numberOf(rs.value(QStringLiteral("obj_startloc")));
                     o.obj_location = o.obj_startloc;
                 });
-                store([&](ObjectInfo& o) { o.obj_carried = rs.value(QStringLiteral("obj_carried")).toInt() != 0; });
-                store([&](ObjectInfo& o) { o.obj_worn = rs.value(QStringLiteral("obj_worn")).toInt() != 0; });
+                store([&](ObjectInfo& o) { o.obj_carried = yesNoOf(rs.value(QStringLiteral("obj_carried"))); });
+                store([&](ObjectInfo& o) { o.obj_worn = yesNoOf(rs.value(QStringLiteral("obj_worn"))); });
                 store([&](ObjectInfo& o) {
                     const QString name = rs.value(QStringLiteral("obj_name")).toString();
                     if (!name.isEmpty())

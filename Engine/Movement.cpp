@@ -14,6 +14,32 @@ void checkLocation(qint32 lLocation)
         Numbers::subscriptOutOfRange();
 }
 
+QChar asciiLower(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+
+// The typed text against a direction word lower-cased: the whole word, or its first
+// character. A word of plain letters is compared in place, since exit texts can hold very
+// many words; any other word is lower-cased in full.
+bool matchesDirection(QStringView typed, QStringView word)
+{
+    for (const QChar c : word) {
+        if (c.unicode() >= 0x80) {
+            const QString lower = word.toString().toLower();
+            return typed == lower || typed == QStringView(lower).left(1);
+        }
+    }
+    if (typed.size() == word.size()) {
+        qsizetype i = 0;
+        while (i < word.size() && typed[i] == asciiLower(word[i]))
+            ++i;
+        if (i == word.size())
+            return true;
+    }
+    return typed.size() == 1 && !word.isEmpty() && typed[0] == asciiLower(word[0]);
+}
+
 } // namespace
 
 bool StoryEngine::CheckifInputIsMovement(const QString& sResponse)
@@ -41,18 +67,28 @@ bool StoryEngine::MoveToLocationExit(const QString& sResponse)
     if (steps.attempt([&] { checkLocation(lCurrentLocation); }) != StepRunner::Outcome::Done)
         return false;
     for (const auto& exits : sLocExit) {
-        QString sExit = exits[lCurrentLocation];
         // Every blank-separated word of the exit text is tried as its direction word in turn.
-        while (!sExit.isEmpty() && sExit.contains(u' ')) {
-            const qsizetype blank = sExit.indexOf(u' ');
-            const QString sDirection = trimBlanks(sExit.left(blank).toLower());
-            if (sTyped == sDirection || sTyped == sDirection.left(1)) {
-                const QString sRest = trimBlanks(sExit.mid(blank + 1));
+        // The text is read in place: [from, to) is what is left of it, trimmed after the
+        // first word, so the work grows with the text's length only.
+        const QStringView sExit(exits[lCurrentLocation]);
+        qsizetype from = 0, to = sExit.size();
+        while (from < to) {
+            const qsizetype blank = sExit.indexOf(u' ', from);
+            if (blank < 0 || blank >= to)
+                break;
+            // What follows the blank, trimmed; the right end was trimmed already after the first word.
+            qsizetype restFrom = blank + 1, restTo = to;
+            while (restFrom < restTo && sExit[restFrom] == u' ')
+                ++restFrom;
+            while (restTo > restFrom && sExit[restTo - 1] == u' ')
+                --restTo;
+            // The part before the first blank holds no blank: there is nothing to trim.
+            if (matchesDirection(sTyped, sExit.mid(from, blank - from))) {
+                const QStringView sRest = sExit.mid(restFrom, restTo - restFrom);
                 qint32 lDest = -1;
                 const auto outcome = steps.attempt([&] {
                     const qsizetype next = sRest.indexOf(u' ');
-                    lDest = Numbers::readLong(sRest.size() > 1 && next >= 0 ? QStringView(sRest).left(next)
-                                                                            : QStringView(sRest));
+                    lDest = Numbers::readLong(sRest.size() > 1 && next >= 0 ? sRest.left(next) : sRest);
                 });
                 if (outcome == StepRunner::Outcome::Aborted)
                     return false;
@@ -61,7 +97,8 @@ bool StoryEngine::MoveToLocationExit(const QString& sResponse)
                     return true;
                 }
             }
-            sExit = trimBlanks(sExit.mid(blank + 1));
+            from = restFrom;
+            to = restTo;
         }
     }
     return false;

@@ -76,6 +76,13 @@ qint16 shortOf(qint64 value)
     return qint16(value);
 }
 
+qint32 longOf(qint64 value)
+{
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        overflow();
+    return qint32(value);
+}
+
 bool readPair(const QString& token, qint32& a, qint32& b)
 {
     const qsizetype dash = token.indexOf(u'-');

@@ -33,8 +33,9 @@ bool readPair(const QString& token, qint32& a, qint32& b);
 qint32 add(qint32 a, qint32 b);
 qint32 subtract(qint32 a, qint32 b);
 
-// A 16-bit value of a wider whole number; error 6 when it does not fit.
+// A 16-bit / 32-bit value of a wider whole number; error 6 when it does not fit.
 qint16 shortOf(qint64 value);
+qint32 longOf(qint64 value);
 
 [[noreturn]] void overflow();
 [[noreturn]] void subscriptOutOfRange();

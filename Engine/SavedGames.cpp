@@ -5,6 +5,7 @@
 #include "Platform/Prompts.h"
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -41,21 +42,61 @@ qint32 longOf(const QVariant& v)
     return qint32(n);
 }
 
-// A signed decimal whole number of the saved flags text.
-qlonglong wholeNumber(const QString& text)
+// A saved flags entry as a box shows it: a damaged text can be long.
+QString shownEntry(QStringView entry)
 {
-    bool ok = false;
-    const qlonglong n = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        typeMismatch();
-    return n;
+    constexpr qsizetype Shown = 40;
+    return entry.size() <= Shown ? entry.toString() : entry.left(Shown).toString() + QStringLiteral("...");
 }
 
-struct SavedObject {
-    qint32 id = 0;
-    bool carried = false, worn = false;
-    qint32 location = 0, startloc = 0;
-};
+// Reads a saved flags text from its start, one entry at a time as a step of `steps`, and hands
+// every sound entry to `set(flag, value)`; a faulty entry goes to the error box, where Ignore
+// skips it. Returns where the reading stopped: the end of the text, an entry without a colon,
+// or the entry that was aborted. Each entry is read where it lies, so the work grows with the
+// text's length only.
+template <typename Set>
+qsizetype readSavedFlags(QStringView text, StepRunner& steps, Set&& set)
+{
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype colon = text.indexOf(u':', pos);
+        if (colon < 0)
+            return pos;
+        const qsizetype blank = text.indexOf(u' ', colon + 1);
+        const qsizetype end = blank < 0 ? text.size() : blank;
+        const bool go = steps.run([&] {
+            const auto mismatch = [&] {
+                return VbError(VbError::TypeMismatch,
+                               QStringLiteral("The saved flags entry \"%1\" is not two whole numbers")
+                                   .arg(shownEntry(text.mid(pos, end - pos))));
+            };
+            bool ok = false;
+            const qlonglong flag = text.mid(pos, colon - pos).trimmed().toLongLong(&ok);
+            if (!ok)
+                throw mismatch();
+            if (flag < 0 || flag >= StoryEngine::FlagCount)
+                throw VbError(VbError::SubscriptOutOfRange,
+                              QStringLiteral("The saved flags text names flag %1, outside 0 to %2")
+                                  .arg(flag)
+                                  .arg(StoryEngine::FlagCount - 1));
+            const qlonglong value = text.mid(colon + 1, end - colon - 1).trimmed().toLongLong(&ok);
+            if (!ok)
+                throw mismatch();
+            if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+                throw VbError(VbError::Overflow,
+                              QStringLiteral("The saved value of flag %1 does not fit in 32 bits").arg(flag));
+            set(int(flag), qint32(value));
+        });
+        if (!go)
+            return pos;
+        if (blank < 0)
+            return text.size();
+        pos = blank;
+        while (pos < text.size() && text.at(pos) == u' ')
+            ++pos;
+    }
+    return pos;
+}
 
 } // namespace
 
@@ -108,11 +149,11 @@ void StoryEngine::SaveGame()
         }
         same.Close();
 
+        // Every row of the slot goes, whatever its number: one numbered 0 or below is saved
+        // over like any other.
         cn.Execute(QStringLiteral("DELETE FROM Saves WHERE sav_name = ?"), {name});
-        if (id > 0) {
-            cn.Execute(QStringLiteral("DELETE FROM SavesObjects WHERE sav_id = ?"), {id});
-            cn.Execute(QStringLiteral("DELETE FROM SavesFlags WHERE sav_id = ?"), {id});
-        }
+        cn.Execute(QStringLiteral("DELETE FROM SavesObjects WHERE sav_id = ?"), {id});
+        cn.Execute(QStringLiteral("DELETE FROM SavesFlags WHERE sav_id = ?"), {id});
         cn.Execute(QStringLiteral("INSERT INTO Saves (sav_id, sav_name, sav_loc) VALUES (?, ?, ?)"),
                    {id, name, lCurrentLocation});
         for (const ObjectInfo& o : aObjects) {
@@ -133,138 +174,176 @@ void StoryEngine::SaveGame()
     WriteText(QStringLiteral("Game has been saved as ") + name + CRLF);
 }
 
+// A saved position as read and checked, ready to be applied.
+struct StoryEngine::SavedPosition {
+    struct Object {
+        qint32 id = 0;
+        bool carried = false, worn = false;
+        qint32 location = 0, startloc = 0;
+    };
+    qint32 location = 0;
+    std::vector<Object> objects;
+    // The flags after the restore: the saved text holds only the flags that were not 0, so
+    // every other flag was 0 then.
+    std::array<qint32, FlagCount> flags{};
+};
+
 void StoryEngine::LoadGame()
+{
+    const std::optional<QString> name = chooseSavedGame();
+    if (!name)
+        return;
+    // Everything is read and checked before anything changes: a damaged position is refused
+    // whole, and the play stays as it was.
+    SavedPosition saved;
+    if (!readSavedGame(*name, saved))
+        return;
+    applySavedGame(saved, *name);
+}
+
+std::optional<QString> StoryEngine::chooseSavedGame()
 {
     // A restore started while another waits for its chooser (a command typed meanwhile) has
     // no chooser of its own to wait for.
     if (restoreWaiting)
-        return;
+        return std::nullopt;
     StepRunner steps(QStringLiteral("LoadGame"));
-    QString name;
     // The adventure file whose saved names the chooser lists.
     const QString listed = m_cn ? m_cn->path() : QString();
-    {
-        RestoreWait waiting;
-        sSavedGameChoice.clear();
-        bSavedGameChosen = false;
-        // The chooser reads the saved names as it loads; a failure there is this restore's,
-        // and without a chooser there is nothing to wait for.
-        if (steps.attempt([&] {
-                if (!m_cn || !m_cn->isOpen())
-                    throw VbError(VbError::ObjectClosed,
-                                  QStringLiteral("Operation is not allowed when the object is closed."));
-                m_host.showSavedGameChooser();
-            }) != StepRunner::Outcome::Done)
-            return;
-        while (sSavedGameChoice.isEmpty() && !bSavedGameChosen) {
-            if (m_host.windowClosed())
-                throw SessionEnded{};
-            m_host.waitForEvents();
-        }
+    RestoreWait waiting;
+    sSavedGameChoice.clear();
+    bSavedGameChosen = false;
+    // The chooser reads the saved names as it loads; a failure there is this restore's,
+    // and without a chooser there is nothing to wait for.
+    if (steps.attempt([&] {
+            if (!m_cn || !m_cn->isOpen())
+                throw VbError(VbError::ObjectClosed,
+                              QStringLiteral("Operation is not allowed when the object is closed."));
+            m_host.showSavedGameChooser();
+        }) != StepRunner::Outcome::Done)
+        return std::nullopt;
+    while (sSavedGameChoice.isEmpty() && !bSavedGameChosen) {
         if (m_host.windowClosed())
             throw SessionEnded{};
-        // Another adventure loaded while the chooser was open has other saved games: a name
-        // picked from the earlier list is not looked for in it.
-        if (!m_cn || m_cn->path() != listed)
-            return;
-        name = sSavedGameChoice;
-        // Only the cancel answer stops here; a position that is itself named "Cancel" was
-        // picked in the chooser, which marks its answer as a chosen name.
-        if (!bSavedGameChosen && name.compare(QStringLiteral("Cancel"), Qt::CaseInsensitive) == 0)
-            return;
+        m_host.waitForEvents();
     }
+    if (m_host.windowClosed())
+        throw SessionEnded{};
+    // Another adventure loaded while the chooser was open has other saved games: a name
+    // picked from the earlier list is not looked for in it.
+    if (!m_cn || m_cn->path() != listed)
+        return std::nullopt;
+    // Only the cancel answer stops here; a position that is itself named "Cancel" was
+    // picked in the chooser, which marks its answer as a chosen name.
+    if (!bSavedGameChosen && sSavedGameChoice.compare(QStringLiteral("Cancel"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return sSavedGameChoice;
+}
 
-    // Everything is read before anything changes, so a failed read leaves the play as it was.
+bool StoryEngine::readSavedGame(const QString& name, SavedPosition& saved)
+{
+    // A step that fails goes to the error box. Abort refuses the position; so does Ignore,
+    // except on one object row or one flags entry, which it skips.
+    StepRunner steps(QStringLiteral("LoadGame"));
     bool found = false;
-    qint32 savId = 0, savLoc = 0;
-    std::vector<SavedObject> objects;
-    std::optional<QString> flags;
-    if (!steps.run([&] {
-            objects.clear();
-            flags.reset();
+    qint32 savId = 0;
+    if (steps.attempt([&] {
+            if (!m_cn || !m_cn->isOpen())
+                throw VbError(VbError::ObjectClosed,
+                              QStringLiteral("Operation is not allowed when the object is closed."));
             Recordset save =
                 m_cn->OpenRecordset(QStringLiteral("SELECT sav_id, sav_loc FROM Saves WHERE sav_name = ?"), {name});
             found = !save.isEOF();
             if (!found)
                 return;
             savId = longOf(save.value(0));
-            savLoc = longOf(save.value(1));
-            Recordset rows = m_cn->OpenRecordset(
-                QStringLiteral("SELECT obj_id, obj_carried, obj_worn, obj_location, obj_startloc FROM SavesObjects "
-                               "WHERE sav_id = ?"),
-                {savId});
-            for (; !rows.isEOF(); rows.MoveNext()) {
-                SavedObject o;
-                o.id = longOf(rows.value(0));
-                o.carried = longOf(rows.value(1)) != 0;
-                o.worn = longOf(rows.value(2)) != 0;
-                o.location = longOf(rows.value(3));
-                o.startloc = longOf(rows.value(4));
-                objects.push_back(o);
-            }
-            Recordset flagRow =
-                m_cn->OpenRecordset(QStringLiteral("SELECT sav_flags FROM SavesFlags WHERE sav_id = ?"), {savId});
-            if (!flagRow.isEOF())
-                flags = flagRow.value(0).toString();
-        }))
-        return;
+            saved.location = longOf(save.value(1));
+            // The restore enters the location as a move does: it must be one the adventure has.
+            if (saved.location < 0 || saved.location > 255)
+                throw VbError(VbError::SubscriptOutOfRange,
+                              QStringLiteral("The saved location %1 is outside 0 to 255").arg(saved.location));
+            if (sLocDesc[saved.location].isEmpty())
+                throw VbError(VbError::SubscriptOutOfRange,
+                              QStringLiteral("The saved location %1 does not exist").arg(saved.location));
+        }) != StepRunner::Outcome::Done)
+        return false;
     if (!found) {
         Prompts::msgBox(QStringLiteral("The saved game you have specified could not be found"),
                         Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Load"));
-        return;
+        return false;
     }
 
-    for (const SavedObject& o : objects) {
-        if (!steps.run([&] {
-                checkObject(o.id);
-                ObjectInfo& target = aObjects[o.id];
-                target.obj_carried = o.carried;
-                target.obj_worn = o.worn;
-                target.obj_location = o.location;
-                target.obj_startloc = o.startloc;
-            }))
-            return;
+    std::vector<std::array<QVariant, 5>> rows;
+    if (steps.attempt([&] {
+            rows.clear();
+            Recordset rs = m_cn->OpenRecordset(
+                QStringLiteral("SELECT obj_id, obj_carried, obj_worn, obj_location, obj_startloc FROM SavesObjects "
+                               "WHERE sav_id = ?"),
+                {savId});
+            for (; !rs.isEOF(); rs.MoveNext())
+                rows.push_back({rs.value(0), rs.value(1), rs.value(2), rs.value(3), rs.value(4)});
+        }) != StepRunner::Outcome::Done)
+        return false;
+    saved.objects.clear();
+    saved.objects.reserve(rows.size());
+    for (const auto& row : rows) {
+        SavedPosition::Object o;
+        const StepRunner::Outcome outcome = steps.attempt([&] {
+            o.id = longOf(row[0]);
+            if (o.id < 0 || o.id > 255)
+                throw VbError(VbError::SubscriptOutOfRange,
+                              QStringLiteral("The saved object %1 is outside 0 to 255").arg(o.id));
+            o.carried = longOf(row[1]) != 0;
+            o.worn = longOf(row[2]) != 0;
+            o.location = longOf(row[3]);
+            o.startloc = longOf(row[4]);
+        });
+        if (outcome == StepRunner::Outcome::Aborted)
+            return false;
+        if (outcome == StepRunner::Outcome::Done)
+            saved.objects.push_back(o);
     }
 
-    if (!MoveToLocation(savLoc, true))
-        return;
-    // The saved text holds only the flags that were not 0; every other flag was 0 then.
-    lFlags.fill(0);
+    std::optional<QString> flags;
+    if (steps.attempt([&] {
+            flags.reset();
+            Recordset row =
+                m_cn->OpenRecordset(QStringLiteral("SELECT sav_flags FROM SavesFlags WHERE sav_id = ?"), {savId});
+            if (!row.isEOF())
+                flags = row.value(0).toString();
+        }) != StepRunner::Outcome::Done)
+        return false;
+    saved.flags.fill(0);
     if (flags) {
-        QString text = *flags;
-        RestoreSavedFlags(text);
+        StepRunner flagSteps(QStringLiteral("RestoreSavedFlags"));
+        readSavedFlags(*flags, flagSteps, [&](int flag, qint32 value) { saved.flags[flag] = value; });
+        if (flagSteps.aborted())
+            return false;
     }
+    return true;
+}
+
+void StoryEngine::applySavedGame(const SavedPosition& saved, const QString& name)
+{
+    for (const SavedPosition::Object& o : saved.objects) {
+        ObjectInfo& target = aObjects[o.id];
+        target.obj_carried = o.carried;
+        target.obj_worn = o.worn;
+        target.obj_location = o.location;
+        target.obj_startloc = o.startloc;
+    }
+    // The location is described with the flags of the moment; the saved flags then replace
+    // them all, flag 38 that the move set included.
+    if (!MoveToLocation(saved.location, true))
+        return;
+    lFlags = saved.flags;
     WriteText(QStringLiteral("Game ") + name + QStringLiteral(" loaded"));
 }
 
 void StoryEngine::RestoreSavedFlags(QString& sFlagstr)
 {
     StepRunner steps(QStringLiteral("RestoreSavedFlags"));
-    while (!sFlagstr.isEmpty()) {
-        const qsizetype colon = sFlagstr.indexOf(u':');
-        if (colon < 0)
-            return;
-        const qsizetype blank = sFlagstr.indexOf(u' ', colon + 1);
-        const QString number = sFlagstr.left(colon);
-        const QString value = blank < 0 ? sFlagstr.mid(colon + 1) : sFlagstr.mid(colon + 1, blank - colon - 1);
-        const bool go = steps.run([&] {
-            const qlonglong flag = wholeNumber(number);
-            if (flag < 0 || flag >= FlagCount)
-                Numbers::subscriptOutOfRange();
-            const qlonglong v = wholeNumber(value);
-            if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-                Numbers::overflow();
-            lFlags[flag] = qint32(v);
-        });
-        if (!go)
-            return;
-        if (blank < 0) {
-            sFlagstr.clear();
-        } else {
-            qsizetype next = blank;
-            while (next < sFlagstr.size() && sFlagstr.at(next) == u' ')
-                ++next;
-            sFlagstr = sFlagstr.mid(next);
-        }
-    }
+    const qsizetype read = readSavedFlags(sFlagstr, steps, [&](int flag, qint32 value) { lFlags[flag] = value; });
+    // The text loses what was read, in one go.
+    sFlagstr.remove(0, read);
 }

@@ -6,8 +6,10 @@
 #include "Engine/StoryHost.h"
 #include "Platform/Database/Connection.h"
 
+#include <QHash>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
 
 struct ObjectInfo {
@@ -102,6 +104,8 @@ public:
     void PopulateMessages();
     void PopulateSysMsg();
     void PopulateObjects();
+    // How many rows each loading procedure of the last load fetched from its query.
+    const QHash<QString, qint64>& rowsFetched() const { return m_rowsFetched; }
 
     // ---- Story window ----
     void Form_Load();
@@ -248,6 +252,14 @@ private:
     void checkFlag(qint32 iFlag) const;       // error 9 outside 0 to 1024
     void appendStory(const QString& text);
     void setStory(const QString& text);
+    // The end of a turn: the story ends in exactly one line break (none when it is empty).
+    void tidyStoryEnd();
+    // The phases of LoadGame: the chooser's answer (no value: nothing to restore), the saved
+    // position read and checked whole (false: refused, the play untouched), then applied.
+    struct SavedPosition;
+    std::optional<QString> chooseSavedGame();
+    bool readSavedGame(const QString& name, SavedPosition& saved);
+    void applySavedGame(const SavedPosition& saved, const QString& name);
 
     StoryHost& m_host;
     EngineSettings m_settings;
@@ -255,6 +267,10 @@ private:
     QString m_story;
     int m_turnDepth = 0;
     bool m_sessionEnded = false;
+    QHash<QString, qint64> m_rowsFetched;
+    // The interpreter's read programs of this engine's tables (Interpreter.cpp).
+    struct ProgramCache;
+    std::shared_ptr<ProgramCache> m_programs;
 };
 
 #include "Engine/StoryEngine_impl.h"

@@ -14,6 +14,12 @@ public:
     virtual void storyAppended(const QString& added) = 0;
     // The whole story text changed (emptied, or its end tidied).
     virtual void storyReplaced(const QString& whole) = 0;
+    // The story text lost its last `removed` characters (its end tidied); `whole` is what is left.
+    virtual void storyTruncated(qsizetype removed, const QString& whole)
+    {
+        (void)removed;
+        storyReplaced(whole);
+    }
     // Puts the story's caret at its end, so the newest text is in view.
     virtual void scrollStoryToEnd() = 0;
 

@@ -51,11 +51,32 @@ void StoryEngine::GetNextInput()
             ShowDebugInfo(true);
         if (!(bGameOver && bQuitting))
             ShowUserPrompt();
-        QString story = m_story;
-        setStory(StripCarriageReturns(story, true));
+        tidyStoryEnd();
         m_host.setInputText(QString());
         m_host.scrollStoryToEnd();
     });
+}
+
+void StoryEngine::tidyStoryEnd()
+{
+    // StripCarriageReturns of the story with the line break added, done at its end only: the
+    // story grows every turn, and only its last line breaks change.
+    qsizetype keep = m_story.size();
+    while (keep > 0 && (m_story.at(keep - 1) == u'\r' || m_story.at(keep - 1) == u'\n'))
+        --keep;
+    if (keep == 0) {
+        if (!m_story.isEmpty())
+            setStory(QString());
+        return;
+    }
+    if (m_story.size() == keep + 2 && QStringView(m_story).mid(keep) == CRLF)
+        return;
+    if (m_story.size() > keep) {
+        const qsizetype removed = m_story.size() - keep;
+        m_story.truncate(keep);
+        m_host.storyTruncated(removed, m_story);
+    }
+    appendStory(CRLF);
 }
 
 void StoryEngine::ShowUserPrompt()
@@ -78,16 +99,23 @@ QString StoryEngine::UnWrapText(const QString& sText)
 {
     if (!sText.contains(CRLF))
         return sText;
-    QString rest = sText;
-    QString result;
-    qsizetype p;
-    while ((p = rest.indexOf(CRLF)) >= 0) {
-        result += QStringView(rest).left(p);
-        if (p + 2 < rest.size() && rest.at(p + 2) == u'\r')
-            result += u' ';
-        rest = rest.mid(p + 2);
+    // One pass from the front, each character copied at most once.
+    const QChar* in = sText.constData();
+    const qsizetype n = sText.size();
+    QString result(n, Qt::Uninitialized);
+    QChar* out = result.data();
+    for (qsizetype i = 0; i < n;) {
+        if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n') {
+            // An empty line (the next line break follows at once) leaves one blank.
+            if (i + 2 < n && in[i + 2] == u'\r')
+                *out++ = u' ';
+            i += 2;
+        } else {
+            *out++ = in[i++];
+        }
     }
-    return result + rest;
+    result.truncate(out - result.constData());
+    return result;
 }
 
 void StoryEngine::ClearScreen()
@@ -116,7 +144,7 @@ QString StoryEngine::GetSysMsg(int iId)
 void StoryEngine::mnuLoadScrivo_Click()
 {
     const auto chosen =
-        Prompts::host().file({Prompts::FileDialog::Open, QString(), QStringLiteral("Scrivo Adventures (*.sk)"), QString()});
+        Prompts::host().file({Prompts::FileDialog::Open, QString(), QStringLiteral("Scrivo Adventures (*.sk)"), QStringLiteral("*.sk")});
     if (!chosen)
         return;
     sAdventureFile = *chosen;

@@ -102,6 +102,18 @@ void StoryWindow::setInputText(const QString& text)
     txtInput->setCursorPosition(0);
 }
 
+void StoryWindow::bringForward()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    if (txtInput->isEnabled())
+        txtInput->setFocus();
+}
+
 void StoryWindow::setInputEnabled(bool enabled)
 {
     txtInput->setEnabled(enabled);
@@ -203,6 +215,7 @@ void StoryWindow::endProgram()
 bool StoryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtInput && event->type() == QEvent::KeyPress) {
+        const Prompts::OwnerScope owner(this);
         const int key = static_cast<QKeyEvent*>(event)->key();
         int code = 0;
         switch (key) {

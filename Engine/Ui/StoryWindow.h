@@ -4,6 +4,7 @@
 // menus and captions.
 
 #include "Engine/StoryEngine.h"
+#include "Platform/Prompts.h"
 
 #include <QMainWindow>
 #include <QRandomGenerator>
@@ -19,6 +20,9 @@ public:
     ~StoryWindow() override;
 
     StoryEngine& engine() { return m_engine; }
+
+    // Shows the window in front as the active one, its input line taking what is typed.
+    void bringForward();
 
     QPlainTextEdit* txtLocation;
     QLabel* lblPrompt;
@@ -54,6 +58,16 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+    // Engine work started from this window: the boxes it shows belong to this window, so they
+    // stand in front of it and not of whichever window was active; a session that ends in it
+    // ends here.
+    template <typename F>
+    void storyWork(F&& work)
+    {
+        const Prompts::OwnerScope owner(this);
+        m_engine.sessionWork(std::forward<F>(work));
+    }
 
 private:
     void paint(QWidget* w, QPalette::ColorRole role, const QColor& colour);

@@ -17,8 +17,10 @@ constexpr int TwipsPerPixel = 15;
 const QString CRLF = QStringLiteral("\r\n");
 } // namespace
 
+// An ordinary window, not a tool window: a tool window stays above the story window and covers
+// the text the author is reading. Only the flags window stays on top.
 frmPlaySolution::frmPlaySolution(StoryWindow* story, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_story(story)
 {
     setWindowTitle(QStringLiteral("Solution"));

@@ -33,9 +33,10 @@ frmRun::frmRun(QWidget* parent) : StoryWindow(EngineSettings::ide(), parent)
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     // A menu command may end the session (the window closed while it waited); that ends here.
-    connect(mnuLoadScrivo, &QAction::triggered, this, [this] { engine().mnuLoadScrivo_Click(); });
-    connect(mnuSaveGame, &QAction::triggered, this, [this] { engine().sessionWork([this] { engine().mnuSaveGame_Click(); }); });
-    connect(mnuLoad, &QAction::triggered, this, [this] { engine().sessionWork([this] { engine().mnuLoad_Click(); }); });
+    connect(mnuLoadScrivo, &QAction::triggered, this,
+            [this] { storyWork([this] { engine().mnuLoadScrivo_Click(); }); });
+    connect(mnuSaveGame, &QAction::triggered, this, [this] { storyWork([this] { engine().mnuSaveGame_Click(); }); });
+    connect(mnuLoad, &QAction::triggered, this, [this] { storyWork([this] { engine().mnuLoad_Click(); }); });
     connect(mnuWrapText, &QAction::triggered, this, [this] {
         engine().mnuWrapText_Click();
         mnuWrapText->setChecked(engine().bWrapText);
@@ -46,6 +47,11 @@ frmRun::frmRun(QWidget* parent) : StoryWindow(EngineSettings::ide(), parent)
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 
     engine().Form_Load();
+}
+
+void frmRun::LoadScrivoGame(const QString& sFilename)
+{
+    storyWork([&] { engine().LoadScrivoGame(sFilename); });
 }
 
 void frmRun::mnuDebug_Click()
@@ -67,7 +73,7 @@ void frmRun::cmdDebugNext_Click()
 
 void frmRun::mnuShowFlags_Click()
 {
-    engine().sessionWork([this] { engine().ShowDebugInfo(true); });
+    storyWork([this] { engine().ShowDebugInfo(true); });
 }
 
 frmDebug* frmRun::flagsWindow() const

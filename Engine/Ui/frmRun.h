@@ -15,10 +15,7 @@ class frmRun : public StoryWindow {
 public:
     explicit frmRun(QWidget* parent = nullptr);
 
-    void LoadScrivoGame(const QString& sFilename)
-    {
-        engine().sessionWork([&] { engine().LoadScrivoGame(sFilename); });
-    }
+    void LoadScrivoGame(const QString& sFilename);
 
     QMenu* mnu_adv;
     QAction* mnuLoadScrivo;

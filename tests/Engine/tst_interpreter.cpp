@@ -72,6 +72,7 @@ private slots:
     void messagesRunBeforeEveryStep();
     void closedWindowEndsTheWalk();
     void autoGetReadsTheTurnsLine();
+    void eachEngineRunsItsOwnPrograms();
 };
 
 void TestInterpreter::parseCommand_data()
@@ -337,6 +338,41 @@ void TestInterpreter::autoGetReadsTheTurnsLine()
     w.e.sStatusAction[0] = QStringLiteral("autog");
     w.e.ProcessStatusTable();
     QVERIFY(w.e.aObjects[1].obj_carried);
+}
+
+void TestInterpreter::eachEngineRunsItsOwnPrograms()
+{
+    // Two adventures whose first event entry differs, played side by side in one process.
+    const auto adventure = [](const QString& action) {
+        return QStringList{QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (110, 'look')"),
+                           QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'M1')"),
+                           QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (2, 'M2')"),
+                           QStringLiteral("DELETE FROM Events"),
+                           QStringLiteral("INSERT INTO Events (evt_id, evt_word1no, evt_word2no, evt_action) "
+                                          "VALUES (0, 110, 255, '%1')")
+                               .arg(action)};
+    };
+    const auto look = [](EngineFixture& fx) {
+        const qsizetype from = fx.mark();
+        QString request = Look;
+        fx.engine.ProcessEvent(request, 0);
+        return fx.since(from);
+    };
+    EngineFixture a;
+    EngineFixture b;
+    QVERIFY(a.loadTables(adventure(QStringLiteral("message 1"))));
+    QVERIFY(b.loadTables(adventure(QStringLiteral("message 2"))));
+    QCOMPARE(look(a), QStringLiteral("M1\n"));
+    QCOMPARE(look(b), QStringLiteral("M2\n"));
+    QCOMPARE(look(a), QStringLiteral("M1\n"));
+
+    // Loading another adventure into the same engine plays that adventure's entry.
+    const QString next = a.adventure(adventure(QStringLiteral("message 2 message 1")), QStringLiteral("next.sk"));
+    QVERIFY(a.engine.loadAdventure(next));
+    QCOMPARE(look(a), QStringLiteral("M2\nM1\n"));
+    QCOMPARE(look(b), QStringLiteral("M2\n"));
+    QVERIFY(a.prompts.shown().isEmpty());
+    QVERIFY(b.prompts.shown().isEmpty());
 }
 
 QTEST_MAIN(TestInterpreter)

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -8,6 +10,43 @@ QString banner()
 {
     return QStringLiteral("Taleweave Runtime Engine. v1.0 Build Release Candidate 1 Initialising......\r\n");
 }
+
+// An adventure whose table `table` has been rebuilt as a plain table (not STRICT, no column
+// types, checks or indexes, rows in stored order), without the column `drop` when given.
+// `before` runs on the standard adventure, `after` on the rebuilt one.
+QString damagedAdventure(EngineFixture& fx, const QStringList& before, const QString& table, const QString& drop,
+                         const QStringList& after = {})
+{
+    const QString path = fx.adventure(before);
+    if (path.isEmpty())
+        return {};
+    const ConnectionPtr cn = Connection::open(path);
+    QStringList columns;
+    {
+        QSqlQuery q = cn->run(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        while (q.next())
+            if (q.value(0).toString() != drop)
+                columns << Connection::quoted(q.value(0).toString());
+    }
+    const QString list = columns.join(QStringLiteral(", "));
+    cn->Execute(QStringLiteral("CREATE TABLE tw_plain (%1)").arg(list));
+    cn->Execute(QStringLiteral("INSERT INTO tw_plain SELECT %1 FROM %2 ORDER BY rowid").arg(list, table));
+    cn->Execute(QStringLiteral("DROP TABLE %1").arg(table));
+    cn->Execute(QStringLiteral("ALTER TABLE tw_plain RENAME TO %1").arg(table));
+    for (const QString& s : after)
+        cn->Execute(s);
+    cn->Close();
+    return path;
+}
+
+// One row in each table that the standard adventure leaves empty.
+const QStringList ExtraRows = {
+    QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1, loc_exit12) "
+                   "VALUES (1, 'hall', 'n 2', 's 3')"),
+    QStringLiteral("INSERT INTO Messages VALUES (4, 'four')"),
+    QStringLiteral("INSERT INTO Status (evt_word, evt_action) VALUES ('', 'at 1')"),
+    QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (9, 'a cup', 'cup', 1)"),
+};
 
 } // namespace
 
@@ -28,6 +67,10 @@ class TestLoader : public QObject {
         if (name == QLatin1String("iEvtWord1No")) return QString::number(e.iEvtWord1No[index]);
         if (name == QLatin1String("sEvtAction")) return e.sEvtAction[index];
         if (name == QLatin1String("sStatusAction")) return e.sStatusAction[index];
+        if (name == QLatin1String("obj_startloc")) return QString::number(e.aObjects[index].obj_startloc);
+        if (name == QLatin1String("obj_carried")) return QString::number(e.aObjects[index].obj_carried);
+        if (name == QLatin1String("iEvtWord2No")) return QString::number(e.iEvtWord2No[index]);
+        if (name == QLatin1String("lCurrentLocation")) return QString::number(e.lCurrentLocation);
         return QStringLiteral("?");
     }
 
@@ -161,6 +204,193 @@ private slots:
         QVERIFY(fx.loadTables(sql));
         QCOMPARE(member(fx.engine, name, index), value);
         QCOMPARE(fx.boxes(), errors);
+    }
+
+    // A table without one of its columns: its load reports the error box under its own name
+    // and ends (the box's default is Abort); the tables after it still load.
+    void damagedTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("name"); // a member loaded by another table, and its value
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("value");
+        const QString missing = QStringLiteral(
+            "Error: [3265]  Item cannot be found in the collection corresponding to the requested name or ordinal.");
+        const QString failed = QStringLiteral("Error: [-2147467259]  ");
+        const auto row = [&](const char* table, const char* column, const QString& box, const char* procedure,
+                             bool loaded, const char* name, int index, const char* value) {
+            QTest::addRow("%s without %s", table, column)
+                << table << column << box << procedure << loaded << name << index << value;
+        };
+        for (const char* column : {"loc_id", "loc_desc", "loc_exit1", "loc_exit7", "loc_exit12"})
+            row("Locations", column, missing, "PopulateLocations", true, "sMessages", 4, "four");
+        for (const char* column : {"obj_id", "obj_desc", "obj_name", "obj_startloc", "obj_carried", "obj_worn"})
+            row("Objects", column, missing, "PopulateObjects", true, "sLocDesc", 1, "hall");
+        for (const char* column : {"msg_id", "msg_text"})
+            row("Messages", column, missing, "PopulateMessages", true, "sSysMsgs", 2, "What now?");
+        for (const char* column : {"evt_word1no", "evt_word2no", "evt_action"})
+            row("Events", column, missing, "PopulateEventArray", true, "sLocDesc", 1, "hall");
+        row("Events", "evt_id", failed, "PopulateEventArray", true, "sLocDesc", 1, "hall");
+        row("Status", "evt_action", missing, "PopulateStatusArray", true, "sEvtAction", 3, "quit turns end");
+        row("Status", "evt_id", failed, "PopulateStatusArray", true, "sEvtAction", 3, "quit turns end");
+        for (const char* column : {"sys_id", "sys_msg"})
+            row("SysMsg", column, missing, "PopulateSysMsg", true, "obj_desc", 9, "a cup");
+        for (const char* column : {"wrd_id", "wrd_text"})
+            row("Words", column, missing, "PopulateWords", true, "sMessages", 4, "four");
+        // The settings row is LoadScrivoGame's own: Abort ends the load there.
+        for (const char* column :
+             {"sys_fontsize", "sys_forecolor", "sys_objcarried", "sys_startlocation", "sys_advname"})
+            row("Sys", column, missing, "LoadScrivoGame", false, "sLocDesc", 1, "");
+    }
+
+    void damagedTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, box);
+        QFETCH(QString, procedure);
+        QFETCH(bool, loaded);
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QFETCH(QString, value);
+        EngineFixture fx;
+        const QString path = damagedAdventure(fx, ExtraRows, table, column);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(fx.engine.loadAdventure(path), loaded);
+        QCOMPARE(fx.boxes().size(), 1);
+        QVERIFY2(fx.boxes().first().startsWith(box), qPrintable(fx.boxes().first()));
+        QVERIFY2(fx.boxes().first().endsWith(QStringLiteral("  [%1]").arg(procedure)), qPrintable(fx.boxes().first()));
+        QCOMPARE(member(fx.engine, name, index), value);
+        QVERIFY(!fx.host.busy);
+    }
+
+    // What a number column holds beyond a whole number of its range: each value is reported
+    // (answered Ignore here) and not stored.
+    void numberColumns_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("errors");
+        const auto mismatch = [](const char* procedure) {
+            return QStringList{QStringLiteral("Error: [13]  Type mismatch  [%1]").arg(QLatin1String(procedure))};
+        };
+        const auto overflow = [](const char* procedure) {
+            return QStringList{QStringLiteral("Error: [6]  Overflow  [%1]").arg(QLatin1String(procedure))};
+        };
+        const char* msg = "UPDATE Messages SET msg_id = %1";
+        const auto message = [&](const char* tag, const char* v, const char* value, const QStringList& errors) {
+            QTest::newRow(tag) << "Messages" << QString::fromLatin1(msg).arg(QLatin1String(v)) << "sMessages" << 4
+                               << value << errors;
+        };
+        message("whole number", "4", "four", {});
+        message("real holding a whole number", "4.0", "four", {});
+        message("text of digits", "'4'", "four", {});
+        message("fraction", "4.5", "", mismatch("PopulateMessages"));
+        message("text", "'abc'", "", mismatch("PopulateMessages"));
+        message("empty text", "''", "", mismatch("PopulateMessages"));
+        message("text with a blank", "' 4'", "", mismatch("PopulateMessages"));
+        message("text with a sign", "'+4'", "", mismatch("PopulateMessages"));
+        message("text of a fraction", "'4.0'", "", mismatch("PopulateMessages"));
+        message("blob", "x'04'", "", mismatch("PopulateMessages"));
+        message("beyond 32 bits", "4294967300", "", overflow("PopulateMessages"));
+        message("text beyond 32 bits", "'4294967300'", "", overflow("PopulateMessages"));
+        message("text beyond 64 bits", "'99999999999999999999'", "", overflow("PopulateMessages"));
+        message("real beyond 32 bits", "4294967300.0", "", overflow("PopulateMessages"));
+        message("infinite", "9e999", "", overflow("PopulateMessages"));
+        QTest::newRow("negative text") << "Objects" << "UPDATE Objects SET obj_startloc = '-3' WHERE obj_id = 9"
+                                       << "obj_startloc" << 9 << "-3" << QStringList{};
+        QTest::newRow("start text") << "Objects" << "UPDATE Objects SET obj_startloc = 'hall' WHERE obj_id = 9"
+                                    << "obj_startloc" << 9 << "0" << mismatch("PopulateObjects");
+        QTest::newRow("object number beyond 32 bits")
+            << "Objects" << "UPDATE Objects SET obj_id = 4294967305 WHERE obj_id = 9" << "obj_desc" << 9 << ""
+            << overflow("PopulateObjects");
+        QTest::newRow("yes/no text") << "Objects" << "UPDATE Objects SET obj_carried = 'yes' WHERE obj_id = 9"
+                                     << "obj_carried" << 9 << "0" << mismatch("PopulateObjects");
+        QTest::newRow("yes/no number") << "Objects" << "UPDATE Objects SET obj_carried = 2 WHERE obj_id = 9"
+                                       << "obj_carried" << 9 << "1" << QStringList{};
+        QTest::newRow("location number text") << "Locations" << "UPDATE Locations SET loc_id = 'one'" << "sLocDesc" << 1
+                                              << "" << mismatch("PopulateLocations");
+        QTest::newRow("system message number fraction")
+            << "SysMsg" << "UPDATE SysMsg SET sys_id = 2.5 WHERE sys_id = 2" << "sSysMsgs" << 2 << ""
+            << mismatch("PopulateSysMsg");
+        QTest::newRow("word number beyond 32 bits")
+            << "Words" << "UPDATE Words SET wrd_id = 4294967297 WHERE rowid = 1" << "sVocab" << 0 << ""
+            << overflow("PopulateWords");
+        QTest::newRow("word number text") << "Words" << "UPDATE Words SET wrd_id = 'x' WHERE rowid = 1" << "sVocab" << 0
+                                          << "" << mismatch("PopulateWords");
+        QTest::newRow("word number, real") << "Words" << "UPDATE Words SET wrd_id = 1.0 WHERE rowid = 1" << "sVocab"
+                                           << 0 << "1 n" << QStringList{};
+        QTest::newRow("event word beyond 32 bits")
+            << "Events" << "UPDATE Events SET evt_word1no = 4294967402 WHERE evt_id = 3" << "iEvtWord1No" << 3 << "0"
+            << overflow("PopulateEventArray");
+        QTest::newRow("event word beyond 16 bits, real")
+            << "Events" << "UPDATE Events SET evt_word2no = 40000.0 WHERE evt_id = 3" << "iEvtWord2No" << 3 << "0"
+            << overflow("PopulateEventArray");
+        QTest::newRow("event word text") << "Events" << "UPDATE Events SET evt_word1no = 'quit' WHERE evt_id = 3"
+                                         << "iEvtWord1No" << 3 << "0" << mismatch("PopulateEventArray");
+        QTest::newRow("start location beyond 32 bits")
+            << "Sys" << "UPDATE Sys SET sys_startlocation = 4294967299" << "lCurrentLocation" << 0 << "0"
+            << overflow("LoadScrivoGame");
+        QTest::newRow("start location text") << "Sys" << "UPDATE Sys SET sys_startlocation = 'three'"
+                                             << "lCurrentLocation" << 0 << "0" << mismatch("LoadScrivoGame");
+        QTest::newRow("start location as digits") << "Sys" << "UPDATE Sys SET sys_startlocation = '3'"
+                                                  << "lCurrentLocation" << 0 << "3" << QStringList{};
+    }
+
+    void numberColumns()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, update);
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QFETCH(QString, value);
+        QFETCH(QStringList, errors);
+        EngineFixture fx;
+        for (int i = 0; i < errors.size(); ++i)
+            fx.prompts.queueAnswer(Prompts::Ignore);
+        const QString path = damagedAdventure(fx, ExtraRows, table, QString(), {update});
+        QVERIFY(!path.isEmpty());
+        QVERIFY(fx.engine.loadAdventure(path));
+        QCOMPARE(member(fx.engine, name, index), value);
+        QCOMPARE(fx.boxes(), errors);
+    }
+
+    // Rows past a table's limit are not even fetched, and the content is what the first rows
+    // give.
+    void onlyTheRowsUsedAreFetched()
+    {
+        const auto rows = [](const char* insert) {
+            return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) %1")
+                .arg(QLatin1String(insert));
+        };
+        EngineFixture fx;
+        QVERIFY(fx.loadTables({
+            rows("INSERT INTO Words SELECT 200 + i % 50, 'w' || (i % 1000) FROM n"),
+            rows("INSERT INTO SysMsg SELECT 32 + i, 'late ' || i FROM n"),
+            rows("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) SELECT 1 + i, 'thing ' || i, 1 FROM n"),
+        }));
+        const StoryEngine& e = fx.engine;
+        QVERIFY(fx.prompts.shown().isEmpty());
+        // 37 standard words, then our first 219.
+        QCOMPARE(e.sVocab[255], QStringLiteral("%1 w218").arg(200 + 218 % 50));
+        // 32 standard system messages, then our first 224; the numbers past 255 are never read.
+        QCOMPARE(e.sSysMsgs[31], QStringLiteral("N"));
+        QCOMPARE(e.sSysMsgs[32], QStringLiteral("late 0"));
+        QCOMPARE(e.sSysMsgs[255], QStringLiteral("late 223"));
+        // The light, then our first 255.
+        QCOMPARE(e.aObjects[0].obj_desc, QStringLiteral("a source of light."));
+        QCOMPARE(e.aObjects[255].obj_desc, QStringLiteral("thing 254"));
+        QCOMPARE(e.aObjects[1].obj_desc, QStringLiteral("thing 0"));
+        QCOMPARE(e.rowsFetched().value(QStringLiteral("PopulateWords")), 256);
+        QCOMPARE(e.rowsFetched().value(QStringLiteral("PopulateSysMsg")), 256);
+        QCOMPARE(e.rowsFetched().value(QStringLiteral("PopulateObjects")), 256);
     }
 
     void titleWithoutAuthor()

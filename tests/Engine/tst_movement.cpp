@@ -43,6 +43,10 @@ private slots:
     void gotoMovesSilently();
     void messages_data();
     void messages();
+    void longExits_data();
+    void longExits();
+    void longDescriptions_data();
+    void longDescriptions();
 };
 
 void TestMovement::exits_data()
@@ -215,6 +219,62 @@ void TestMovement::messages()
     QCOMPARE(fx.engine.GetMessage(number), QString());
     QCOMPARE(fx.since(from), printed);
     QCOMPARE(fx.boxes(), box.isEmpty() ? QStringList() : QStringList{box});
+}
+
+// Long and odd exit texts are read word by word as short ones are.
+void TestMovement::longExits_data()
+{
+    QTest::addColumn<QString>("exit");
+    QTest::addColumn<int>("location");
+
+    const QString words = QStringLiteral("x 2 ").repeated(20000);
+    QTest::newRow("the last of many words") << words + "n 5" << 5;
+    QTest::newRow("stored upper case, first letter") << words + "NE 6" << 6;
+    QTest::newRow("no word matches") << words + "s 5" << 1;
+    QTest::newRow("a long run of blanks") << "n" + QString(100000, u' ') + "4" << 4;
+    QTest::newRow("blanks at both ends") << QString(50000, u' ') + "n 3" + QString(50000, u' ') << 3;
+    QTest::newRow("a word before the destination's blank") << "n 7 9" << 7;
+    QTest::newRow("a number cut by a letter") << "n 6x2" << 6;
+}
+
+void TestMovement::longExits()
+{
+    QFETCH(QString, exit);
+    QFETCH(int, location);
+    EngineFixture fx;
+    fx.load(world({}));
+    fx.engine.sLocExit[0][1] = exit;
+    const QString reply = fx.reply("n");
+    QCOMPARE(fx.engine.lCurrentLocation, location);
+    QCOMPARE(reply, location == 1 ? NoWay : QStringLiteral("Room %1\n").arg(location));
+    QVERIFY(fx.boxes().isEmpty());
+}
+
+// Unwrapping keeps its rule however many line breaks a text holds.
+void TestMovement::longDescriptions_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+
+    const int n = 50000;
+    QTest::newRow("lines join") << QStringLiteral("ab\r\n").repeated(n) + "end"
+                                << QStringLiteral("ab").repeated(n) + "end";
+    QTest::newRow("empty lines give blanks")
+        << QStringLiteral("ab\r\n\r\n").repeated(n) << QStringLiteral("ab ").repeated(n);
+    QTest::newRow("breaks only") << QStringLiteral("\r\n").repeated(n) << QString(n - 1, u' ');
+    QTest::newRow("lone breaks stay") << QStringLiteral("a\rb\n").repeated(n) << QStringLiteral("a\rb\n").repeated(n);
+}
+
+void TestMovement::longDescriptions()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    EngineFixture fx;
+    fx.engine.sMessages[1] = stored;
+    const qsizetype from = fx.mark();
+    fx.engine.GetMessage(1);
+    QCOMPARE(fx.engine.storyText().mid(from), shown + "\r\n");
+    QCOMPARE(StoryEngine::UnWrapText(stored), shown);
 }
 
 QTEST_MAIN(TestMovement)

@@ -191,6 +191,192 @@ private slots:
             QVERIFY(fx.messages().at(0).endsWith("[SaveGame]"));
     }
 
+    // A damaged saved game is refused whole: the box says what is wrong, and the play keeps
+    // its objects, location, flags and story as they were.
+    void damagedSavedGame_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("box");
+        const auto box = [](int number, const QString& text, const char* procedure) {
+            return QStringLiteral("Error: [%1]  %2  [%3]").arg(number).arg(text, QLatin1String(procedure));
+        };
+        QTest::newRow("location outside 0 to 255")
+            << "UPDATE Saves SET sav_loc = 300" << box(9, "The saved location 300 is outside 0 to 255", "LoadGame");
+        QTest::newRow("location without a description")
+            << "UPDATE Saves SET sav_loc = 9" << box(9, "The saved location 9 does not exist", "LoadGame");
+        QTest::newRow("no location") << "UPDATE Saves SET sav_loc = NULL" << box(94, "Invalid use of Null", "LoadGame");
+        QTest::newRow("object number outside 0 to 255")
+            << "UPDATE SavesObjects SET obj_id = 300 WHERE obj_id = 7"
+            << box(9, "The saved object 300 is outside 0 to 255", "LoadGame");
+        QTest::newRow("negative object number")
+            << "UPDATE SavesObjects SET obj_id = -1 WHERE obj_id = 7"
+            << box(9, "The saved object -1 is outside 0 to 255", "LoadGame");
+        QTest::newRow("object without a location")
+            << "UPDATE SavesObjects SET obj_location = NULL WHERE obj_id = 7"
+            << box(94, "Invalid use of Null", "LoadGame");
+        QTest::newRow("flag number outside 0 to 1024")
+            << "UPDATE SavesFlags SET sav_flags = '1:1  2000:5'"
+            << box(9, "The saved flags text names flag 2000, outside 0 to 1024", "RestoreSavedFlags");
+        QTest::newRow("flag value beyond 32 bits")
+            << "UPDATE SavesFlags SET sav_flags = '1:1  38:99999999999'"
+            << box(6, "The saved value of flag 38 does not fit in 32 bits", "RestoreSavedFlags");
+        QTest::newRow("flag number not a number")
+            << "UPDATE SavesFlags SET sav_flags = '1:1  x:4'"
+            << box(13, "The saved flags entry \"x:4\" is not two whole numbers", "RestoreSavedFlags");
+        QTest::newRow("flag value not a number")
+            << "UPDATE SavesFlags SET sav_flags = '1:1  38:two  5:5'"
+            << box(13, "The saved flags entry \"38:two\" is not two whole numbers", "RestoreSavedFlags");
+    }
+    void damagedSavedGame()
+    {
+        QFETCH(QString, damage);
+        SavesFixture fx;
+        fx.engine.lCurrentLocation = 2;
+        fx.put(1, 254, true, false);
+        fx.put(2, 253, true, true);
+        fx.put(7, 1, false, false);
+        fx.engine.lFlags[1] = 4;
+        fx.engine.lFlags[38] = 2;
+        fx.save("Bad");
+        fx.cn().Execute(damage);
+
+        fx.engine.lCurrentLocation = 3;
+        fx.put(1, 3, false, false);
+        fx.put(2, 252, false, false);
+        fx.put(7, 254, true, false);
+        fx.engine.lFlags.fill(0);
+        fx.engine.lFlags[5] = 9;
+        fx.engine.lFlags[38] = 3;
+        const auto objects = fx.engine.aObjects;
+        const auto flags = fx.engine.lFlags;
+        fx.host.choices = {"Bad"};
+        const auto m = fx.mark();
+        fx.engine.sessionWork([&] { fx.engine.LoadGame(); }); // the error box answers Abort
+
+        QVERIFY(!fx.engine.sessionEnded());
+        QCOMPARE(fx.since(m), QString());
+        QCOMPARE(fx.engine.lCurrentLocation, 3);
+        for (int n = 0; n < 256; ++n)
+            QCOMPARE(fx.state(n), (QList<int>{objects[n].obj_location, objects[n].obj_carried, objects[n].obj_worn}));
+        QVERIFY(fx.engine.lFlags == flags);
+        QTEST(fx.messages().join(u'|'), "box");
+    }
+
+    // Ignore in the box skips the damaged entry; the rest of the position is restored.
+    void ignoredDamagedEntryIsSkipped()
+    {
+        SavesFixture fx;
+        fx.engine.lCurrentLocation = 2;
+        fx.put(1, 254, true, false);
+        fx.put(7, 1, false, false);
+        fx.engine.lFlags[1] = 4;
+        fx.save("Bad");
+        fx.cn().Execute("UPDATE SavesObjects SET obj_id = 300 WHERE obj_id = 7");
+        fx.cn().Execute("UPDATE SavesFlags SET sav_flags = '1:4  2000:5  38:2'");
+        fx.engine.lCurrentLocation = 3;
+        fx.put(1, 3, false, false);
+        fx.put(7, 252, false, false);
+        fx.engine.lFlags.fill(0);
+        fx.host.choices = {"Bad"};
+        fx.prompts.queueAnswer(Prompts::Ignore);
+        fx.prompts.queueAnswer(Prompts::Ignore);
+        fx.engine.LoadGame();
+
+        QCOMPARE(fx.messages().size(), 2);
+        QCOMPARE(fx.engine.lCurrentLocation, 2);
+        QCOMPARE(fx.state(1), (QList<int>{254, 1, 0}));
+        QCOMPARE(fx.state(7), (QList<int>{252, 0, 0}));
+        QCOMPARE(fx.engine.lFlags[1], 4);
+        QCOMPARE(fx.engine.lFlags[38], 2);
+        QVERIFY(fx.engine.storyText().endsWith("Game Bad loaded\r\n"));
+    }
+
+    // A slot numbered 0 or below is saved over like any other: all of its rows are replaced.
+    void savingOverASlotNumberedBelowOne_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("0") << 0;
+        QTest::newRow("-5") << -5;
+    }
+    void savingOverASlotNumberedBelowOne()
+    {
+        QFETCH(int, id);
+        SavesFixture fx;
+        fx.cn().Execute("INSERT INTO Saves (sav_id, sav_name, sav_loc) VALUES (?, 'Slot', 3)", {id});
+        for (int obj : {1, 2})
+            fx.cn().Execute("INSERT INTO SavesObjects (sav_id, obj_id, obj_desc, obj_location) VALUES (?, ?, 'old', 3)",
+                            {id, obj});
+        fx.cn().Execute("INSERT INTO SavesFlags (sav_id, sav_flags) VALUES (?, '9:9')", {id});
+        fx.engine.lFlags[4] = 8;
+        const auto m = fx.mark();
+        fx.save("Slot");
+
+        QVERIFY(fx.messages().isEmpty());
+        QCOMPARE(fx.since(m), QString("Game has been saved as Slot\n\n"));
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM Saves"), 1);
+        QCOMPARE(fx.count("SELECT sav_id FROM Saves WHERE sav_name = 'Slot'"), id);
+        QCOMPARE(fx.count("SELECT sav_loc FROM Saves"), 1);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM SavesObjects WHERE sav_id = ?", {id}), 4); // objects 0, 1, 2, 7
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM SavesObjects"), 4);
+        QCOMPARE(fx.cn().scalar("SELECT sav_flags FROM SavesFlags WHERE sav_id = ?", {id}).toString(), QString("4:8"));
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM SavesFlags"), 1);
+    }
+
+    // Long saved flags texts read the same as short ones: every entry in order, a later entry
+    // of a flag winning, and a tail without a colon left unread.
+    void longFlagsText_data()
+    {
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("to the end") << QString();
+        QTest::newRow("tail without a colon") << QString("  7 8 9");
+    }
+    void longFlagsText()
+    {
+        QFETCH(QString, tail);
+        SavesFixture fx;
+        QString text;
+        std::array<qint32, StoryEngine::FlagCount> expected{};
+        for (int i = 0; i < 50000; ++i) {
+            const int flag = (i * 7) % StoryEngine::FlagCount;
+            const qint32 value = i % 3 == 0 ? -i : i;
+            if (i > 0)
+                text += i % 2 ? QStringLiteral("  ") : QStringLiteral("   ");
+            text += QString::number(flag) + u':' + QString::number(value);
+            expected[flag] = value;
+        }
+        text += tail;
+        fx.engine.RestoreSavedFlags(text);
+        QVERIFY(fx.engine.lFlags == expected);
+        QCOMPARE(text, tail.isEmpty() ? QString() : QString("7 8 9"));
+        QVERIFY(fx.messages().isEmpty());
+    }
+
+    // The headless chooser always answers: a queued text is its answer as it stands, and an
+    // empty name is no choice, as a closed chooser.
+    void headlessChooserAlwaysAnswers_data()
+    {
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("nothing queued") << QStringList{} << "Cancel" << false;
+        QTest::newRow("empty name") << QStringList{""} << "Cancel" << false;
+        QTest::newRow("a name") << QStringList{"Slot"} << "Slot" << false;
+        QTest::newRow("the cancel answer") << QStringList{"Cancel"} << "Cancel" << false;
+    }
+    void headlessChooserAlwaysAnswers()
+    {
+        QFETCH(QStringList, queued);
+        HeadlessHost host;
+        for (const QString& name : queued)
+            host.choices.push_back(name);
+        sSavedGameChoice.clear();
+        bSavedGameChosen = false;
+        host.showSavedGameChooser();
+        QTEST(sSavedGameChoice, "choice");
+        QTEST(bSavedGameChosen, "chosen");
+        QVERIFY(host.choices.empty());
+    }
+
     // A statement failing in the middle of a save, answered Abort: the position saved before
     // under that name is kept whole, and nothing claims the save.
     void failedSaveKeepsThePreviousPosition()
@@ -245,7 +431,7 @@ private slots:
         fx.save("cancel");
         fx.engine.lCurrentLocation = 3;
         // The chooser answers while the restore waits.
-        fx.host.choices = {QString()};
+        fx.host.choices = {std::nullopt};
         fx.host.onEvents = [&] {
             sSavedGameChoice = answer;
             bSavedGameChosen = chosen;
@@ -265,7 +451,7 @@ private slots:
         SavesFixture fx;
         fx.save("Slot");
         fx.engine.LoadGame(); // the host's chooser cancels
-        fx.host.choices = {QString()};
+        fx.host.choices = {std::nullopt};
         int waits = 0;
         fx.host.onEvents = [&] {
             if (++waits == 1)
@@ -293,7 +479,7 @@ private slots:
         const QString other = fx.adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A field')",
                                             "INSERT INTO Saves (sav_id, sav_name, sav_loc) VALUES (1, 'Slot', 0)"},
                                            "other.sk");
-        fx.host.choices = {QString()};
+        fx.host.choices = {std::nullopt};
         fx.host.onEvents = [&] {
             fx.host.onEvents = nullptr;
             QVERIFY(fx.engine.loadAdventure(other));

@@ -1,4 +1,6 @@
 #include "EngineFixture.h"
+#include "Engine/Ui/frmDebug.h"
+#include "Engine/Ui/frmPlaySolution.h"
 #include "Engine/Ui/frmRun.h"
 
 #include <QLineEdit>
@@ -114,6 +116,110 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w.engine().iHistoryPos, qint16(1));
         QCOMPARE(w.engine().lFlags[31], 1);
+    }
+
+    // The end of a turn tidies the story's end to one line break; the host's text follows,
+    // headless and in the window alike. (No prompt: the engine holds no system messages.)
+    void storyEndTidied_data()
+    {
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QString>("story");
+        QTest::newRow("one break") << QStringList{"x"} << "x\r\n";
+        QTest::newRow("an empty line after") << QStringList{"x\r\n"} << "x\r\n";
+        QTest::newRow("lone breaks") << QStringList{"x\n\r"} << "x\r\n";
+        QTest::newRow("breaks only") << QStringList{"\r\n"} << "";
+        QTest::newRow("inner breaks stay") << QStringList{"a\r\n", "b\n"} << "a\r\n\r\nb\r\n";
+    }
+
+    void storyEndTidied()
+    {
+        QFETCH(QStringList, written);
+        QFETCH(QString, story);
+        EngineFixture fx;
+        frmRun w;
+        for (StoryEngine* e : {&fx.engine, &w.engine()}) {
+            e->ClearScreen();
+            for (int turn = 0; turn < 3; ++turn) {
+                for (const QString& text : written)
+                    e->WriteText(text);
+                e->GetNextInput();
+            }
+            QCOMPARE(e->storyText(), story.repeated(3));
+        }
+        QCOMPARE(fx.host.story, fx.engine.storyText());
+        QCOMPARE(w.txtLocation->toPlainText(), QString(story.repeated(3)).replace("\r\n", "\n"));
+    }
+
+    // The engine's boxes belong to the story window, which stays in front of the main window.
+    void boxesBelongToTheStoryWindow_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("a load that ends the session") << "load";
+        QTest::newRow("a turn") << "turn";
+        QTest::newRow("a menu command") << "menu";
+    }
+
+    void boxesBelongToTheStoryWindow()
+    {
+        QFETCH(QString, work);
+        EngineFixture fx;
+        // Without a location the load ends the session with its box.
+        QStringList sql;
+        if (work != QLatin1String("load"))
+            sql << QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A room')");
+        const QString path = fx.adventure(sql);
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        if (work == QLatin1String("turn"))
+            typeLine(w, QStringLiteral("quit"));
+        else if (work == QLatin1String("menu"))
+            w.mnuSaveGame->trigger();
+        QVERIFY(!fx.prompts.shown().isEmpty());
+        for (const Prompts::Shown& box : fx.prompts.shown())
+            QCOMPARE(box.owner, static_cast<QObject*>(&w));
+    }
+
+    // The open dialog comes up with "*.sk" in its file name box.
+    void openDialogPreset()
+    {
+        struct DialogLog final : Prompts::Host {
+            QList<Prompts::FileDialog> files;
+            Prompts::Answer message(const Prompts::MessageBox&) override { return Prompts::Ok; }
+            std::optional<QString> input(const Prompts::InputBox&) override { return std::nullopt; }
+            std::optional<QString> file(const Prompts::FileDialog& d) override
+            {
+                files << d;
+                return std::nullopt;
+            }
+            std::optional<QColor> colour(const QColor&, const QString&) override { return std::nullopt; }
+            std::optional<QFont> font(const QFont&, const QString&) override { return std::nullopt; }
+            int exec(QDialog&) override { return 0; }
+        } log;
+        frmRun w;
+        Prompts::setHost(&log);
+        w.mnuLoadScrivo->trigger();
+        Prompts::setHost(nullptr);
+        QCOMPARE(log.files.size(), 1);
+        QCOMPARE(log.files.first().mode, Prompts::FileDialog::Open);
+        QCOMPARE(log.files.first().directory, QStringLiteral("*.sk"));
+        QCOMPARE(log.files.first().filter, QStringLiteral("Scrivo Adventures (*.sk)"));
+    }
+
+    // Only the flags window stays above other windows; the solution window is an ordinary
+    // window that never covers the story for good.
+    void onlyTheFlagsWindowStaysOnTop()
+    {
+        Prompts::ScriptedPrompts prompts;
+        frmRun w;
+        w.show();
+        w.mnuDebug->trigger();
+        w.mnuShowFlags->trigger();
+        QVERIFY(w.frmSolution && w.frmSolution->isVisible());
+        QCOMPARE(w.frmSolution->windowType(), Qt::Window);
+        QVERIFY(!(w.frmSolution->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(w.flagsWindow());
+        QVERIFY(w.flagsWindow()->windowFlags() & Qt::WindowStaysOnTopHint);
     }
 };
 

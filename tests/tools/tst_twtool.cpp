@@ -16,11 +16,16 @@ class TestTwTool : public QObject {
         p.start(tool(), args);
         p.write(input);
         p.closeWriteChannel();
-        p.waitForFinished(60000);
+        // A run that does not end is a failure of its own, never a hung test.
+        const bool finished = p.waitForFinished(60000);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished();
+        }
         if (err)
             *err = p.readAllStandardError();
         if (rc)
-            *rc = p.exitCode();
+            *rc = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return p.readAllStandardOutput();
     }
 
@@ -68,6 +73,28 @@ private slots:
         QVERIFY(story.contains(QStringLiteral("[finish]\nWould you like another go?\n")));
         QVERIFY(err.contains("[box] Quit: Are you sure?"));
         QVERIFY(err.contains("[box] Taleweave: Please type the name of your saved game"));
+    }
+
+    // "?choose" without a name closes the chooser unanswered: the restore ends at once, and
+    // the lines after it still play.
+    void emptyChoiceEndsTheRestore()
+    {
+        const QString file = dir.filePath(QStringLiteral("choose.sk"));
+        run({QStringLiteral("create"), file}, {});
+        {
+            ConnectionPtr cn = AdventureFile::open(file);
+            cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A cellar.')"));
+        }
+        QByteArray err;
+        int rc = -1;
+        const QByteArray out =
+            run({QStringLiteral("play"), file}, "?text Cellar\nsave\n?choose\nload\ni\n", &err, &rc);
+        QCOMPARE(rc, 0);
+        const QString story = QString::fromUtf8(out);
+        QVERIFY2(story.contains(QStringLiteral("Game has been saved as Cellar\n")), qPrintable(story));
+        QVERIFY(!story.contains(QStringLiteral("loaded")));
+        QVERIFY2(story.contains(QStringLiteral("[i]\n")), qPrintable(story));
+        QVERIFY(!err.contains("unknown answer"));
     }
 };
 
