@@ -1,5 +1,6 @@
 #include "IDE/Icons.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -86,13 +87,16 @@ QPixmap logo(const QSize& size)
     for (int x = 16; x < size.width() - 16; x += 24)
         wave.quadTo(x + 6, size.height() * (x / 24 % 2 ? 0.6 : 0.8), x + 12, size.height() * 0.7);
     p.drawPath(wave);
+    const QString name = QStringLiteral("Taleweave");
     QFont f = p.font();
-    f.setPixelSize(size.height() / 4);
+    f.setPixelSize(qMax(1, size.height() / 4));
     f.setBold(true);
+    // The name stays whole inside the frame, whatever the logo's size.
+    for (int px = f.pixelSize(); px > 6 && QFontMetrics(f).horizontalAdvance(name) > size.width() - 24; --px)
+        f.setPixelSize(px - 1);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, size.width(), int(size.height() * 0.62)), Qt::AlignHCenter | Qt::AlignBottom,
-               QStringLiteral("Taleweave"));
+    p.drawText(QRect(0, 0, size.width(), int(size.height() * 0.62)), Qt::AlignHCenter | Qt::AlignBottom, name);
     return pm;
 }
 

@@ -7,22 +7,25 @@
 // outlives the adventure it works on. An editor that has no window is deleted by the main
 // window.
 //
-// Talking back: after a save the editor calls the main window's OnRecordUpdate(kind, bookmark)
-// (the bookmark is the saved row's rowid, or a null QVariant for a row it added); whenever its
-// window unloads, for whatever reason (OK after a save, Cancel, the window closed), it calls
+// Talking back: the factory hands each editor an EditorHost, and that is all an editor knows of
+// the main window. After a save the editor calls the host's OnRecordUpdate(kind, bookmark) (the
+// bookmark is the saved row's rowid, or a null QVariant for a row it added); whenever its window
+// unloads, for whatever reason (OK after a save, Cancel, the window closed), it calls
 // Unloaded().
 
+#include "IDE/EditorHost.h"
 #include "Platform/Database/Connection.h"
 
 #include <QString>
-#include <functional>
 #include <utility>
 
 class QWidget;
 
 class RecordEditor {
 public:
-    virtual ~RecordEditor() = default;
+    // An editor that goes without having reported its unload reports it now, so that its
+    // registration never outlives it.
+    virtual ~RecordEditor() { Unloaded(); }
 
     // The editor's window (shown modeless by EditRecord and NewRecord).
     virtual QWidget* window() = 0;
@@ -37,17 +40,19 @@ public:
     // Opens an empty editor for a new row of the kind's table.
     virtual void NewRecord(ConnectionPtr& cn, Recordset& rs) = 0;
 
-    // Reports the window's unload to whoever registered it. Only the first call counts, so an
-    // editor may call it from its close and again from its destructor without harm.
+    // Reports the window's unload to the host that registered it. Only the first call counts, so
+    // an editor may call it from its close and again from its destructor without harm.
     void Unloaded()
     {
-        if (auto report = std::exchange(m_unloaded, nullptr))
-            report();
+        if (EditorHost* host = std::exchange(m_host, nullptr))
+            host->editorUnloaded(*this);
     }
 
-    // Set by the main window when it registers the window: what Unloaded() reports to.
-    void setUnloadHandler(std::function<void()> handler) { m_unloaded = std::move(handler); }
+    // Set by the host when it registers the window (what Unloaded() reports to), and cleared by
+    // a host that goes first. The report may come from this base's destructor: the host reads
+    // nothing of the editor then but its Key.
+    void setHost(EditorHost* host) { m_host = host; }
 
 private:
-    std::function<void()> m_unloaded;
+    EditorHost* m_host = nullptr;
 };

@@ -22,7 +22,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindows
     setFixedSize(7455 / 15, 4485 / 15);
 
     picLogo = new QLabel(this);
-    picLogo->setPixmap(Icons::logo(QSize(180, 200)));
+    // The whole logo at its own aspect (320 by 200), sized for the box's left part.
+    picLogo->setPixmap(Icons::logo(QSize(192, 120)));
+    picLogo->setAlignment(Qt::AlignCenter);
     picLogo->setAutoFillBackground(true);
     picLogo->setBackgroundRole(QPalette::Window);
 

@@ -7,6 +7,7 @@
 #include "Engine/Ui/frmRun.h"
 #include "IDE/Icons.h"
 #include "IDE/MainLayout.h"
+#include "IDE/RecordEditor.h"
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmAbout.h"
@@ -26,12 +27,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -73,6 +76,13 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
 
 frmMain2::~frmMain2()
 {
+    // The tree goes with the window's children, after this part of the window.
+    disconnect(tvwCatalog, nullptr, this, nullptr);
+    // The editors outlive this part of the window (they go with its children): they must not
+    // report to it any more.
+    for (auto it = m_editors.keyBegin(); it != m_editors.keyEnd(); ++it)
+        (*it)->setHost(nullptr);
+    m_editors.clear();
     delete m_run;
     for (const auto& r : m_retiredRuns)
         delete r;
@@ -93,55 +103,68 @@ frmAbout* frmMain2::aboutBox() const
     return m_about;
 }
 
+QWidget* frmMain2::logoPanel() const
+{
+    return picMain;
+}
+
+QAction* frmMain2::action(const QString& name) const
+{
+    return name.isEmpty() ? nullptr : findChild<QAction*>(name);
+}
+
 void frmMain2::buildMenus()
 {
-    const auto item = [](QMenu* menu, const char* caption, QKeySequence keys = {}) {
+    const auto item = [](QMenu* menu, const char* name, const char* caption, QKeySequence keys = {}) {
         QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(keys);
         return a;
     };
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuNewRecord = item(mnuFile, "", QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuEditRecord = item(mnuFile, "");
-    mnuDelRecord = item(mnuFile, "");
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuNewRecord = item(mnuFile, "mnuNewRecord", "", QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuEditRecord = item(mnuFile, "mnuEditRecord", "");
+    mnuDelRecord = item(mnuFile, "mnuDelRecord", "");
     mnuFile->addSeparator();
-    mnuPrint = item(mnuFile, "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuPrintPreview = item(mnuFile, "Print Preview");
+    mnuPrint = item(mnuFile, "mnuPrint", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print Preview");
     mnuFile->addSeparator();
-    mnuNewAdventure = item(mnuFile, "New &Adventure");
-    mnuLoadAdventure = item(mnuFile, "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuNewAdventure = item(mnuFile, "mnuNewAdventure", "New &Adventure");
+    mnuLoadAdventure = item(mnuFile, "mnuLoadAdventure", "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuFile->addSeparator();
-    mnuDecompile = item(mnuFile, "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuImport = item(mnuFile, "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
-    mnuVerify = item(mnuFile, "&Verify Adventure", QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuDecompile = item(mnuFile, "mnuDecompile", "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuImport = item(mnuFile, "mnuImport", "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnuVerify = item(mnuFile, "mnuVerify", "&Verify Adventure", QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuVerify->setEnabled(false);
-    mnuRunAdventure = item(mnuFile, "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuRunAdventure = item(mnuFile, "mnuRunAdventure", "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuRunAdventure->setEnabled(false);
     mnuFile->addSeparator();
-    mnuMRU1 = item(mnuFile, "");
-    mnuMRU2 = item(mnuFile, "");
-    mnuMRU3 = item(mnuFile, "");
+    mnuMRU1 = item(mnuFile, "mnuMRU1", "");
+    mnuMRU2 = item(mnuFile, "mnuMRU2", "");
+    mnuMRU3 = item(mnuFile, "mnuMRU3", "");
     mnugap6 = mnuFile->addSeparator();
+    mnugap6->setObjectName(QStringLiteral("mnugap6"));
     for (QAction* a : {mnuMRU1, mnuMRU2, mnuMRU3, mnugap6})
         a->setVisible(false);
-    mnuExit = item(mnuFile, "Exit Taleweave");
+    mnuExit = item(mnuFile, "mnuExit", "Exit Taleweave");
 
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    mnuFoldersList = item(mnuEdit, "Folders List", QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuButtonBar = item(mnuEdit, "Taleweave Bar");
+    mnuFoldersList = item(mnuEdit, "mnuFoldersList", "Folders List", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuButtonBar = item(mnuEdit, "mnuButtonBar", "Taleweave Bar");
     for (QAction* a : {mnuFoldersList, mnuButtonBar}) {
         a->setCheckable(true);
         a->setChecked(true);
     }
     mnuEdit->addSeparator();
-    mnuCut = item(mnuEdit, "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuCopy = item(mnuEdit, "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuPaste = item(mnuEdit, "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuCut = item(mnuEdit, "mnuCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuCopy = item(mnuEdit, "mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuPaste = item(mnuEdit, "mnuPaste", "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelpMe = item(mnuHelp, "Help on Taleweave", QKeySequence(Qt::Key_F1));
-    mnuTutorial = item(mnuHelp, "Taleweave Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
-    mnuAbout = item(mnuHelp, "&About Taleweave", QKeySequence(Qt::CTRL | Qt::Key_F1));
+    mnuHelpMe = item(mnuHelp, "mnuHelpMe", "Help on Taleweave", QKeySequence(Qt::Key_F1));
+    mnuTutorial = item(mnuHelp, "mnuTutorial", "Taleweave Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
+    mnuAbout = item(mnuHelp, "mnuAbout", "&About Taleweave", QKeySequence(Qt::CTRL | Qt::Key_F1));
 
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMain2::mnuFile_Click);
     connect(mnuMRU1, &QAction::triggered, this, &frmMain2::mnuMRU1_Click);
@@ -158,6 +181,7 @@ void frmMain2::buildMenus()
     connect(mnuAbout, &QAction::triggered, this, &frmMain2::mnuAbout_Click);
 
     tlbMain = addToolBar(QStringLiteral("tlbMain"));
+    tlbMain->setObjectName(QStringLiteral("tlbMain"));
     tlbMain->setMovable(false);
     tlbMain->setIconSize(QSize(16, 16));
     const QList<QPair<QString, QString>> buttons = {
@@ -176,6 +200,7 @@ void frmMain2::buildMenus()
     }
     tlbMain->addSeparator();
     cmdNewRecord = new QPushButton(QStringLiteral("&New Record"), tlbMain);
+    cmdNewRecord->setObjectName(QStringLiteral("cmdNewRecord"));
     tlbMain->addWidget(cmdNewRecord);
 }
 
@@ -185,28 +210,51 @@ void frmMain2::buildPanels()
     setCentralWidget(central);
 
     twBBar = new QFrame(central);
+    twBBar->setObjectName(QStringLiteral("twBBar"));
     twBBar->setFrameStyle(QFrame::StyledPanel);
     auto* barOuter = new QVBoxLayout(twBBar);
     barOuter->setContentsMargins(0, 0, 0, 0);
-    // Nine large buttons do not fit a small window: the bar scrolls instead of squeezing them.
+    barOuter->setSpacing(0);
+    // The caption stands above the items and is never scrolled away or cut.
+    auto* barCaption = new QLabel(QStringLiteral("Taleweave Shortcuts"), twBBar);
+    barCaption->setObjectName(QStringLiteral("twBBarCaption"));
+    barCaption->setAlignment(Qt::AlignCenter);
+    barCaption->setWordWrap(true);
+    barCaption->setContentsMargins(2, 2, 2, 2);
+    QFont captionFont = barCaption->font();
+    captionFont.setPointSizeF(captionFont.pointSizeF() * 0.85);
+    barCaption->setFont(captionFont);
+    barOuter->addWidget(barCaption);
+    // Nine large buttons do not fit a small window: the items scroll instead of being
+    // squeezed, with an arrow button above and below them for the mouse (the wheel works too).
+    const auto arrow = [this](Qt::ArrowType type, const char* name) {
+        auto* b = new QToolButton(twBBar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setArrowType(type);
+        b->setAutoRaise(true);
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setFixedHeight(16);
+        b->hide();
+        return b;
+    };
+    m_barUp = arrow(Qt::UpArrow, "twBBarUp");
+    barOuter->addWidget(m_barUp);
     auto* barScroll = new QScrollArea(twBBar);
+    barScroll->setObjectName(QStringLiteral("twBBarItems"));
     barScroll->setFrameShape(QFrame::NoFrame);
     barScroll->setWidgetResizable(true);
     barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    barOuter->addWidget(barScroll);
+    barOuter->addWidget(barScroll, 1);
+    m_barDown = arrow(Qt::DownArrow, "twBBarDown");
+    barOuter->addWidget(m_barDown);
     auto* barItems = new QWidget(barScroll);
     barScroll->setWidget(barItems);
     auto* barLayout = new QVBoxLayout(barItems);
     barLayout->setContentsMargins(2, 2, 2, 2);
     barLayout->setSpacing(2);
-    auto* barCaption = new QLabel(QStringLiteral("Taleweave Shortcuts"), barItems);
-    barCaption->setAlignment(Qt::AlignCenter);
-    barCaption->setWordWrap(true);
-    QFont captionFont = barCaption->font();
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 0.85);
-    barCaption->setFont(captionFont);
-    barLayout->addWidget(barCaption);
     twBBarGroup = new QButtonGroup(this);
     for (int k = 1; k <= 9; ++k) {
         const RecordKind& kind = recordKind(k);
@@ -221,14 +269,31 @@ void frmMain2::buildPanels()
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setCheckable(true);
         b->setAutoRaise(true);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // As wide as the bar, never wider: a wider item would be cut at both sides.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         twBBarGroup->addButton(b, k);
         barLayout->addWidget(b);
     }
     barLayout->addStretch();
+    QScrollBar* barSteps = barScroll->verticalScrollBar();
+    barSteps->setSingleStep(twBBarGroup->button(1)->sizeHint().height() + barLayout->spacing());
+    connect(m_barUp, &QToolButton::clicked, barSteps,
+            [barSteps] { barSteps->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+    connect(m_barDown, &QToolButton::clicked, barSteps,
+            [barSteps] { barSteps->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+    connect(barSteps, &QScrollBar::rangeChanged, this, [this, barSteps] {
+        // Shown, the arrows take their own height from the items; hidden, they give it back.
+        const int arrows = m_barUp->height() + m_barDown->height();
+        const bool needed = m_barUp->isVisibleTo(twBBar) ? barSteps->maximum() > arrows : barSteps->maximum() > 0;
+        m_barUp->setVisible(needed);
+        m_barDown->setVisible(needed);
+        updateBarArrows(barSteps);
+    });
+    connect(barSteps, &QScrollBar::valueChanged, this, [this, barSteps] { updateBarArrows(barSteps); });
     connect(twBBarGroup, &QButtonGroup::idClicked, this, &frmMain2::twBBar_ItemClick);
 
     lblback = new QLabel(central);
+    lblback->setObjectName(QStringLiteral("lblback"));
     lblback->setAutoFillBackground(true);
     lblback->setBackgroundRole(QPalette::Dark);
     lblfront = new QLabel(QStringLiteral("Taleweave"), central);
@@ -245,22 +310,35 @@ void frmMain2::buildPanels()
     tvwCatalog = new QTreeWidget(picTvw);
     tvwCatalog->setHeaderHidden(true);
     tvwCatalog->setFrameShape(QFrame::NoFrame);
-    connect(tvwCatalog, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { tvwCatalog_NodeClick(node); });
+    tvwCatalog->setObjectName(QStringLiteral("tvwCatalog"));
+    // A node reached with the keyboard is chosen as a click chooses it. A click whose press made
+    // its node current was handled then; its release does not choose the node again.
+    connect(tvwCatalog, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node)
+            tvwCatalog_NodeClick(node);
+    });
+    connect(tvwCatalog, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
+        if (node == std::exchange(m_currentAtPress, nullptr))
+            tvwCatalog_NodeClick(node);
+    });
+    tvwCatalog->viewport()->installEventFilter(this);
     auto* treeLayout = new QVBoxLayout(picTvw);
     treeLayout->setContentsMargins(1, 1, 0, 0);
     treeLayout->addWidget(tvwCatalog);
 
     grdMain = new QTableView(central);
-    gridModel = new RecordsetModel(this);
-    gridSort = new QSortFilterProxyModel(this);
-    gridSort->setSourceModel(gridModel);
-    gridSort->setSortRole(Qt::UserRole);
-    grdMain->setModel(gridSort);
+    grdMain->setObjectName(QStringLiteral("grdMain"));
+    m_gridModel = new RecordsetModel(this);
+    m_gridSort = new QSortFilterProxyModel(this);
+    m_gridSort->setSourceModel(m_gridModel);
+    m_gridSort->setSortRole(Qt::UserRole);
+    grdMain->setModel(m_gridSort);
     grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdMain->horizontalHeader()->setSectionsClickable(true);
-    grdMain->horizontalHeader()->setSortIndicatorShown(false);
+    grdMain->horizontalHeader()->setSortIndicatorShown(true);
+    grdMain->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(grdMain->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain2::grdMain_ColumnHeaderClick);
 
     picMain = sunkenPanel(central);
@@ -288,6 +366,7 @@ void frmMain2::Form_Load()
             node->setData(0, Qt::UserRole, k);
         }
         root->setExpanded(true);
+        const QSignalBlocker quiet(tvwCatalog);
         tvwCatalog->setCurrentItem(root);
     });
     grdMain->hide();
@@ -301,29 +380,35 @@ void frmMain2::Form_Resize()
     QWidget* area = centralWidget();
     if (!area)
         return;
+    // The design's coordinates start under its toolbar, whose lower edge covers the top of the
+    // header band. Here the central area starts below the toolbar, so the band's top is the
+    // area's top: the band meets the toolbar, and every other panel keeps its place below it.
+    const int bandTop = MainLayout().lblback.top();
+    const auto toDesign = [bandTop](const QRect& px) { return toTwips(px).translated(0, bandTop); };
+    const auto toArea = [bandTop](const QRect& twips) { return toPixels(twips.translated(0, -bandTop)); };
     MainLayout l;
     l.scaleWidth = area->width() * TwipsPerPixel;
-    l.scaleHeight = area->height() * TwipsPerPixel;
+    l.scaleHeight = area->height() * TwipsPerPixel + bandTop;
     l.buttonBarShown = mnuButtonBar->isChecked();
     l.treeShown = mnuFoldersList->isChecked();
     l.lblfrontWidth = lblfront->sizeHint().width() * TwipsPerPixel;
-    l.lblback = QRect(toTwips(lblback->geometry()).x(), 360, toTwips(lblback->geometry()).width(), 555);
-    l.lblfront = QRect(toTwips(lblfront->geometry()).x(), 480, 0, 0);
-    l.imgCat = QRect(toTwips(imgCat->geometry()).x(), 440, 480, 480);
-    l.picTvw = QRect(toTwips(picTvw->geometry()).topLeft(), QSize(2190, toTwips(picTvw->geometry()).height()));
-    l.grdMain = toTwips(grdMain->geometry());
+    l.lblback = QRect(toDesign(lblback->geometry()).x(), 360, toDesign(lblback->geometry()).width(), 555);
+    l.lblfront = QRect(toDesign(lblfront->geometry()).x(), 480, 0, 0);
+    l.imgCat = QRect(toDesign(imgCat->geometry()).x(), 440, 480, 480);
+    l.picTvw = QRect(toDesign(picTvw->geometry()).topLeft(), QSize(2190, toDesign(picTvw->geometry()).height()));
+    l.grdMain = toDesign(grdMain->geometry());
     l.apply();
 
     twBBar->setVisible(l.buttonBarShown);
     picTvw->setVisible(l.treeShown);
     twBBar->setGeometry(0, 0, l.buttonBarWidth / TwipsPerPixel, area->height());
-    lblback->setGeometry(toPixels(l.lblback));
-    lblfront->move(toPixels(l.lblfront).topLeft());
+    lblback->setGeometry(toArea(l.lblback));
+    lblfront->move(toArea(l.lblfront).topLeft());
     lblfront->adjustSize();
-    imgCat->setGeometry(toPixels(l.imgCat));
-    picTvw->setGeometry(toPixels(l.picTvw));
-    grdMain->setGeometry(toPixels(l.grdMain));
-    picMain->setGeometry(toPixels(l.picMain));
+    imgCat->setGeometry(toArea(l.imgCat));
+    picTvw->setGeometry(toArea(l.picTvw));
+    grdMain->setGeometry(toArea(l.grdMain));
+    picMain->setGeometry(toArea(l.picMain));
     imgLogo->move(logoPosition(picMain->size(), imgLogo->size()));
     lblfront->raise();
     imgCat->raise();
@@ -348,6 +433,9 @@ void frmMain2::mnuButtonBar_Click()
 
 bool frmMain2::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == tvwCatalog->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        m_currentAtPress = tvwCatalog->currentItem();
     if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease)
         imgLogo_Click();
     if (watched == picMain && event->type() == QEvent::Resize)
@@ -360,34 +448,67 @@ bool frmMain2::eventFilter(QObject* watched, QEvent* event)
 void frmMain2::LoadTree(short CatalogIndex)
 {
     StepRunner steps(QStringLiteral("LoadTree"));
-    // A cleared grid: nothing of the kind shown before stays for a command to act on.
-    gridModel->clear();
-    rsGrid.Close();
-    m_sortColumn = -1;
-    gridSort->sort(-1);
-    if (CatalogIndex == 9) {
-        Prompts::msgBox(QStringLiteral("Visual Mapping will be implemented soon"), Prompts::Buttons::OkOnly,
-                        Prompts::Icon::Information, QStringLiteral("Visual Map"));
+    if (CatalogIndex < 1 || CatalogIndex > 8) {
+        // A cleared grid: nothing of the kind shown before stays for a command to act on.
+        bindGrid(recordKind(0), GridBinding::Fresh);
+        if (CatalogIndex == 9)
+            Prompts::msgBox(QStringLiteral("Visual Mapping will be implemented soon"), Prompts::Buttons::OkOnly,
+                            Prompts::Icon::Information, QStringLiteral("Visual Map"));
         return;
     }
-    if (CatalogIndex < 1 || CatalogIndex > 8)
+    steps.run([&] { bindGrid(recordKind(CatalogIndex), GridBinding::Fresh); });
+}
+
+void frmMain2::bindGrid(const RecordKind& kind, GridBinding binding)
+{
+    if (binding == GridBinding::Fresh) {
+        m_gridModel->clear();
+        rsGrid.Close();
+        setGridSort(-1, Qt::AscendingOrder);
+    }
+    if (kind.table.isEmpty())
         return;
-    const RecordKind& kind = recordKind(CatalogIndex);
-    steps.run([&] {
-        if (!cnAdventure || !cnAdventure->isOpen())
-            throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
-        QStringList columns;
-        if (!kind.hiddenColumns.isEmpty()) {
-            const Recordset shape = cnAdventure->OpenRecordset(QStringLiteral("SELECT * FROM %1 LIMIT 0")
-                                                                   .arg(Connection::quoted(kind.table)));
-            for (int i = 0; i < shape.fieldCount(); ++i)
-                if (!kind.hiddenColumns.contains(shape.fieldName(i)))
-                    columns << shape.fieldName(i);
-        }
-        rsGrid = cnAdventure->OpenTable(kind.table, {}, {}, columns);
-        gridModel->setRecordset(rsGrid, kind.captions);
-        grdMain->resizeColumnsToContents();
-    });
+    if (!cnAdventure || !cnAdventure->isOpen())
+        throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    QStringList columns;
+    if (rsGrid.isOpen() && rsGrid.table() == kind.table) {
+        for (int i = 0; i < rsGrid.fieldCount(); ++i)
+            columns << rsGrid.fieldName(i);
+    } else if (!kind.hiddenColumns.isEmpty()) {
+        const Recordset shape =
+            cnAdventure->OpenRecordset(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Connection::quoted(kind.table)));
+        for (int i = 0; i < shape.fieldCount(); ++i)
+            if (!kind.hiddenColumns.contains(shape.fieldName(i)))
+                columns << shape.fieldName(i);
+    }
+    // A recordset of its own: the editors' clones share the rows of the old one, and their
+    // positions must not shift under them.
+    rsGrid = cnAdventure->OpenTable(kind.table, {}, {}, columns);
+    // The sort proxy and the header's indicator keep their column across the model's reset.
+    m_gridModel->setRecordset(rsGrid, kind.captions);
+    grdMain->resizeColumnsToContents();
+}
+
+void frmMain2::setGridSort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    m_gridSort->sort(column, order);
+    // The header clicked has flipped its own indicator already; it shows this sort instead.
+    grdMain->horizontalHeader()->setSortIndicator(column, order);
+}
+
+void frmMain2::updateBarArrows(const QScrollBar* items)
+{
+    m_barUp->setEnabled(items->value() > items->minimum());
+    m_barDown->setEnabled(items->value() < items->maximum());
+}
+
+void frmMain2::selectNode(QTreeWidgetItem* node)
+{
+    // The caller runs the node's choice itself, once.
+    const QSignalBlocker quiet(tvwCatalog);
+    tvwCatalog->setCurrentItem(node);
 }
 
 void frmMain2::clearButtonBarSelection()
@@ -433,7 +554,7 @@ void frmMain2::tvwCatalog_NodeClick(QTreeWidgetItem* Node)
     // The visual map has no rows: nothing to delete.
     if (kind == 9)
         mnuDelRecord->setVisible(false);
-    if (kind == 6 || (kind == 8 && gridModel->rowCount() >= 1)) {
+    if (kind == 6 || (kind == 8 && m_gridModel->rowCount() >= 1)) {
         cmdNewRecord->setEnabled(false);
         mnuNewRecord->setVisible(false);
         mnuDelRecord->setVisible(false);
@@ -460,7 +581,7 @@ void frmMain2::twBBar_ItemClick(int key)
     }
     QTreeWidgetItem* root = tvwCatalog->topLevelItem(0);
     if (root && root->child(key - 1)) {
-        tvwCatalog->setCurrentItem(root->child(key - 1));
+        selectNode(root->child(key - 1));
         tvwCatalog_NodeClick(root->child(key - 1));
     }
 }
@@ -468,12 +589,8 @@ void frmMain2::twBBar_ItemClick(int key)
 void frmMain2::grdMain_ColumnHeaderClick(int column)
 {
     StepRunner(QStringLiteral("grdMain_ColumnHeaderClick")).run([&] {
-        const Qt::SortOrder order = (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder)
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
-        m_sortColumn = column;
-        m_sortOrder = order;
-        gridSort->sort(column, order);
+        setGridSort(column, (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
+                                                                                           : Qt::AscendingOrder);
     });
 }
 
@@ -578,8 +695,9 @@ void frmMain2::mnuRunAdventure_Click()
         }
         if (!m_run)
             m_run = new frmRun;
-        m_run->show();
-        m_run->raise();
+        // In front and active before the load: the load's boxes belong to it, and what the
+        // user types next goes to its input line.
+        m_run->bringForward();
         QCoreApplication::processEvents();
         // A story window in the middle of a turn only comes forward: loading under a running
         // turn would pull the world from under it.
@@ -675,7 +793,7 @@ void frmMain2::showAdventure()
         cmdNewRecord->setEnabled(true);
     }
     if (QTreeWidgetItem* root = tvwCatalog->topLevelItem(0); root && root->child(0)) {
-        tvwCatalog->setCurrentItem(root->child(0));
+        selectNode(root->child(0));
         tvwCatalog_NodeClick(root->child(0));
     }
 }

@@ -3,10 +3,12 @@
 // record grid, and the commands that create, open, run and check adventures.
 
 #include "IDE/AdventureDatabase.h"
+#include "IDE/EditorHost.h"
 #include "IDE/ToolWindows.h"
 #include "Platform/Database/Recordset.h"
 
 #include <QMainWindow>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QVariant>
@@ -18,17 +20,20 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollBar;
 class QSortFilterProxyModel;
 class QTableView;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class RecordEditor;
 class RecordsetModel;
+struct RecordKind;
 class frmAbout;
 class frmRun;
 
-class frmMain2 : public QMainWindow {
+class frmMain2 : public QMainWindow, public EditorHost {
     Q_OBJECT
 public:
     explicit frmMain2(QWidget* parent = nullptr);
@@ -67,7 +72,7 @@ public:
     // ---- Record commands and the editors (frmMain2_Records.cpp) ----
     void ShowRecord(bool bNew);
     void UnloadForm(const QString& FormKey);
-    void OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark);
+    void OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark) override;
     void mnuNewRecord_Click();
     void mnuEditRecord_Click();
     void mnuDelRecord_Click();
@@ -76,8 +81,9 @@ public:
     // Before the open adventure is replaced: true when no editor is open, or when the user
     // agreed to close them (they are closed then); false leaves everything as it is.
     bool confirmCloseEditors();
-    // Makes the editor window of a kind; the real editors plug in here.
-    std::function<class RecordEditor*(int kind, frmMain2& main)> editorFactory;
+    // Makes the editor window of a kind; the real editors plug in here. An editor sees the
+    // main window only as its host.
+    std::function<RecordEditor*(int kind, EditorHost& host)> editorFactory;
     // The open editor windows under their keys ("Cat1-" ...).
     QMap<QString, QPointer<QWidget>> colOpenForms;
 
@@ -108,6 +114,52 @@ public:
 
     // The listing and verify tools.
     ToolWindows tools;
+
+    // What the tests and the tools reach of the window's controls.
+    // A menu item or toolbar button by its name ("mnuVerify", "run", ...); nullptr for none.
+    QAction* action(const QString& name) const;
+    QMenu* fileMenu() const { return mnuFile; }
+    QTreeWidget* catalogTree() const { return tvwCatalog; }
+    QButtonGroup* buttonBar() const { return twBBarGroup; }
+    QLabel* headerCaption() const { return lblfront; }
+    QWidget* logoPanel() const;
+    QPushButton* newRecordButton() const { return cmdNewRecord; }
+    QTableView* grid() const { return grdMain; }
+    // The grid's rows in stored order, and as shown (sorted).
+    RecordsetModel* gridModel() const { return m_gridModel; }
+    QSortFilterProxyModel* gridSort() const { return m_gridSort; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void editorUnloaded(RecordEditor& editor) override;
+    void connectRecordCommands();
+    void connectAdventureCommands();
+    void openRecent(QAction* item, const QString& procedure);
+    void showRecent(QAction* item, const QString& path);
+    void buildMenus();
+    void buildPanels();
+    void clearButtonBarSelection();
+    // The shortcuts bar's arrows: each enabled while there is more to scroll its way.
+    void updateBarArrows(const QScrollBar* items);
+    // Makes the node the tree's current one without choosing it.
+    void selectNode(QTreeWidgetItem* node);
+    // Shows the open adventure: caption, the Locations header, grid and tree node.
+    void showAdventure();
+    void keepOpenAdventure();
+    bool askToQuit();
+    bool adventureOpen() const;
+    // The one place the grid is bound: rsGrid, the model and the sort state. A fresh binding
+    // (a kind chosen) empties the grid and its sort first; a refresh (after a save or a delete)
+    // keeps the columns and the sort. A kind without a table leaves the grid empty. Throws when
+    // the table cannot be read.
+    enum class GridBinding { Fresh, Refresh };
+    void bindGrid(const RecordKind& kind, GridBinding binding);
+    // The grid's sort and the header's indicator; column -1 for none.
+    void setGridSort(int column, Qt::SortOrder order);
 
     // Controls.
     QMenu* mnuFile;
@@ -141,35 +193,27 @@ public:
     QPushButton* cmdNewRecord;
     QFrame* twBBar;
     QButtonGroup* twBBarGroup;
+    QToolButton* m_barUp;
+    QToolButton* m_barDown;
     QLabel* lblback;
     QLabel* lblfront;
     QLabel* imgCat;
     QFrame* picTvw;
     QTreeWidget* tvwCatalog;
     QTableView* grdMain;
-    RecordsetModel* gridModel;
-    QSortFilterProxyModel* gridSort;
+    RecordsetModel* m_gridModel;
+    QSortFilterProxyModel* m_gridSort;
     QFrame* picMain;
     QLabel* imgLogo;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void connectRecordCommands();
-    void connectAdventureCommands();
-    void openRecent(QAction* item, const QString& procedure);
-    void showRecent(QAction* item, const QString& path);
-    void buildMenus();
-    void buildPanels();
-    void clearButtonBarSelection();
-    // Shows the open adventure: caption, the Locations header, grid and tree node.
-    void showAdventure();
-    void keepOpenAdventure();
-    bool askToQuit();
-    bool adventureOpen() const;
+    // The editors registered by ShowRecord, with the key and window each was registered under.
+    struct EditorRegistration {
+        QString key;
+        QPointer<QWidget> window;
+    };
+    QHash<RecordEditor*, EditorRegistration> m_editors;
+    // The tree's current node when the mouse was last pressed on it.
+    QTreeWidgetItem* m_currentAtPress = nullptr;
 
     AdventureDatabase m_db;
     QPointer<frmRun> m_run;

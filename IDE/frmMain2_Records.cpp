@@ -29,8 +29,8 @@ const RecordKind* shownKind(qint32 kind)
 // The grid row that is current, as a row of the grid's own model; none when no row is.
 std::optional<int> currentRow(const frmMain2& w)
 {
-    const QModelIndex source = w.gridSort->mapToSource(w.grdMain->currentIndex());
-    if (!source.isValid() || source.row() >= w.gridModel->rowCount())
+    const QModelIndex source = w.gridSort()->mapToSource(w.grid()->currentIndex());
+    if (!source.isValid() || source.row() >= w.gridModel()->rowCount())
         return std::nullopt;
     return source.row();
 }
@@ -38,18 +38,18 @@ std::optional<int> currentRow(const frmMain2& w)
 std::optional<qint64> currentBookmark(const frmMain2& w)
 {
     const auto row = currentRow(w);
-    return row ? std::optional<qint64>(w.gridModel->bookmarkAt(*row)) : std::nullopt;
+    return row ? std::optional<qint64>(w.gridModel()->bookmarkAt(*row)) : std::nullopt;
 }
 
 // The bookmarks of the chosen rows: every selected row, or the current one when none is selected.
 QList<qint64> chosenBookmarks(const frmMain2& w)
 {
     QList<qint64> out;
-    if (const QItemSelectionModel* sel = w.grdMain->selectionModel()) {
+    if (const QItemSelectionModel* sel = w.grid()->selectionModel()) {
         for (const QModelIndex& proxy : sel->selectedRows()) {
-            const QModelIndex source = w.gridSort->mapToSource(proxy);
-            if (source.isValid() && source.row() < w.gridModel->rowCount())
-                out << w.gridModel->bookmarkAt(source.row());
+            const QModelIndex source = w.gridSort()->mapToSource(proxy);
+            if (source.isValid() && source.row() < w.gridModel()->rowCount())
+                out << w.gridModel()->bookmarkAt(source.row());
         }
     }
     if (out.isEmpty())
@@ -63,40 +63,17 @@ QList<qint64> chosenBookmarks(const frmMain2& w)
 bool gridShows(const frmMain2& w, const RecordKind& kind)
 {
     return !kind.table.isEmpty() && w.rsGrid.isOpen() && w.rsGrid.table() == kind.table
-           && w.gridModel->recordset().isOpen() && w.gridModel->recordset().table() == kind.table;
-}
-
-// Reads the kind's table anew into a recordset of its own. The grid's old recordset is left as
-// it is: the editors' clones share its rows, and their positions must not shift under them.
-void rebindGrid(frmMain2& w, const RecordKind& kind)
-{
-    if (!cnAdventure || !cnAdventure->isOpen())
-        throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
-    QStringList columns;
-    if (w.rsGrid.isOpen() && w.rsGrid.table() == kind.table) {
-        for (int i = 0; i < w.rsGrid.fieldCount(); ++i)
-            columns << w.rsGrid.fieldName(i);
-    } else if (!kind.hiddenColumns.isEmpty()) {
-        const Recordset shape = cnAdventure->OpenRecordset(
-            QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Connection::quoted(kind.table)));
-        for (int i = 0; i < shape.fieldCount(); ++i)
-            if (!kind.hiddenColumns.contains(shape.fieldName(i)))
-                columns << shape.fieldName(i);
-    }
-    w.rsGrid = cnAdventure->OpenTable(kind.table, {}, {}, columns);
-    // The sort proxy keeps its sort column across the model's reset.
-    w.gridModel->setRecordset(w.rsGrid, kind.captions);
-    w.grdMain->resizeColumnsToContents();
+           && w.gridModel()->recordset().isOpen() && w.gridModel()->recordset().table() == kind.table;
 }
 
 // Makes the row with the bookmark the grid's current (and only selected) row.
 void moveToBookmark(frmMain2& w, qint64 bookmark)
 {
     w.rsGrid.setBookmark(bookmark); // fails for a row the grid does not hold
-    const int row = w.gridModel->rowOfBookmark(bookmark);
-    const QModelIndex proxy = w.gridSort->mapFromSource(w.gridModel->index(row, 0));
-    w.grdMain->setCurrentIndex(proxy);
-    w.grdMain->scrollTo(proxy);
+    const int row = w.gridModel()->rowOfBookmark(bookmark);
+    const QModelIndex proxy = w.gridSort()->mapFromSource(w.gridModel()->index(row, 0));
+    w.grid()->setCurrentIndex(proxy);
+    w.grid()->scrollTo(proxy);
 }
 
 // Runs one step of handing a record to an editor: a failure skips the step without a box.
@@ -155,7 +132,7 @@ void frmMain2::ShowRecord(bool bNew)
         if (bNew) {
             // System messages are a fixed set, and an adventure has one settings row: the
             // window offers no New for them, and none comes in by another way either.
-            if (lCurrentCatalog == 6 || (lCurrentCatalog == 8 && gridModel->rowCount() >= 1))
+            if (lCurrentCatalog == 6 || (lCurrentCatalog == 8 && m_gridModel->rowCount() >= 1))
                 return;
         } else {
             bookmark = currentBookmark(*this);
@@ -190,12 +167,8 @@ void frmMain2::ShowRecord(bool bNew)
         return;
     }
     editor->Key = key;
-    // Only its own registration: a window that unloads after another editor of its kind was
-    // registered leaves that one alone.
-    editor->setUnloadHandler([main = QPointer<frmMain2>(this), key, window] {
-        if (main && main->colOpenForms.contains(key) && main->colOpenForms.value(key) == window)
-            main->UnloadForm(key);
-    });
+    m_editors.insert(editor, {key, window});
+    editor->setHost(this);
     colOpenForms.insert(key, window);
 
     const bool handed = quietly([&] {
@@ -213,6 +186,19 @@ void frmMain2::ShowRecord(bool bNew)
             colOpenForms.remove(key);
         window->deleteLater();
     }
+}
+
+void frmMain2::editorUnloaded(RecordEditor& editor)
+{
+    const auto it = m_editors.constFind(&editor);
+    if (it == m_editors.cend())
+        return;
+    const EditorRegistration registered = it.value();
+    m_editors.erase(it);
+    // Only its own registration: a window that unloads after another editor of its kind was
+    // registered leaves that one alone.
+    if (colOpenForms.contains(registered.key) && colOpenForms.value(registered.key) == registered.window)
+        UnloadForm(registered.key);
 }
 
 void frmMain2::UnloadForm(const QString& FormKey)
@@ -233,7 +219,7 @@ void frmMain2::OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark)
         return;
     StepRunner steps(QStringLiteral("OnRecordUpdate"));
     const std::optional<qint64> before = currentBookmark(*this);
-    if (!steps.run([&] { rebindGrid(*this, *kind); }))
+    if (!steps.run([&] { bindGrid(*kind, GridBinding::Refresh); }))
         return;
     steps.run([&] {
         if (Bookmark.isValid() && !Bookmark.isNull()) {
@@ -242,7 +228,7 @@ void frmMain2::OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark)
             if (!ok)
                 throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
             moveToBookmark(*this, bm);
-        } else if (before && gridModel->rowOfBookmark(*before) >= 0) {
+        } else if (before && m_gridModel->rowOfBookmark(*before) >= 0) {
             // A new row: the row the user stood on stays current.
             moveToBookmark(*this, *before);
         }
@@ -280,8 +266,8 @@ void frmMain2::mnuDelRecord_Click()
         }))
         return;
     steps.run([&] {
-        rebindGrid(*this, *kind);
-        if (before && gridModel->rowOfBookmark(*before) >= 0)
+        bindGrid(*kind, GridBinding::Refresh);
+        if (before && m_gridModel->rowOfBookmark(*before) >= 0)
             moveToBookmark(*this, *before);
     });
 }

@@ -27,6 +27,8 @@ frmPassword::frmPassword(QWidget* parent)
     txtPassword = new QLineEdit(frmTaleweave);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
+    // A "*" for every character, not the style's bullet.
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     txtPassword->installEventFilter(this);
 
     auto* row = new QHBoxLayout(frmTaleweave);
@@ -55,6 +57,17 @@ bool frmPassword::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmPassword::keyPressEvent(QKeyEvent* event)
+{
+    // Only Enter and the close box end the prompt: Esc would end it as a wrong password, and
+    // with it the program.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmPassword::txtPassword_KeyDown(int keyCode)

@@ -1,9 +1,11 @@
 #pragma once
 // A record editor double: records what the main window hands it, saves like an editor's OK
-// (write, tell the main window, unload) and reports its unload on every close.
+// (write, tell its host, unload) and reports its unload on every close. Like the real editors
+// it knows the main window only as its host.
 
+#include "IDE/EditorHost.h"
 #include "IDE/RecordEditor.h"
-#include "IDE/frmMain2.h"
+#include "Platform/Database/VbError.h"
 
 #include <QCloseEvent>
 #include <QVariantMap>
@@ -12,7 +14,7 @@
 
 class FakeEditor : public QWidget, public RecordEditor {
 public:
-    FakeEditor(int kind, frmMain2& main) : QWidget(&main, Qt::Window), kind(kind), main(main)
+    FakeEditor(int kind, EditorHost& host, QWidget* parent) : QWidget(parent, Qt::Window), kind(kind), host(host)
     {
         setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -54,12 +56,12 @@ public:
         for (auto it = columns.begin(); it != columns.end(); ++it)
             rows.setValue(it.key(), it.value());
         rows.Update();
-        main.OnRecordUpdate(kind, bookmark ? QVariant(*bookmark) : QVariant());
+        host.OnRecordUpdate(kind, bookmark ? QVariant(*bookmark) : QVariant());
         close();
     }
 
     int kind;
-    frmMain2& main;
+    EditorHost& host;
     int edits = 0;
     int news = 0;
     bool failHandOff = false; // EditRecord fails before it shows the window

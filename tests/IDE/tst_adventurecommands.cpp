@@ -93,16 +93,16 @@ private slots:
         w.show();
         const QString file = path(QStringLiteral("new.sk"));
         prompts.queueText(file);
-        w.mnuNewAdventure->trigger();
+        w.action("mnuNewAdventure")->trigger();
         QCOMPARE(prompts.shown().first().kind, Shown::File);
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Taleweave Games (*.sk)"));
         QCOMPARE(w.database().sAdventureFile, file);
         QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + file);
         QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")).toString(), file);
-        QVERIFY(w.mnuVerify->isEnabled() && w.mnuRunAdventure->isEnabled());
+        QVERIFY(w.action("mnuVerify")->isEnabled() && w.action("mnuRunAdventure")->isEnabled());
         QCOMPARE(w.lCurrentCatalog, 1);
         QCOMPARE(w.rsGrid.table(), QStringLiteral("Locations"));
-        QCOMPARE(w.gridModel->rowCount(), 0);
+        QCOMPARE(w.gridModel()->rowCount(), 0);
         QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 37);
     }
 
@@ -127,7 +127,7 @@ private slots:
         frmMain2 w;
         w.show();
         w.AddRecent(first, false, w.iNextMRU);
-        w.mnuMRU1->trigger();
+        w.action("mnuMRU1")->trigger();
         const QString caption = w.windowTitle();
         ConnectionPtr open = cnAdventure;
         if (cancelDialog)
@@ -136,20 +136,20 @@ private slots:
             prompts.queueText(target);
         for (int a : answers)
             prompts.queueAnswer(Answer(a));
-        w.mnuNewAdventure->trigger();
+        w.action("mnuNewAdventure")->trigger();
         QVERIFY(w.database().bCancelled);
         QCOMPARE(w.windowTitle(), caption);
         QCOMPARE(cnAdventure, open);
-        QCOMPARE(w.gridModel->rowCount(), 1);
+        QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(w.iNextMRU, short(2));
         QVERIFY(!AdventureFile::exists(path(QStringLiteral("never.sk"))));
         if (existing)
             QCOMPARE(prompts.shown().last().text, QStringLiteral("Cancelled"));
         // The next New on a fresh name goes through like any other.
         prompts.queueText(path(QStringLiteral("fresh%1.sk").arg(serial)));
-        w.mnuNewAdventure->trigger();
+        w.action("mnuNewAdventure")->trigger();
         QVERIFY(!w.database().bCancelled);
-        QCOMPARE(w.gridModel->rowCount(), 0);
+        QCOMPARE(w.gridModel()->rowCount(), 0);
     }
 
     void load_data()
@@ -178,14 +178,14 @@ private slots:
         prompts.queueText(file);
         if (!password.isEmpty() && typed != QLatin1String("-"))
             typePassword(prompts, typed);
-        w.mnuLoadAdventure->trigger();
+        w.action("mnuLoadAdventure")->trigger();
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Taleweave Adventures (*.sk)"));
         QCOMPARE(w.database().sAdventureFile == file, opens);
         QCOMPARE(programEnds, opens ? 0 : 1);
-        QCOMPARE(w.mnuRunAdventure->isEnabled(), opens);
+        QCOMPARE(w.action("mnuRunAdventure")->isEnabled(), opens);
         if (opens) {
             QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + file);
-            QCOMPARE(w.lblfront->text(), QStringLiteral("Locations"));
+            QCOMPARE(w.headerCaption()->text(), QStringLiteral("Locations"));
             QCOMPARE(w.lCurrentCatalog, 1);
             QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")).toString(), file);
         } else {
@@ -201,7 +201,7 @@ private slots:
         frmMain2 w;
         w.show();
         prompts.queueText(first);
-        w.mnuLoadAdventure->trigger();
+        w.action("mnuLoadAdventure")->trigger();
         ConnectionPtr open = cnAdventure;
         const QString broken = path(QStringLiteral("broken.sk"));
         QFile f(broken);
@@ -210,14 +210,14 @@ private slots:
         f.close();
         prompts.clear();
         prompts.queueText(broken);
-        w.mnuLoadAdventure->trigger();
+        w.action("mnuLoadAdventure")->trigger();
         QCOMPARE(prompts.shown().size(), 2);
         QVERIFY(prompts.shown().at(1).text.contains(QStringLiteral("Unrecognized database format")));
         QCOMPARE(cnAdventure, open);
         QVERIFY(open->isOpen());
         QCOMPARE(w.database().sAdventureFile, first);
         QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + first);
-        QCOMPARE(w.gridModel->rowCount(), 1);
+        QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU2")), QVariant(QString()));
     }
 
@@ -232,7 +232,7 @@ private slots:
         prompts.queueAnswer(Ok);
         prompts.queueText(file);
         prompts.queueText(listing);
-        w.mnuImport->trigger();
+        w.action("mnuImport")->trigger();
         QCOMPARE(prompts.shown().first().text,
                  QStringLiteral("No Adventure file is loaded, I will now create a blank Adventure file"));
         QCOMPARE(importLog, QStringList{QStringLiteral("Import ") + listing + QStringLiteral(" into ") + file});
@@ -240,8 +240,8 @@ private slots:
         QVERIFY(cnAdventure->isOpen());
         QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT loc_desc FROM Locations")).toString(),
                  QStringLiteral("Imported room"));
-        QCOMPARE(w.gridModel->rowCount(), 1);
-        QVERIFY(w.mnuVerify->isEnabled());
+        QCOMPARE(w.gridModel()->rowCount(), 1);
+        QVERIFY(w.action("mnuVerify")->isEnabled());
         // A new file for an import gets no standard content and is not a recent file.
         QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 0);
         QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")), QVariant(QString()));
@@ -256,19 +256,19 @@ private slots:
         withImporter(w);
         w.show();
         prompts.queueText(first);
-        w.mnuLoadAdventure->trigger();
+        w.action("mnuLoadAdventure")->trigger();
         prompts.clear();
         prompts.queueAnswer(No);  // no new file first
         prompts.queueAnswer(Yes); // contents may be deleted
         prompts.queueText(path(QStringLiteral("game.txt")));
-        w.mnuImport->trigger();
+        w.action("mnuImport")->trigger();
         QCOMPARE(prompts.shown().at(0).text, QStringLiteral("Do you want to create a new Adventure file first?"));
         QCOMPARE(prompts.shown().at(1).title, QStringLiteral("Import"));
         QCOMPARE(importLog.size(), 1);
         QCOMPARE(cnAdventure->path(), first);
         QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT sav_name FROM Saves")).toString(), QStringLiteral("Kept"));
-        QCOMPARE(w.gridModel->rowCount(), 1);
-        QCOMPARE(w.gridModel->index(0, 1).data().toString(), QStringLiteral("Imported room"));
+        QCOMPARE(w.gridModel()->rowCount(), 1);
+        QCOMPARE(w.gridModel()->index(0, 1).data().toString(), QStringLiteral("Imported room"));
     }
 
     void importDeclinedOrCancelled_data()
@@ -289,7 +289,7 @@ private slots:
         withImporter(w);
         w.show();
         prompts.queueText(first);
-        w.mnuLoadAdventure->trigger();
+        w.action("mnuLoadAdventure")->trigger();
         for (int a : answers)
             prompts.queueAnswer(Answer(a));
         const QString created = path(QStringLiteral("blank%1.sk").arg(serial));
@@ -297,11 +297,11 @@ private slots:
             prompts.queueText(created);
             prompts.queueCancel(); // the listing dialog
         }
-        w.mnuImport->trigger();
+        w.action("mnuImport")->trigger();
         QVERIFY(importLog.isEmpty());
         QCOMPARE(cnAdventure->path(), newFile ? created : first);
         // The grid shows the adventure that is open, never the other one.
-        QCOMPARE(w.gridModel->rowCount(), newFile ? 0 : 1);
+        QCOMPARE(w.gridModel()->rowCount(), newFile ? 0 : 1);
     }
 
     void noPasswordTextInTheFile()

@@ -48,12 +48,12 @@ private slots:
     {
         frmMain2 w;
         QCOMPARE(w.size(), QSize(663, 438));
-        QVERIFY(w.mnuButtonBar->isChecked());
-        QVERIFY(w.mnuFoldersList->isChecked());
-        for (QAction* a : {w.mnuMRU1, w.mnuMRU2, w.mnuMRU3, w.mnugap6})
+        QVERIFY(w.action("mnuButtonBar")->isChecked());
+        QVERIFY(w.action("mnuFoldersList")->isChecked());
+        for (QAction* a : {w.action("mnuMRU1"), w.action("mnuMRU2"), w.action("mnuMRU3"), w.action("mnugap6")})
             QVERIFY(!a->isVisible());
-        QVERIFY(!w.mnuVerify->isEnabled());
-        QVERIFY(!w.mnuRunAdventure->isEnabled());
+        QVERIFY(!w.action("mnuVerify")->isEnabled());
+        QVERIFY(!w.action("mnuRunAdventure")->isEnabled());
     }
 
     void windowSettingsCarryToTheNextStart()
@@ -61,7 +61,7 @@ private slots:
         {
             frmMain2 w;
             w.setGeometry(40, 50, 500, 300);
-            w.mnuButtonBar->setChecked(false);
+            w.action("mnuButtonBar")->setChecked(false);
             w.SaveTaleweaveSettings();
         }
         QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("Width")), QVariant(500 * 15));
@@ -69,8 +69,8 @@ private slots:
         QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("FoldersList")), QVariant(-1));
         frmMain2 next;
         QCOMPARE(next.geometry(), QRect(40, 50, 500, 300));
-        QVERIFY(!next.mnuButtonBar->isChecked());
-        QVERIFY(next.mnuFoldersList->isChecked());
+        QVERIFY(!next.action("mnuButtonBar")->isChecked());
+        QVERIFY(next.action("mnuFoldersList")->isChecked());
     }
 
     void panelSwitches_data()
@@ -88,7 +88,7 @@ private slots:
         QFETCH(bool, checked);
         SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("ButtonBar"), stored);
         frmMain2 w;
-        QCOMPARE(w.mnuButtonBar->isChecked(), checked);
+        QCOMPARE(w.action("mnuButtonBar")->isChecked(), checked);
     }
 
     void windowComesBackOnScreen()
@@ -111,7 +111,7 @@ private slots:
         frmMain2 w;
         QCOMPARE(prompts.shown().size(), 1);
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Error: [13]  Type mismatch  [LoadTaleweaveSettings]"));
-        QVERIFY(!w.mnuFoldersList->isChecked()); // Ignore went on with the next value
+        QVERIFY(!w.action("mnuFoldersList")->isChecked()); // Ignore went on with the next value
     }
 
     void recentFilesRing()
@@ -127,13 +127,13 @@ private slots:
             QCOMPARE(reg(QStringLiteral("MRU1")), QStringLiteral("/adv/A.sk"));
         }
         frmMain2 w;
-        QCOMPARE(w.mnuMRU3->data().toString(), QStringLiteral("/adv/C.sk"));
-        QVERIFY(w.mnugap6->isVisible());
+        QCOMPARE(w.action("mnuMRU3")->data().toString(), QStringLiteral("/adv/C.sk"));
+        QVERIFY(w.action("mnugap6")->isVisible());
         w.AddRecent(QStringLiteral("/adv/D.sk"), false, w.iNextMRU);
         QCOMPARE(reg(QStringLiteral("MRU1")), QStringLiteral("/adv/D.sk"));
         QCOMPARE(reg(QStringLiteral("MRU2")), QStringLiteral("/adv/B.sk"));
         QCOMPARE(reg(QStringLiteral("MRU3")), QStringLiteral("/adv/C.sk"));
-        QCOMPARE(w.mnuMRU1->data().toString(), QStringLiteral("/adv/D.sk"));
+        QCOMPARE(w.action("mnuMRU1")->data().toString(), QStringLiteral("/adv/D.sk"));
         // Another letter case is another path.
         w.AddRecent(QStringLiteral("/adv/d.sk"), false, w.iNextMRU);
         QCOMPARE(reg(QStringLiteral("MRU2")), QStringLiteral("/adv/d.sk"));
@@ -144,8 +144,8 @@ private slots:
     {
         frmMain2 w;
         w.AddRecent(QStringLiteral("/adv/Tom & Jerry.sk"), false, w.iNextMRU);
-        QCOMPARE(w.mnuMRU1->data().toString(), QStringLiteral("/adv/Tom & Jerry.sk"));
-        QCOMPARE(w.mnuMRU1->text(), QStringLiteral("/adv/Tom && Jerry.sk"));
+        QCOMPARE(w.action("mnuMRU1")->data().toString(), QStringLiteral("/adv/Tom & Jerry.sk"));
+        QCOMPARE(w.action("mnuMRU1")->text(), QStringLiteral("/adv/Tom && Jerry.sk"));
     }
 
     void indexTooHigh()
@@ -165,13 +165,13 @@ private slots:
         ScriptedPrompts prompts;
         frmMain2 w;
         w.AddRecent(path, false, w.iNextMRU);
-        w.mnuMRU1->trigger();
+        w.action("mnuMRU1")->trigger();
         QCOMPARE(w.database().sAdventureFile, path);
         QVERIFY(cnAdventure && cnAdventure->isOpen());
         QCOMPARE(cnAdventure->path(), path);
         QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + path);
-        QVERIFY(w.mnuVerify->isEnabled());
-        QVERIFY(w.mnuRunAdventure->isEnabled());
+        QVERIFY(w.action("mnuVerify")->isEnabled());
+        QVERIFY(w.action("mnuRunAdventure")->isEnabled());
         QCOMPARE(w.iNextMRU, short(2));
         QCOMPARE(reg(QStringLiteral("MRU2")), QString());
         QVERIFY(prompts.shown().isEmpty());
@@ -184,9 +184,9 @@ private slots:
         frmMain2 w;
         w.AddRecent(path, false, w.iNextMRU);
         w.AddRecent(dir.filePath(QStringLiteral("gone.sk")), false, w.iNextMRU);
-        w.mnuMRU1->trigger();
+        w.action("mnuMRU1")->trigger();
         ConnectionPtr open = cnAdventure;
-        w.mnuMRU2->trigger();
+        w.action("mnuMRU2")->trigger();
         QCOMPARE(prompts.shown().size(), 1);
         QVERIFY(prompts.shown().first().text.contains(QStringLiteral("Could not find file")));
         QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("[LoadAdventureDatabase]")));
@@ -198,30 +198,40 @@ private slots:
     void protectedAdventure_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("escapeFirst");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("exact") << "Secret" << true;
-        QTest::newRow("blanks around") << "  Secret " << true;
-        QTest::newRow("one letter's case") << "secret" << false;
-        QTest::newRow("closed without Enter") << "" << false;
+        QTest::newRow("exact") << "Secret" << false << true;
+        QTest::newRow("blanks around") << "  Secret " << false << true;
+        QTest::newRow("one letter's case") << "secret" << false << false;
+        QTest::newRow("closed without Enter") << "" << false << false;
+        // Only Enter and the close box end the prompt.
+        QTest::newRow("Esc first does nothing") << "Secret" << true << true;
     }
 
     void protectedAdventure()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, escapeFirst);
         QFETCH(bool, opens);
         const QString path = adventure(QStringLiteral("Secret"));
         ScriptedPrompts prompts;
         frmMain2 w;
         w.AddRecent(path, false, w.iNextMRU);
         if (!typed.isEmpty())
-            prompts.queueAct([typed](QDialog& d) {
+            prompts.queueAct([typed, escapeFirst](QDialog& d) {
                 auto* box = d.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
                 QVERIFY(box);
                 QCOMPARE(box->echoMode(), QLineEdit::Password);
                 QTest::keyClicks(box, typed);
+                // One "*" for every character typed.
+                QCOMPARE(box->displayText(), QString(typed.size(), u'*'));
+                if (escapeFirst) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    QVERIFY(d.isVisible());
+                }
                 QTest::keyClick(box, Qt::Key_Return);
             });
-        w.mnuMRU1->trigger();
+        w.action("mnuMRU1")->trigger();
         QCOMPARE(prompts.shown().first().kind, Shown::Dialog);
         QCOMPARE(prompts.shown().first().title, QStringLiteral("Taleweave Protected Adventure"));
         QCOMPARE(bPasswordOK, opens);

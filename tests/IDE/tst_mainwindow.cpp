@@ -1,6 +1,7 @@
 #include "Common/AdventureFile.h"
 #include "Common/Globals.h"
 #include "Common/Registry.h"
+#include "IDE/Icons.h"
 #include "IDE/MainLayout.h"
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
@@ -14,12 +15,17 @@
 #include "Platform/Shell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -46,8 +52,8 @@ class TestMainWindow : public QObject {
     static QStringList headers(frmMain2& w)
     {
         QStringList out;
-        for (int c = 0; c < w.gridSort->columnCount(); ++c)
-            out << w.gridSort->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < w.gridSort()->columnCount(); ++c)
+            out << w.gridSort()->headerData(c, Qt::Horizontal).toString();
         return out;
     }
 
@@ -135,16 +141,16 @@ private slots:
     void startsWithTheCatalogue()
     {
         frmMain2 w;
-        QCOMPARE(w.tvwCatalog->topLevelItemCount(), 1);
+        QCOMPARE(w.catalogTree()->topLevelItemCount(), 1);
         QCOMPARE(node(w, 0)->childCount(), 9);
         QCOMPARE(node(w, 5)->text(0), QStringLiteral("Status"));
-        QCOMPARE(w.tvwCatalog->currentItem(), node(w, 0));
+        QCOMPARE(w.catalogTree()->currentItem(), node(w, 0));
         QCOMPARE(w.lCurrentCatalog, 0);
-        QVERIFY(!w.mnuNewRecord->isVisible());
-        QVERIFY(!w.mnuVerify->isEnabled());
-        QVERIFY(!w.mnuRunAdventure->isEnabled());
-        QCOMPARE(w.twBBarGroup->buttons().size(), 9);
-        QCOMPARE(w.twBBarGroup->button(5)->text(), QStringLiteral("Status Table"));
+        QVERIFY(!w.action("mnuNewRecord")->isVisible());
+        QVERIFY(!w.action("mnuVerify")->isEnabled());
+        QVERIFY(!w.action("mnuRunAdventure")->isEnabled());
+        QCOMPARE(w.buttonBar()->buttons().size(), 9);
+        QCOMPARE(w.buttonBar()->button(5)->text(), QStringLiteral("Status Table"));
     }
 
     void clicksBeforeAnAdventureChangeNothing()
@@ -153,13 +159,13 @@ private slots:
         frmMain2 w;
         w.show();
         choose(w, 2);
-        w.twBBarGroup->button(2)->click();
+        w.buttonBar()->button(2)->click();
         QCOMPARE(w.lCurrentCatalog, 0);
-        QCOMPARE(w.lblfront->text(), QStringLiteral("Taleweave"));
-        QVERIFY(w.picMain->isVisible());
-        QVERIFY(!w.grdMain->isVisible());
-        QVERIFY(!w.twBBarGroup->checkedButton());
-        QVERIFY(!w.mnuNewRecord->isVisible());
+        QCOMPARE(w.headerCaption()->text(), QStringLiteral("Taleweave"));
+        QVERIFY(w.logoPanel()->isVisible());
+        QVERIFY(!w.grid()->isVisible());
+        QVERIFY(!w.buttonBar()->checkedButton());
+        QVERIFY(!w.action("mnuNewRecord")->isVisible());
         QVERIFY(prompts.shown().isEmpty());
     }
 
@@ -197,28 +203,28 @@ private slots:
         QCOMPARE(w.lCurrentCatalog, 1); // opening shows the locations
         choose(w, kind);
         QCOMPARE(w.lCurrentCatalog, kind);
-        QCOMPARE(w.lblfront->text(), recordKinds().at(kind).nodeText);
-        QCOMPARE(w.twBBarGroup->checkedId(), kind);
-        QVERIFY(w.grdMain->isVisible());
-        QVERIFY(!w.picMain->isVisible());
-        QCOMPARE(w.cmdNewRecord->isEnabled(), newEnabled);
-        QCOMPARE(w.gridModel->rowCount(), rows);
+        QCOMPARE(w.headerCaption()->text(), recordKinds().at(kind).nodeText);
+        QCOMPARE(w.buttonBar()->checkedId(), kind);
+        QVERIFY(w.grid()->isVisible());
+        QVERIFY(!w.logoPanel()->isVisible());
+        QCOMPARE(w.newRecordButton()->isEnabled(), newEnabled);
+        QCOMPARE(w.gridModel()->rowCount(), rows);
         w.mnuFile_Click();
         QStringList offered;
-        for (QAction* a : {w.mnuNewRecord, w.mnuEditRecord, w.mnuDelRecord})
+        for (QAction* a : {w.action("mnuNewRecord"), w.action("mnuEditRecord"), w.action("mnuDelRecord")})
             if (a->isVisible())
                 offered << a->text();
         QCOMPARE(offered, items);
-        QVERIFY(w.mnuPrintPreview->isEnabled());
+        QVERIFY(w.action("mnuPrintPreview")->isEnabled());
 
         // Back to the root: the logo, no grid, nothing to create; the header stays.
         choose(w, 0);
-        QVERIFY(w.picMain->isVisible());
-        QVERIFY(!w.grdMain->isVisible());
-        QVERIFY(!w.cmdNewRecord->isEnabled());
-        QVERIFY(!w.twBBarGroup->checkedButton());
-        QVERIFY(!w.mnuEditRecord->isVisible());
-        QCOMPARE(w.lblfront->text(), recordKinds().at(kind).nodeText);
+        QVERIFY(w.logoPanel()->isVisible());
+        QVERIFY(!w.grid()->isVisible());
+        QVERIFY(!w.newRecordButton()->isEnabled());
+        QVERIFY(!w.buttonBar()->checkedButton());
+        QVERIFY(!w.action("mnuEditRecord")->isVisible());
+        QCOMPARE(w.headerCaption()->text(), recordKinds().at(kind).nodeText);
     }
 
     void gridColumns_data()
@@ -249,9 +255,9 @@ private slots:
         if (kind == 8) {
             // The adventure's own password is nowhere in what the grid holds.
             QCOMPARE(w.rsGrid.fieldIndex(QStringLiteral("sys_password")), -1);
-            for (int r = 0; r < w.gridModel->rowCount(); ++r)
-                for (int c = 0; c < w.gridModel->columnCount(); ++c)
-                    QVERIFY(!w.gridModel->index(r, c).data(Qt::UserRole).toString().contains(QStringLiteral("Hidden1")));
+            for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+                for (int c = 0; c < w.gridModel()->columnCount(); ++c)
+                    QVERIFY(!w.gridModel()->index(r, c).data(Qt::UserRole).toString().contains(QStringLiteral("Hidden1")));
         }
     }
 
@@ -262,18 +268,38 @@ private slots:
         w.show();
         open(w, adventure());
         choose(w, 7);
-        const auto firstWord = [&w] { return w.gridSort->index(0, 1).data().toString(); };
-        const auto firstNumber = [&w] { return w.gridSort->index(0, 0).data().toInt(); };
-        w.grdMain_ColumnHeaderClick(0);
+        const auto firstWord = [&w] { return w.gridSort()->index(0, 1).data().toString(); };
+        const auto firstNumber = [&w] { return w.gridSort()->index(0, 0).data().toInt(); };
+        QHeaderView* header = w.grid()->horizontalHeader();
+        const auto click = [header](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+        };
+        // The header shows the column sorted by, and which way.
+        const auto indicator = [header] {
+            if (!header->isSortIndicatorShown())
+                return std::pair(-1, Qt::AscendingOrder);
+            return std::pair(header->sortIndicatorSection(), header->sortIndicatorOrder());
+        };
+        QCOMPARE(indicator().first, -1);
+        click(0);
         QCOMPARE(firstNumber(), 1);
-        w.grdMain_ColumnHeaderClick(0);
+        QCOMPARE(indicator(), std::pair(0, Qt::AscendingOrder));
+        click(0);
         QCOMPARE(firstNumber(), 255);
-        w.grdMain_ColumnHeaderClick(0);
+        QCOMPARE(indicator(), std::pair(0, Qt::DescendingOrder));
+        click(0);
         QCOMPARE(firstNumber(), 1);
-        w.grdMain_ColumnHeaderClick(1); // another column starts ascending
+        QCOMPARE(indicator(), std::pair(0, Qt::AscendingOrder));
+        click(1); // another column starts ascending
         QCOMPARE(firstWord(), QStringLiteral("_"));
-        w.grdMain_ColumnHeaderClick(1);
+        QCOMPARE(indicator(), std::pair(1, Qt::AscendingOrder));
+        click(1);
         QCOMPARE(firstWord(), QStringLiteral("west"));
+        QCOMPARE(indicator(), std::pair(1, Qt::DescendingOrder));
+        // A kind chosen anew starts unsorted.
+        choose(w, 7);
+        QCOMPARE(indicator().first, -1);
     }
 
     void visualMapUnbindsTheGrid()
@@ -283,16 +309,16 @@ private slots:
         w.show();
         open(w, adventure());
         choose(w, 7);
-        QVERIFY(w.gridModel->rowCount() > 0);
-        w.twBBarGroup->button(9)->click();
+        QVERIFY(w.gridModel()->rowCount() > 0);
+        w.buttonBar()->button(9)->click();
         // Once for the button, once for the tree node it selects.
         QCOMPARE(prompts.shown().size(), 2);
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Visual Mapping will be implemented soon"));
         QCOMPARE(prompts.shown().first().title, QStringLiteral("Visual Map"));
-        QCOMPARE(w.gridModel->rowCount(), 0);
+        QCOMPARE(w.gridModel()->rowCount(), 0);
         QVERIFY(!w.rsGrid.isOpen());
         QCOMPARE(w.lCurrentCatalog, 9);
-        QCOMPARE(w.lblfront->text(), QStringLiteral("Visual Map"));
+        QCOMPARE(w.headerCaption()->text(), QStringLiteral("Visual Map"));
     }
 
     void quitting_data()
@@ -312,10 +338,10 @@ private slots:
         ScriptedPrompts prompts;
         frmMain2 w;
         w.show();
-        w.mnuFoldersList->setChecked(false);
+        w.action("mnuFoldersList")->setChecked(false);
         prompts.queueAnswer(Answer(answer));
         if (byMenu)
-            w.mnuExit->trigger();
+            w.action("mnuExit")->trigger();
         else
             w.close();
         QCOMPARE(prompts.shown().size(), 1);
@@ -339,11 +365,20 @@ private slots:
         Shell::RecordingShell shell;
         frmMain2 w;
         w.show();
-        w.mnuAbout->trigger();
+        w.action("mnuAbout")->trigger();
         frmAbout* about = w.aboutBox();
         QVERIFY(about && about->isVisible());
         QVERIFY(!about->cmdProceed->isEnabled());
         QCOMPARE(about->cmdCancel->text(), QStringLiteral("&OK"));
+        // The whole logo, at the logo's own aspect.
+        const QSize natural = Icons::logo().size();
+        const QSize logo = about->picLogo->pixmap().size();
+        QVERIFY(!logo.isEmpty());
+        QVERIFY2(qAbs(logo.width() * natural.height() - logo.height() * natural.width()) <= natural.width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(logo.width()).arg(logo.height())));
+        QVERIFY(about->picLogo->contentsRect().width() >= logo.width());
+        QVERIFY(about->picLogo->contentsRect().height() >= logo.height());
+        QVERIFY(about->rect().contains(about->picLogo->geometry()));
         about->cmdWWW->click();
         QTest::mouseClick(about->lblWebSite, Qt::LeftButton);
         QTest::mouseClick(about->Label1, Qt::LeftButton);
@@ -356,7 +391,7 @@ private slots:
         QCOMPARE(programEnds, 0);
         QVERIFY(w.isVisible());
         // Again: the same box, still as the main window set it up.
-        w.mnuAbout->trigger();
+        w.action("mnuAbout")->trigger();
         QCOMPARE(w.aboutBox(), about);
         QVERIFY(about->isVisible());
         QVERIFY(!about->cmdProceed->isEnabled());
@@ -366,8 +401,8 @@ private slots:
     {
         Shell::RecordingShell shell;
         frmMain2 w;
-        w.mnuHelpMe->trigger();
-        w.mnuTutorial->trigger();
+        w.action("mnuHelpMe")->trigger();
+        w.action("mnuTutorial")->trigger();
         QCOMPARE(shell.calls.size(), 2);
         QVERIFY(shell.calls.first().program.endsWith(QStringLiteral("/taleweave.html")));
     }
@@ -378,21 +413,143 @@ private slots:
         frmMain2 w;
         w.show();
         open(w, adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room.')"}));
-        QVERIFY(w.mnuRunAdventure->isEnabled());
-        w.mnuRunAdventure->trigger();
+        QVERIFY(w.action("mnuRunAdventure")->isEnabled());
+        w.action("mnuRunAdventure")->trigger();
         frmRun* run = w.storyWindow();
         QVERIFY(run && run->isVisible());
         QCOMPARE(run->engine().storyText().count(QStringLiteral("A quiet room.")), 1);
         // Again on the open window: the same window loads once more, without a reset.
-        w.mnuRunAdventure->trigger();
+        w.action("mnuRunAdventure")->trigger();
         QCOMPARE(w.storyWindow(), run);
         QCOMPARE(run->engine().storyText().count(QStringLiteral(" Presents ")), 2);
         QCOMPARE(run->engine().storyText().count(QStringLiteral("Initialising")), 1);
         // A closed story window starts afresh.
         run->close();
-        w.mnuRunAdventure->trigger();
+        w.action("mnuRunAdventure")->trigger();
         QVERIFY(w.storyWindow() && w.storyWindow()->isVisible());
         QCOMPARE(w.storyWindow()->engine().storyText().count(QStringLiteral(" Presents ")), 1);
+    }
+
+    // Run while the story window is open brings it forward as the active window, its input
+    // line taking what is typed.
+    void runBringsTheStoryWindowForward()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room.')"}));
+        w.action("mnuRunAdventure")->trigger();
+        frmRun* run = w.storyWindow();
+        QVERIFY(run);
+        w.activateWindow();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), &w);
+        w.action("mnuRunAdventure")->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.storyWindow(), run);
+        QCOMPARE(QApplication::activeWindow(), run);
+        QVERIFY(run->txtInput->hasFocus());
+    }
+
+    // The arrow keys in the tree choose kinds as clicks do.
+    void keyboardChoosesAKind()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        QTreeWidget* tree = w.catalogTree();
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentItem(), node(w, 2));
+        QCOMPARE(w.lCurrentCatalog, 2);
+        QCOMPARE(w.headerCaption()->text(), QStringLiteral("Objects"));
+        QCOMPARE(w.buttonBar()->checkedId(), 2);
+        QCOMPARE(w.rsGrid.table(), QStringLiteral("Objects"));
+        emit w.fileMenu()->aboutToShow();
+        QCOMPARE(w.action("mnuNewRecord")->text(), QStringLiteral("New Objects"));
+        QTest::keyClick(tree, Qt::Key_Home);
+        QCOMPARE(w.lCurrentCatalog, 0);
+        QVERIFY(w.logoPanel()->isVisible());
+        QVERIFY(!w.grid()->isVisible());
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // A click runs the node's choice once, on another node or on the current one.
+    void clickOnANodeRunsOnce()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        QTreeWidget* tree = w.catalogTree();
+        const auto click = [&](int kind) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(w, kind)).center());
+        };
+        click(9);
+        QCOMPARE(w.lCurrentCatalog, 9);
+        QCOMPARE(prompts.shown().size(), 1); // the Visual Map notice
+        click(9);
+        QCOMPARE(prompts.shown().size(), 2);
+        click(2);
+        QCOMPARE(w.lCurrentCatalog, 2);
+        QCOMPARE(w.headerCaption()->text(), QStringLiteral("Objects"));
+        QCOMPARE(prompts.shown().size(), 2);
+    }
+
+    // The grey header band meets the toolbar.
+    void headerBandMeetsTheToolbar()
+    {
+        frmMain2 w;
+        w.show();
+        auto* band = w.findChild<QLabel*>(QStringLiteral("lblback"));
+        auto* toolbar = w.findChild<QToolBar*>(QStringLiteral("tlbMain"));
+        QVERIFY(band && toolbar);
+        QCOMPARE(band->mapTo(&w, QPoint(0, 0)).y(), toolbar->geometry().bottom() + 1);
+        QCOMPARE(band->height(), 555 / 15);
+    }
+
+    // At the designed size the shortcuts bar shows its whole caption, and the items that do
+    // not fit are reached with its arrow buttons, by mouse alone.
+    void shortcutsBarReachesEveryItem()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        QCOMPARE(w.size(), QSize(663, 438));
+        auto* bar = w.findChild<QFrame*>(QStringLiteral("twBBar"));
+        auto* caption = w.findChild<QLabel*>(QStringLiteral("twBBarCaption"));
+        auto* area = w.findChild<QScrollArea*>(QStringLiteral("twBBarItems"));
+        QVERIFY(bar && caption && area);
+        QVERIFY(caption->isVisible());
+        QVERIFY(bar->rect().contains(QRect(caption->mapTo(bar, QPoint(0, 0)), caption->size())));
+        QVERIFY(caption->height() >= caption->heightForWidth(caption->width()));
+        QVERIFY(caption->fontMetrics().boundingRect(caption->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter,
+                                                    caption->text()).width() <= caption->contentsRect().width());
+        // Nothing is cut at the sides.
+        QVERIFY(area->widget()->width() <= area->viewport()->width());
+        const auto inView = [area](QAbstractButton* b) {
+            return area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size()));
+        };
+        QAbstractButton* last = w.buttonBar()->button(9);
+        QVERIFY(!inView(last));
+        auto* down = w.findChild<QToolButton*>(QStringLiteral("twBBarDown"));
+        auto* up = w.findChild<QToolButton*>(QStringLiteral("twBBarUp"));
+        QVERIFY(down && up);
+        QVERIFY(down->isVisible() && down->isEnabled());
+        QVERIFY(up->isVisible() && !up->isEnabled());
+        for (int clicks = 0; clicks < 100 && down->isEnabled(); ++clicks)
+            QTest::mouseClick(down, Qt::LeftButton);
+        QVERIFY(inView(last));
+        QVERIFY(up->isEnabled());
+        for (int clicks = 0; clicks < 100 && up->isEnabled(); ++clicks)
+            QTest::mouseClick(up, Qt::LeftButton);
+        QVERIFY(inView(w.buttonBar()->button(1)));
+        // Tall enough for every item, the bar needs no arrows.
+        w.resize(663, 1000);
+        QCoreApplication::processEvents();
+        QVERIFY(!down->isVisible() && !up->isVisible());
+        QVERIFY(inView(last));
     }
 
     void runWithoutAnAdventureDoesNothing()

@@ -9,6 +9,7 @@
 #include "Platform/SettingsStore.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
@@ -37,8 +38,8 @@ class TestRecords : public QObject {
     // Opens the adventure the way a recent-file item does, with the editor double plugged in.
     void open(frmMain2& w, const QString& path)
     {
-        w.editorFactory = [this](int kind, frmMain2& main) -> RecordEditor* {
-            auto* e = new FakeEditor(kind, main);
+        w.editorFactory = [this, &w](int kind, EditorHost& host) -> RecordEditor* {
+            auto* e = new FakeEditor(kind, host, &w);
             made << e;
             return e;
         };
@@ -50,21 +51,21 @@ class TestRecords : public QObject {
     // The grid's row (as shown) whose first column holds `id`.
     static QModelIndex shownRow(frmMain2& w, int id)
     {
-        for (int r = 0; r < w.gridSort->rowCount(); ++r)
-            if (w.gridSort->index(r, 0).data(Qt::UserRole).toInt() == id)
-                return w.gridSort->index(r, 0);
+        for (int r = 0; r < w.gridSort()->rowCount(); ++r)
+            if (w.gridSort()->index(r, 0).data(Qt::UserRole).toInt() == id)
+                return w.gridSort()->index(r, 0);
         return {};
     }
 
     // Selects the rows with these ids; the last becomes current.
     static void pick(frmMain2& w, const QList<int>& ids)
     {
-        w.grdMain->clearSelection();
-        w.grdMain->setCurrentIndex({});
+        w.grid()->clearSelection();
+        w.grid()->setCurrentIndex({});
         for (int id : ids) {
             const QModelIndex i = shownRow(w, id);
             QVERIFY(i.isValid());
-            w.grdMain->selectionModel()->setCurrentIndex(
+            w.grid()->selectionModel()->setCurrentIndex(
                 i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
@@ -72,8 +73,8 @@ class TestRecords : public QObject {
     static QList<int> gridIds(frmMain2& w)
     {
         QList<int> ids;
-        for (int r = 0; r < w.gridModel->rowCount(); ++r)
-            ids << w.gridModel->index(r, 0).data(Qt::UserRole).toInt();
+        for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+            ids << w.gridModel()->index(r, 0).data(Qt::UserRole).toInt();
         return ids;
     }
 
@@ -94,8 +95,8 @@ class TestRecords : public QObject {
     // The bookmark of the grid's current row; -1 when no row is current.
     static qint64 currentBookmark(frmMain2& w)
     {
-        const QModelIndex i = w.gridSort->mapToSource(w.grdMain->currentIndex());
-        return i.isValid() ? w.gridModel->bookmarkAt(i.row()) : -1;
+        const QModelIndex i = w.gridSort()->mapToSource(w.grid()->currentIndex());
+        return i.isValid() ? w.gridModel()->bookmarkAt(i.row()) : -1;
     }
 
     static int errorBoxes(const ScriptedPrompts& prompts)
@@ -141,13 +142,13 @@ private slots:
         open(w, adventure());
         pick(w, {2});
         if (command == QLatin1String("mnuEditRecord"))
-            w.mnuEditRecord->trigger();
+            w.action("mnuEditRecord")->trigger();
         else if (command == QLatin1String("grdMain"))
-            emit w.grdMain->doubleClicked(w.grdMain->currentIndex());
+            emit w.grid()->doubleClicked(w.grid()->currentIndex());
         else if (command == QLatin1String("mnuNewRecord"))
-            w.mnuNewRecord->trigger();
+            w.action("mnuNewRecord")->trigger();
         else
-            w.cmdNewRecord->click();
+            w.newRecordButton()->click();
         QCOMPARE(made.size(), 1);
         FakeEditor* e = made.first();
         QCOMPARE(e->kind, 1);
@@ -269,14 +270,36 @@ private slots:
         QCOMPARE(w.colOpenForms.size(), 1);
     }
 
+    // An editor that goes without reporting its unload takes its registration with it; one
+    // still open when the main window goes reports to nothing.
+    void editorsGoneUnannounced()
+    {
+        ScriptedPrompts prompts;
+        auto* w = new frmMain2;
+        w->show();
+        open(*w, adventure());
+        pick(*w, {1});
+        w->mnuEditRecord_Click();
+        QCOMPARE(made.size(), 1);
+        delete made.first().data();
+        QVERIFY(w->colOpenForms.isEmpty());
+        w->mnuNewRecord_Click();
+        QCOMPARE(made.size(), 2);
+        QPointer<FakeEditor> left = made.last();
+        QVERIFY(left && left->isVisible());
+        delete w;
+        QVERIFY(!left);
+        QCOMPARE(errorBoxes(prompts), 0);
+    }
+
     void failedHandOffLeavesNoEditorBehind()
     {
         ScriptedPrompts prompts;
         frmMain2 w;
         w.show();
         open(w, adventure());
-        w.editorFactory = [this](int kind, frmMain2& main) -> RecordEditor* {
-            auto* e = new FakeEditor(kind, main);
+        w.editorFactory = [this, &w](int kind, EditorHost& host) -> RecordEditor* {
+            auto* e = new FakeEditor(kind, host, &w);
             e->failHandOff = made.isEmpty();
             made << e;
             return e;
@@ -329,7 +352,7 @@ private slots:
         w.grdMain_ColumnHeaderClick(0);
         pick(w, {otherKind ? 0 : 3});
         const qint64 before = currentBookmark(w);
-        QSignalSpy resets(w.gridModel, &QAbstractItemModel::modelReset);
+        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
 
         e->save(isNew ? QVariantMap{{"loc_id", 7}, {"loc_desc", "A new room"}}
                       : QVariantMap{{"loc_desc", "Bright hall"}});
@@ -344,14 +367,16 @@ private slots:
             return;
         }
         QCOMPARE(resets.size(), 1);
-        QCOMPARE(w.gridSort->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(w.gridSort()->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(w.grid()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(w.grid()->horizontalHeader()->sortIndicatorSection(), 0);
         if (isNew) {
             QCOMPARE(gridIds(w), (QList<int>{0, 1, 2, 3, 7}));
             QCOMPARE(currentBookmark(w), before);
         } else {
             QCOMPARE(currentBookmark(w), rowidOfLocation(1));
-            QCOMPARE(w.grdMain->currentIndex().row(), 2);
-            QCOMPARE(w.grdMain->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("Bright hall"));
+            QCOMPARE(w.grid()->currentIndex().row(), 2);
+            QCOMPARE(w.grid()->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("Bright hall"));
             QCOMPARE(w.rsGrid.Bookmark(), rowidOfLocation(1));
         }
     }
@@ -390,7 +415,7 @@ private slots:
         open(w, adventure());
         pick(w, chosen);
         prompts.queueAnswer(Answer(answer));
-        w.mnuDelRecord->trigger();
+        w.action("mnuDelRecord")->trigger();
         QCOMPARE(prompts.shown().size(), 1);
         const Shown& box = prompts.shown().first();
         QCOMPARE(box.text, QStringLiteral("Are you sure you wish to delete this record?"));
@@ -436,12 +461,12 @@ private slots:
         w.mnuDelRecord_Click();
         QCOMPARE(prompts.shown().size(), boxes);
         QCOMPARE(tableIds(), (QList<int>{0, 1, 2, 3}));
-        emit w.mnuFile->aboutToShow();
-        QVERIFY(!w.mnuDelRecord->isVisible());
-        QVERIFY(w.mnuEditRecord->isVisible());
+        emit w.fileMenu()->aboutToShow();
+        QVERIFY(!w.action("mnuDelRecord")->isVisible());
+        QVERIFY(w.action("mnuEditRecord")->isVisible());
         choose(w, 1);
-        emit w.mnuFile->aboutToShow();
-        QVERIFY(w.mnuDelRecord->isVisible());
+        emit w.fileMenu()->aboutToShow();
+        QVERIFY(w.action("mnuDelRecord")->isVisible());
     }
 
     void newOffered_data()
@@ -465,9 +490,9 @@ private slots:
         w.show();
         open(w, adventure(settingsRow ? QStringList{} : QStringList{"DELETE FROM Sys"}));
         choose(w, kind);
-        QCOMPARE(w.cmdNewRecord->isEnabled(), offered);
-        QCOMPARE(w.mnuNewRecord->isVisible(), offered);
-        w.cmdNewRecord->click();
+        QCOMPARE(w.newRecordButton()->isEnabled(), offered);
+        QCOMPARE(w.action("mnuNewRecord")->isVisible(), offered);
+        w.newRecordButton()->click();
         w.ShowRecord(true);
         QCOMPARE(made.size(), offered ? 1 : 0);
         if (offered)

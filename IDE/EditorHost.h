@@ -1,0 +1,24 @@
+#pragma once
+// What a record editor may ask of the window that opened it. The editors are written against
+// this alone, never against the main window itself.
+
+#include <QString>
+#include <QVariant>
+
+class RecordEditor;
+
+class EditorHost {
+public:
+    // After a save, just before the editor unloads: `CatalogIndex` is the kind of the saved
+    // record (1 to 8), `Bookmark` the saved row's rowid, or a null QVariant for a row that was
+    // added. The grid shows the change when that kind is the one shown.
+    virtual void OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark) = 0;
+
+    // The editor's window unloads, for whatever reason. Its own registration goes; a window
+    // registered under the same key since is left alone. Editors call RecordEditor::Unloaded(),
+    // which reports here once.
+    virtual void editorUnloaded(RecordEditor& editor) = 0;
+
+protected:
+    ~EditorHost() = default;
+};
