@@ -105,13 +105,11 @@ bool CreateNewTables(Connection& cn)
 ConnectionPtr createAdventure(const QString& path, const std::function<bool(Connection&)>& fill)
 {
     StepRunner steps(QStringLiteral("CreateNewMDB"));
-    // Each step either succeeds or ends the creation; only Retry tries again.
-    const auto mustDo = [&steps](const std::function<void()>& step) {
-        return steps.attempt(step) == StepRunner::Outcome::Done;
-    };
+    // Each step either succeeds or ends the creation (Ignore too); only Retry tries again.
+    constexpr auto Done = StepRunner::Outcome::Done;
 
     ConnectionPtr cn;
-    if (!mustDo([&] { cn = AdventureFile::create(path); }))
+    if (steps.attempt([&] { cn = AdventureFile::create(path); }) != Done)
         return nullptr;
     // Until its commit the new file is no adventure; anything short of that removes it.
     const auto discard = [&]() -> ConnectionPtr {
@@ -123,16 +121,16 @@ ConnectionPtr createAdventure(const QString& path, const std::function<bool(Conn
         }
         return nullptr;
     };
-    if (!mustDo([&] { cn->BeginTrans(); }))
+    if (steps.attempt([&] { cn->BeginTrans(); }) != Done)
         return discard();
     // The mark in a savepoint of its own, so that Retry starts it afresh.
-    if (!mustDo([&] {
+    if (steps.attempt([&] {
             Transaction mark(*cn);
             AdventureFile::stamp(*cn);
             mark.commit();
-        }))
+        }) != Done)
         return discard();
-    if (!CreateNewTables(*cn) || (fill && !fill(*cn)) || !mustDo([&] { cn->CommitTrans(); }))
+    if (!CreateNewTables(*cn) || (fill && !fill(*cn)) || steps.attempt([&] { cn->CommitTrans(); }) != Done)
         return discard();
     return cn;
 }

@@ -52,7 +52,7 @@ void SetRegValue(qint32 lRootKey, const QString& sSubKey, const QString& sValueN
         // Rounded to the nearest whole number, a half to the even neighbour.
         const double rounded = std::nearbyint(vValue.toDouble());
         if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-            throw VbError(VbError::Overflow, QStringLiteral("Overflow"));
+            throw VbError::overflow();
         store.writeNumber(key, qint32(rounded));
         return;
     }

@@ -4,13 +4,18 @@
 #include <QString>
 #include <QStringView>
 
-// Removes blanks (spaces) at both ends; tabs and line breaks are kept, as the classic Trim does.
-inline QString trimBlanks(QStringView text)
+// The text without its blanks (spaces) at both ends; tabs and line breaks are kept, as the
+// classic Trim does. The view form copies nothing.
+inline QStringView trimmedBlanks(QStringView text)
 {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b] == u' ')
         ++b;
     while (e > b && text[e - 1] == u' ')
         --e;
-    return text.mid(b, e - b).toString();
+    return text.mid(b, e - b);
+}
+inline QString trimBlanks(QStringView text)
+{
+    return trimmedBlanks(text).toString();
 }

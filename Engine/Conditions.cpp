@@ -26,7 +26,7 @@ bool StoryEngine::EvaluateLocationLessThan(qint32 lLocation) const
 
 std::optional<bool> StoryEngine::EvaluateObjectAtLocation(qint32 lObject)
 {
-    return guarded(QStringLiteral("EvaluateObjectAtLocation"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("EvaluateObjectAtLocation"), std::optional<bool>(), [&] {
         checkObject(lObject);
         const ObjectInfo& o = aObjects[lObject];
         return std::optional<bool>(o.obj_location == lCurrentLocation || o.obj_carried || o.obj_worn);
@@ -35,7 +35,7 @@ std::optional<bool> StoryEngine::EvaluateObjectAtLocation(qint32 lObject)
 
 std::optional<bool> StoryEngine::EvaluateObjectCarried(qint32 lObject)
 {
-    return guarded(QStringLiteral("EvaluateObjectCarried"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("EvaluateObjectCarried"), std::optional<bool>(), [&] {
         checkObject(lObject);
         return std::optional<bool>(aObjects[lObject].obj_carried);
     });
@@ -43,7 +43,7 @@ std::optional<bool> StoryEngine::EvaluateObjectCarried(qint32 lObject)
 
 std::optional<bool> StoryEngine::EvaluateObjectWorn(qint32 lObject)
 {
-    return guarded(QStringLiteral("EvaluateObjectWorn"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("EvaluateObjectWorn"), std::optional<bool>(), [&] {
         checkObject(lObject);
         return std::optional<bool>(aObjects[lObject].obj_worn);
     });
@@ -51,7 +51,7 @@ std::optional<bool> StoryEngine::EvaluateObjectWorn(qint32 lObject)
 
 std::optional<bool> StoryEngine::EvaluateObjectNotWorn(qint32 lObject)
 {
-    return guarded(QStringLiteral("EvaluateObjectNotWorn"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("EvaluateObjectNotWorn"), std::optional<bool>(), [&] {
         checkObject(lObject);
         return std::optional<bool>(!aObjects[lObject].obj_worn);
     });
@@ -59,7 +59,7 @@ std::optional<bool> StoryEngine::EvaluateObjectNotWorn(qint32 lObject)
 
 std::optional<bool> StoryEngine::IsObjectAt(const QString& sObject)
 {
-    return guarded(QStringLiteral("IsObjectAt"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("IsObjectAt"), std::optional<bool>(), [&] {
         qint32 object = 0, location = 0;
         if (!Numbers::readPair(sObject, object, location))
             return std::optional<bool>(false);
@@ -70,7 +70,7 @@ std::optional<bool> StoryEngine::IsObjectAt(const QString& sObject)
 
 std::optional<bool> StoryEngine::IsObjectNotAt(const QString& sObject)
 {
-    return guarded(QStringLiteral("IsObjectNotAt"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("IsObjectNotAt"), std::optional<bool>(), [&] {
         qint32 object = 0, location = 0;
         if (!Numbers::readPair(sObject, object, location))
             return std::optional<bool>(false);
@@ -81,7 +81,7 @@ std::optional<bool> StoryEngine::IsObjectNotAt(const QString& sObject)
 
 std::optional<bool> StoryEngine::Zero(qint16 iFlag)
 {
-    return guarded(QStringLiteral("Zero"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("Zero"), std::optional<bool>(), [&] {
         checkFlag(iFlag);
         return std::optional<bool>(lFlags[iFlag] == 0);
     });
@@ -89,7 +89,7 @@ std::optional<bool> StoryEngine::Zero(qint16 iFlag)
 
 std::optional<bool> StoryEngine::NotZero(qint16 iFlag)
 {
-    return guarded(QStringLiteral("NotZero"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("NotZero"), std::optional<bool>(), [&] {
         checkFlag(iFlag);
         return std::optional<bool>(lFlags[iFlag] != 0);
     });
@@ -97,7 +97,7 @@ std::optional<bool> StoryEngine::NotZero(qint16 iFlag)
 
 std::optional<bool> StoryEngine::IsFlagEqual(const QString& sWhichFlag)
 {
-    return guarded(QStringLiteral("IsFlagEqual"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("IsFlagEqual"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
         if (!Numbers::readPair(sWhichFlag, flag, value))
             return std::optional<bool>(false);
@@ -108,7 +108,7 @@ std::optional<bool> StoryEngine::IsFlagEqual(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::IsFlagGreater(const QString& sWhichFlag)
 {
-    return guarded(QStringLiteral("IsFlagGreater"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("IsFlagGreater"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
         if (!Numbers::readPair(sWhichFlag, flag, value))
             return std::optional<bool>(false);
@@ -119,7 +119,7 @@ std::optional<bool> StoryEngine::IsFlagGreater(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::IsFlagLess(const QString& sWhichFlag)
 {
-    return guarded(QStringLiteral("IsFlagLess"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("IsFlagLess"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
         if (!Numbers::readPair(sWhichFlag, flag, value))
             return std::optional<bool>(false);

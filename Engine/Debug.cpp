@@ -15,7 +15,7 @@ QString StoryEngine::debugReport() const
 
 void StoryEngine::ShowDebugInfo(bool inWindow)
 {
-    guarded(QStringLiteral("ShowDebugInfo"), [&] {
+    StepRunner::once(QStringLiteral("ShowDebugInfo"), [&] {
         const QString report = debugReport();
         if (!inWindow || !m_settings.authoring) {
             WriteText(report);

@@ -56,9 +56,9 @@ void StoryEngine::ShowObjectsForCurrentLocation()
 
 QString StoryEngine::GetMessage(qint32 lMessage)
 {
-    return guarded(QStringLiteral("GetMessage"), QString(), [&] {
+    return StepRunner::once(QStringLiteral("GetMessage"), QString(), [&] {
         if (lMessage < 0 || lMessage > 255)
-            Numbers::subscriptOutOfRange();
+            throw VbError::subscriptOutOfRange();
         if (bWrapText)
             WriteText(sMessages[lMessage] + CRLF);
         else

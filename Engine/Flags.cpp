@@ -7,7 +7,7 @@
 
 std::optional<bool> StoryEngine::SetFlag(const QString& sWhichFlag)
 {
-    return guarded(QStringLiteral("SetFlag"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("SetFlag"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
         if (!Numbers::readPair(sWhichFlag, flag, value))
             return std::optional<bool>(false);
@@ -19,7 +19,7 @@ std::optional<bool> StoryEngine::SetFlag(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::MinusFlag(const QString& sWhichFlag)
 {
-    return guarded(QStringLiteral("MinusFlag"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("MinusFlag"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
         if (!Numbers::readPair(sWhichFlag, flag, value))
             return std::optional<bool>(false);
@@ -33,7 +33,7 @@ std::optional<bool> StoryEngine::MinusFlag(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::PlusFlag(const QString& sWhichFlag)
 {
-    return guarded(QStringLiteral("PlusFlag"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("PlusFlag"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
         if (!Numbers::readPair(sWhichFlag, flag, value))
             return std::optional<bool>(false);
@@ -45,7 +45,7 @@ std::optional<bool> StoryEngine::PlusFlag(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::ClearFlag(const QString& sWhichFlag)
 {
-    return guarded(QStringLiteral("ClearFlag"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("ClearFlag"), std::optional<bool>(), [&] {
         const qint32 flag = Numbers::readLong(sWhichFlag);
         checkFlag(flag);
         lFlags[flag] = 0;
@@ -55,7 +55,7 @@ std::optional<bool> StoryEngine::ClearFlag(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::SetFlag255(const QString& sWhichFlag)
 {
-    return guarded(QStringLiteral("SetFlag255"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("SetFlag255"), std::optional<bool>(), [&] {
         const qint32 flag = Numbers::readLong(sWhichFlag);
         checkFlag(flag);
         lFlags[flag] = 255;
@@ -65,7 +65,7 @@ std::optional<bool> StoryEngine::SetFlag255(const QString& sWhichFlag)
 
 void StoryEngine::SetFlagValue(qint16 iFlag, qint32 lValue, const QString& sOper)
 {
-    guarded(QStringLiteral("SetFlagValue"), [&] {
+    StepRunner::once(QStringLiteral("SetFlagValue"), [&] {
         checkFlag(iFlag);
         if (sOper == QStringLiteral("+"))
             lFlags[iFlag] = Numbers::add(lFlags[iFlag], lValue);

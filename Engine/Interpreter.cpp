@@ -129,27 +129,6 @@ ProgramPtr readProgram(const QString& sSource)
     return p;
 }
 
-// Runs a step under the runner without building anything on the way when it succeeds; a
-// failure goes to the error box as usual, and Retry runs the step again.
-template <typename F>
-StepRunner::Outcome quickAttempt(StepRunner& steps, F&& step)
-{
-    if (steps.aborted())
-        return StepRunner::Outcome::Aborted;
-    std::exception_ptr failure;
-    try {
-        step();
-        return StepRunner::Outcome::Done;
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    return steps.attempt([&] {
-        if (failure)
-            std::rethrow_exception(std::exchange(failure, nullptr));
-        step();
-    });
-}
-
 // The typed word of "autog" and "autod": up to six characters from the first blank of the line.
 QString typedWord(const QString& sLine)
 {
@@ -392,7 +371,7 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
 
         Walk walk{*this, iVerb, iNoun};
         const auto runStep = [&](const Step& step) {
-            return quickAttempt(steps, [&] { walk.run(step); }) != StepRunner::Outcome::Aborted;
+            return steps.run([&] { walk.run(step); });
         };
         if (!program->readLive) {
             for (const Step& step : program->steps) {
@@ -412,7 +391,7 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
                 const QString sArgument = ParseCommand(sText, 2);
                 const auto cut = steps.attempt([&] {
                     if (iParsePos < 1)
-                        throw VbError(5, QStringLiteral("Invalid procedure call or argument"));
+                        throw VbError::invalidProcedureCall();
                     sText = trimBlanks(sText.mid(iParsePos - 1, 1024));
                 });
                 iParsePos = 0;
@@ -437,7 +416,7 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
 
 QString StoryEngine::ParseCommand(const QString& sAction, qint16 iWhichWord)
 {
-    return guarded(QStringLiteral("ParseCommand"), QString(), [&] {
+    return StepRunner::once(QStringLiteral("ParseCommand"), QString(), [&] {
         if (iWhichWord != 1 && iWhichWord != 2)
             return QString();
         const ReadStep r = readStep(sAction);

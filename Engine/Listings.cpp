@@ -6,7 +6,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 void StoryEngine::DisplayInventory()
 {
-    guarded(QStringLiteral("DisplayInventory"), [&] { WriteText(FindObjectsCarried()); });
+    StepRunner::once(QStringLiteral("DisplayInventory"), [&] { WriteText(FindObjectsCarried()); });
 }
 
 QString StoryEngine::FindObjectsCarried()

@@ -14,16 +14,6 @@
 
 namespace {
 
-[[noreturn]] void invalidUseOfNull()
-{
-    throw VbError(VbError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
-}
-
-[[noreturn]] void typeMismatch()
-{
-    throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
-}
-
 // The whole number that a number column's value holds: an integer, a real without a
 // fraction, or a text of nothing but digits after an optional minus. Anything else is
 // error 13; a number beyond 64 bits is error 6.
@@ -36,27 +26,27 @@ qint64 wholeNumberOf(const QVariant& v)
     case QMetaType::Double: {
         const double d = v.toDouble();
         if (std::isnan(d) || d != std::trunc(d))
-            typeMismatch();
+            throw VbError::typeMismatch();
         if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
-            Numbers::overflow();
+            throw VbError::overflow();
         return qint64(d);
     }
     case QMetaType::QString: {
         const QString text = v.toString();
         const qsizetype first = text.startsWith(u'-') ? 1 : 0;
         if (text.size() == first)
-            typeMismatch();
+            throw VbError::typeMismatch();
         for (qsizetype i = first; i < text.size(); ++i)
             if (text[i] < u'0' || text[i] > u'9')
-                typeMismatch();
+                throw VbError::typeMismatch();
         bool ok = false;
         const qint64 n = text.toLongLong(&ok);
         if (!ok) // nothing but digits: only their size can fail
-            Numbers::overflow();
+            throw VbError::overflow();
         return n;
     }
     default:
-        typeMismatch();
+        throw VbError::typeMismatch();
     }
 }
 
@@ -64,7 +54,7 @@ qint64 wholeNumberOf(const QVariant& v)
 qint32 numberOf(const QVariant& v)
 {
     if (v.isNull())
-        invalidUseOfNull();
+        throw VbError::invalidUseOfNull();
     return Numbers::longOf(wholeNumberOf(v));
 }
 
@@ -77,7 +67,7 @@ bool yesNoOf(const QVariant& v)
 QString textOf(const QVariant& v)
 {
     if (v.isNull())
-        invalidUseOfNull();
+        throw VbError::invalidUseOfNull();
     return v.toString();
 }
 
@@ -87,9 +77,9 @@ QColor colourOf(const QString& text)
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok);
     if (!ok)
-        typeMismatch();
+        throw VbError::typeMismatch();
     if (v < 0 || v > 0xFFFFFF)
-        Numbers::overflow();
+        throw VbError::overflow();
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
@@ -116,9 +106,7 @@ public:
     {
         const int i = m_record.indexOf(name);
         if (i < 0)
-            throw VbError(VbError::ItemNotFound,
-                          QStringLiteral("Item cannot be found in the collection corresponding to the requested "
-                                         "name or ordinal."));
+            throw VbError::itemNotFound();
         return m_query.value(i);
     }
 
@@ -243,7 +231,7 @@ void StoryEngine::PopulateStatusArray()
             [this](const Rows& rs, int i, StepRunner& steps) {
                 steps.run([&] {
                     if (i >= TableSize)
-                        Numbers::subscriptOutOfRange();
+                        throw VbError::subscriptOutOfRange();
                     sStatusAction[i] = textOf(rs.value(QStringLiteral("evt_action")));
                 });
             });
@@ -257,7 +245,7 @@ void StoryEngine::PopulateEventArray()
                 const auto entry = [&](auto store) {
                     steps.run([&] {
                         if (i >= TableSize)
-                            Numbers::subscriptOutOfRange();
+                            throw VbError::subscriptOutOfRange();
                         store();
                     });
                 };
@@ -279,7 +267,7 @@ void StoryEngine::PopulateLocations()
                 const auto store = [&](QString& element, const QString& column) {
                     steps.run([&] {
                         if (n < 0 || n > 255)
-                            Numbers::subscriptOutOfRange();
+                            throw VbError::subscriptOutOfRange();
                         const QVariant v = rs.value(column);
                         if (!v.isNull())
                             element = v.toString();
@@ -313,7 +301,7 @@ void StoryEngine::PopulateMessages()
                 steps.run([&] {
                     const qint32 n = numberOf(rs.value(QStringLiteral("msg_id")));
                     if (n < 0 || n > 255)
-                        Numbers::subscriptOutOfRange();
+                        throw VbError::subscriptOutOfRange();
                     sMessages[n] = textOf(rs.value(QStringLiteral("msg_text")));
                 });
             });
@@ -327,7 +315,7 @@ void StoryEngine::PopulateSysMsg()
                 steps.run([&] {
                     const qint32 n = numberOf(rs.value(QStringLiteral("sys_id")));
                     if (n < 0 || n > 255)
-                        Numbers::subscriptOutOfRange();
+                        throw VbError::subscriptOutOfRange();
                     sSysMsgs[n] = textOf(rs.value(QStringLiteral("sys_msg")));
                 });
             });
@@ -344,7 +332,7 @@ void StoryEngine::PopulateObjects()
                 const auto store = [&](auto body) {
                     steps.run([&] {
                         if (n < 0 || n > 255)
-                            Numbers::subscriptOutOfRange();
+                            throw VbError::subscriptOutOfRange();
                         body(aObjects[n]);
                     });
                 };

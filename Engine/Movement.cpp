@@ -11,7 +11,7 @@ namespace {
 void checkLocation(qint32 lLocation)
 {
     if (lLocation < 0 || lLocation > 255)
-        Numbers::subscriptOutOfRange();
+        throw VbError::subscriptOutOfRange();
 }
 
 QChar asciiLower(QChar c)
@@ -44,7 +44,7 @@ bool matchesDirection(QStringView typed, QStringView word)
 
 bool StoryEngine::CheckifInputIsMovement(const QString& sResponse)
 {
-    return guarded(QStringLiteral("CheckifInputIsMovement"), false, [&] {
+    return StepRunner::once(QStringLiteral("CheckifInputIsMovement"), false, [&] {
         QString sWord = trimBlanks(FindVocabWordsInResponse(sResponse));
         if (sWord.size() > 4)
             sWord = sWord.left(4);

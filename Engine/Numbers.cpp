@@ -5,16 +5,6 @@
 
 namespace Numbers {
 
-void overflow()
-{
-    throw VbError(VbError::Overflow, QStringLiteral("Overflow"));
-}
-
-void subscriptOutOfRange()
-{
-    throw VbError(VbError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-}
-
 double leadingNumber(QStringView text)
 {
     qsizetype i = 0;
@@ -54,7 +44,7 @@ T roundedTo(double value)
 {
     const double r = std::nearbyint(value); // the default rounding: halves to even
     if (!std::isfinite(r) || r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
-        overflow();
+        throw VbError::overflow();
     return T(r);
 }
 } // namespace
@@ -72,14 +62,14 @@ qint16 toShort(double value)
 qint16 shortOf(qint64 value)
 {
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        overflow();
+        throw VbError::overflow();
     return qint16(value);
 }
 
 qint32 longOf(qint64 value)
 {
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        overflow();
+        throw VbError::overflow();
     return qint32(value);
 }
 
@@ -97,7 +87,7 @@ qint32 add(qint32 a, qint32 b)
 {
     qint32 r;
     if (__builtin_add_overflow(a, b, &r))
-        overflow();
+        throw VbError::overflow();
     return r;
 }
 
@@ -105,7 +95,7 @@ qint32 subtract(qint32 a, qint32 b)
 {
     qint32 r;
     if (__builtin_sub_overflow(a, b, &r))
-        overflow();
+        throw VbError::overflow();
     return r;
 }
 

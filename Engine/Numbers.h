@@ -37,7 +37,4 @@ qint32 subtract(qint32 a, qint32 b);
 qint16 shortOf(qint64 value);
 qint32 longOf(qint64 value);
 
-[[noreturn]] void overflow();
-[[noreturn]] void subscriptOutOfRange();
-
 } // namespace Numbers

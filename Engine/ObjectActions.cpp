@@ -38,7 +38,7 @@ qint32 autoObject(const StoryEngine& e, const QString& sObject, qint16 WordID2)
 
 std::optional<bool> StoryEngine::DestroyObject(qint32 lObject)
 {
-    return guarded(QStringLiteral("DestroyObject"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("DestroyObject"), std::optional<bool>(), [&] {
         checkObject(lObject);
         putAt(aObjects[lObject], NotCreated);
         return std::optional<bool>(true);
@@ -47,7 +47,7 @@ std::optional<bool> StoryEngine::DestroyObject(qint32 lObject)
 
 std::optional<bool> StoryEngine::CreateObject(qint32 lObject)
 {
-    return guarded(QStringLiteral("CreateObject"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("CreateObject"), std::optional<bool>(), [&] {
         checkObject(lObject);
         putAt(aObjects[lObject], lCurrentLocation);
         return std::optional<bool>(true);
@@ -56,7 +56,7 @@ std::optional<bool> StoryEngine::CreateObject(qint32 lObject)
 
 std::optional<bool> StoryEngine::GetObject(qint32 lObject)
 {
-    return guarded(QStringLiteral("GetObject"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("GetObject"), std::optional<bool>(), [&] {
         checkObject(lObject);
         if (aObjects[lObject].obj_carried) {
             WriteText(GetSysMsg(25));
@@ -80,7 +80,7 @@ std::optional<bool> StoryEngine::GetObject(qint32 lObject)
 
 std::optional<bool> StoryEngine::DropObject(qint32 lObject)
 {
-    return guarded(QStringLiteral("DropObject"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("DropObject"), std::optional<bool>(), [&] {
         checkObject(lObject);
         const ObjectInfo& o = aObjects[lObject];
         if (!o.obj_carried) {
@@ -104,7 +104,7 @@ std::optional<bool> StoryEngine::DropObject(qint32 lObject)
 
 std::optional<bool> StoryEngine::WearObject(qint32 lObject)
 {
-    return guarded(QStringLiteral("WearObject"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("WearObject"), std::optional<bool>(), [&] {
         checkObject(lObject);
         ObjectInfo& o = aObjects[lObject];
         if (!o.obj_carried) {
@@ -125,7 +125,7 @@ std::optional<bool> StoryEngine::WearObject(qint32 lObject)
 
 std::optional<bool> StoryEngine::RemoveObject(qint32 lObject)
 {
-    return guarded(QStringLiteral("RemoveObject"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("RemoveObject"), std::optional<bool>(), [&] {
         checkObject(lObject);
         ObjectInfo& o = aObjects[lObject];
         if (!o.obj_worn) {
@@ -186,7 +186,7 @@ void StoryEngine::TakeAll()
 
 std::optional<bool> StoryEngine::SwapObjects(const QString& sObjectsToSwap)
 {
-    return guarded(QStringLiteral("SwapObjects"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("SwapObjects"), std::optional<bool>(), [&] {
         qint32 a = 0, b = 0;
         if (!Numbers::readPair(sObjectsToSwap, a, b))
             return std::optional<bool>(false);
@@ -206,7 +206,7 @@ std::optional<bool> StoryEngine::SwapObjects(const QString& sObjectsToSwap)
 
 std::optional<bool> StoryEngine::PlaceObject(const QString& sObjectToPlaceWhere)
 {
-    return guarded(QStringLiteral("PlaceObject"), std::optional<bool>(), [&] {
+    return StepRunner::once(QStringLiteral("PlaceObject"), std::optional<bool>(), [&] {
         qint32 o = 0, l = 0;
         if (!Numbers::readPair(sObjectToPlaceWhere, o, l))
             return std::optional<bool>(false);

@@ -24,21 +24,16 @@ struct RestoreWait {
     RestoreWait& operator=(const RestoreWait&) = delete;
 };
 
-[[noreturn]] void typeMismatch()
-{
-    throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
-}
-
 qint32 longOf(const QVariant& v)
 {
     if (v.isNull())
-        throw VbError(VbError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+        throw VbError::invalidUseOfNull();
     bool ok = false;
     const qlonglong n = v.toLongLong(&ok);
     if (!ok)
-        typeMismatch();
+        throw VbError::typeMismatch();
     if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        Numbers::overflow();
+        throw VbError::overflow();
     return qint32(n);
 }
 
@@ -135,7 +130,7 @@ void StoryEngine::SaveGame()
     // Abort leave it unsaved, and then nothing claims that it was saved.
     const StepRunner::Outcome saved = steps.attempt([&] {
         if (!m_cn || !m_cn->isOpen())
-            throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+            throw VbError::objectClosed();
         Connection& cn = *m_cn;
         Transaction trans(cn);
 
@@ -217,8 +212,7 @@ std::optional<QString> StoryEngine::chooseSavedGame()
     // and without a chooser there is nothing to wait for.
     if (steps.attempt([&] {
             if (!m_cn || !m_cn->isOpen())
-                throw VbError(VbError::ObjectClosed,
-                              QStringLiteral("Operation is not allowed when the object is closed."));
+                throw VbError::objectClosed();
             m_host.showSavedGameChooser();
         }) != StepRunner::Outcome::Done)
         return std::nullopt;
@@ -249,8 +243,7 @@ bool StoryEngine::readSavedGame(const QString& name, SavedPosition& saved)
     qint32 savId = 0;
     if (steps.attempt([&] {
             if (!m_cn || !m_cn->isOpen())
-                throw VbError(VbError::ObjectClosed,
-                              QStringLiteral("Operation is not allowed when the object is closed."));
+                throw VbError::objectClosed();
             Recordset save =
                 m_cn->OpenRecordset(QStringLiteral("SELECT sav_id, sav_loc FROM Saves WHERE sav_name = ?"), {name});
             found = !save.isEOF();

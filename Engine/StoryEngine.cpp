@@ -44,13 +44,13 @@ void StoryEngine::clearContent()
 void StoryEngine::checkObject(qint32 lObject) const
 {
     if (lObject < 0 || lObject > 255)
-        Numbers::subscriptOutOfRange();
+        throw VbError::subscriptOutOfRange();
 }
 
 void StoryEngine::checkFlag(qint32 iFlag) const
 {
     if (iFlag < 0 || iFlag >= FlagCount)
-        Numbers::subscriptOutOfRange();
+        throw VbError::subscriptOutOfRange();
 }
 
 void StoryEngine::appendStory(const QString& text)

@@ -242,12 +242,6 @@ public:
 private:
     // Empties the adventure's content, so that nothing of an earlier adventure plays on.
     void clearContent();
-    // Runs a body under the error box with the procedure's name. Retry runs it again; Abort
-    // or Ignore leaves it with `fallback`.
-    template <typename R, typename F>
-    R guarded(const QString& procedure, R fallback, F&& body);
-    template <typename F>
-    void guarded(const QString& procedure, F&& body);
     void checkObject(qint32 lObject) const;   // error 9 outside 0 to 255
     void checkFlag(qint32 iFlag) const;       // error 9 outside 0 to 1024
     void appendStory(const QString& text);

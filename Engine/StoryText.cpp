@@ -46,7 +46,7 @@ void StoryEngine::CloseDown()
 
 void StoryEngine::GetNextInput()
 {
-    guarded(QStringLiteral("GetNextInput"), [&] {
+    StepRunner::once(QStringLiteral("GetNextInput"), [&] {
         if (m_settings.authoring && bDebugWindow)
             ShowDebugInfo(true);
         if (!(bGameOver && bQuitting))
@@ -81,7 +81,7 @@ void StoryEngine::tidyStoryEnd()
 
 void StoryEngine::ShowUserPrompt()
 {
-    guarded(QStringLiteral("ShowUserPrompt"), [&] {
+    StepRunner::once(QStringLiteral("ShowUserPrompt"), [&] {
         m_host.reseedRandom();
         int n = 0;
         // A bounded number of draws: a generator that never gives 2 to 5 must not hang the turn.
@@ -134,9 +134,9 @@ QString StoryEngine::StripCarriageReturns(QString& sMsg, bool AddCRLF)
 
 QString StoryEngine::GetSysMsg(int iId)
 {
-    return guarded(QStringLiteral("GetSysMsg"), QString(), [&] {
+    return StepRunner::once(QStringLiteral("GetSysMsg"), QString(), [&] {
         if (iId < 0 || iId > 255)
-            Numbers::subscriptOutOfRange();
+            throw VbError::subscriptOutOfRange();
         return bWrapText ? sSysMsgs[iId] : UnWrapText(sSysMsgs[iId]);
     });
 }
@@ -172,7 +172,7 @@ void StoryEngine::txtInput_KeyPress(int& keyAscii)
     if (turnRunning() || m_sessionEnded)
         return;
     const QString line = m_host.inputText();
-    guarded(QStringLiteral("txtInput_KeyPress"), [&] {
+    StepRunner::once(QStringLiteral("txtInput_KeyPress"), [&] {
         // A full history drops its oldest line, so every line has a slot.
         if (iHistoryPos >= HistorySize) {
             std::move(sHistory.begin() + 1, sHistory.end(), sHistory.begin());

@@ -109,7 +109,7 @@ void StoryEngine::ProcessRequest(QString sResponse)
 
 bool StoryEngine::ProcessStatusTable()
 {
-    return guarded(QStringLiteral("ProcessStatusTable"), false, [&] {
+    return StepRunner::once(QStringLiteral("ProcessStatusTable"), false, [&] {
         if (bGameOver || bQuitting)
             return true;
         QString sNone;

@@ -5,10 +5,11 @@
 #include "Common/StepRunner.h"
 #include "Engine/Numbers.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace {
-
 
 // An entry's number: the leading number of its text up to and including the first blank.
 // Outside 32 bits it is error 6.
@@ -18,11 +19,12 @@ qint32 entryNumber(const QString& entry)
     return Numbers::readLong(blank < 0 ? QStringView(entry) : QStringView(entry).left(blank + 1));
 }
 
-// An entry's word: everything behind the first blank, blanks trimmed.
-QString entryWord(const QString& entry)
+// An entry's word: everything behind the first blank, blanks trimmed. A view, so that a
+// look-up, run for every word of every line, copies nothing.
+QStringView entryWord(const QString& entry)
 {
     const qsizetype blank = entry.indexOf(u' ');
-    return blank < 0 ? QString() : trimBlanks(QStringView(entry).mid(blank + 1));
+    return blank < 0 ? QStringView() : trimmedBlanks(QStringView(entry).mid(blank + 1));
 }
 
 } // namespace
@@ -56,7 +58,7 @@ QString StoryEngine::FindWordIDInArray(qint32 sWordID, int& iStart) const
     StepRunner steps(QStringLiteral("FindWordIDInArray"));
     if (steps.attempt([&] {
             if (iStart < 0)
-                Numbers::subscriptOutOfRange();
+                throw VbError::subscriptOutOfRange();
         }) != StepRunner::Outcome::Done)
         return QString();
     for (int i = iStart; i < int(sVocab.size()); ++i) {
@@ -66,7 +68,7 @@ QString StoryEngine::FindWordIDInArray(qint32 sWordID, int& iStart) const
             return QString();
         if (outcome == StepRunner::Outcome::Done && number == sWordID) {
             iStart = i;
-            return entryWord(sVocab[i]);
+            return entryWord(sVocab[i]).toString();
         }
     }
     return QString();
@@ -80,36 +82,55 @@ QString StoryEngine::GetFirstWord(const QString& sText)
 
 QString StoryEngine::FindVocabWordsInResponse(const QString& sResponse)
 {
-    // The split keeps every word, however many the line holds: a long line is no error.
-    QStringList words;
+    // Every word counts, however many the line holds: a long line is no error. The first
+    // word ends at the first blank (empty when the line begins with one); after it, runs of
+    // blanks separate like one blank. The words are read in place, one after another, so a
+    // line of many words copies none of them.
     const QStringView line(sResponse);
     const qsizetype firstBlank = line.indexOf(u' ');
-    if (!line.isEmpty()) {
-        if (firstBlank < 0) {
-            words << trimBlanks(line);
-        } else {
-            // The first word ends at the first blank (empty when the line begins with one);
-            // after it, runs of blanks separate like one blank.
-            words << trimBlanks(line.left(firstBlank));
-            const QString rest = trimBlanks(line.mid(firstBlank + 1));
-            for (const QStringView w : QStringView(rest).split(u' ', Qt::SkipEmptyParts))
-                words << w.toString();
-        }
-    }
+    const QStringView first = trimmedBlanks(firstBlank < 0 ? line : line.left(firstBlank));
+    const QStringView rest = firstBlank < 0 ? QStringView() : trimmedBlanks(line.mid(firstBlank + 1));
+
+    // Only a word that some entry holds needs the look-up, and each such word is looked up
+    // once per line, so a line of many words costs no more than its length.
+    QSet<QStringView> entryWords;
+    for (const QString& entry : sVocab)
+        entryWords.insert(entryWord(entry));
+    QHash<QStringView, qint32> lookedUp;
+    const auto number = [&](QStringView four) {
+        if (!entryWords.contains(four))
+            return qint32(-1);
+        auto it = lookedUp.constFind(four);
+        if (it == lookedUp.constEnd())
+            it = lookedUp.insert(four, FindWordInArray(four.toString()));
+        return *it;
+    };
 
     QString known;
     int count = 0;
-    for (const QString& word : words) {
-        const QString four = word.left(4);
-        if (FindWordInArray(four) > 0) {
+    const auto take = [&](QStringView word) {
+        const QStringView four = word.left(4);
+        if (number(four) > 0) {
             ++count;
-            known += four + u' ';
+            known += four;
+            known += u' ';
         }
+    };
+    QStringView second;
+    bool hasSecond = false;
+    if (!line.isEmpty())
+        take(first);
+    for (const QStringView word : rest.tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (!hasSecond) {
+            second = word;
+            hasSecond = true;
+        }
+        take(word);
     }
     if (count == 0)
         return trimBlanks(line);
     if (count == 1)
-        return trimBlanks(known) + u' ' + (words.size() > 1 ? words[1] : QString());
+        return trimBlanks(known) + u' ' + second.toString();
     return trimBlanks(known);
 }
 

@@ -469,7 +469,7 @@ void frmMain2::bindGrid(const RecordKind& kind, GridBinding binding)
     if (kind.table.isEmpty())
         return;
     if (!cnAdventure || !cnAdventure->isOpen())
-        throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw VbError::objectClosed();
     QStringList columns;
     if (rsGrid.isOpen() && rsGrid.table() == kind.table) {
         for (int i = 0; i < rsGrid.fieldCount(); ++i)

@@ -205,7 +205,7 @@ void frmMain2::UnloadForm(const QString& FormKey)
 {
     StepRunner(QStringLiteral("UnloadForm")).run([&] {
         if (!colOpenForms.contains(FormKey))
-            throw VbError(InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+            throw VbError::invalidProcedureCall();
         colOpenForms.remove(FormKey);
     });
 }
@@ -226,7 +226,7 @@ void frmMain2::OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark)
             bool ok = false;
             const qint64 bm = Bookmark.toLongLong(&ok);
             if (!ok)
-                throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
+                throw VbError::typeMismatch();
             moveToBookmark(*this, bm);
         } else if (before && m_gridModel->rowOfBookmark(*before) >= 0) {
             // A new row: the row the user stood on stays current.
@@ -255,8 +255,7 @@ void frmMain2::mnuDelRecord_Click()
     // All the chosen rows go, or none of them.
     if (!steps.run([&] {
             if (!cnAdventure || !cnAdventure->isOpen())
-                throw VbError(VbError::ObjectClosed,
-                              QStringLiteral("Operation is not allowed when the object is closed."));
+                throw VbError::objectClosed();
             const QString sql =
                 QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Connection::quoted(kind->table));
             Transaction t(*cnAdventure);

@@ -45,7 +45,7 @@ bool isEmptyText(const QVariant& v)
 qint32 numberOf(const QVariant& v)
 {
     if (v.typeId() != QMetaType::Int)
-        throw VbError(VbError::TypeMismatch, QStringLiteral("Type mismatch"));
+        throw VbError::typeMismatch();
     return v.toInt();
 }
 
@@ -144,7 +144,7 @@ void frmMain2::AddRecent(const QVariant& sAddName, bool bAllowSame, short& iMRUP
     steps.run([&] {
         QAction* item = mruItem(iMRUPos);
         if (!item)
-            throw VbError(VbError::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+            throw VbError::subscriptOutOfRange();
         showRecent(item, name);
         SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU%1").arg(iMRUPos), name);
         iMRUPos = iMRUPos == 3 ? 1 : iMRUPos + 1;

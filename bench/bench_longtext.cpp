@@ -65,7 +65,7 @@ private:
     Prompts::ScriptedPrompts m_prompts;
     std::unique_ptr<HeadlessHost> m_host;
     std::unique_ptr<StoryEngine> m_engine;
-    double m_moveMs = 0, m_lookMs = 0, m_restoreMs = 0, m_commandMs = 0;
+    double m_moveMs = 0, m_lookMs = 0, m_restoreMs = 0, m_commandMs = 0, m_wordsCommandMs = 0;
 };
 
 void BenchLongText::initTestCase()
@@ -144,23 +144,27 @@ void BenchLongText::restore()
 void BenchLongText::commands()
 {
     // The story keeps every command: the end of each turn must not cost more as it grows.
-    // Each command is one word, so that the figure is the story's work, not the vocabulary
-    // look-up of each of many words.
+    // One word a command gives the story's own work; a line of 200,000 words adds the
+    // look-up of every word.
     constexpr int Commands = 100;
-    const QString line(Megabyte, u'z');
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < Commands; ++i)
-        type(line);
-    m_commandMs = double(t.nsecsElapsed()) / 1e6 / Commands;
+    const auto perCommand = [&](const QString& line) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < Commands; ++i)
+            type(line);
+        return double(t.nsecsElapsed()) / 1e6 / Commands;
+    };
+    m_commandMs = perCommand(QString(Megabyte, u'z'));
     QVERIFY(m_engine->storyText().size() > Commands * Megabyte);
     QCOMPARE(m_host->story, m_engine->storyText());
+    m_engine->ClearScreen();
+    m_wordsCommandMs = perCommand(QStringLiteral("zzzz ").repeated(Megabyte / 5));
 }
 
 void BenchLongText::cleanupTestCase()
 {
-    std::printf("longtext-bench move_ms=%.3f look_ms=%.3f restore_ms=%.3f command_ms=%.3f\n", m_moveMs, m_lookMs,
-                m_restoreMs, m_commandMs);
+    std::printf("longtext-bench move_ms=%.3f look_ms=%.3f restore_ms=%.3f command_ms=%.3f words_command_ms=%.3f\n",
+                m_moveMs, m_lookMs, m_restoreMs, m_commandMs, m_wordsCommandMs);
     std::fflush(stdout);
 }
 

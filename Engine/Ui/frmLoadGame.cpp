@@ -36,7 +36,7 @@ frmLoadGame::frmLoadGame(Connection* cn, QWidget* parent)
     setFixedSize(260, 220);
 
     if (!cn || !cn->isOpen())
-        throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw VbError::objectClosed();
     Recordset rs = cn->OpenRecordset(QStringLiteral("SELECT sav_name FROM Saves"));
     for (; !rs.isEOF(); rs.MoveNext())
         lstGames->addItem(rs.value(0).toString());

@@ -136,7 +136,7 @@ void Connection::fail(const QSqlError& error, const QString& context) const
 void Connection::requireOpen() const
 {
     if (!m_open)
-        throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw VbError::objectClosed();
 }
 
 QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
@@ -202,7 +202,7 @@ void Connection::CommitTrans()
 {
     requireOpen();
     if (m_depth == 0)
-        throw VbError(VbError::ProviderError, QStringLiteral("No transaction is active."));
+        throw VbError::noTransaction();
     Execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE tw_%1").arg(m_depth - 1));
     --m_depth;
 }
@@ -211,7 +211,7 @@ void Connection::RollbackTrans()
 {
     requireOpen();
     if (m_depth == 0)
-        throw VbError(VbError::ProviderError, QStringLiteral("No transaction is active."));
+        throw VbError::noTransaction();
     if (m_depth == 1) {
         Execute(QStringLiteral("ROLLBACK"));
     } else {
@@ -241,8 +241,7 @@ bool Connection::isIdentifier(const QString& name)
 QString Connection::quoted(const QString& identifier)
 {
     if (!isIdentifier(identifier))
-        throw VbError(VbError::ItemNotFound,
-                      QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+        throw VbError::itemNotFound();
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 

@@ -15,8 +15,7 @@ namespace {
 
 [[noreturn]] void notFound()
 {
-    throw VbError(VbError::ItemNotFound,
-                  QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    throw VbError::itemNotFound();
 }
 
 [[noreturn]] void rowGone()
@@ -71,7 +70,7 @@ void Recordset::Close()
 void Recordset::requireOpen() const
 {
     if (!d)
-        throw VbError(VbError::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw VbError::objectClosed();
 }
 
 void Recordset::requireRow() const
@@ -193,7 +192,7 @@ void Recordset::setValue(const QString& name, const QVariant& value)
 {
     requireOpen();
     if (!updatable())
-        throw VbError(VbError::ProviderError, QStringLiteral("The recordset is read-only."));
+        throw VbError::readOnlyRecordset();
     const int i = indexOf(name);
     if (m_mode == Mode::None) {
         requireRow();
@@ -206,7 +205,7 @@ void Recordset::AddNew()
 {
     requireOpen();
     if (!updatable())
-        throw VbError(VbError::ProviderError, QStringLiteral("The recordset is read-only."));
+        throw VbError::readOnlyRecordset();
     CancelUpdate();
     m_mode = Mode::Add;
 }
@@ -327,7 +326,7 @@ void Recordset::Delete()
 {
     requireRow();
     if (!updatable())
-        throw VbError(VbError::ProviderError, QStringLiteral("The recordset is read-only."));
+        throw VbError::readOnlyRecordset();
     CancelUpdate();
     const qint64 rowid = d->rows.at(m_pos).rowid;
     if (d->cn->Execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Connection::quoted(d->table)), {rowid}) != 1)

@@ -13,6 +13,7 @@ struct VbError : std::exception {
 
     // Numbers the program uses by name.
     enum : qint32 {
+        InvalidProcedureCall = 5,
         Overflow = 6,
         OutOfMemory = 7,
         SubscriptOutOfRange = 9,
@@ -29,6 +30,24 @@ struct VbError : std::exception {
         RowNotFoundForUpdate = -2147217864,  // the row to update has gone
         InvalidPassword = -2147217843,
     };
+
+    // The errors raised in many places, with the texts the platform gives them.
+    static VbError invalidProcedureCall() { return {InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument")}; }
+    static VbError overflow() { return {Overflow, QStringLiteral("Overflow")}; }
+    static VbError subscriptOutOfRange() { return {SubscriptOutOfRange, QStringLiteral("Subscript out of range")}; }
+    static VbError typeMismatch() { return {TypeMismatch, QStringLiteral("Type mismatch")}; }
+    static VbError invalidUseOfNull() { return {InvalidUseOfNull, QStringLiteral("Invalid use of Null")}; }
+    static VbError objectClosed()
+    {
+        return {ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed.")};
+    }
+    static VbError itemNotFound()
+    {
+        return {ItemNotFound,
+                QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal.")};
+    }
+    static VbError readOnlyRecordset() { return {ProviderError, QStringLiteral("The recordset is read-only.")}; }
+    static VbError noTransaction() { return {ProviderError, QStringLiteral("No transaction is active.")}; }
 
 private:
     QByteArray m_what;

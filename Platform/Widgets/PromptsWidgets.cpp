@@ -81,13 +81,18 @@ public:
 
     std::optional<QString> input(const InputBox& box) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(boxParent(), box.title, box.prompt,
-                                                   box.password ? QLineEdit::Password : QLineEdit::Normal,
-                                                   box.defaultText, &ok);
-        if (!ok)
+        QInputDialog dialog(boxParent());
+        dialog.setWindowTitle(box.title);
+        dialog.setLabelText(box.prompt);
+        dialog.setTextValue(box.defaultText);
+        if (box.password) {
+            dialog.setTextEchoMode(QLineEdit::Password);
+            // One "*" for each character typed, whatever the style's own mask.
+            dialog.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        }
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return dialog.textValue();
     }
 
     std::optional<QString> file(const FileDialog& dialog) override

@@ -41,8 +41,12 @@ inline QTreeWidgetItem* kindNode(frmMain2& w, int kind)
 // Chooses a kind in the tree, as a click on its node does.
 inline void chooseKind(frmMain2& w, int kind)
 {
-    w.catalogTree()->setCurrentItem(kindNode(w, kind));
-    w.tvwCatalog_NodeClick(kindNode(w, kind));
+    // A new current node runs the click's work by itself; the current one is clicked again.
+    QTreeWidgetItem* node = kindNode(w, kind);
+    if (w.catalogTree()->currentItem() == node)
+        w.tvwCatalog_NodeClick(node);
+    else
+        w.catalogTree()->setCurrentItem(node);
 }
 
 } // namespace IdeTest

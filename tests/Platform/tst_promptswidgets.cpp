@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -125,6 +127,25 @@ private slots:
         const Answer a = PromptsWidgets::host().message({QStringLiteral("text"), QStringLiteral("title"), buttons,
                                                          Icon::Question, 1});
         QCOMPARE(int(a), answer);
+    }
+
+    // A password box shows one "*" for each character typed, and hands back what was typed.
+    void passwordMask()
+    {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* line = dialog->findChild<QLineEdit*>();
+            QVERIFY(line);
+            QTest::keyClicks(line, QStringLiteral("abc"));
+            shown = line->displayText();
+            dialog->accept();
+        });
+        const auto typed = PromptsWidgets::host().input(
+            {QStringLiteral("Password?"), QStringLiteral("title"), QString(), true});
+        QCOMPARE(shown, QStringLiteral("***"));
+        QCOMPARE(typed, std::optional<QString>(QStringLiteral("abc")));
     }
 
     // With no host installed, one of the program's windows is never shown, and is rejected.
