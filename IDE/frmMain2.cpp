@@ -5,6 +5,7 @@
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Ui/frmRun.h"
+#include "IDE/Editors/EditorFactory.h"
 #include "IDE/Icons.h"
 #include "IDE/MainLayout.h"
 #include "IDE/RecordEditor.h"
@@ -71,6 +72,7 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
     buildPanels();
     connectRecordCommands();
     connectAdventureCommands();
+    editorFactory = [this](int kind, EditorHost& host) { return Editors::makeEditor(kind, host, this); };
     Form_Load();
 }
 

@@ -1,0 +1,23 @@
+#include "IDE/Editors/EditorFactory.h"
+
+#include "IDE/Editors/frmMessages.h"
+#include "IDE/Editors/frmSystemMessages.h"
+#include "IDE/Editors/frmVocab.h"
+
+namespace Editors {
+
+RecordEditor* makeEditor(int kind, EditorHost& host, QWidget* parent)
+{
+    switch (kind) {
+    case 3:
+        return new frmMessages(host, parent);
+    case 6:
+        return new frmSystemMessages(host, parent);
+    case 7:
+        return new frmVocab(host, parent);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace Editors

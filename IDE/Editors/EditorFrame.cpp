@@ -1,0 +1,338 @@
+#include "IDE/Editors/EditorFrame.h"
+
+#include "Common/Globals.h"
+#include "Common/StepRunner.h"
+#include "IDE/Icons.h"
+#include "Platform/Prompts.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+// A failure passed over without a message.
+template <typename Step>
+void quietly(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+QFrame* ruleLine(QWidget* parent, QPalette::ColorRole role)
+{
+    auto* line = new QFrame(parent);
+    line->setAutoFillBackground(true);
+    line->setBackgroundRole(role);
+    return line;
+}
+
+} // namespace
+
+EditorFrame::EditorFrame(Traits traits, EditorHost& host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | (traits.sizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint)),
+      m_traits(std::move(traits)), m_host(host)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(m_traits.caption);
+    setWindowIcon(QIcon(Icons::kind(m_traits.kind)));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    const QSize size(m_traits.twips.width() / TwipsPerPixel, m_traits.twips.height() / TwipsPerPixel);
+    if (m_traits.sizable)
+        resize(size);
+    else
+        setFixedSize(size);
+    bDirty = QList<bool>(m_traits.dirtyEntries, false);
+
+    // The banner across the top, with the kind's icon at its left.
+    const int w = m_traits.twips.width();
+    const int h = m_traits.twips.height();
+    lblName = new QLabel(m_traits.banner, this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    QFont banner(QStringLiteral("Tahoma"));
+    banner.setPointSizeF(18);
+    lblName->setFont(banner);
+    lblName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblName->setAutoFillBackground(true);
+    QPalette bp = lblName->palette();
+    bp.setColor(QPalette::Window, palette().color(QPalette::Dark));
+    bp.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+    lblName->setPalette(bp);
+    lblName->setContentsMargins(0, 0, 8, 0);
+    lblName->setGeometry(toPixels({0, 0, w, 525}));
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(Icons::kind(m_traits.kind, 32));
+    Image1->setGeometry(toPixels({180, 30, 480, 480}));
+
+    // The etched rule above the buttons: shadow over highlight, 15 twips apart.
+    Line1[0] = ruleLine(this, QPalette::Mid);
+    Line1[1] = ruleLine(this, QPalette::Light);
+    Line1[0]->setGeometry(toPixels({0, h - 600, w, 15}));
+    Line1[1]->setGeometry(toPixels({0, h - 585, w, 15}));
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdOK->setGeometry(toPixels({2760, h - 480, 1200, 360}));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(toPixels({4080, h - 480, 1200, 360}));
+    connect(cmdOK, &QPushButton::clicked, this, &EditorFrame::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &EditorFrame::cmdCancel_Click);
+
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+EditorFrame::~EditorFrame() = default;
+
+QRect EditorFrame::toPixels(const QRect& twips) const
+{
+    return {twips.x() / TwipsPerPixel, twips.y() / TwipsPerPixel, twips.width() / TwipsPerPixel,
+            twips.height() / TwipsPerPixel};
+}
+
+void EditorFrame::addField(int index, const QString& label, QWidget* box, const QRect& twips)
+{
+    while (txtField.size() <= index) {
+        txtField << nullptr;
+        lblField << nullptr;
+    }
+    box->setObjectName(QStringLiteral("txtField(%1)").arg(index));
+    box->setGeometry(toPixels(twips));
+    txtField[index] = box;
+    // Labels stand right-aligned before their box, level with its first line.
+    auto* l = new QLabel(label, this);
+    l->setObjectName(QStringLiteral("lblField(%1)").arg(index));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(toPixels({60, twips.y(), twips.x() - 120, 345}));
+    l->setBuddy(box);
+    lblField[index] = l;
+    // The boxes come before the buttons in the tab order.
+    QWidget* previous = nullptr;
+    for (int i = index - 1; i >= 0 && !previous; --i)
+        previous = txtField.value(i);
+    if (previous)
+        setTabOrder(previous, box);
+    setTabOrder(box, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+}
+
+QLineEdit* EditorFrame::addLineField(int index, const QString& label, const QRect& twips)
+{
+    auto* box = new QLineEdit(this);
+    addField(index, label, box, twips);
+    connect(box, &QLineEdit::textChanged, this, [this, index] { txtField_Change(index); });
+    return box;
+}
+
+QPlainTextEdit* EditorFrame::addMultiLineField(int index, const QString& label, const QRect& twips)
+{
+    auto* box = new QPlainTextEdit(this);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    // Enter presses OK here too; Ctrl+Enter types the line break.
+    box->installEventFilter(this);
+    addField(index, label, box, twips);
+    connect(box, &QPlainTextEdit::textChanged, this, [this, index] { txtField_Change(index); });
+    return box;
+}
+
+QString EditorFrame::fieldText(int index) const
+{
+    QWidget* box = txtField.value(index);
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        return line->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(box)) {
+        // The raw text keeps every character as typed; only the box's own line breaks become
+        // the stored CR LF.
+        QString text = memo->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        return text;
+    }
+    return {};
+}
+
+void EditorFrame::setFieldText(int index, const QString& text)
+{
+    QWidget* box = txtField.value(index);
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        line->setText(text);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(box)) {
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        memo->setPlainText(shown);
+    }
+}
+
+void EditorFrame::fillField(int index, const QString& column)
+{
+    const QVariant v = rsRecord.value(column);
+    if (v.isNull()) {
+        if (m_traits.nullIsError)
+            throw VbError::invalidUseOfNull();
+        return;
+    }
+    setFieldText(index, v.toString());
+}
+
+QWidget* EditorFrame::firstField() const
+{
+    for (QWidget* box : txtField) {
+        if (!box || !box->isEnabled())
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(box); line && line->isReadOnly())
+            continue;
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(box); memo && memo->isReadOnly())
+            continue;
+        return box;
+    }
+    return cmdOK;
+}
+
+void EditorFrame::showEditor()
+{
+    show();
+    raise();
+    activateWindow();
+    firstField()->setFocus();
+}
+
+void EditorFrame::abandon()
+{
+    close();
+}
+
+void EditorFrame::EditRecord(ConnectionPtr& cn, Recordset& rs)
+{
+    const Prompts::OwnerScope boxes(this);
+    StepRunner steps(QStringLiteral("EditRecord"));
+    if (m_traits.connectionOnEdit)
+        steps.run([&] { cnAdventure = cn; });
+    steps.run([&] { rsRecord = rs.Clone(); });
+    steps.run([&] {
+        vBookmark = rs.Bookmark();
+        rsRecord.setBookmark(*vBookmark);
+    });
+    fillFields(steps);
+    steps.run([&] {
+        const QVariant id = rsRecord.value(m_traits.idColumn);
+        setWindowTitle(m_traits.editCaption + (id.isNull() ? QString() : id.toString()));
+    });
+    steps.run([&] { editing(); });
+    steps.run([&] { bDirty.fill(false); });
+    if (!steps.run([&] { showEditor(); }) || steps.aborted()) {
+        // Left before it was shown: it would stand for its kind unseen.
+        abandon();
+    }
+}
+
+void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
+{
+    if (m_traits.newCaption.isEmpty()) {
+        // This editor makes no rows; a window asked for one is not kept.
+        abandon();
+        return;
+    }
+    if (m_traits.connectionOnNew)
+        quietly([&] { cnAdventure = cn; });
+    quietly([&] { rsRecord = rs.Clone(); });
+    bNewRecord = true;
+    vBookmark.reset();
+    quietly([&] { setWindowTitle(m_traits.newCaption); });
+    quietly([&] { creating(); });
+    bDirty.fill(false);
+    quietly([&] { showEditor(); });
+}
+
+void EditorFrame::txtField_Change(int Index)
+{
+    StepRunner::once(QStringLiteral("txtField_Change"), [&] {
+        if (Index < 0 || Index >= bDirty.size())
+            throw VbError::subscriptOutOfRange();
+        bDirty[Index] = true;
+    });
+}
+
+void EditorFrame::cmdOK_Click()
+{
+    StepRunner steps(QStringLiteral("cmdOK_Click"));
+    if (!storeRow(steps))
+        return;
+    steps.run([&] { hide(); });
+    steps.run([&] { m_host.OnRecordUpdate(m_traits.kind, vBookmark ? QVariant(*vBookmark) : QVariant()); });
+    close();
+}
+
+bool EditorFrame::storeRow(StepRunner& steps)
+{
+    const Prompts::OwnerScope boxes(this);
+    if (!checkFields())
+        return false;
+    // Until the row is stored, Ignore leaves the save as Abort does: the window stays with
+    // what was typed, since nothing was saved.
+    const auto write = [&](auto&& step) { return steps.attempt(step) == StepRunner::Outcome::Done; };
+    const bool placed = write([&] {
+        if (bNewRecord) {
+            rsRecord.AddNew();
+            writeNumber();
+        } else {
+            if (!vBookmark)
+                throw VbError(VbError::EofOrBof, QStringLiteral("No current record."));
+            // Also drops what an earlier, failed save left pending.
+            rsRecord.setBookmark(*vBookmark);
+        }
+    });
+    return placed && write([&] { writeColumns(); }) && write([&] { rsRecord.Update(); });
+}
+
+void EditorFrame::cmdCancel_Click()
+{
+    StepRunner::once(QStringLiteral("cmdCancel_Click"), [&] { close(); });
+}
+
+void EditorFrame::reject()
+{
+    // Esc: the cancel button.
+    cmdCancel_Click();
+}
+
+void EditorFrame::Form_Unload()
+{
+    StepRunner::once(QStringLiteral("Form_Unload"), [&] { Unloaded(); });
+}
+
+void EditorFrame::closeEvent(QCloseEvent* event)
+{
+    // Every closing goes on, and reports itself to the main window.
+    Form_Unload();
+    event->accept();
+}
+
+bool EditorFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & Qt::ControlModifier)
+                static_cast<QPlainTextEdit*>(watched)->insertPlainText(QStringLiteral("\n"));
+            else if (cmdOK->isEnabled())
+                cmdOK->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

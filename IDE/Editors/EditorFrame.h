@@ -1,0 +1,115 @@
+#pragma once
+// The frame that every record editor window shares: how it is opened on a row or for a new
+// one, how its text boxes mark themselves changed, and how OK, Cancel, Esc and the close box
+// save, close and report to the main window. Each editor adds only its fields, its checks and
+// the columns it writes.
+
+#include "IDE/EditorHost.h"
+#include "IDE/RecordEditor.h"
+#include "Platform/Database/Recordset.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSize>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class StepRunner;
+
+class EditorFrame : public QDialog, public RecordEditor {
+    Q_OBJECT
+public:
+    // What one editor is, as the frame needs to know it.
+    struct Traits {
+        int kind = 0;              // CatalogIndex, reported to OnRecordUpdate
+        QString caption;           // the window's design caption and the banner's text
+        QString banner;
+        QString editCaption;       // followed by the identifying column while editing
+        QString newCaption;        // empty: the editor makes no new rows
+        QString idColumn;          // the column the edit caption names
+        bool connectionOnEdit = false; // cnAdventure takes the connection handed to EditRecord
+        bool connectionOnNew = false;  // ... to NewRecord
+        bool nullIsError = false;  // a column without a value goes to the error box while filling
+        int dirtyEntries = 3;      // entries of bDirty
+        QSize twips;               // the window's size
+        bool sizable = false;
+    };
+
+    EditorFrame(Traits traits, EditorHost& host, QWidget* parent);
+    ~EditorFrame() override;
+
+    QWidget* window() override { return this; }
+    void EditRecord(ConnectionPtr& cn, Recordset& rs) override;
+    void NewRecord(ConnectionPtr& cn, Recordset& rs) override;
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void Form_Unload();
+    void txtField_Change(int Index);
+
+    const Traits& traits() const { return m_traits; }
+
+    // Controls.
+    QLabel* lblName;
+    QLabel* Image1;
+    QList<QLabel*> lblField;  // by the index of their box; nullptr where none
+    QList<QWidget*> txtField; // QLineEdit or QPlainTextEdit, by index; nullptr where none
+    QFrame* Line1[2];
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    // State.
+    Recordset rsRecord;
+    std::optional<qint64> vBookmark; // none after NewRecord
+    bool bNewRecord = false;
+    short iResponse = 0;
+    QList<bool> bDirty;
+
+    // The text of box `index` as the column stores it (line breaks as CR LF).
+    QString fieldText(int index) const;
+    void setFieldText(int index, const QString& text);
+
+public slots:
+    void reject() override;
+
+protected:
+    // A labelled text box, placed in twips; boxes are made in tab order.
+    QLineEdit* addLineField(int index, const QString& label, const QRect& twips);
+    QPlainTextEdit* addMultiLineField(int index, const QString& label, const QRect& twips);
+    QRect toPixels(const QRect& twips) const;
+
+    // Fills the boxes from rsRecord, one step per column (EditRecord's step 4).
+    virtual void fillFields(StepRunner& steps) = 0;
+    // Puts the column's value into the box; a value that is missing leaves it empty, or throws
+    // for an editor that reports it.
+    void fillField(int index, const QString& column);
+    // After filling an existing row, and after preparing a new one.
+    virtual void editing() {}
+    virtual void creating() {}
+    // The editor's checks: false after showing the message of the first that fails.
+    virtual bool checkFields() = 0;
+    // For a new row: writes the record's number column into the added row.
+    virtual void writeNumber() {}
+    // Writes the editor's columns into rsRecord.
+    virtual void writeColumns() = 0;
+    // The box that takes the focus when the window opens.
+    QWidget* firstField() const;
+
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void addField(int index, const QString& label, QWidget* box, const QRect& twips);
+    void showEditor();
+    // Checks and writes the row: false when the save ends with the window open.
+    bool storeRow(StepRunner& steps);
+    // Closes a window that never came up, so that it does not stand for its kind unseen.
+    void abandon();
+
+    Traits m_traits;
+    EditorHost& m_host;
+};

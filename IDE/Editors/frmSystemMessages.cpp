@@ -1,0 +1,60 @@
+#include "IDE/Editors/frmSystemMessages.h"
+
+#include "Common/StepRunner.h"
+#include "Platform/Prompts.h"
+
+#include <QLineEdit>
+
+namespace {
+
+EditorFrame::Traits editorTraits()
+{
+    EditorFrame::Traits t;
+    t.kind = 6;
+    t.caption = QStringLiteral("System Messages");
+    t.banner = QStringLiteral("System Messages");
+    t.editCaption = QStringLiteral("System Messages - ");
+    t.idColumn = QStringLiteral("sys_id");
+    t.nullIsError = true;
+    t.dirtyEntries = 3;
+    t.twips = QSize(7710, 4095);
+    t.sizable = true;
+    return t;
+}
+
+} // namespace
+
+frmSystemMessages::frmSystemMessages(EditorHost& host, QWidget* parent) : EditorFrame(editorTraits(), host, parent)
+{
+    addLineField(0, QStringLiteral("Message  No:"), {1260, 690, 1485, 345});
+    addMultiLineField(1, QStringLiteral("Message:"), {1260, 1080, 6180, 2145});
+}
+
+void frmSystemMessages::fillFields(StepRunner& steps)
+{
+    steps.run([&] { fillField(0, QStringLiteral("sys_id")); });
+    steps.run([&] { fillField(1, QStringLiteral("sys_msg")); });
+}
+
+void frmSystemMessages::editing()
+{
+    // The number is shown only: the engine looks its messages up by it.
+    static_cast<QLineEdit*>(txtField[0])->setReadOnly(true);
+}
+
+bool frmSystemMessages::checkFields()
+{
+    if (fieldText(1).isEmpty()) {
+        Prompts::msgBox(QStringLiteral("You must have at least one character of text in your message"),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("System Messages"));
+        txtField[1]->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmSystemMessages::writeColumns()
+{
+    if (bDirty[1])
+        rsRecord.setValue(QStringLiteral("sys_msg"), fieldText(1));
+}

@@ -1,0 +1,670 @@
+// The message, system message and vocabulary editors, driven from the main window with its
+// own editor factory.
+
+#include "Common/Globals.h"
+#include "IDE/Editors/EditorFrame.h"
+#include "IDE/Editors/EditorNumbers.h"
+#include "IDE/RecordsetModel.h"
+#include "IDE/frmMain2.h"
+#include "IdeTestSupport.h"
+#include "Platform/ProgramEnd.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Platform/SettingsStore.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Prompts;
+
+namespace {
+
+// A row of the grid, by the value of one of its columns.
+struct RowRef {
+    int column = 0;
+    QVariant value;
+};
+
+// A message or system message by its number, a word by its text (words share numbers).
+RowRef ref(const QVariant& id)
+{
+    return {id.typeId() == QMetaType::QString ? 1 : 0, id};
+}
+
+std::optional<RowRef> maybeRef(const QVariant& id)
+{
+    return id.isValid() ? std::optional<RowRef>(ref(id)) : std::nullopt;
+}
+
+QString tableOf(int kind)
+{
+    return kind == 3 ? QStringLiteral("Messages") : kind == 6 ? QStringLiteral("SysMsg") : QStringLiteral("Words");
+}
+
+} // namespace
+
+class TestEditors : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+
+    // The standard adventure, with messages 1 "Hello", 2 (no text), 5 "Five" and 300 "Far",
+    // system message 31 without text, and the word "zero" numbered 0.
+    QString adventure()
+    {
+        return IdeTest::seededAdventure(
+            dir.filePath(QStringLiteral("e%1.sk").arg(++serial)),
+            {QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'Hello'), (2, NULL), (5, 'Five'), "
+                            "(300, 'Far')"),
+             QStringLiteral("UPDATE SysMsg SET sys_msg = NULL WHERE sys_id = 31"),
+             QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (0, 'zero')")});
+    }
+
+    static QModelIndex shownRow(frmMain2& w, const RowRef& row)
+    {
+        for (int r = 0; r < w.gridSort()->rowCount(); ++r) {
+            const QModelIndex i = w.gridSort()->index(r, row.column);
+            if (i.data(Qt::UserRole) == row.value)
+                return i.siblingAtColumn(0);
+        }
+        return {};
+    }
+
+    // Opens the kind's editor on the row, or for a new row when `row` is empty.
+    static EditorFrame* openEditor(frmMain2& w, int kind, const std::optional<RowRef>& row)
+    {
+        IdeTest::chooseKind(w, kind);
+        if (row) {
+            const QModelIndex i = shownRow(w, *row);
+            if (!i.isValid())
+                return nullptr;
+            w.grid()->setCurrentIndex(i);
+            w.action("mnuEditRecord")->trigger();
+        } else {
+            w.action("mnuNewRecord")->trigger();
+        }
+        return qobject_cast<EditorFrame*>(w.colOpenForms.value(QStringLiteral("Cat%1-").arg(kind)).data());
+    }
+
+    // Types into a box as the author does: what it held goes; "\n" is typed with Ctrl+Enter.
+    static void type(EditorFrame* e, int index, const QString& text)
+    {
+        QWidget* box = e->txtField.at(index);
+        box->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(box)) {
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Delete);
+            QTest::keyClicks(line, text);
+            return;
+        }
+        auto* memo = qobject_cast<QPlainTextEdit*>(box);
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_Delete);
+        const QStringList lines = text.split(u'\n');
+        for (int n = 0; n < lines.size(); ++n) {
+            if (n > 0)
+                QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClicks(memo, lines.at(n));
+        }
+    }
+
+    static QString tableText(int kind)
+    {
+        QStringList rows;
+        Recordset rs = cnAdventure->OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(tableOf(kind)));
+        for (; !rs.isEOF(); rs.MoveNext())
+            rows << rs.value(0).toString() + u'|' + (rs.value(1).isNull() ? QStringLiteral("<null>") : rs.value(1).toString());
+        return rows.join(u'\n');
+    }
+
+    static QList<Shown> boxes(const ScriptedPrompts& p, const QString& title)
+    {
+        QList<Shown> out;
+        for (const Shown& s : p.shown())
+            if (s.title == title)
+                out << s;
+        return out;
+    }
+
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private slots:
+    void init()
+    {
+        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
+        ProgramEnd::setHandler([] {});
+    }
+
+    void cleanup()
+    {
+        ProgramEnd::setHandler({});
+        cnAdventure.reset();
+    }
+
+    void newAndEditOpenOneEditorPerKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numberEditable");
+        QTest::newRow("edit message") << 3 << false << QVariant(1) << "frmMessages" << "Messages - 1" << "1" << "Hello" << false;
+        QTest::newRow("new message") << 3 << true << QVariant() << "frmMessages" << "Messages - New Message" << "" << "" << true;
+        QTest::newRow("edit system message") << 6 << false << QVariant(3) << "frmSystemMessages" << "System Messages - 3"
+                                             << "3" << "" << false;
+        QTest::newRow("edit word") << 7 << false << QVariant("get") << "frmVocab" << "Vocab - 100" << "100" << "get" << false;
+        QTest::newRow("new word") << 7 << true << QVariant() << "frmVocab" << "Vocab - New Word" << "" << "" << true;
+    }
+
+    void newAndEditOpenOneEditorPerKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, isNew);
+        QFETCH(QVariant, id);
+        QFETCH(QString, className);
+        QFETCH(QString, caption);
+        QFETCH(QString, number);
+        QFETCH(QString, text);
+        QFETCH(bool, numberEditable);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<EditorFrame> e = openEditor(w, kind, isNew ? std::nullopt : maybeRef(id));
+        QVERIFY(e);
+        QCOMPARE(e->metaObject()->className(), className.toLatin1());
+        QCOMPARE(e->Key, QStringLiteral("Cat%1-").arg(kind));
+        QCOMPARE(e->windowTitle(), caption);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->parentWidget(), static_cast<QWidget*>(&w));
+        QCOMPARE(e->fieldText(0), number);
+        if (kind == 6)
+            QVERIFY(!e->fieldText(1).isEmpty());
+        else
+            QCOMPARE(e->fieldText(1), text);
+        const auto* numberBox = qobject_cast<QLineEdit*>(e->txtField.at(0));
+        QCOMPARE(numberBox->isEnabled() && !numberBox->isReadOnly(), numberEditable);
+        // The first box that takes typing has the focus.
+        QCOMPARE(e->focusWidget(), e->txtField.at(numberEditable ? 0 : 1));
+        QVERIFY(e->bDirty.size() == 3 && !e->bDirty.contains(true));
+        QVERIFY(e->cmdOK->isDefault());
+
+        // Asked again, for another row or a new one: the open editor comes forward unchanged.
+        type(e, 1, QStringLiteral("tip"));
+        if (kind != 6)
+            openEditor(w, kind, std::nullopt);
+        openEditor(w, kind, RowRef{0, w.gridSort()->index(0, 0).data(Qt::UserRole)});
+        QCOMPARE(w.findChildren<EditorFrame*>().size(), 1);
+        QCOMPARE(w.colOpenForms.value(e->Key).data(), static_cast<QWidget*>(e.data()));
+        QCOMPARE(e->fieldText(1), QStringLiteral("tip"));
+        QCOMPARE(e->windowTitle(), caption);
+        QCOMPARE(prompts.shown().size(), 0);
+    }
+
+    void okWritesTheRow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id"); // invalid: a new row
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("text"); // null: left as it is
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("message text") << 3 << QVariant(1) << "" << "Good day" << "SELECT msg_text FROM Messages WHERE msg_id = 1"
+                                      << QVariant("Good day");
+        QTest::newRow("new message over two lines")
+            << 3 << QVariant() << "12" << "Twelve\n lines " << "SELECT msg_text FROM Messages WHERE msg_id = 12"
+            << QVariant("Twelve\r\n lines ");
+        QTest::newRow("message unchanged") << 3 << QVariant(5) << "" << QString() << "SELECT msg_text FROM Messages WHERE msg_id = 5"
+                                           << QVariant("Five");
+        QTest::newRow("system message") << 6 << QVariant(3) << "" << "Say again?"
+                                        << "SELECT sys_msg FROM SysMsg WHERE sys_id = 3" << QVariant("Say again?");
+        QTest::newRow("word in capitals") << 7 << QVariant("get") << "" << "GRAB"
+                                          << "SELECT wrd_id FROM Words WHERE wrd_text = 'GRAB' COLLATE BINARY" << QVariant(100);
+        QTest::newRow("new synonym") << 7 << QVariant() << "100" << "take"
+                                     << "SELECT COUNT(*) FROM Words WHERE wrd_id = 100" << QVariant(3);
+        QTest::newRow("new word without text") << 7 << QVariant() << "7" << QString()
+                                               << "SELECT COUNT(*) FROM Words WHERE wrd_id = 7 AND wrd_text IS NULL" << QVariant(1);
+    }
+
+    void okWritesTheRow()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        QFETCH(QString, number);
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(QVariant, expected);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        const bool isNew = !id.isValid();
+        QPointer<EditorFrame> e = openEditor(w, kind, maybeRef(id));
+        QVERIFY(e);
+        const qint64 bookmark = isNew ? -1 : e->vBookmark.value_or(-1);
+        if (isNew)
+            type(e, 0, number);
+        if (!text.isNull())
+            type(e, 1, text);
+        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+
+        e->cmdOK->click();
+
+        QCOMPARE(prompts.shown().size(), 0);
+        QCOMPARE(cnAdventure->scalar(query), expected);
+        QVERIFY(w.colOpenForms.isEmpty());
+        settle();
+        QVERIFY(!e);
+        // The grid was read again, and stands on the row saved.
+        QCOMPARE(resets.size(), 1);
+        if (!isNew) {
+            const QModelIndex current = w.gridSort()->mapToSource(w.grid()->currentIndex());
+            QCOMPARE(w.gridModel()->bookmarkAt(current.row()), bookmark);
+        }
+        if (!text.isNull())
+            QVERIFY(shownRow(w, RowRef{1, kind == 7 ? QVariant(text) : expected}).isValid());
+        // A later request opens a fresh editor.
+        QVERIFY(openEditor(w, kind, RowRef{0, w.gridSort()->index(0, 0).data(Qt::UserRole)}));
+    }
+
+    void closingWritesNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"Cancel", "Esc", "close box"}) {
+            QTest::addRow("messages, %s", how) << 3 << QVariant(1) << QString::fromLatin1(how);
+            QTest::addRow("new message, %s", how) << 3 << QVariant() << QString::fromLatin1(how);
+            QTest::addRow("system messages, %s", how) << 6 << QVariant(3) << QString::fromLatin1(how);
+            QTest::addRow("vocab, %s", how) << 7 << QVariant("get") << QString::fromLatin1(how);
+        }
+    }
+
+    void closingWritesNothing()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        QFETCH(QString, how);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<EditorFrame> e = openEditor(w, kind, maybeRef(id));
+        QVERIFY(e);
+        if (!id.isValid())
+            type(e, 0, QStringLiteral("77"));
+        const QString before = tableText(kind);
+        type(e, 1, QStringLiteral("abc"));
+        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+
+        if (how == QLatin1String("Cancel"))
+            e->cmdCancel->click();
+        else if (how == QLatin1String("Esc"))
+            QTest::keyClick(e->txtField.at(1), Qt::Key_Escape);
+        else
+            e->close();
+
+        QVERIFY(w.colOpenForms.isEmpty());
+        settle();
+        QVERIFY(!e);
+        QCOMPARE(tableText(kind), before);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(prompts.shown().size(), 0);
+    }
+
+    // A number that another message has: the database refuses it; the window keeps what was
+    // typed until the number is put right.
+    void duplicateMessageNumber_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Abort") << int(Abort);
+        QTest::newRow("Ignore") << int(Ignore);
+    }
+
+    void duplicateMessageNumber()
+    {
+        QFETCH(int, answer);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<EditorFrame> e = openEditor(w, 3, std::nullopt);
+        QVERIFY(e);
+        type(e, 0, QStringLiteral("1"));
+        type(e, 1, QStringLiteral("Second one"));
+        const QString before = tableText(3);
+        prompts.queueAnswer(Answer(answer));
+
+        e->cmdOK->click();
+
+        const QList<Shown> errors = boxes(prompts, QStringLiteral("Error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().text.endsWith(QStringLiteral("[cmdOK_Click]")));
+        QCOMPARE(errors.first().buttons, Buttons::AbortRetryIgnore);
+        settle();
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(w.colOpenForms.value("Cat3-").data(), static_cast<QWidget*>(e.data()));
+        QCOMPARE(e->fieldText(0), QStringLiteral("1"));
+        QCOMPARE(e->fieldText(1), QStringLiteral("Second one"));
+        QCOMPARE(tableText(3), before);
+
+        type(e, 0, QStringLiteral("9"));
+        e->cmdOK->click();
+        QCOMPARE(boxes(prompts, QStringLiteral("Error")).size(), 1);
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 9")).toString(),
+                 QStringLiteral("Second one"));
+        QVERIFY(w.colOpenForms.isEmpty());
+        QVERIFY(shownRow(w, RowRef{0, 9}).isValid());
+    }
+
+    void rowDeletedMeanwhile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("message, Abort") << 3 << QVariant(5) << int(Abort);
+        QTest::newRow("message, Ignore") << 3 << QVariant(5) << int(Ignore);
+        QTest::newRow("system message") << 6 << QVariant(3) << int(Abort);
+        QTest::newRow("word, Ignore") << 7 << QVariant("drop") << int(Ignore);
+    }
+
+    void rowDeletedMeanwhile()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        QFETCH(int, answer);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<EditorFrame> e = openEditor(w, kind, ref(id));
+        QVERIFY(e && e->vBookmark);
+        const qint64 rowid = *e->vBookmark;
+        w.grid()->setCurrentIndex(shownRow(w, ref(id)));
+        prompts.queueAnswer(Yes);
+        w.action("mnuDelRecord")->trigger();
+        QVERIFY(!shownRow(w, ref(id)).isValid());
+        type(e, 1, QStringLiteral("late"));
+        prompts.queueAnswer(Answer(answer));
+
+        e->cmdOK->click();
+
+        const QList<Shown> errors = boxes(prompts, QStringLiteral("Error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().text.endsWith(QStringLiteral("[cmdOK_Click]")));
+        settle();
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->fieldText(1), QStringLiteral("late"));
+        QCOMPARE(w.colOpenForms.value(QStringLiteral("Cat%1-").arg(kind)).data(), static_cast<QWidget*>(e.data()));
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE rowid = ?").arg(tableOf(kind)), {rowid}),
+                 QVariant(0));
+    }
+
+    // The number box of a new message or word; the number stored, or -1 for refused.
+    void numberChecks_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("message 12 between blanks") << 3 << " 12 " << 12;
+        QTest::newRow("message 0") << 3 << "0" << 0;
+        QTest::newRow("message 255") << 3 << "255" << 255;
+        QTest::newRow("message &HFE") << 3 << "&HFE" << 254;
+        QTest::newRow("message 12a") << 3 << "12a" << -1;
+        QTest::newRow("message empty") << 3 << "" << -1;
+        QTest::newRow("message blanks") << 3 << "  " << -1;
+        QTest::newRow("message -1") << 3 << "-1" << -1;
+        QTest::newRow("message 256") << 3 << "256" << -1;
+        QTest::newRow("message 12.5") << 3 << "12.5" << -1;
+        QTest::newRow("message 0.4") << 3 << "0.4" << -1;
+        QTest::newRow("word 7") << 7 << "7" << 7;
+        QTest::newRow("word 7 after a blank") << 7 << " 7" << 7;
+        QTest::newRow("word 7abc") << 7 << "7abc" << 7;
+        QTest::newRow("word 1 2") << 7 << "1 2" << 12;
+        QTest::newRow("word 300") << 7 << "300" << 300;
+        QTest::newRow("word 0") << 7 << "0" << -1;
+        QTest::newRow("word -3") << 7 << "-3" << -1;
+        QTest::newRow("word abc") << 7 << "abc" << -1;
+        QTest::newRow("word empty") << 7 << "" << -1;
+        QTest::newRow("word 0.5") << 7 << "0.5" << -1;
+        QTest::newRow("word 7.5abc") << 7 << "7.5abc" << -1;
+    }
+
+    void numberChecks()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, number);
+        QFETCH(int, stored);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<EditorFrame> e = openEditor(w, kind, std::nullopt);
+        QVERIFY(e);
+        type(e, 0, number);
+        type(e, 1, QStringLiteral("word"));
+        const QString before = tableText(kind);
+
+        e->cmdOK->click();
+
+        if (stored >= 0) {
+            QCOMPARE(prompts.shown().size(), 0);
+            QVERIFY(w.colOpenForms.isEmpty());
+            const QString sql = kind == 3 ? QStringLiteral("SELECT COUNT(*) FROM Messages WHERE msg_id = ? AND msg_text = 'word'")
+                                          : QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_id = ? AND wrd_text = 'word'");
+            QCOMPARE(cnAdventure->scalar(sql, {stored}), QVariant(1));
+            return;
+        }
+        QCOMPARE(prompts.shown().size(), 1);
+        const Shown& box = prompts.shown().first();
+        if (kind == 3) {
+            QCOMPARE(box.text, QStringLiteral("Message ID must be a numerical value [0-255]"));
+            QCOMPARE(box.title, QStringLiteral("Messages"));
+            QCOMPARE(box.icon, Icon::Information);
+        } else {
+            QCOMPARE(box.text, QStringLiteral("Word ID must be greater than zero"));
+            QCOMPARE(box.title, QStringLiteral("Error"));
+            QCOMPARE(box.icon, Icon::Exclamation);
+        }
+        QCOMPARE(box.buttons, Buttons::OkOnly);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->focusWidget(), e->txtField.at(0));
+        QCOMPARE(tableText(kind), before);
+    }
+
+    // An existing row keeps its number: its number box takes no typing, and a number out of
+    // the new-row range does not stop its text from being saved.
+    void existingRowKeepsItsNumber_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("message 300") << 3 << QVariant(300) << "SELECT msg_id FROM Messages WHERE msg_text = 'changed'";
+        QTest::newRow("system message 3") << 6 << QVariant(3) << "SELECT sys_id FROM SysMsg WHERE sys_msg = 'changed'";
+        QTest::newRow("word numbered 0") << 7 << QVariant("zero") << "SELECT wrd_id FROM Words WHERE wrd_text = 'chan'";
+    }
+
+    void existingRowKeepsItsNumber()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        QFETCH(QString, query);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<EditorFrame> e = openEditor(w, kind, ref(id));
+        QVERIFY(e);
+        auto* numberBox = qobject_cast<QLineEdit*>(e->txtField.at(0));
+        QVERIFY(!numberBox->isEnabled() || numberBox->isReadOnly());
+        const QString number = numberBox->text();
+        numberBox->setFocus();
+        QTest::keyClicks(numberBox, QStringLiteral("7"));
+        QCOMPARE(numberBox->text(), number);
+        type(e, 1, QStringLiteral("changed"));
+
+        e->cmdOK->click();
+
+        QCOMPARE(prompts.shown().size(), 0);
+        QVERIFY(w.colOpenForms.isEmpty());
+        QCOMPARE(cnAdventure->scalar(query).toString(), number);
+    }
+
+    void messageTextChecks_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: saved
+        const QString msg = QStringLiteral("Message requires at least one character of text");
+        const QString sys = QStringLiteral("You must have at least one character of text in your message");
+        QTest::newRow("message emptied") << 3 << QVariant(1) << "" << msg;
+        QTest::newRow("message without text, untouched") << 3 << QVariant(2) << QString() << msg;
+        QTest::newRow("new message without text") << 3 << QVariant() << QString() << msg;
+        QTest::newRow("message of one blank") << 3 << QVariant(1) << " " << QString();
+        QTest::newRow("system message emptied") << 6 << QVariant(3) << "" << sys;
+        QTest::newRow("system message of one blank") << 6 << QVariant(3) << " " << QString();
+    }
+
+    void messageTextChecks()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<EditorFrame> e = openEditor(w, kind, maybeRef(id));
+        QVERIFY(e);
+        if (!id.isValid())
+            type(e, 0, QStringLiteral("40"));
+        if (!text.isNull())
+            type(e, 1, text);
+        e->txtField.at(0)->setFocus();
+
+        e->cmdOK->click();
+
+        if (message.isEmpty()) {
+            QCOMPARE(prompts.shown().size(), 0);
+            QVERIFY(w.colOpenForms.isEmpty());
+            return;
+        }
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().text, message);
+        QCOMPARE(prompts.shown().first().title, kind == 3 ? QStringLiteral("Messages") : QStringLiteral("System Messages"));
+        QCOMPARE(prompts.shown().first().icon, Icon::Information);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->focusWidget(), e->txtField.at(1));
+    }
+
+    // Enter presses OK, also in the multi-line box; Ctrl+Enter types a line break there.
+    void enterPressesOk_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id");
+        QTest::newRow("message") << 3 << QVariant(1);
+        QTest::newRow("system message") << 6 << QVariant(3);
+        QTest::newRow("word") << 7 << QVariant("get");
+    }
+
+    void enterPressesOk()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<EditorFrame> e = openEditor(w, kind, ref(id));
+        QVERIFY(e);
+        const bool multiLine = qobject_cast<QPlainTextEdit*>(e->txtField.at(1));
+        type(e, 1, multiLine ? QStringLiteral("one\ntwo") : QStringLiteral("pick"));
+        if (multiLine)
+            QCOMPARE(e->fieldText(1), QStringLiteral("one\r\ntwo"));
+        QVERIFY(e->isVisible());
+
+        QTest::keyClick(e->txtField.at(1), Qt::Key_Return);
+
+        QCOMPARE(prompts.shown().size(), 0);
+        QVERIFY(w.colOpenForms.isEmpty());
+        const QString query = kind == 3   ? QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 1")
+                              : kind == 6 ? QStringLiteral("SELECT sys_msg FROM SysMsg WHERE sys_id = 3")
+                                          : QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_id = 100 AND wrd_text = 'pick'");
+        QCOMPARE(cnAdventure->scalar(query), multiLine ? QVariant("one\r\ntwo") : QVariant(1));
+    }
+
+    // A system message without a text: the error box while it opens.
+    void systemMessageWithoutText_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Ignore") << int(Ignore);
+        QTest::newRow("Abort") << int(Abort);
+    }
+
+    void systemMessageWithoutText()
+    {
+        QFETCH(int, answer);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        prompts.queueAnswer(Answer(answer));
+        QPointer<EditorFrame> e = openEditor(w, 6, RowRef{0, 31});
+
+        const QList<Shown> errors = boxes(prompts, QStringLiteral("Error"));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().text, QStringLiteral("Error: [94]  Invalid use of Null  [EditRecord]"));
+        if (answer == Abort) {
+            // Never shown, and not left standing for its kind.
+            QVERIFY(w.colOpenForms.isEmpty());
+            settle();
+            QCOMPARE(w.findChildren<EditorFrame*>().size(), 0);
+            return;
+        }
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->windowTitle(), QStringLiteral("System Messages - 31"));
+        QCOMPARE(e->fieldText(1), QString());
+        e->cmdOK->click();
+        QCOMPARE(prompts.shown().last().text, QStringLiteral("You must have at least one character of text in your message"));
+        QVERIFY(e->isVisible());
+    }
+
+    // How typed numbers read.
+    void numberReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("tabs and line feeds") << "\t1\n2 " << 12.0 << true;
+        QTest::newRow("sign and blanks") << " - 4 " << -4.0 << true;
+        QTest::newRow("fraction") << "2.50" << 2.5 << true;
+        QTest::newRow("hex") << "&h1F" << 31.0 << true;
+        QTest::newRow("octal") << "&O17x" << 15.0 << false;
+        QTest::newRow("trailing letters") << "7abc" << 7.0 << false;
+        QTest::newRow("no digits") << "-." << 0.0 << false;
+        QTest::newRow("empty") << "" << 0.0 << false;
+    }
+
+    void numberReading()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(bool, number);
+        QCOMPARE(EditorNumbers::leadingNumber(text), value);
+        QCOMPARE(EditorNumbers::isNumber(text), number);
+    }
+};
+
+QTEST_MAIN(TestEditors)
+#include "tst_editors.moc"
