@@ -1,6 +1,8 @@
 #include "IDE/Editors/EditorFactory.h"
 
+#include "IDE/Editors/frmLocations.h"
 #include "IDE/Editors/frmMessages.h"
+#include "IDE/Editors/frmObjects.h"
 #include "IDE/Editors/frmSystemMessages.h"
 #include "IDE/Editors/frmVocab.h"
 
@@ -9,6 +11,10 @@ namespace Editors {
 RecordEditor* makeEditor(int kind, EditorHost& host, QWidget* parent)
 {
     switch (kind) {
+    case 1:
+        return new frmLocations(host, parent);
+    case 2:
+        return new frmObjects(host, parent);
     case 3:
         return new frmMessages(host, parent);
     case 6:

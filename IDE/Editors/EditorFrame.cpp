@@ -85,11 +85,16 @@ EditorFrame::EditorFrame(Traits traits, EditorHost& host, QWidget* parent)
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
+    cmdOK->setDefault(m_traits.enterPressesOk);
     cmdOK->setGeometry(toPixels({2760, h - 480, 1200, 360}));
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(toPixels({4080, h - 480, 1200, 360}));
+    if (!m_traits.enterPressesOk) {
+        // A dialog makes its first auto-default button the default when it has none.
+        cmdOK->setAutoDefault(false);
+        cmdCancel->setAutoDefault(false);
+    }
     connect(cmdOK, &QPushButton::clicked, this, &EditorFrame::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &EditorFrame::cmdCancel_Click);
 
@@ -114,13 +119,12 @@ void EditorFrame::addField(int index, const QString& label, QWidget* box, const 
     box->setObjectName(QStringLiteral("txtField(%1)").arg(index));
     box->setGeometry(toPixels(twips));
     txtField[index] = box;
-    // Labels stand right-aligned before their box, level with its first line.
-    auto* l = new QLabel(label, this);
-    l->setObjectName(QStringLiteral("lblField(%1)").arg(index));
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setGeometry(toPixels({60, twips.y(), twips.x() - 120, 345}));
-    l->setBuddy(box);
-    lblField[index] = l;
+    if (!label.isNull()) {
+        // Labels stand right-aligned before their box, level with its first line.
+        QLabel* l = addLabel(index, label, {60, twips.y(), twips.x() - 120, 345});
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(box);
+    }
     // The boxes come before the buttons in the tab order.
     QWidget* previous = nullptr;
     for (int i = index - 1; i >= 0 && !previous; --i)
@@ -129,6 +133,19 @@ void EditorFrame::addField(int index, const QString& label, QWidget* box, const 
         setTabOrder(previous, box);
     setTabOrder(box, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
+}
+
+QLabel* EditorFrame::addLabel(int index, const QString& label, const QRect& twips)
+{
+    while (lblField.size() <= index) {
+        txtField << nullptr;
+        lblField << nullptr;
+    }
+    auto* l = new QLabel(label, this);
+    l->setObjectName(QStringLiteral("lblField(%1)").arg(index));
+    l->setGeometry(toPixels(twips));
+    lblField[index] = l;
+    return l;
 }
 
 QLineEdit* EditorFrame::addLineField(int index, const QString& label, const QRect& twips)
@@ -144,8 +161,9 @@ QPlainTextEdit* EditorFrame::addMultiLineField(int index, const QString& label, 
     auto* box = new QPlainTextEdit(this);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
-    // Enter presses OK here too; Ctrl+Enter types the line break.
-    box->installEventFilter(this);
+    // Enter presses OK here too where OK is the default; Ctrl+Enter types the line break.
+    if (m_traits.enterPressesOk)
+        box->installEventFilter(this);
     addField(index, label, box, twips);
     connect(box, &QPlainTextEdit::textChanged, this, [this, index] { txtField_Change(index); });
     return box;
@@ -270,18 +288,25 @@ void EditorFrame::txtField_Change(int Index)
 void EditorFrame::cmdOK_Click()
 {
     StepRunner steps(QStringLiteral("cmdOK_Click"));
-    if (!storeRow(steps))
-        return;
+    {
+        const Prompts::OwnerScope boxes(this);
+        if (!checkFields())
+            return;
+        if (!changesToSave()) {
+            close();
+            return;
+        }
+        if (!storeRow(steps) || !afterStore(steps))
+            return;
+    }
     steps.run([&] { hide(); });
     steps.run([&] { m_host.OnRecordUpdate(m_traits.kind, vBookmark ? QVariant(*vBookmark) : QVariant()); });
+    steps.run([&] { saved(); });
     close();
 }
 
 bool EditorFrame::storeRow(StepRunner& steps)
 {
-    const Prompts::OwnerScope boxes(this);
-    if (!checkFields())
-        return false;
     // Until the row is stored, Ignore leaves the save as Abort does: the window stays with
     // what was typed, since nothing was saved.
     const auto write = [&](auto&& step) { return steps.attempt(step) == StepRunner::Outcome::Done; };

@@ -37,6 +37,7 @@ public:
         int dirtyEntries = 3;      // entries of bDirty
         QSize twips;               // the window's size
         bool sizable = false;
+        bool enterPressesOk = true; // OK is the default button, also in a multi-line box
     };
 
     EditorFrame(Traits traits, EditorHost& host, QWidget* parent);
@@ -77,9 +78,12 @@ public slots:
     void reject() override;
 
 protected:
-    // A labelled text box, placed in twips; boxes are made in tab order.
+    // A labelled text box, placed in twips; boxes are made in tab order. A null label makes
+    // a box without one.
     QLineEdit* addLineField(int index, const QString& label, const QRect& twips);
     QPlainTextEdit* addMultiLineField(int index, const QString& label, const QRect& twips);
+    // A label of the lblField array that stands for something other than box `index`.
+    QLabel* addLabel(int index, const QString& label, const QRect& twips);
     QRect toPixels(const QRect& twips) const;
 
     // Fills the boxes from rsRecord, one step per column (EditRecord's step 4).
@@ -96,6 +100,17 @@ protected:
     virtual void writeNumber() {}
     // Writes the editor's columns into rsRecord.
     virtual void writeColumns() = 0;
+    // False when OK has nothing to write: the window then closes without saving or reporting.
+    virtual bool changesToSave() const { return true; }
+    // After the row is stored, before the window reports and closes: the editor's own further
+    // writes. False ends the save with the window open.
+    virtual bool afterStore(StepRunner& steps)
+    {
+        (void)steps;
+        return true;
+    }
+    // After the save was reported to the main window, just before the window unloads.
+    virtual void saved() {}
     // The box that takes the focus when the window opens.
     QWidget* firstField() const;
 
@@ -105,7 +120,7 @@ protected:
 private:
     void addField(int index, const QString& label, QWidget* box, const QRect& twips);
     void showEditor();
-    // Checks and writes the row: false when the save ends with the window open.
+    // Writes and stores the row: false when the save ends with the window open.
     bool storeRow(StepRunner& steps);
     // Closes a window that never came up, so that it does not stand for its kind unseen.
     void abandon();

@@ -4,11 +4,19 @@
 #include "Common/AdventureSchema.h"
 #include "Common/Globals.h"
 #include "Common/StandardContent.h"
+#include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSortFilterProxyModel>
 #include <QStringList>
+#include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
+#include <optional>
 
 namespace IdeTest {
 
@@ -47,6 +55,66 @@ inline void chooseKind(frmMain2& w, int kind)
         w.tvwCatalog_NodeClick(node);
     else
         w.catalogTree()->setCurrentItem(node);
+}
+
+// Opens the kind's editor from the main window: on the row whose rowid is `rowid`, or for a
+// new row without one. The editor registered for the kind afterwards (nullptr: none).
+template <typename Editor>
+Editor* openEditor(frmMain2& w, int kind, std::optional<qint64> rowid)
+{
+    chooseKind(w, kind);
+    if (rowid) {
+        QModelIndex found;
+        for (int r = 0; r < w.gridSort()->rowCount() && !found.isValid(); ++r) {
+            const QModelIndex i = w.gridSort()->index(r, 0);
+            if (w.gridModel()->bookmarkAt(w.gridSort()->mapToSource(i).row()) == *rowid)
+                found = i;
+        }
+        if (!found.isValid())
+            return nullptr;
+        w.grid()->setCurrentIndex(found);
+        w.action("mnuEditRecord")->trigger();
+    } else {
+        w.action("mnuNewRecord")->trigger();
+    }
+    return qobject_cast<Editor*>(w.colOpenForms.value(QStringLiteral("Cat%1-").arg(kind)).data());
+}
+
+// The control that Tab moves on to from `w`: the next in the focus chain that takes the
+// focus by Tab (a combo box stands for its own edit line).
+inline QWidget* nextTabStop(QWidget* w)
+{
+    for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
+        QWidget* stop = next;
+        if (auto* combo = qobject_cast<QComboBox*>(next->parentWidget()); combo && combo->lineEdit() == next)
+            stop = combo;
+        if (stop != w && (stop->focusPolicy() & Qt::TabFocus))
+            return stop;
+    }
+    return w;
+}
+
+// Types into a box as the author does: what it held goes first; "\n" is typed with Enter.
+inline void typeInto(QWidget* box, const QString& text)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        box = combo->lineEdit();
+    box->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, text);
+        return;
+    }
+    auto* memo = qobject_cast<QPlainTextEdit*>(box);
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_Delete);
+    const QStringList lines = text.split(u'\n');
+    for (int n = 0; n < lines.size(); ++n) {
+        if (n > 0)
+            QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, lines.at(n));
+    }
 }
 
 } // namespace IdeTest
