@@ -118,6 +118,9 @@ public:
     static QString StripCarriageReturns(QString& sMsg, bool AddCRLF);
     QString GetSysMsg(int iId);
     void mnuLoadScrivo_Click();
+    // What "Load Tale&weave Adventure" does once a file is chosen: stores the path, starts
+    // afresh and loads it.
+    void openAdventure(const QString& sFilename);
     void mnuWrapText_Click();
     // Key codes as the window reports them: 38 up, 40 down, 78 N, 89 Y. True when the key
     // was used up (N or Y after a finished game), so the window does not type it.

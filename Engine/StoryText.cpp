@@ -147,7 +147,12 @@ void StoryEngine::mnuLoadScrivo_Click()
         Prompts::host().file({Prompts::FileDialog::Open, QString(), QStringLiteral("Scrivo Adventures (*.sk)"), QStringLiteral("*.sk")});
     if (!chosen)
         return;
-    sAdventureFile = *chosen;
+    openAdventure(*chosen);
+}
+
+void StoryEngine::openAdventure(const QString& sFilename)
+{
+    sAdventureFile = sFilename;
     bQuitting = false;
     bGameOver = false;
     iHistoryPos = 0;

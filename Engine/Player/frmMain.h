@@ -1,0 +1,58 @@
+#pragma once
+// The player's story window: the shared story window with the player's menu, Exit, about
+// box, debug dump and proportional resize.
+
+#include "Engine/Ui/StoryWindow.h"
+
+#include <QPointer>
+
+class QAction;
+class QMenu;
+
+namespace Player {
+
+class frmAbout;
+
+class frmMain : public StoryWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    QMenu* mnu_adv;
+    QAction* mnuLoadScrivo;
+    QAction* mnuGap2;
+    QAction* mnuLoad;
+    QAction* mnuSaveGame;
+    QAction* mnuGap1;
+    QAction* mnuWrapText;
+    QAction* mnuExit;
+    QMenu* mnuHelp;
+    QAction* mnuAbout;
+
+    void Form_Resize();
+    void mnuAbout_Click();
+    void mnuExit_Click();
+    void ShowDebugInfo();
+
+    // Opens an adventure as "Load Tale&weave Adventure" does with the file chosen.
+    void openAdventure(const QString& sFilename);
+    // The about box opened from the Help menu, while it is open.
+    frmAbout* aboutBox() const { return m_about; }
+
+    // StoryHost: the player ends as Exit does, the story window closed first so that a
+    // waiting action unwinds.
+    void endProgram() override;
+    // The window behind the controls takes the story's background, so the strips that whole
+    // percentages leave at the edges do not show.
+    void setBackColour(int parts, const QColor& colour) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<frmAbout> m_about;
+};
+
+} // namespace Player

@@ -1,0 +1,299 @@
+#include "Engine/Player/frmAbout.h"
+#include "Engine/Player/frmMain.h"
+#include "Platform/ProgramEnd.h"
+#include "tests/Engine/EngineFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using Player::frmAbout;
+using Player::frmMain;
+
+namespace {
+
+// Counts the program's ends instead of ending it.
+struct ProgramEnds {
+    int count = 0;
+    std::function<void()> previous = ProgramEnd::setHandler([this] { ++count; });
+    ~ProgramEnds() { ProgramEnd::setHandler(previous); }
+};
+
+const QStringList Room = {"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room')"};
+
+void typeLine(frmMain& w, const QString& line)
+{
+    w.txtInput->clear();
+    QTest::keyClicks(w.txtInput, line);
+    QTest::keyClick(w.txtInput, Qt::Key_Return);
+}
+
+// An open story window playing a new adventure with the caller's statements.
+struct Played {
+    EngineFixture fx;
+    frmMain w;
+    explicit Played(const QStringList& sql = Room)
+    {
+        w.show();
+        w.openAdventure(fx.adventure(sql));
+    }
+    StoryEngine& e() { return w.engine(); }
+};
+
+} // namespace
+
+class TestPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startBox()
+    {
+        ProgramEnds ends;
+        Prompts::ScriptedPrompts prompts;
+        frmAbout box;
+        box.show();
+        QCOMPARE(box.objectName(), QStringLiteral("frmAbout"));
+        QCOMPARE(box.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(box.size(), QSize(7455 / 15, 3105 / 15));
+        QVERIFY(!(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!box.picLogo->pixmap().isNull());
+        const QList<QPushButton*> buttons{box.cmdProceed, box.cmdWWW, box.cmdCancel};
+        QStringList captions;
+        for (QPushButton* b : buttons)
+            captions << b->text();
+        QCOMPARE(captions, (QStringList{"&Proceed", "&Taleweave Web", "&Cancel"}));
+        QCOMPARE(box.cmdProceed->geometry(), QRect(3000 / 15, 2520 / 15, 1335 / 15, 375 / 15));
+        QCOMPARE(box.cmdCancel->geometry(), QRect(5880 / 15, 2520 / 15, 1335 / 15, 375 / 15));
+        // The web button does nothing in the player.
+        QTest::mouseClick(box.cmdWWW, Qt::LeftButton);
+        QVERIFY(box.isVisible());
+        QCOMPARE(ends.count, 0);
+        QVERIFY(prompts.shown().isEmpty());
+        QTest::mouseClick(box.cmdCancel, Qt::LeftButton);
+        QCOMPARE(ends.count, 1);
+    }
+
+    void proceedOpensTheStoryWindow()
+    {
+        std::unique_ptr<frmMain> story;
+        auto* box = new frmAbout;
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmAbout> alive(box);
+        box->loadStoryWindow = [&] {
+            story = std::make_unique<frmMain>();
+            return story.get();
+        };
+        box->show();
+        QTest::mouseClick(box->cmdProceed, Qt::LeftButton);
+        QVERIFY(story && story->isVisible());
+        QCOMPARE(story->windowTitle(), QStringLiteral("Taleweave Runtime Engine - "));
+        QCOMPARE(story->engine().storyText(),
+                 QStringLiteral("Taleweave Runtime Engine. v1.0 Build Release Candidate 1 Initialising......\r\n"));
+        QTRY_VERIFY(!alive);
+    }
+
+    void menu()
+    {
+        frmMain w;
+        QStringList items;
+        for (QAction* m : w.menuBar()->actions()) {
+            items << m->text();
+            for (QAction* a : m->menu()->actions())
+                items << (a->isSeparator() ? QStringLiteral("-")
+                                           : a->text() + u' ' + a->shortcut().toString() + (a->isVisible() ? "" : " hidden"));
+        }
+        QCOMPARE(items, (QStringList{"&Adventure", "Load Tale&weave Adventure ", "-", "&Load Saved Game Ctrl+L",
+                                     "&Save Game Ctrl+S", "-", "&Wrap Text  hidden", "Exit Ctrl+G", "&Help",
+                                     "&About Taleweave Ctrl+A"}));
+    }
+
+    // The controls scale with the window's inner size, and come back to their places.
+    void resizeScalesTheControls()
+    {
+        frmMain w;
+        w.show();
+        QWidget* inner = w.centralWidget();
+        const QSize designed = inner->size();
+        const QRect story = w.txtLocation->geometry(), input = w.txtInput->geometry();
+        QCOMPARE(story, QRect(0, 0, 585, 401));
+        QCOMPARE(input, QRect(7, 400, 578, 19));
+        const QSize grow((designed.width() * 3 + 1) / 2, designed.height() * 2);
+        w.resize(w.size() + grow - designed);
+        QCOMPARE(inner->size(), grow);
+        // 150 % across, 200 % down, in twips, cut toward zero.
+        QCOMPARE(w.txtInput->geometry(), QRect(10, 800, 867, 38));
+        QCOMPARE(w.txtLocation->geometry(), QRect(0, 0, 877, 802));
+        w.resize(w.size() - grow + designed);
+        QCOMPARE(w.txtLocation->geometry(), story);
+        QCOMPARE(w.txtInput->geometry(), input);
+    }
+
+    void minimisedWindowKeepsItsControls()
+    {
+        frmMain w;
+        w.show();
+        const QRect input = w.txtInput->geometry();
+        w.setWindowState(Qt::WindowMinimized);
+        w.resize(w.size() * 2);
+        QCOMPARE(w.txtInput->geometry(), input);
+    }
+
+    void historyKeys()
+    {
+        Played p;
+        for (const char* line : {"one", "two", "three"})
+            typeLine(p.w, QLatin1String(line));
+        QStringList shown;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(p.w.txtInput, Qt::Key_Up);
+            shown << p.w.txtInput->text();
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(p.w.txtInput, Qt::Key_Down);
+            shown << p.w.txtInput->text();
+        }
+        QCOMPARE(shown, (QStringList{"three", "two", "one", "one", "two", "three", ""}));
+    }
+
+    void afterTheEnd_data()
+    {
+        QTest::addColumn<bool>("over");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("N ends") << true << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("shift N ends") << true << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Y restarts") << true << int(Qt::Key_Y) << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("shift Y restarts") << true << int(Qt::Key_Y) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("N during play") << false << int(Qt::Key_N) << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("Y during play") << false << int(Qt::Key_Y) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+
+    void afterTheEnd()
+    {
+        QFETCH(bool, over);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        ProgramEnds ends;
+        Played p(Room + QStringList{"INSERT INTO Words VALUES (60, 'stop')",
+                                    "INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                                    "VALUES ('stop', '_', 'end', 60, 255)"});
+        typeLine(p.w, QStringLiteral("look"));
+        if (over)
+            typeLine(p.w, QStringLiteral("stop"));
+        QCOMPARE(p.e().bGameOver, over);
+        p.e().lFlags[5] = 9;
+        QTest::keyClick(p.w.txtInput, Qt::Key(key), modifiers);
+        if (!over) {
+            QCOMPARE(p.w.txtInput->text().toLower(), key == Qt::Key_N ? QStringLiteral("n") : QStringLiteral("y"));
+            QCOMPARE(ends.count, 0);
+            return;
+        }
+        if (key == Qt::Key_N) {
+            QCOMPARE(ends.count, 1);
+            QVERIFY(!p.w.isVisible());
+            return;
+        }
+        QCOMPARE(ends.count, 0);
+        const QString story = p.e().storyText();
+        QVERIFY(story.startsWith(QStringLiteral("Taleweave Runtime Engine. v1.0")));
+        QVERIFY(story.contains(QStringLiteral("A quiet room")));
+        QVERIFY(!story.contains(QStringLiteral("[look]")));
+        QVERIFY(!p.e().bGameOver && !p.e().bQuitting);
+        QCOMPARE(p.e().lFlags[5], 0);
+        // The restart key leaves nothing in the emptied input line.
+        QCOMPARE(p.w.txtInput->text(), QString());
+        // The history stays: Up has nowhere to go, Down shows the second line typed.
+        QTest::keyClick(p.w.txtInput, Qt::Key_Up);
+        QCOMPARE(p.w.txtInput->text(), QString());
+        QTest::keyClick(p.w.txtInput, Qt::Key_Down);
+        QCOMPARE(p.w.txtInput->text(), QStringLiteral("stop"));
+    }
+
+    // The action "debug" prints the dump with every flag, 0 to 1024, on one line.
+    void debugDump()
+    {
+        Played p(Room + QStringList{"INSERT INTO Words VALUES (61, 'dump')",
+                                    "INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                                    "VALUES ('dump', '_', 'debug', 61, 255)"});
+        StoryEngine& e = p.e();
+        e.lFlags[0] = 7;
+        e.lFlags[5] = -3;
+        e.lFlags[30] = 4;
+        e.lFlags[1024] = 2147483647;
+        e.lConveyable = 5;
+        const qsizetype from = e.storyText().size();
+        typeLine(p.w, QStringLiteral("dump"));
+        QString flags;
+        for (int i = 0; i <= 1024; ++i)
+            flags += u'[' + QString::number(i) + QStringLiteral("]=") + QString::number(e.lFlags[i]) + QStringLiteral("  ");
+        QVERIFY(flags.startsWith(QStringLiteral("[0]=7  [1]=0  ")));
+        QVERIFY(flags.contains(QStringLiteral("  [5]=-3  ")));
+        QVERIFY(flags.endsWith(QStringLiteral("  [1024]=2147483647  ")));
+        // The turn counts before the entry runs.
+        const QString dump = QStringLiteral("DEBUG: Current Location [0]\r\nDEBUG: Objects Conveyable [5]\r\n"
+                                            "DEBUG: Turns [1]\r\nDEBUG: Score [4]\r\n\r\nlflags: ")
+                             + flags + QStringLiteral("\r\n");
+        QVERIFY2(e.storyText().mid(from).contains(dump), qPrintable(e.storyText().mid(from).left(300)));
+    }
+
+    // Exit ends the player without a question, in play and while an action waits.
+    void exitEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("in play") << false;
+        QTest::newRow("during a pause") << true;
+    }
+
+    void exitEndsTheProgram()
+    {
+        QFETCH(bool, waiting);
+        ProgramEnds ends;
+        Played p(Room + QStringList{"INSERT INTO Words VALUES (62, 'wait')",
+                                    "INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'The pause is over')",
+                                    "INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                                    "VALUES ('wait', '_', 'pause 250 message 1', 62, 255)"});
+        if (waiting) {
+            // Chosen while the pause waits: the menu runs from the wait's own message loop.
+            QMetaObject::invokeMethod(p.w.mnuExit, &QAction::trigger, Qt::QueuedConnection);
+            typeLine(p.w, QStringLiteral("wait"));
+            QVERIFY(!p.e().storyText().contains(QStringLiteral("The pause is over")));
+        } else {
+            p.w.mnuExit->trigger();
+        }
+        QCOMPARE(ends.count, 1);
+        QVERIFY(!p.w.isVisible());
+        QVERIFY(p.fx.prompts.shown().isEmpty());
+    }
+
+    void aboutFromTheMenu()
+    {
+        frmMain w;
+        w.show();
+        QVERIFY(!w.aboutBox());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.txtInput->setFocus();
+        QTest::keyClick(w.txtInput, Qt::Key_A, Qt::ControlModifier);
+        frmAbout* box = w.aboutBox();
+        QVERIFY(box && box->isVisible());
+        QVERIFY(!box->parentWidget());
+        QVERIFY(!box->cmdProceed->isEnabled());
+        QVERIFY(!box->cmdCancel->isEnabled());
+        w.mnuAbout->trigger();
+        QCOMPARE(w.aboutBox(), box);
+        int boxes = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            boxes += top->isVisible() && qobject_cast<frmAbout*>(top) ? 1 : 0;
+        QCOMPARE(boxes, 1);
+    }
+};
+
+QTEST_MAIN(TestPlayer)
+#include "tst_player.moc"
