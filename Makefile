@@ -2,11 +2,13 @@
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON
 TEST_ENV = QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build run ide player test test-sanitize bench clean
+.PHONY: all deps build run ide player test test-sanitize bench fuzz clean
 
 all: build
 
@@ -39,5 +41,17 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $(TEST_ENV) $$b || exit 1; done
 
+# The listing reader under libFuzzer for FUZZ_SECONDS, seeded with the listing fixtures.
+fuzz:
+	@scripts/install-deps
+	@scripts/install-fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DTW_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_listing
+	rm -rf $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
+	cp tests/fixtures/listing-*.txt $(FUZZ_BUILD)/corpus/
+	$(FUZZ_BUILD)/bin/fuzz_listing -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

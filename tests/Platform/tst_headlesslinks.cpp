@@ -15,6 +15,7 @@ private slots:
         QTest::newRow("tw-tool") << QStringLiteral(TW_TOOL);
         QTest::newRow("engine benchmark") << QStringLiteral(TW_BENCH_ENGINE);
         QTest::newRow("engine test") << QStringLiteral(TW_ENGINE_TEST);
+        QTest::newRow("listing reader test") << QStringLiteral(TW_LISTING_READER_TEST);
     }
 
     void noWidgets()

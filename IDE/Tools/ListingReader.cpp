@@ -1,0 +1,641 @@
+#include "IDE/Tools/ListingReader.h"
+
+#include "Common/Text.h"
+#include "IDE/Tools/MarkupStripper.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+namespace Listing {
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Columns from..to, counted from 1; what of them the line holds.
+QStringView cols(QStringView line, qsizetype from, qsizetype to)
+{
+    if (from > line.size())
+        return {};
+    return line.mid(from - 1, qMin(to, line.size()) - from + 1);
+}
+
+// The listing's numbers: blanks are ignored, reading stops at the first other non-digit,
+// no digit gives 0. The columns it reads are narrow; a long run is capped rather than wrapped.
+qint32 number(QStringView text)
+{
+    qint64 value = 0;
+    for (QChar c : text) {
+        if (c == u' ')
+            continue;
+        if (!isDigit(c))
+            break;
+        value = qMin<qint64>(value * 10 + (c.unicode() - u'0'), 999'999'999);
+    }
+    return qint32(value);
+}
+
+// Only A-Z: the listing is the tool's ASCII, and other letters stay as they are.
+QString asciiLower(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar& c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return out;
+}
+
+// Cuts a text to at most `size` characters without splitting a surrogate pair.
+QString cut(const QString& text, qsizetype size)
+{
+    qsizetype n = qMin(size, text.size());
+    if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+// A line that begins with a four-digit hexadecimal address and a colon, as the tool writes
+// every line that opens a part of the listing.
+bool isAddressLine(QStringView line)
+{
+    if (line.size() < 5 || line[4] != u':')
+        return false;
+    for (qsizetype i = 0; i < 4; ++i) {
+        const QChar c = line[i];
+        if (!isDigit(c) && !(c >= u'a' && c <= u'f'))
+            return false;
+    }
+    return true;
+}
+
+// A vocabulary line of any width: "Word", blanks, the number. The number is padded to three
+// places, so only the first line of a vocabulary that starts at 1 to 9 has three blanks.
+bool isVocabularyLine(QStringView line)
+{
+    for (qsizetype at = line.indexOf(u"Word "); at >= 0; at = line.indexOf(u"Word ", at + 1)) {
+        qsizetype p = at + 4;
+        while (p < line.size() && line[p] == u' ')
+            ++p;
+        if (p < line.size() && isDigit(line[p]))
+            return true;
+    }
+    return false;
+}
+
+QList<QStringView> splitLines(QStringView text)
+{
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+class Reader {
+public:
+    explicit Reader(QList<QStringView> lines) : m_lines(std::move(lines)) {}
+
+    Result run()
+    {
+        m_r.lineCount = m_lines.size();
+        for (m_i = 0; m_i < m_lines.size() && !m_stop; ++m_i)
+            readLine();
+        // An entry whose actions have begun is complete enough to keep.
+        if (m_inActions)
+            storeEntry();
+        numberWords();
+        return std::move(m_r);
+    }
+
+private:
+    const QList<QStringView> m_lines;
+    qsizetype m_i = 0;
+    bool m_stop = false;
+    bool m_systemMessagesRead = false;
+    Result m_r;
+    QHash<qint32, qsizetype> m_locations, m_objects;
+    QHash<qint32, bool> m_messageIds, m_systemMessageIds;
+
+    // Entry state.
+    bool m_inEventTable = false;
+    bool m_inStatusTable = true;
+    bool m_inConditions = false;
+    bool m_inActions = false;
+    QString m_word1, m_word2, m_conditions, m_actions;
+
+    bool atEnd() const { return m_i >= m_lines.size(); }
+    QStringView current() const { return m_lines[m_i]; }
+    bool next()
+    {
+        ++m_i;
+        return !atEnd();
+    }
+    void warn(qsizetype lineIndex, const QString& text)
+    {
+        m_r.warnings.append({lineIndex + 1, text});
+    }
+
+    void readLine()
+    {
+        QStringView line = current();
+        // The system messages are the listing's last part; what follows them is not read.
+        if (m_systemMessagesRead && line.contains(u"#define")) {
+            m_stop = true;
+            return;
+        }
+        if (line.contains(u"Player can carry"))
+            m_r.carryLimits.append(number(cols(line, 24, 26)));
+        if (line.contains(u"Response [Event] table"))
+            tableHeader(true);
+        if (line.contains(u"Process [Status] table"))
+            tableHeader(false);
+        if ((trimmedBlanks(line).isEmpty() && m_inActions && !m_conditions.isEmpty())
+            || line.contains(u"Objects."))
+            storeEntry();
+
+        // Each block leaves the line that ended it current, for the rules after it.
+        if (line.contains(u"Location ")) {
+            readLocations();
+            if (atEnd())
+                return;
+            line = current();
+        }
+        if (line.contains(u"Message ")) {
+            readMessages();
+            if (atEnd())
+                return;
+            line = current();
+        }
+        if (line.contains(u"Connections from")) {
+            readConnections();
+            if (atEnd())
+                return;
+            line = current();
+        }
+        if (line.contains(u": Word")) {
+            readVocabulary();
+            if (atEnd())
+                return;
+            line = current();
+        }
+        if (line.contains(u"is initial")) {
+            readStartLocations();
+            if (atEnd())
+                return;
+            line = current();
+        }
+        if (line.contains(u"System messages.")) {
+            readSystemMessages();
+            if (atEnd() || m_stop)
+                return;
+            line = current();
+        }
+        if (line.contains(u"Object ") && !line.contains(u"named")) {
+            readObjectText();
+            if (atEnd())
+                return;
+            line = current();
+        }
+        if (line.contains(u"Object ") && line.contains(u"named"))
+            readObjectWord(line);
+
+        const bool header = line.contains(u"Conditions:");
+        const bool actions = line.contains(u"Actions:");
+        if (!header && !actions && m_inConditions)
+            readCondition(line);
+        if (header)
+            readEntryHeader(line);
+        if (actions) {
+            m_inActions = true;
+            m_inConditions = false;
+        }
+        if (!actions && m_inActions && !line.contains(u"[Status]"))
+            readAction(line);
+    }
+
+    // --- Records -------------------------------------------------------------------------
+
+    void storeLocation(qint32 id, const QString& text, qsizetype headerLine, bool quietIfEmpty)
+    {
+        if (text.isEmpty()) {
+            if (!quietIfEmpty)
+                warn(headerLine, QStringLiteral("Location %1 has no text and is left out.").arg(id));
+            return;
+        }
+        if (m_locations.contains(id)) {
+            warn(headerLine, QStringLiteral("Location %1 is listed twice; the second is left out.").arg(id));
+            return;
+        }
+        m_locations.insert(id, m_r.locations.size());
+        m_r.locations.append({id, ConvertZXML(text), {}});
+    }
+
+    void readLocations()
+    {
+        qint32 id = number(cols(current(), 16, 18));
+        qsizetype headerLine = m_i;
+        QString text;
+        while (next()) {
+            const QStringView line = current();
+            const bool end = line.contains(u"Messages.");
+            if (end || line.contains(u"Location ")) {
+                storeLocation(id, text, headerLine, end);
+                if (end)
+                    return;
+                id = number(cols(line, 16, 18));
+                headerLine = m_i;
+                text.clear();
+                continue;
+            }
+            text += trimmedBlanks(line);
+            text += kLineBreak;
+        }
+        storeLocation(id, text, headerLine, false);
+    }
+
+    void storeMessage(qint32 id, QString text, qsizetype headerLine, bool quietIfEmpty)
+    {
+        if (text.endsWith(kLineBreak))
+            text.chop(kLineBreak.size());
+        if (text.isEmpty() && quietIfEmpty)
+            return;
+        if (m_messageIds.contains(id)) {
+            warn(headerLine, QStringLiteral("Message %1 is listed twice; the second is left out.").arg(id));
+            return;
+        }
+        m_messageIds.insert(id, true);
+        m_r.messages.append({id, ConvertZXML(text)});
+    }
+
+    void readMessages()
+    {
+        qint32 id = number(cols(current(), 15, 17));
+        qsizetype headerLine = m_i;
+        QString text;
+        while (next()) {
+            const QStringView line = current();
+            const bool end = line.contains(u"Connections from");
+            if (end || line.contains(u"Message ")) {
+                storeMessage(id, text, headerLine, end);
+                if (end)
+                    return;
+                id = number(cols(line, 15, 17));
+                headerLine = m_i;
+                text.clear();
+                continue;
+            }
+            text += trimmedBlanks(line);
+            text += kLineBreak;
+        }
+        storeMessage(id, text, headerLine, false);
+    }
+
+    void readConnections()
+    {
+        qint32 location = number(cols(current(), 24, 26));
+        int exitCount = 0;
+        while (next()) {
+            const QStringView line = current();
+            if (line.contains(u"Connections from")) {
+                location = number(cols(line, 24, 26));
+                exitCount = 0;
+                continue;
+            }
+            if (line.contains(u"Word   ") || isVocabularyLine(line))
+                return;
+            const QStringView trimmed = trimmedBlanks(line);
+            const QStringView word = trimmedBlanks(trimmed.left(4));
+            if (word.isEmpty())
+                continue;
+            const qint32 destination = number(trimmed.right(3));
+            if (++exitCount > kExitSlots) {
+                warn(m_i, QStringLiteral("Location %1 has more than %2 exits; this one is left out.")
+                              .arg(location).arg(kExitSlots));
+                continue;
+            }
+            const auto found = m_locations.constFind(location);
+            if (found == m_locations.cend()) {
+                warn(m_i, QStringLiteral("Exit of location %1, which has no text before it, is left out.")
+                              .arg(location));
+                continue;
+            }
+            QStringList& exits = m_r.locations[*found].exits;
+            while (exits.size() < exitCount)
+                exits.append(QString());
+            exits[exitCount - 1] = asciiLower(word) + u' ' + QString::number(destination);
+        }
+    }
+
+    void readVocabulary()
+    {
+        bool opening = true;
+        do {
+            const QStringView line = current();
+            if (!opening && (trimmedBlanks(line).isEmpty() || line.contains(u"is init")))
+                return;
+            opening = false;
+            m_r.words.append({number(cols(line, 12, 14)), asciiLower(trimmedBlanks(cols(line, 17, 20)))});
+        } while (next());
+    }
+
+    Object* objectFor(qint32 id, const QString& what)
+    {
+        const auto found = m_objects.constFind(id);
+        if (found == m_objects.cend()) {
+            warn(m_i, QStringLiteral("%1 of object %2, which has no text before it, is left out.").arg(what).arg(id));
+            return nullptr;
+        }
+        return &m_r.objects[*found];
+    }
+
+    void readStartLocation(QStringView line)
+    {
+        const qint32 id = number(cols(line, 14, 16));
+        qint32 start = number(cols(line, 39, 42));
+        if (cols(line, 39, 42) == u"ted.")
+            start = kNotCreated;
+        if (cols(line, 31, 34) == u"carr")
+            start = kCarried;
+        else if (cols(line, 31, 34) == u"worn")   // today's tool names it instead of giving 253
+            start = kWorn;
+        Object* object = objectFor(id, QStringLiteral("The start location"));
+        if (!object)
+            return;
+        object->startLocation = start;
+        if (start == kCarried)
+            object->carried = true;
+        if (start == kWorn)
+            object->worn = true;
+    }
+
+    void readStartLocations()
+    {
+        readStartLocation(current());
+        while (next()) {
+            const QStringView line = current();
+            if (trimmedBlanks(line).isEmpty() || line.contains(u"System mess") || line.contains(u"named"))
+                return;
+            readStartLocation(line);
+        }
+    }
+
+    void readSystemMessages()
+    {
+        m_systemMessagesRead = true;
+        // The line after the heading is not part of the block.
+        if (!next() || !next())
+            return;
+        bool open = false;
+        qint32 id = 0;
+        qsizetype headerLine = m_i;
+        QString text;
+        // The end of the block (or of the listing) keeps an empty message out; the next
+        // header or a "static char" line stores it, empty or not.
+        const auto finish = [&](bool atBlockEnd) {
+            if (!open)
+                return;
+            open = false;
+            if (text.endsWith(kLineBreak))
+                text.chop(kLineBreak.size());
+            if (text.isEmpty() && atBlockEnd)
+                return;
+            if (m_systemMessageIds.contains(id)) {
+                warn(headerLine, QStringLiteral("System message %1 is listed twice; the second is left out.").arg(id));
+            } else {
+                m_systemMessageIds.insert(id, true);
+                m_r.systemMessages.append({id, ConvertZXML(text)});
+            }
+            text.clear();
+        };
+        do {
+            const QStringView line = current();
+            if (line.contains(u": System message")) {
+                finish(false);
+                open = true;
+                id = number(cols(line, 21, 23));
+                headerLine = m_i;
+                text.clear();
+                if (!line.contains(u"#define"))
+                    continue;
+            }
+            if (line.contains(u"#define")) {
+                finish(true);
+                m_stop = true;
+                return;
+            }
+            // Another part of the listing begins: it is handed on, not read as text.
+            if (isAddressLine(line)) {
+                finish(true);
+                return;
+            }
+            const QStringView trimmed = trimmedBlanks(line);
+            if (trimmed.isEmpty())
+                continue;
+            if (!open) {
+                warn(m_i, QStringLiteral("Text that follows no system message header is left out."));
+                continue;
+            }
+            text += trimmed;
+            text += kLineBreak;
+            if (line.contains(u"static char"))
+                finish(false);
+        } while (next());
+        finish(true);
+    }
+
+    void readObjectText()
+    {
+        const qint32 id = number(cols(current(), 14, 16));
+        const qsizetype headerLine = m_i;
+        QString text;
+        if (next())
+            text = ConvertZXML(trimBlanks(current()));
+        else
+            warn(headerLine, QStringLiteral("Object %1 at the end of the listing has no text.").arg(id));
+        if (text.size() > kObjectTextSize) {
+            warn(headerLine, QStringLiteral("The text of object %1 is longer than %2 characters and is cut.")
+                                 .arg(id).arg(kObjectTextSize));
+            text = cut(text, kObjectTextSize);
+        }
+        if (m_objects.contains(id)) {
+            warn(headerLine, QStringLiteral("Object %1 is listed twice; the second is left out.").arg(id));
+            return;
+        }
+        m_objects.insert(id, m_r.objects.size());
+        m_r.objects.append({id, text, {}, std::nullopt, false, false});
+    }
+
+    void readObjectWord(QStringView line)
+    {
+        const qint32 id = number(cols(line, 14, 16));
+        QString word = trimBlanks(cols(line, 24, 29));
+        if (word.isEmpty() || word == u"_")
+            return;
+        if (word.size() > kWordSize) {
+            warn(m_i, QStringLiteral("The word \"%1\" of object %2 is longer than %3 characters and is cut.")
+                          .arg(word).arg(id).arg(kWordSize));
+            word = cut(word, kWordSize);
+        }
+        if (Object* object = objectFor(id, QStringLiteral("The word")))
+            object->word = word;
+    }
+
+    // --- Entries -------------------------------------------------------------------------
+
+    void tableHeader(bool events)
+    {
+        if (m_inActions)
+            storeEntry();
+        m_inEventTable = events;
+        m_inStatusTable = !events;
+        m_inConditions = false;
+        m_inActions = false;
+        m_conditions.clear();
+        m_actions.clear();
+    }
+
+    void storeEntry()
+    {
+        if (m_conditions.isEmpty() && m_actions.isEmpty())
+            return;
+        const QString action = asciiLower(trimBlanks(m_conditions) + u' ' + trimBlanks(m_actions));
+        const QString word1 = asciiLower(m_word1), word2 = asciiLower(m_word2);
+        if (m_inEventTable)
+            m_r.events.append({word1, word2, kUnknownWord, kUnknownWord, action});
+        if (m_inStatusTable)
+            m_r.status.append({word1 + u' ' + word2, action});
+        m_conditions.clear();
+        m_actions.clear();
+        m_inConditions = false;
+        m_inActions = false;
+    }
+
+    void readEntryHeader(QStringView line)
+    {
+        storeEntry();
+        // Today's tool leaves the "any word" blank, so the marker moves into the word columns:
+        // what stands at or after it is no word.
+        const QStringView words = line.left(line.indexOf(u"Conditions:"));
+        const auto word = [](QStringView text) {
+            const QStringView w = trimmedBlanks(text);
+            return w.isEmpty() ? QStringLiteral("_") : w.toString();
+        };
+        m_word1 = word(cols(words, 7, 10));
+        m_word2 = word(cols(words, 12, 15));
+        m_inConditions = true;
+        m_inActions = false;
+    }
+
+    // A number of a condition or action line, read from its columns from..to but taken whole
+    // wherever its digits begin and end: today's tool puts an action's second number one
+    // column to the left of where the old one did. `floor` is the first column it may use.
+    QString field(QStringView line, qsizetype from, qsizetype to, qsizetype floor, qsizetype* end)
+    {
+        const QStringView slice = cols(line, from, to);
+        qsizetype b = 0, e = slice.size();
+        while (b < e && slice[b] == u' ')
+            ++b;
+        while (e > b && slice[e - 1] == u' ')
+            --e;
+        qsizetype start = from - 1 + b, stop = from - 1 + e;   // indexes into the line
+        if (end)
+            *end = qMax(floor - 1, stop);
+        if (b == e)
+            return {};
+        for (qsizetype i = start; i < stop; ++i) {
+            if (!isDigit(line[i]))
+                return line.mid(start, stop - start).toString();
+        }
+        while (start > floor - 1 && isDigit(line[start - 1]))
+            --start;
+        while (stop < line.size() && isDigit(line[stop]))
+            ++stop;
+        if (end)
+            *end = stop;
+        const QStringView digits = line.mid(start, stop - start);
+        if (digits.size() <= 3)
+            return digits.toString();
+        const qint32 value = digits.size() > 9 ? 255 : qMin(digits.toInt(), 255);
+        warn(m_i, QStringLiteral("The number %1 is wider than its column and is read as %2.")
+                      .arg(cut(digits.toString(), 20)).arg(value));
+        return QString::number(value);
+    }
+
+    void readCondition(QStringView line)
+    {
+        const QString name = trimBlanks(cols(line, 21, 28));
+        qsizetype argumentEnd = 0;
+        const QString argument = field(line, 29, 31, 29, &argumentEnd);
+        m_conditions += name + u' ' + argument + u' ';
+        if (name == u"EQ" || name == u"GT" || name == u"LT") {
+            const QString second = field(line, 34, 36, argumentEnd + 1, nullptr);
+            m_conditions = trimBlanks(m_conditions) + u'-' + second + u' ';
+        }
+    }
+
+    void readAction(QStringView line)
+    {
+        const QString name = trimBlanks(cols(line, 21, 28));
+        qsizetype argumentEnd = 0;
+        const QString argument = field(line, 29, 31, 29, &argumentEnd);
+        m_actions += name + u' ';
+        if (!argument.isEmpty())
+            m_actions += argument + u' ';
+        if (name == u"SWAP" || name == u"PLACE" || name == u"PLUS" || name == u"MINUS" || name == u"LET") {
+            const QString second = field(line, 35, 37, argumentEnd + 1, nullptr);
+            m_actions = trimBlanks(m_actions) + u'-' + second + u' ';
+        }
+    }
+
+    // Every event word gets a number: the first vocabulary row that has it, 255 for "_" when
+    // the vocabulary lacks it, -1 for any other missing word.
+    void numberWords()
+    {
+        QHash<QString, qint32> first;
+        for (const Word& w : std::as_const(m_r.words))
+            first.insert(w.text, first.value(w.text, w.id));   // keeps the first row's number
+        const auto lookUp = [&](const QString& word) {
+            if (word.isEmpty())
+                return kUnknownWord;
+            const auto found = first.constFind(word);
+            if (found != first.cend())
+                return *found;
+            return word == u"_" ? kAnyWord : kUnknownWord;
+        };
+        for (Event& e : m_r.events) {
+            e.word1No = lookUp(e.word1);
+            e.word2No = lookUp(e.word2);
+        }
+    }
+};
+
+} // namespace
+
+Result readListing(QStringView text)
+{
+    return Reader(splitLines(text)).run();
+}
+
+Result readListing(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (utf8.hasError())
+        text = QString::fromLatin1(view);
+    return readListing(QStringView(text));
+}
+
+} // namespace Listing

@@ -1,0 +1,202 @@
+#include "IDE/Tools/MarkupStripper.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isHexLetter(QChar c) { return (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+// The number n written after `prefix` at `at`, when it is the old tool's form "<prefix>n<suffix>":
+// plain decimal, no sign, no leading zero, 0 to 500. -1 when the text there is not that form.
+int numberedFormAt(const QString& text, qsizetype at, const QString& prefix, QChar suffix)
+{
+    qsizetype p = at + prefix.size();
+    const qsizetype start = p;
+    while (p < text.size() && isDigit(text[p]) && p - start < 4)
+        ++p;
+    const qsizetype digits = p - start;
+    if (digits == 0 || digits > 3 || p >= text.size() || text[p] != suffix)
+        return -1;
+    if (digits > 1 && text[start] == u'0')
+        return -1;
+    const int n = QStringView(text).mid(start, digits).toInt();
+    return n <= 500 ? n : -1;
+}
+
+// The smallest n >= from whose form "<prefix>n<suffix>" the text holds, or -1.
+int smallestForm(const QString& text, const QString& prefix, QChar suffix, int from, int skip)
+{
+    int best = -1;
+    for (qsizetype at = text.indexOf(prefix); at >= 0; at = text.indexOf(prefix, at + 1)) {
+        const int n = numberedFormAt(text, at, prefix, suffix);
+        if (n >= from && n != skip && (best < 0 || n < best))
+            best = n;
+    }
+    return best;
+}
+
+// The old tool's numbered forms are deleted for n = 0, 1, ... 500 in turn, each n in one pass
+// that does not look again at what a deletion joins. Only the n that the text holds cost a
+// pass, which gives the same text as running all 501.
+void deleteNumberedForms(QString& text, const QString& prefix, QChar suffix, int skip = -1)
+{
+    if (!text.contains(prefix))
+        return;
+    for (int n = smallestForm(text, prefix, suffix, 0, skip); n >= 0;
+         n = smallestForm(text, prefix, suffix, n + 1, skip))
+        text.replace(prefix + QString::number(n) + suffix, QString());
+}
+
+// Today's attribute tags: <NAME>, </NAME> and either with "=n", in capitals. The plain forms of
+// the names that the old tool also wrote are left to its own step, which keeps their results.
+const QStringList& attributeNames()
+{
+    static const QStringList names{QStringLiteral("INK"),     QStringLiteral("PAPER"),
+                                   QStringLiteral("FLASH"),   QStringLiteral("BRIGHT"),
+                                   QStringLiteral("OVER"),    QStringLiteral("INVERSE"),
+                                   QStringLiteral("BLINK"),   QStringLiteral("TAB")};
+    return names;
+}
+
+bool oldPlainTag(QStringView name)
+{
+    return name == u"BLINK" || name == u"BRIGHT" || name == u"INVERSE";
+}
+
+// The length of today's attribute tag at `at`, or 0.
+qsizetype attributeTagAt(const QString& text, qsizetype at)
+{
+    qsizetype p = at + 1;
+    if (p < text.size() && text[p] == u'/')
+        ++p;
+    for (const QString& name : attributeNames()) {
+        if (QStringView(text).mid(p, name.size()) != name)
+            continue;
+        qsizetype q = p + name.size();
+        if (q < text.size() && text[q] == u'>')
+            return oldPlainTag(name) ? 0 : q + 1 - at;
+        if (q < text.size() && text[q] == u'=') {
+            const qsizetype digits = ++q;
+            while (q < text.size() && isDigit(text[q]))
+                ++q;
+            if (q > digits && q < text.size() && text[q] == u'>')
+                return q + 1 - at;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+void deleteAttributeTags(QString& text)
+{
+    if (!text.contains(u'<'))
+        return;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        if (at < from)
+            continue;
+        if (const qsizetype len = attributeTagAt(text, at)) {
+            out += QStringView(text).mid(from, at - from);
+            from = at + len;
+            at = from - 1;
+        }
+    }
+    out += QStringView(text).mid(from);
+    text = out;
+}
+
+// Today's codes in hexadecimal, one or two digits with a letter among them ("%9a;"); the
+// decimal ones are the old tool's step.
+void deleteHexCodes(QString& text)
+{
+    if (!text.contains(u'%'))
+        return;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'%'); at >= 0; at = text.indexOf(u'%', at + 1)) {
+        if (at < from)
+            continue;
+        qsizetype p = at + 1;
+        bool letter = false;
+        while (p < text.size() && p - at <= 2 && (isDigit(text[p]) || isHexLetter(text[p]))) {
+            letter = letter || isHexLetter(text[p]);
+            ++p;
+        }
+        if (letter && p < text.size() && text[p] == u';') {
+            out += QStringView(text).mid(from, at - from);
+            from = p + 1;
+            at = p;
+        }
+    }
+    out += QStringView(text).mid(from);
+    text = out;
+}
+
+// Today's escapes for signs that would otherwise read as markup, in one pass so that what
+// they give is never read again.
+void decodeEscapes(QString& text)
+{
+    if (!text.contains(u'&') && !text.contains(u'%'))
+        return;
+    static const std::pair<QString, QChar> escapes[] = {
+        {QStringLiteral("&amp;"), u'&'},
+        {QStringLiteral("&lt;"), u'<'},
+        {QStringLiteral("&gt;"), u'>'},
+        {QStringLiteral("%25;"), u'%'},
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool matched = false;
+        if (text[i] == u'&' || text[i] == u'%') {
+            for (const auto& [escape, sign] : escapes) {
+                if (QStringView(text).mid(i, escape.size()) == escape) {
+                    out += sign;
+                    i += escape.size();
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (!matched)
+            out += text[i++];
+    }
+    text = out;
+}
+
+} // namespace
+
+QString ConvertZXML(const QString& text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("<,>"), kLineBreak, Qt::CaseInsensitive);
+
+    // Today's tool writes <BR> for a new line; the old one's </BR> is still deleted.
+    static const std::pair<QString, QString> tags[] = {
+        {QStringLiteral("</BLINK>"), QString()},   {QStringLiteral("<BLINK>"), QString()},
+        {QStringLiteral("<BRIGHT>"), QString()},   {QStringLiteral("</BRIGHT>"), QString()},
+        {QStringLiteral("<INVERSE>"), QString()},  {QStringLiteral("</INVERSE>"), QString()},
+        {QStringLiteral("<BR>"), kLineBreak},      {QStringLiteral("</BR>"), QString()},
+    };
+    if (s.contains(u'<')) {
+        for (const auto& [tag, replacement] : tags)
+            s.replace(tag, replacement);
+    }
+    deleteAttributeTags(s);
+
+    deleteNumberedForms(s, QStringLiteral("<TAB"), u'>');
+    deleteNumberedForms(s, QStringLiteral("<PAPER"), u'>');
+    deleteNumberedForms(s, QStringLiteral("<INK"), u'>');
+    // "%25;" is today's percent sign, decoded below with the other escapes.
+    deleteNumberedForms(s, QStringLiteral("%"), u';', 25);
+    deleteHexCodes(s);
+
+    decodeEscapes(s);
+    return s;
+}
