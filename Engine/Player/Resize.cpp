@@ -61,6 +61,8 @@ int pixels(qint32 twips)
 class WidgetControl final : public Control {
 public:
     explicit WidgetControl(QWidget* w) : m_w(w) {}
+    // The widget, while it lives.
+    const QWidget* widget() const { return m_w; }
 
     QString name() const override { return m_w ? m_w->objectName() : QString(); }
     std::optional<qint32> index() const override
@@ -376,7 +378,6 @@ void WidgetWindow::setOuterSize(qint32 width, qint32 height)
 
 QList<Control*> WidgetWindow::controls()
 {
-    m_controls.clear();
     QList<Control*> out;
     if (!m_container)
         return out;
@@ -384,8 +385,14 @@ QList<Control*> WidgetWindow::controls()
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isWindow() || w->objectName().isEmpty())
             continue;
-        m_controls.push_back(std::make_unique<WidgetControl>(w));
-        out << m_controls.back().get();
+        std::unique_ptr<Control>& adapter = m_controls[w];
+        // A new widget at the address of one that is gone gets its own adapter; the old one
+        // is kept, inert, since a walk may still hold it.
+        if (adapter && static_cast<const WidgetControl*>(adapter.get())->widget() != w)
+            m_retired.push_back(std::move(adapter));
+        if (!adapter)
+            adapter = std::make_unique<WidgetControl>(w);
+        out << adapter.get();
     }
     return out;
 }

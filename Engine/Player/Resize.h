@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -143,7 +144,11 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_container;
-    std::vector<std::unique_ptr<Control>> m_controls;
+    // One adapter per widget, kept while the window lives: a resize walks one list of
+    // controls while taking its snapshot asks for the list again, so no handed-out adapter
+    // may go.
+    std::map<const QWidget*, std::unique_ptr<Control>> m_controls;
+    std::vector<std::unique_ptr<Control>> m_retired;
 };
 
 } // namespace Resize
