@@ -11,6 +11,8 @@
 #include "IDE/RecordEditor.h"
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
+#include "IDE/Tools/frmImport.h"
+#include "IDE/Tools/frmVerify.h"
 #include "IDE/frmAbout.h"
 #include "IDE/frmPassword.h"
 #include "Platform/ProgramEnd.h"
@@ -73,6 +75,13 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
     connectRecordCommands();
     connectAdventureCommands();
     editorFactory = [this](int kind, EditorHost& host) { return Editors::makeEditor(kind, host, this); };
+    // A new importer for every import; one verify window, reused with its log while open.
+    tools.makeImporter = []() -> ImportWindow* { return new frmImport; };
+    tools.makeVerifier = [this]() -> VerifyWindow* {
+        if (auto* open = dynamic_cast<frmVerify*>(m_verifier.data()))
+            return open;
+        return new frmVerify;
+    };
     Form_Load();
 }
 

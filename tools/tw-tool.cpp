@@ -4,6 +4,8 @@
 //   tw-tool create FILE          a new adventure with the standard content
 //   tw-tool generate-largest FILE  the largest adventure the format holds (for load checks)
 //   tw-tool play FILE [--seed N] plays FILE with the lines of standard input
+//   tw-tool import LISTING FILE  imports a listing into the adventure FILE, prints the summary
+//   tw-tool verify FILE          prints the verifier's log of FILE
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
@@ -17,6 +19,8 @@
 #include "Common/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
+#include "IDE/Tools/AdventureVerifier.h"
+#include "IDE/Tools/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
 
@@ -32,7 +36,8 @@ namespace {
 int usage()
 {
     std::cerr << "usage: tw-tool create FILE\n       tw-tool generate-largest FILE\n"
-                 "       tw-tool play FILE [--seed N]\n";
+                 "       tw-tool play FILE [--seed N]\n"
+                 "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n";
     return 2;
 }
 
@@ -139,6 +144,55 @@ int play(const QString& file, quint32 seed)
     return 0;
 }
 
+// Opens an existing adventure; null (after saying why) when it cannot be opened.
+ConnectionPtr openAdventure(const QString& file)
+{
+    if (!AdventureFile::exists(file)) {
+        std::cerr << "tw-tool: " << file.toStdString() << " does not exist\n";
+        return nullptr;
+    }
+    try {
+        return Connection::open(file);
+    } catch (const std::exception& e) {
+        std::cerr << "tw-tool: " << e.what() << '\n';
+        return nullptr;
+    }
+}
+
+// Every box the import asks is answered Yes (an error box gets its default, Abort, so that a
+// failure leaves the file as it was).
+int importListing(const QString& listing, const QString& file)
+{
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 1;
+    const ListingImport::Report report = ListingImport::importListing(*cn, listing);
+    cn->Close();
+    reportBoxes(prompts);
+    if (report.outcome != ListingImport::Outcome::Imported)
+        return 1;
+    QString text = ListingImport::summaryText(report);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextStream(stdout) << text << '\n' << ListingImport::noticeText() << '\n';
+    return 0;
+}
+
+int verify(const QString& file)
+{
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 1;
+    QString log;
+    const qint32 warnings = AdventureVerify::verify(*cn, {[&](const QString& s) { log += s; }, {}});
+    cn->Close();
+    log.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextStream(stdout) << log << '\n';
+    reportBoxes(prompts);
+    return warnings < 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +203,10 @@ int main(int argc, char** argv)
         return create(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("generate-largest"))
         return generateLargest(args[1]);
+    if (args.size() == 3 && args[0] == QLatin1String("import"))
+        return importListing(args[1], args[2]);
+    if (args.size() == 2 && args[0] == QLatin1String("verify"))
+        return verify(args[1]);
     if (args.size() >= 2 && args[0] == QLatin1String("play")) {
         quint32 seed = 1;
         if (args.size() == 4 && args[2] == QLatin1String("--seed")) {

@@ -1,8 +1,10 @@
 #include "IDE/Editors/EditorFactory.h"
 
+#include "IDE/Editors/frmEvents.h"
 #include "IDE/Editors/frmLocations.h"
 #include "IDE/Editors/frmMessages.h"
 #include "IDE/Editors/frmObjects.h"
+#include "IDE/Editors/frmStatus.h"
 #include "IDE/Editors/frmSystemMessages.h"
 #include "IDE/Editors/frmVocab.h"
 
@@ -17,6 +19,10 @@ RecordEditor* makeEditor(int kind, EditorHost& host, QWidget* parent)
         return new frmObjects(host, parent);
     case 3:
         return new frmMessages(host, parent);
+    case 4:
+        return new frmEvents(host, parent);
+    case 5:
+        return new frmStatus(host, parent);
     case 6:
         return new frmSystemMessages(host, parent);
     case 7:

@@ -112,7 +112,7 @@ protected:
     // After the save was reported to the main window, just before the window unloads.
     virtual void saved() {}
     // The box that takes the focus when the window opens.
-    QWidget* firstField() const;
+    virtual QWidget* firstField() const;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

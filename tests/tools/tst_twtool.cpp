@@ -96,6 +96,48 @@ private slots:
         QVERIFY2(story.contains(QStringLiteral("[i]\n")), qPrintable(story));
         QVERIFY(!err.contains("unknown answer"));
     }
+
+    // A listing imported headless, then played: its first turns run in the engine.
+    void importThenPlay()
+    {
+        const QString file = dir.filePath(QStringLiteral("imported.sk"));
+        run({QStringLiteral("create"), file}, {});
+        int rc = -1;
+        const QString listing = QStringLiteral(TW_FIXTURES "/listing-today-layout.txt");
+        const QByteArray summary = run({QStringLiteral("import"), listing, file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY2(summary.startsWith("Import Complete\n\nLocations Imported: 2\nObjects Imported: 4\n"
+                                    "Events Imported: 2\nStatus Imported: 1\nMessages Imported: 2\n"),
+                 summary.constData());
+        AdventureFile::open(file)->Execute(QStringLiteral("UPDATE Sys SET sys_startlocation = 1"));
+        const QByteArray story = run({QStringLiteral("play"), file}, "nort\nsout\n");
+        const qsizetype north = story.indexOf("[nort]\nYou stand in a sunny meadow.");
+        QVERIFY2(story.indexOf("You are in a dark cave.") >= 0 && north > 0, story.constData());
+        QVERIFY2(story.indexOf("[sout]\nYou are in a dark cave.", north) > north, story.constData());
+
+        const QByteArray log = run({QStringLiteral("verify"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY2(log.startsWith("Verify Started...\n\n[Objects] - Object [2]") && log.endsWith("warning(s)\n"),
+                 log.constData());
+    }
+
+    // A listing that cannot be read, or a file that is not there, fails and changes nothing.
+    void failedImportLeavesTheFile()
+    {
+        const QString file = dir.filePath(QStringLiteral("untouched.sk"));
+        run({QStringLiteral("create"), file}, {});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        int rc = -1;
+        run({QStringLiteral("import"), dir.filePath(QStringLiteral("none.txt")), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        run({QStringLiteral("verify"), dir.filePath(QStringLiteral("none.sk"))}, {}, nullptr, &rc);
+        QCOMPARE(rc, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTwTool)

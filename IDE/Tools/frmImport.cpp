@@ -1,0 +1,65 @@
+#include "IDE/Tools/frmImport.h"
+
+#include "IDE/Tools/ListingImporter.h"
+#include "Platform/Prompts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace {
+constexpr int kTwips = 15;
+}
+
+frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setWindowTitle(QStringLiteral("Import"));
+    setFixedSize(6135 / kTwips, 2145 / kTwips);
+    auto* frame = new QGroupBox(QStringLiteral("Importing"), this);
+    frame->setGeometry(120 / kTwips, 120 / kTwips, 5895 / kTwips, 1815 / kTwips);
+    lblText = new QLabel(QStringLiteral("Importing Adventure Details . Please wait"), frame);
+    lblText->setAlignment(Qt::AlignCenter);
+    lblText->setGeometry(240 / kTwips, 480 / kTwips, 5535 / kTwips, 255 / kTwips);
+    pbar = new QProgressBar(frame);
+    pbar->setGeometry(120 / kTwips, 960 / kTwips, 5655 / kTwips, 375 / kTwips);
+    pbar->setMinimum(0);
+    pbar->setValue(0);
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void frmImport::Import(ConnectionPtr& cn, const QString& sFilename)
+{
+    if (!cn)
+        return;
+    repaint();
+    QCoreApplication::processEvents();
+
+    // The bar is redrawn at most every few milliseconds, so that a long import shows it moving
+    // and the windows keep painting, without the redraws costing the import its speed. Input
+    // is held back: nothing may change the adventure under the import.
+    QElapsedTimer shown;
+    shown.start();
+    const ListingImport::Report report =
+        ListingImport::importListing(*cn, sFilename, [&](qsizetype done, qsizetype total) {
+            if (done != total && shown.elapsed() < 30)
+                return;
+            shown.restart();
+            pbar->setMaximum(int(qMax<qsizetype>(total, 1)));
+            pbar->setValue(int(done));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    if (report.outcome != ListingImport::Outcome::Imported) {
+        hide();
+        return;
+    }
+    lblText->setText(QStringLiteral("**** Finished ****"));
+    Prompts::msgBox(ListingImport::summaryText(report), Prompts::Buttons::OkOnly, Prompts::Icon::None,
+                    QStringLiteral("Taleweave IDE"));
+    hide();
+    Prompts::msgBox(ListingImport::noticeText(), Prompts::Buttons::OkOnly, Prompts::Icon::Information,
+                    ListingImport::noticeTitle());
+}

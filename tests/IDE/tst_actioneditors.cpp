@@ -1,0 +1,419 @@
+// The event and status editors and their action keyword picker, opened from the main window
+// with its own editor factory.
+
+#include "Common/Globals.h"
+#include "IDE/Editors/ActionPicker.h"
+#include "IDE/Editors/frmEvents.h"
+#include "IDE/Editors/frmStatus.h"
+#include "IDE/frmMain2.h"
+#include "IdeTestSupport.h"
+#include "Platform/ProgramEnd.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Platform/SettingsStore.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Prompts;
+
+class TestActionEditors : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+
+    // The standard adventure (next free word number 109) with objects 3 "a ring" and 4
+    // "a coin", location 5 of a long text, message 12 and status entry 1.
+    QString adventure()
+    {
+        return IdeTest::seededAdventure(
+            dir.filePath(QStringLiteral("a%1.sk").arg(++serial)),
+            {QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (3, 'a ring', 5), (4, 'a coin', 5)"),
+             QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (5, '%1')").arg(longText()),
+             QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (12, 'The door creaks.')"),
+             QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (1, 'AT 5', 'at 5 message 12')")});
+    }
+
+    static QString longText() { return QStringLiteral("You are in a long hall. ").repeated(5); }
+
+    static QString lastEvent()
+    {
+        Recordset rs = cnAdventure->OpenRecordset(QStringLiteral(
+            "SELECT evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no FROM Events ORDER BY evt_id DESC LIMIT 1"));
+        return QStringLiteral("%1|%2|%3|%4 %5")
+            .arg(rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString(), rs.value(3).toString(),
+                 rs.value(4).toString());
+    }
+
+    static int rows(const char* table)
+    {
+        return cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
+    }
+
+    static QStringList shownTexts(const ScriptedPrompts& prompts)
+    {
+        QStringList out;
+        for (const Shown& s : prompts.shown())
+            out << s.title + u':' + s.text;
+        return out;
+    }
+
+    static QString question(const QString& word)
+    {
+        return QStringLiteral("Error:The word [") + word
+            + QStringLiteral("] is not defined in the vocabulary, Do you want me to automatically add it to the vocabulary "
+                             "table?");
+    }
+
+private slots:
+    void init()
+    {
+        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
+        ProgramEnd::setHandler([] {});
+    }
+
+    void cleanup()
+    {
+        Connection::setStatementHook({});
+        ProgramEnd::setHandler({});
+        cnAdventure.reset();
+    }
+
+    void keywordListInOrder()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, std::nullopt);
+        QVERIFY(e);
+        QStringList items;
+        for (int i = 0; i < e->picker->cmbAction->count(); ++i)
+            items << e->picker->cmbAction->itemText(i);
+        const QStringList expected{" ",      "ok",   "absent", "present", "carried", "notcarr", "at",    "notat",
+                                   "isat",   "worn", "notworn", "atgt",   "atlt",    "chance",  "zero",  "notzero",
+                                   "eq",     "gt",   "lt",     "quit",    "done",    "end",     "turns", "anykey",
+                                   "goto",   "message", "get", "wear",    "drop",    "destroy", "create", "swap",
+                                   "set",    "clear", "plus",  "minus",   "let",     "beep"};
+        QCOMPARE(expected.size(), 38);
+        QCOMPARE(items, expected);
+        QVERIFY(e->picker->tipLabel->text().isEmpty());
+        QCOMPARE(e->picker->tipLabel->objectName(), QStringLiteral("lblTipText"));
+    }
+
+    // Two undefined words: a question for each, the first word's first; both are added and
+    // the event is stored with their new numbers and its action in lower case.
+    void newEventAddsBothWords()
+    {
+        ScriptedPrompts prompts;
+        prompts.queueAnswer(Yes);
+        prompts.queueAnswer(Yes);
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Events - New Event"));
+        QCOMPARE(e->cmbWord1->itemText(0), QStringLiteral(" "));
+        QCOMPARE(e->cmbWord1->itemText(1), QStringLiteral("_"));
+        IdeTest::typeInto(e->cmbWord1, QStringLiteral("Lantern"));
+        IdeTest::typeInto(e->cmbWord2, QStringLiteral("zork"));
+        IdeTest::typeInto(e->picker->txtActions, QStringLiteral("PRESENT 3 MESSAGE 12"));
+
+        e->cmdOK->click();
+
+        QCOMPARE(shownTexts(prompts), (QStringList{question("Lant"), question("zork")}));
+        QCOMPARE(prompts.shown().at(0).buttons, Buttons::YesNo);
+        QCOMPARE(prompts.shown().at(0).icon, Icon::Information);
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'Lant'")).toInt(), 109);
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'zork'")).toInt(), 110);
+        QCOMPARE(lastEvent(), QStringLiteral("Lant|zork|present 3 message 12|109 110"));
+        QVERIFY(w.colOpenForms.isEmpty());
+    }
+
+    // The look-ups of the two words before anything is written.
+    void wordLookups_data()
+    {
+        QTest::addColumn<QString>("word1");
+        QTest::addColumn<QString>("word2");
+        QTest::addColumn<bool>("lookupFails");
+        QTest::addColumn<QStringList>("shown"); // title:text of every box
+        QTest::addColumn<QString>("stored");    // the new event; empty: none is stored
+        QTest::newRow("any word") << "_" << "_" << false << QStringList{} << "_|_|ok|255 255";
+        QTest::newRow("no is declined") << "abcd" << "_" << false << QStringList{question("abcd")} << "";
+        // An empty word has nothing to add: no offer, stored without a number.
+        QTest::newRow("empty word, no offer") << "" << "_" << false << QStringList{} << "|_|ok|-1 255";
+        QTest::newRow("blank item, no offer") << "_" << " " << false << QStringList{} << "_| |ok|255 -1";
+        QTest::newRow("look-up error aborted") << "abcd" << "_" << true << QStringList{"GetWordID error"} << "";
+    }
+
+    void wordLookups()
+    {
+        QFETCH(QString, word1);
+        QFETCH(QString, word2);
+        QFETCH(bool, lookupFails);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, stored);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        e->cmbWord1->setEditText(word1);
+        e->cmbWord2->setEditText(word2);
+        IdeTest::typeInto(e->picker->txtActions, QStringLiteral("OK"));
+        const int events = rows("Events");
+        prompts.clear();
+        prompts.queueAnswer(lookupFails ? Abort : No);
+        if (lookupFails) {
+            Connection::setStatementHook([](const QString& sql) {
+                if (sql.contains(QLatin1String("FROM Words")))
+                    throw VbError(3000, QStringLiteral("disk gone"));
+            });
+        }
+
+        e->cmdOK->click();
+
+        Connection::setStatementHook({});
+        QStringList titles;
+        for (const QString& s : shownTexts(prompts))
+            titles << (s.endsWith(QLatin1String("[GetWordID]")) ? QStringLiteral("GetWordID error") : s);
+        QCOMPARE(titles, shown);
+        if (stored.isEmpty()) {
+            QCOMPARE(rows("Events"), events);
+            QVERIFY(!w.colOpenForms.isEmpty());
+            QVERIFY(e->isVisible());
+        } else {
+            QCOMPARE(rows("Events"), events + 1);
+            QCOMPARE(lastEvent(), stored);
+        }
+        QCOMPARE(rows("Words"), 37); // the standard vocabulary: nothing was added
+    }
+
+    // The word question comes first; the word stays added though the empty action then
+    // stops the save.
+    void emptyActionAfterAddedWord()
+    {
+        ScriptedPrompts prompts;
+        prompts.queueAnswer(Yes);
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        const int events = rows("Events");
+        IdeTest::typeInto(e->cmbWord1, QStringLiteral("wxyz"));
+        IdeTest::typeInto(e->cmbWord2, QStringLiteral("_"));
+
+        e->cmdOK->click();
+
+        QCOMPARE(shownTexts(prompts),
+                 (QStringList{question("wxyz"), QStringLiteral("Events:You must define at least one action")}));
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'wxyz'")).toInt(), 109);
+        QCOMPARE(rows("Events"), events);
+        QCOMPARE(e->focusWidget(), e->picker->txtActions);
+    }
+
+    void editEventShowsRow()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        cnAdventure->Execute(QStringLiteral("INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                                            "VALUES (' get', 'ring', 'get 3', 1, 2)"));
+        const qint64 rowid = cnAdventure->scalar(QStringLiteral("SELECT MAX(rowid) FROM Events")).toLongLong();
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, rowid);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Events -  get ring"));
+        QCOMPARE(e->cmbWord1->currentText(), QStringLiteral("get"));
+        QCOMPARE(e->picker->actionsText(), QStringLiteral("get 3"));
+        QVERIFY(!e->txtField[0]->isEnabled());
+        QCOMPARE(e->focusWidget(), e->cmbWord1);
+    }
+
+    void addKeyword_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("to an empty box") << "" << "get" << " get ";
+        QTest::newRow("after a blank") << " get " << "ok" << " get ok ";
+        QTest::newRow("after another character") << "get 3" << "ok" << "get 3 ok ";
+        QTest::newRow("blank item after a character") << "get 3" << " " << "get 3   ";
+        QTest::newRow("blank item after a blank") << "get " << " " << "get   ";
+        QTest::newRow("typed, kept as typed") << "x" << "GOTO" << "x GOTO ";
+    }
+
+    void addKeyword()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, keyword);
+        QFETCH(QString, expected);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        e->picker->setActionsText(text);
+        e->picker->cmbAction->setEditText(keyword);
+        e->picker->tipLabel->setText(QStringLiteral("old tip"));
+
+        e->picker->cmdAdd->click();
+
+        QCOMPARE(e->picker->actionsText(), expected);
+        QVERIFY(e->picker->tipLabel->text().isEmpty());
+        QCOMPARE(e->focusWidget(), e->picker->txtActions);
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    void tips_data()
+    {
+        QTest::addColumn<QString>("highlighted");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("table"); // the one table read; empty: none
+        QTest::addColumn<bool>("error");
+        const QString hall = longText().left(75);
+        QTest::newRow("at, cut to 75") << "AT 5" << hall << "Locations" << false;
+        QTest::newRow("notat") << "notat 5" << hall << "Locations" << false;
+        QTest::newRow("goto, hexadecimal") << "goto &H5" << hall << "Locations" << false;
+        QTest::newRow("message with blanks") << "   message    1 2  " << "The door creaks." << "Messages" << false;
+        for (const char* k : {"worn", "notworn", "carried", "notcarr", "remove", "wear", "drop", "get", "create",
+                              "destroy", "present", "absent"})
+            QTest::newRow(k) << QString::fromLatin1(k) + QStringLiteral(" 3") << "a ring" << "Objects" << false;
+        QTest::newRow("half to even") << "get 2.5" << "" << "Objects" << false;
+        QTest::newRow("half to even, up") << "get 3.5" << "a coin" << "Objects" << false;
+        QTest::newRow("no such row") << "goto 99" << "" << "Locations" << false;
+        QTest::newRow("isat has none") << "isat 3 5" << "" << "" << false;
+        QTest::newRow("swap has none") << "swap 3" << "" << "" << false;
+        QTest::newRow("no blank") << "get" << "" << "" << false;
+        QTest::newRow("nothing highlighted") << "" << "" << "" << false;
+        QTest::newRow("overflow") << "get 40000" << "" << "" << true;
+        QTest::newRow("overflow before the keyword") << "swap 40000" << "" << "" << true;
+    }
+
+    // The number is bound, never written into the statement.
+    void tips()
+    {
+        QFETCH(QString, highlighted);
+        QFETCH(QString, tip);
+        QFETCH(QString, table);
+        QFETCH(bool, error);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        QCOMPARE(e->picker->tipLabel->objectName(), QStringLiteral("lblTextTip"));
+        e->picker->setActionsText(QStringLiteral("ok ") + highlighted + QStringLiteral(" done"));
+        QTextCursor c = e->picker->txtActions->textCursor();
+        c.setPosition(3);
+        c.setPosition(3 + int(highlighted.size()), QTextCursor::KeepAnchor);
+        e->picker->txtActions->setTextCursor(c);
+        e->picker->tipLabel->setText(QStringLiteral("old tip"));
+        QStringList reads;
+        Connection::setStatementHook([&](const QString& sql) { reads << sql; });
+
+        e->picker->cmdTip->click();
+
+        Connection::setStatementHook({});
+        QCOMPARE(e->picker->tipLabel->text(), tip);
+        if (table.isEmpty()) {
+            QVERIFY(reads.isEmpty());
+        } else {
+            const QString id = table == QLatin1String("Objects")     ? QStringLiteral("obj_id")
+                               : table == QLatin1String("Locations") ? QStringLiteral("loc_id")
+                                                                     : QStringLiteral("msg_id");
+            QCOMPARE(reads, QStringList{QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, id)});
+        }
+        QCOMPARE(prompts.shown().size(), error ? 1 : 0);
+        if (error)
+            QVERIFY(prompts.shown().first().text.endsWith(QLatin1String("[FindTip]")));
+    }
+
+    void tipClearedByClick()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, std::nullopt);
+        QVERIFY(e);
+        e->picker->tipLabel->setText(QStringLiteral("old tip"));
+        QTest::mouseClick(e->picker->txtActions->viewport(), Qt::LeftButton);
+        QVERIFY(e->picker->tipLabel->text().isEmpty());
+    }
+
+    // A new status entry: the "Vocab:" text as typed, the action in lower case; an action
+    // that holds nothing but blanks is refused as an empty one is.
+    void newStatus_data()
+    {
+        QTest::addColumn<QString>("vocab");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("empty vocab") << "" << "OK" << "|ok";
+        QTest::newRow("vocab as typed") << "  Mixed Case " << "Set 1 Message 12" << "  Mixed Case |set 1 message 12";
+        QTest::newRow("empty action") << "x" << "" << "";
+        QTest::newRow("blanks only") << "x" << "   " << "";
+        QTest::newRow("blanks and line breaks") << "x" << " \n  " << "";
+    }
+
+    void newStatus()
+    {
+        QFETCH(QString, vocab);
+        QFETCH(QString, action);
+        QFETCH(QString, stored);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, std::nullopt);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Status - New Status"));
+        e->setFieldText(1, vocab);
+        e->picker->setActionsText(action);
+
+        e->cmdOK->click();
+
+        if (stored.isEmpty()) {
+            QCOMPARE(shownTexts(prompts), QStringList{QStringLiteral("Events:You must define at least one action")});
+            QCOMPARE(rows("Status"), 1);
+            QCOMPARE(e->focusWidget(), e->picker->txtActions);
+        } else {
+            QVERIFY(prompts.shown().isEmpty());
+            QCOMPARE(rows("Status"), 2);
+            Recordset rs = cnAdventure->OpenRecordset(
+                QStringLiteral("SELECT evt_word, evt_action FROM Status ORDER BY evt_id DESC LIMIT 1"));
+            QCOMPARE(rs.value(0).toString() + u'|' + rs.value(1).toString(), stored);
+            QVERIFY(w.colOpenForms.isEmpty());
+        }
+    }
+
+    void editStatusShowsRow()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        const qint64 rowid = cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 1")).toLongLong();
+        frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, rowid);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Status - 1"));
+        QCOMPARE(e->fieldText(1), QStringLiteral("AT 5"));
+        QCOMPARE(e->picker->actionsText(), QStringLiteral("at 5 message 12"));
+        IdeTest::typeInto(e->picker->txtActions, QStringLiteral("GOTO 5"));
+        e->cmdOK->click();
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT evt_action FROM Status WHERE evt_id = 1")).toString(),
+                 QStringLiteral("goto 5"));
+        QVERIFY(prompts.shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestActionEditors)
+#include "tst_actioneditors.moc"
