@@ -94,8 +94,9 @@ inline QWidget* nextTabStop(QWidget* w)
     return w;
 }
 
-// Types into a box as the author does: what it held goes first; "\n" is typed with Enter.
-inline void typeInto(QWidget* box, const QString& text)
+// Types into a box as the author does: what it held goes first; "\n" is typed with Enter,
+// held with `newline`'s modifiers.
+inline void typeInto(QWidget* box, const QString& text, Qt::KeyboardModifiers newline = Qt::NoModifier)
 {
     if (auto* combo = qobject_cast<QComboBox*>(box))
         box = combo->lineEdit();
@@ -112,7 +113,7 @@ inline void typeInto(QWidget* box, const QString& text)
     const QStringList lines = text.split(u'\n');
     for (int n = 0; n < lines.size(); ++n) {
         if (n > 0)
-            QTest::keyClick(memo, Qt::Key_Return);
+            QTest::keyClick(memo, Qt::Key_Return, newline);
         QTest::keyClicks(memo, lines.at(n));
     }
 }

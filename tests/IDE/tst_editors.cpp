@@ -95,23 +95,7 @@ class TestEditors : public QObject {
     // Types into a box as the author does: what it held goes; "\n" is typed with Ctrl+Enter.
     static void type(EditorFrame* e, int index, const QString& text)
     {
-        QWidget* box = e->txtField.at(index);
-        box->setFocus();
-        if (auto* line = qobject_cast<QLineEdit*>(box)) {
-            line->selectAll();
-            QTest::keyClick(line, Qt::Key_Delete);
-            QTest::keyClicks(line, text);
-            return;
-        }
-        auto* memo = qobject_cast<QPlainTextEdit*>(box);
-        memo->selectAll();
-        QTest::keyClick(memo, Qt::Key_Delete);
-        const QStringList lines = text.split(u'\n');
-        for (int n = 0; n < lines.size(); ++n) {
-            if (n > 0)
-                QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
-            QTest::keyClicks(memo, lines.at(n));
-        }
+        IdeTest::typeInto(e->txtField.at(index), text, Qt::ControlModifier);
     }
 
     static QString tableText(int kind)
