@@ -1,6 +1,7 @@
 #include "Engine/StoryEngine.h"
 
 #include "Common/AdventureFile.h"
+#include "Common/ColourValue.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Numbers.h"
@@ -74,13 +75,7 @@ QString textOf(const QVariant& v)
 // A colour kept as decimal text: blue, green and red bytes, red lowest.
 QColor colourOf(const QString& text)
 {
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw VbError::typeMismatch();
-    if (v < 0 || v > 0xFFFFFF)
-        throw VbError::overflow();
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    return ColourValue::toColour(ColourValue::ofText(text));
 }
 
 // One forward pass over a query's rows: only the current row is held, however long the

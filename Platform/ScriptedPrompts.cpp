@@ -91,9 +91,9 @@ std::optional<QString> ScriptedPrompts::file(const FileDialog& dialog)
     return std::nullopt;
 }
 
-std::optional<QColor> ScriptedPrompts::colour(const QColor&, const QString& title)
+std::optional<QColor> ScriptedPrompts::colour(const QColor& initial, const QString& title)
 {
-    if (auto s = nextFor({Shown::Colour, title, {}}, Scripted::Colour))
+    if (auto s = nextFor({Shown::Colour, title, initial.name()}, Scripted::Colour))
         return s->colour;
     return std::nullopt;
 }

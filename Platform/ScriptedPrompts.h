@@ -14,7 +14,8 @@ namespace Prompts {
 struct Shown {
     enum Kind { Message, Input, File, Colour, Font, Dialog } kind = Message;
     QString title;
-    QString text;            // message text, input prompt, or file-dialog filter
+    QString text;            // message text, input prompt, file-dialog filter, or the colour
+                             // ("#rrggbb") a colour dialog starts on
     Icon icon = Icon::None;
     Buttons buttons = Buttons::OkOnly;
     int defaultButton = 1;

@@ -5,6 +5,7 @@
 #include "IDE/Editors/frmMessages.h"
 #include "IDE/Editors/frmObjects.h"
 #include "IDE/Editors/frmStatus.h"
+#include "IDE/Editors/frmSystem.h"
 #include "IDE/Editors/frmSystemMessages.h"
 #include "IDE/Editors/frmVocab.h"
 
@@ -27,6 +28,8 @@ RecordEditor* makeEditor(int kind, EditorHost& host, QWidget* parent)
         return new frmSystemMessages(host, parent);
     case 7:
         return new frmVocab(host, parent);
+    case 8:
+        return new frmSystem(host, parent);
     default:
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSqlQuery>
 
 namespace {
@@ -107,6 +109,30 @@ private slots:
         QCOMPARE(e.iEvtWord1No[3], qint16(106));
         QVERIFY(fx.prompts.shown().isEmpty());
         QVERIFY(!fx.host.busy);
+    }
+
+    // A colour setting left at the system colour the editor starts with is the desktop's
+    // colour, not an error; a text that names no colour is still refused.
+    void colourSettings_data()
+    {
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("rgb") << "10485760" << true;
+        QTest::newRow("window background") << "-2147483643" << true;
+        QTest::newRow("no such system colour") << "-1" << false;
+        QTest::newRow("above 24 bits") << "16777216" << false;
+        QTest::newRow("not a number") << "blue" << false;
+    }
+    void colourSettings()
+    {
+        QFETCH(QString, back);
+        QFETCH(bool, accepted);
+        EngineFixture fx;
+        fx.prompts.queueAnswer(Prompts::Ignore);
+        fx.loadTables({QStringLiteral("UPDATE Sys SET sys_backcolor = '%1'").arg(back)});
+        QCOMPARE(fx.boxes().isEmpty(), accepted);
+        if (back == QLatin1String("-2147483643"))
+            QCOMPARE(fx.host.back[0], QGuiApplication::palette().color(QPalette::Active, QPalette::Base));
     }
 
     void playerCaption()

@@ -1,0 +1,38 @@
+#pragma once
+// The adventure settings editor: the settings row of Sys with the adventure's name and
+// author, where the player starts, how much can be carried, the story window's font and
+// colours, and the password the main window asks for.
+
+#include "IDE/Editors/EditorFrame.h"
+
+class QComboBox;
+
+class frmSystem : public EditorFrame {
+    Q_OBJECT
+public:
+    frmSystem(EditorHost& host, QWidget* parent);
+
+    void EditRecord(ConnectionPtr& cn, Recordset& rs) override;
+    void NewRecord(ConnectionPtr& cn, Recordset& rs) override;
+
+    void LoadFonts();
+    void txtField_Click(int Index);
+
+    QComboBox* cmbFont;
+
+    // The colour values that the swatches (boxes 5 and 6) stand for.
+    qint32 colourValue(int Index) const;
+
+protected:
+    void fillFields(StepRunner& steps) override;
+    bool checkFields() override;
+    void writeColumns() override;
+    bool afterStore(StepRunner& steps) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setSwatch(int Index, qint32 value);
+    bool checkNumber(int Index, const QString& name, bool aboveZero);
+
+    qint32 m_colour[2];
+};
