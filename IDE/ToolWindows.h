@@ -26,8 +26,24 @@ public:
     virtual void VerifyAdventure(ConnectionPtr& cn, const QString& sDBname) = 0;
 };
 
+// What the listing-tool dialog may ask of the main window once the tool has ended well.
+class DecompileHost {
+public:
+    // The main window's own import command, with its questions and its file dialog; returns
+    // in every case.
+    virtual void mnuImport_Click() = 0;
+    // After an import, asked or not: the commands that need an adventure follow whether one
+    // is open now.
+    virtual void enableAdventureCommands() = 0;
+
+protected:
+    ~DecompileHost() = default;
+};
+
 struct ToolWindows {
     std::function<ImportWindow*()> makeImporter;
     std::function<VerifyWindow*()> makeVerifier;
-    std::function<QWidget*()> makeDecompileDialog;
+    // The dialog is its own window, without an owner; it reaches the main window only
+    // through `host`.
+    std::function<QWidget*(DecompileHost& host)> makeDecompileDialog;
 };

@@ -11,6 +11,7 @@
 #include "IDE/RecordEditor.h"
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
+#include "IDE/Tools/frmDecompile.h"
 #include "IDE/Tools/frmImport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "IDE/frmAbout.h"
@@ -82,6 +83,7 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
             return open;
         return new frmVerify;
     };
+    tools.makeDecompileDialog = [](DecompileHost& host) -> QWidget* { return new frmDecompile(host); };
     Form_Load();
 }
 
@@ -97,6 +99,8 @@ frmMain2::~frmMain2()
     delete m_run;
     for (const auto& r : m_retiredRuns)
         delete r;
+    // The dialog has no owner window but reaches this one as its host.
+    delete m_decompile;
 }
 
 bool frmMain2::adventureOpen() const
@@ -735,11 +739,27 @@ void frmMain2::mnuVerify_Click()
 void frmMain2::mnuDecompile_Click()
 {
     StepRunner(QStringLiteral("mnuDecompile_Click")).run([&] {
-        if (!tools.makeDecompileDialog)
-            return;
-        if (QWidget* dialog = tools.makeDecompileDialog())
-            dialog->show();
+        // A closed dialog is on its way out; the command opens a fresh one then.
+        if (m_decompile && !m_decompile->isVisible())
+            m_decompile = nullptr;
+        if (!m_decompile) {
+            if (!tools.makeDecompileDialog)
+                return;
+            m_decompile = tools.makeDecompileDialog(*this);
+            if (!m_decompile)
+                return;
+        }
+        m_decompile->show();
+        m_decompile->raise();
+        m_decompile->activateWindow();
     });
+}
+
+void frmMain2::enableAdventureCommands()
+{
+    const bool open = adventureOpen();
+    mnuVerify->setEnabled(open);
+    mnuRunAdventure->setEnabled(open);
 }
 
 // ---------------------------------------------------------------- opening adventures

@@ -33,7 +33,7 @@ struct RecordKind;
 class frmAbout;
 class frmRun;
 
-class frmMain2 : public QMainWindow, public EditorHost {
+class frmMain2 : public QMainWindow, public EditorHost, public DecompileHost {
     Q_OBJECT
 public:
     explicit frmMain2(QWidget* parent = nullptr);
@@ -90,7 +90,7 @@ public:
     // ---- Creating, opening and importing (frmMain2_Adventure.cpp) ----
     void mnuNewAdventure_Click();
     void mnuLoadAdventure_Click();
-    void mnuImport_Click();
+    void mnuImport_Click() override;
     void CreateNewAdventure(bool bStandardContent);
     // Before the open adventure is replaced: closes the windows that work on it (asking first
     // when editors are open). False when the user keeps them; nothing is replaced then.
@@ -109,6 +109,8 @@ public:
     void mnuRunAdventure_Click();
     void mnuVerify_Click();
     void mnuDecompile_Click();
+    // Verify and Run follow whether an adventure is open.
+    void enableAdventureCommands() override;
     frmRun* storyWindow() const;
     frmAbout* aboutBox() const;
 
@@ -220,6 +222,8 @@ private:
     QList<QPointer<frmRun>> m_retiredRuns;
     QPointer<frmAbout> m_about;
     QPointer<QWidget> m_verifier;
+    // The one listing-tool dialog while it is open.
+    QPointer<QWidget> m_decompile;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_running = false;

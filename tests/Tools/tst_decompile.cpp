@@ -1,0 +1,569 @@
+// The listing-tool dialog over a stub tool: the argument vector, the tool's output in the
+// output file, the import and the deletion only after a good end, failures reported with
+// nothing lost, the remembered tool path, the browse buttons, and the main window's one
+// dialog with its Verify and Run items.
+
+#include "Common/Globals.h"
+#include "Common/Registry.h"
+#include "IDE/ToolWindows.h"
+#include "IDE/Tools/frmDecompile.h"
+#include "IDE/frmMain2.h"
+#include "Platform/ProgramEnd.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Platform/SettingsStore.h"
+#include "tests/IDE/IdeTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Prompts;
+
+namespace {
+
+const QString kListing = QStringLiteral("Descrivo stub listing\n----------\nLocations: 1\n0 A small room.\n");
+
+struct FakeHost final : DecompileHost {
+    int imports = 0;
+    int enables = 0;
+    std::function<void()> onImport;
+    void mnuImport_Click() override
+    {
+        ++imports;
+        if (onImport)
+            onImport();
+    }
+    void enableAdventureCommands() override { ++enables; }
+};
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+} // namespace
+
+class TestDecompile : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+    FakeHost host;
+    QList<QPointer<frmDecompile>> opened;
+    QString waitingGate;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString argsFile() const { return QString::fromLocal8Bit(qgetenv("STUB_ARGS")); }
+
+    // A new dialog over the stub tool, with the snapshot and output boxes filled.
+    frmDecompile* dialog(const QString& snapshot = QStringLiteral("game.SNA"), const QString& output = QString())
+    {
+        auto* d = new frmDecompile(host);
+        opened << d;
+        d->txtPath->setText(QStringLiteral(TW_STUB_TOOL));
+        d->txtSource->setText(snapshot);
+        d->txtOutput->setText(output.isEmpty() ? path(QStringLiteral("out%1.txt").arg(serial)) : output);
+        d->show();
+        return d;
+    }
+
+    // "&Decompile", then waits until the dialog has dealt with the run.
+    static bool decompile(frmDecompile& d)
+    {
+        QSignalSpy ended(&d, &frmDecompile::runEnded);
+        d.cmdOK->click();
+        return !ended.isEmpty() || ended.wait(20000);
+    }
+
+    static bool gone(QPointer<frmDecompile>& d)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return d.isNull();
+    }
+
+    // A FIFO the stub waits on before it prints anything.
+    QString gate()
+    {
+        const QString g = path(QStringLiteral("gate%1").arg(serial));
+        if (::mkfifo(QFile::encodeName(g).constData(), 0600) != 0)
+            return {};
+        qputenv("STUB_GATE", QFile::encodeName(g));
+        waitingGate = g;
+        return g;
+    }
+
+    // Lets the stub waiting on `g` go on; opening the FIFO for writing blocks until the stub
+    // has opened it for reading.
+    static void openGate(const QString& g)
+    {
+        const int fd = ::open(QFile::encodeName(g).constData(), O_WRONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "go\n", 3), ssize_t(3));
+        ::close(fd);
+    }
+
+    static void waitUntilRunning(QProcess* tool)
+    {
+        if (tool->state() == QProcess::Running)
+            return;
+        QSignalSpy started(tool, &QProcess::started);
+        QVERIFY(started.wait(20000));
+    }
+
+    static QList<Shown> messages(const ScriptedPrompts& prompts)
+    {
+        QList<Shown> out;
+        for (const Shown& s : prompts.shown())
+            if (s.kind == Shown::Message)
+                out << s;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QFileInfo(QStringLiteral(TW_STUB_TOOL)).isExecutable());
+        // Relative output names are taken from the current folder.
+        QVERIFY(QDir::setCurrent(dir.path()));
+    }
+
+    void init()
+    {
+        ++serial;
+        SettingsStore::setInstanceFile(path(QStringLiteral("s%1.ini").arg(serial)));
+        for (const char* name : {"STUB_GATE", "STUB_SILENT", "STUB_CRASH", "STUB_EXIT"})
+            qunsetenv(name);
+        qputenv("STUB_ARGS", QFile::encodeName(path(QStringLiteral("args%1").arg(serial))));
+        host = FakeHost();
+    }
+
+    void cleanup()
+    {
+        for (const QPointer<frmDecompile>& d : std::as_const(opened)) {
+            if (d && d->tool()) {
+                d->tool()->kill();
+                d->tool()->waitForFinished();
+            }
+            delete d;
+        }
+        opened.clear();
+        // A test that failed before it opened its gate leaves no stub waiting on it.
+        if (!waitingGate.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(waitingGate).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                if (::write(fd, "go\n", 3) != 3)
+                    qWarning("the stub's gate could not be opened");
+                ::close(fd);
+            }
+            waitingGate.clear();
+        }
+        ProgramEnd::setHandler({});
+        cnAdventure.reset();
+    }
+
+    void cleanupTestCase() { SettingsStore::setInstanceFile({}); }
+
+    void argumentVector_data()
+    {
+        QTest::addColumn<QString>("snapshot");
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<bool>("zxml");
+        QTest::addColumn<QStringList>("expected");
+        const QString blanks = QStringLiteral("/games/my  spectrum/The Hobbit.SNA");
+        QTest::newRow("no switch") << blanks << false << false << QStringList{blanks};
+        QTest::newRow("older") << blanks << true << false << QStringList{blanks, QStringLiteral("-L")};
+        QTest::newRow("zxml") << blanks << false << true << QStringList{blanks, QStringLiteral("-TZ")};
+        QTest::newRow("both") << blanks << true << true
+                              << QStringList{blanks, QStringLiteral("-L"), QStringLiteral("-TZ")};
+        QTest::newRow("snapshot named like a switch")
+            << QStringLiteral("-TZ.SNA") << true << false << QStringList{QStringLiteral("./-TZ.SNA"), QStringLiteral("-L")};
+    }
+
+    void argumentVector()
+    {
+        QFETCH(QString, snapshot);
+        QFETCH(bool, older);
+        QFETCH(bool, zxml);
+        QFETCH(QStringList, expected);
+        ScriptedPrompts prompts;
+        QPointer<frmDecompile> d = dialog(QStringLiteral("  ") + snapshot + QStringLiteral(" "));
+        // Ticking and unticking leaves a switch empty.
+        d->chkOlder->setChecked(true);
+        d->chkOlder->setChecked(older);
+        d->chkZXML->setChecked(zxml);
+        QCOMPARE(d->OlderSwitch, older ? QStringLiteral("-L") : QString());
+        QCOMPARE(d->ZxmlSwitch, zxml ? QStringLiteral("-TZ") : QString());
+        QVERIFY(decompile(*d));
+        QCOMPARE(readAll(argsFile()).split(u'\n', Qt::SkipEmptyParts), expected);
+        QVERIFY(messages(prompts).isEmpty());
+        QVERIFY(gone(d));
+    }
+
+    void standardOutputGoesToTheOutputFile()
+    {
+        ScriptedPrompts prompts;
+        // A relative name is a file in the current folder; what was there is replaced.
+        writeFile(path(QStringLiteral("descrivoed.txt")), QByteArray(4000, 'x'));
+        QPointer<frmDecompile> d = dialog(QStringLiteral("game.SNA"), QStringLiteral(" descrivoed.txt "));
+        QVERIFY(decompile(*d));
+        QCOMPARE(readAll(argsFile()), QStringLiteral("game.SNA\n"));
+        QCOMPARE(readAll(path(QStringLiteral("descrivoed.txt"))), kListing);
+        QCOMPARE(host.imports, 0);
+        QVERIFY(gone(d));
+    }
+
+    void importAndRemovalWaitForTheTool_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("import and remove") << true << true;
+        QTest::newRow("import only") << true << false;
+        QTest::newRow("remove only") << false << true;
+        QTest::newRow("neither") << false << false;
+    }
+
+    void importAndRemovalWaitForTheTool()
+    {
+        QFETCH(bool, import);
+        QFETCH(bool, remove);
+        ScriptedPrompts prompts;
+        const QString g = gate();
+        QVERIFY(!g.isEmpty());
+        QPointer<frmDecompile> d = dialog();
+        const QString out = d->txtOutput->text();
+        QString seenByImport;
+        host.onImport = [&] { seenByImport = readAll(out); };
+        d->chkImport->setChecked(import);
+        d->chkRemove->setChecked(remove);
+        QSignalSpy ended(d.data(), &frmDecompile::runEnded);
+        d->cmdOK->click();
+
+        // The tool is running and waits: nothing is imported or deleted yet.
+        QVERIFY(d->tool());
+        waitUntilRunning(d->tool());
+        QVERIFY(!d->cmdOK->isEnabled());
+        QCOMPARE(host.imports, 0);
+        QVERIFY(QFileInfo::exists(out));
+        QVERIFY(d->isVisible());
+
+        openGate(g);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(host.imports, import ? 1 : 0);
+        QCOMPARE(host.enables, import ? 1 : 0);
+        if (import)
+            QCOMPARE(seenByImport, kListing);
+        QCOMPARE(QFileInfo::exists(out), !remove);
+        QVERIFY(messages(prompts).isEmpty());
+        QVERIFY(gone(d));
+    }
+
+    void failingToolIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("exit 1") << QByteArray("STUB_EXIT") << QStringLiteral("exit code 1") << kListing;
+        QTest::newRow("writes nothing") << QByteArray("STUB_SILENT") << QStringLiteral("wrote nothing") << QString();
+        QTest::newRow("crashes") << QByteArray("STUB_CRASH") << QStringLiteral("stopped abnormally") << kListing;
+    }
+
+    void failingToolIsReported()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, says);
+        QFETCH(QString, kept);
+        ScriptedPrompts prompts;
+        qputenv(variable.constData(), "1");
+        QPointer<frmDecompile> d = dialog();
+        const QString out = d->txtOutput->text();
+        d->chkImport->setChecked(true);
+        d->chkRemove->setChecked(true);
+        QVERIFY(decompile(*d));
+        const QList<Shown> shown = messages(prompts);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(says), qPrintable(shown[0].text));
+        QVERIFY(shown[0].text.contains(out));
+        QCOMPARE(host.imports, 0);
+        QCOMPARE(host.enables, 0);
+        QVERIFY(QFileInfo::exists(out));
+        QCOMPARE(readAll(out), kept);
+        QVERIFY(d->isVisible());
+        QVERIFY(d->cmdOK->isEnabled());
+    }
+
+    void toolThatCannotStart_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("oldTextKept");
+        QTest::newRow("missing, abort") << QStringLiteral("missing/descrivo") << QList<int>{Abort} << true;
+        QTest::newRow("missing, retry then abort") << QStringLiteral("missing/descrivo") << QList<int>{Retry, Abort} << true;
+        QTest::newRow("empty path, ignore") << QStringLiteral("   ") << QList<int>{Ignore} << true;
+        QTest::newRow("a folder") << QStringLiteral(".") << QList<int>{Ignore} << true;
+        // Only the start itself can tell; the output file was opened for it by then.
+        QTest::newRow("no program, retry then ignore") << QStringLiteral("notaprogram") << QList<int>{Retry, Ignore} << false;
+    }
+
+    void toolThatCannotStart()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, oldTextKept);
+        writeFile(path(QStringLiteral("notaprogram")), "just text\n");
+        QFile::setPermissions(path(QStringLiteral("notaprogram")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ScriptedPrompts prompts;
+        for (int a : answers)
+            prompts.queueAnswer(Answer(a));
+        QPointer<frmDecompile> d = dialog();
+        const QString out = d->txtOutput->text();
+        writeFile(out, "old listing\n");
+        d->txtPath->setText(tool == QLatin1String("notaprogram") ? QStringLiteral("./notaprogram") : tool);
+        d->chkImport->setChecked(true);
+        d->chkRemove->setChecked(true);
+        QSignalSpy ended(d.data(), &frmDecompile::runEnded);
+        d->cmdOK->click();
+        QVERIFY(!ended.isEmpty() || ended.wait(20000));
+        QCOMPARE(ended.size(), 1);
+        const QList<Shown> shown = messages(prompts);
+        QCOMPARE(shown.size(), answers.size());
+        for (const Shown& s : shown) {
+            QVERIFY2(s.text.startsWith(QStringLiteral("Error: [")), qPrintable(s.text));
+            QVERIFY(s.text.endsWith(QStringLiteral("[cmdOK_Click]")));
+        }
+        QCOMPARE(host.imports, 0);
+        QVERIFY(QFileInfo::exists(out));
+        if (oldTextKept)
+            QCOMPARE(readAll(out), QStringLiteral("old listing\n"));
+        QVERIFY(d->isVisible());
+        QVERIFY(d->cmdOK->isEnabled());
+        QVERIFY(!d->tool());
+    }
+
+    // Boxes that cannot make a run: nothing starts, and no file is touched.
+    void badBoxStartsNothing_data()
+    {
+        QTest::addColumn<QString>("snapshot");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("focusOnSnapshot");
+        QTest::newRow("no snapshot") << "  " << "out.txt" << true;
+        QTest::newRow("no output file") << "game.SNA" << "  " << false;
+        QTest::newRow("output is the snapshot") << "game.SNA" << "./game.SNA" << false;
+        QTest::newRow("output is the tool") << "game.SNA" << TW_STUB_TOOL << false;
+    }
+
+    void badBoxStartsNothing()
+    {
+        QFETCH(QString, snapshot);
+        QFETCH(QString, output);
+        QFETCH(bool, focusOnSnapshot);
+        ScriptedPrompts prompts;
+        writeFile(path(QStringLiteral("game.SNA")), "snapshot");
+        const QString tool = readAll(QStringLiteral(TW_STUB_TOOL));
+        QPointer<frmDecompile> d = dialog(snapshot, output);
+        d->cmdOK->click();
+        QCOMPARE(messages(prompts).size(), 1);
+        QVERIFY(!d->tool());
+        QCOMPARE(d->focusWidget(), focusOnSnapshot ? d->txtSource : d->txtOutput);
+        QVERIFY(!QFileInfo::exists(argsFile()));
+        QCOMPARE(readAll(path(QStringLiteral("game.SNA"))), QStringLiteral("snapshot"));
+        QCOMPARE(readAll(QStringLiteral(TW_STUB_TOOL)), tool);
+    }
+
+    void toolPathIsStoredOnlyByClose()
+    {
+        ScriptedPrompts prompts;
+        const QString defaultPath = QCoreApplication::applicationDirPath() + QStringLiteral("/descrivo/descrivo.exe");
+        const auto stored = [] { return GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("DescrivoPath")); };
+        const auto fresh = [&] {
+            auto* d = new frmDecompile(host);
+            opened << d;
+            return QPointer<frmDecompile>(d);
+        };
+
+        QPointer<frmDecompile> d = fresh();
+        QCOMPARE(d->txtPath->text(), defaultPath);
+        QCOMPARE(d->focusWidget(), d->txtSource);
+        d->txtPath->setText(QStringLiteral("/opt/elsewhere/descrivo"));
+        d->close();
+        QCOMPARE(stored(), QVariant(QString()));
+
+        // "&Decompile" closes the dialog without storing the path it used.
+        d = dialog();
+        QVERIFY(decompile(*d));
+        QVERIFY(gone(d));
+        QCOMPARE(stored(), QVariant(QString()));
+        QCOMPARE(fresh()->txtPath->text(), defaultPath);
+
+        d = fresh();
+        d->txtPath->setText(QStringLiteral("  /opt/tools/descrivo  "));
+        d->chkZXML->setChecked(true);
+        d->txtSource->setText(QStringLiteral("x.SNA"));
+        d->cmdClose->click();
+        QVERIFY(gone(d));
+        QCOMPARE(stored(), QVariant(QStringLiteral("/opt/tools/descrivo")));
+
+        // The next opening shows it, and everything else afresh.
+        d = fresh();
+        QCOMPARE(d->txtPath->text(), QStringLiteral("/opt/tools/descrivo"));
+        QCOMPARE(d->txtSource->text(), QString());
+        QCOMPARE(d->txtOutput->text(), QString());
+        for (QCheckBox* c : {d->chkZXML, d->chkOlder, d->chkImport, d->chkRemove})
+            QVERIFY(!c->isChecked());
+        QCOMPARE(d->ZxmlSwitch, QString());
+
+        // A stored empty path counts as none.
+        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("DescrivoPath"), QString());
+        QCOMPARE(fresh()->txtPath->text(), defaultPath);
+    }
+
+    void browse_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("filter");
+        const QString snapshots = QStringLiteral("Spectrum Snapshot Files (*.SNA)");
+        const QString outputs = QStringLiteral("Descrivo 0.6 Output Files(*.txt)");
+        const QString tools = QStringLiteral("Descrivo Executable File(*.exe);;All files (*)");
+        QTest::newRow("snapshot, cancelled") << 1 << false << snapshots;
+        QTest::newRow("snapshot, chosen") << 1 << true << snapshots;
+        QTest::newRow("output, cancelled") << 2 << false << outputs;
+        QTest::newRow("output, chosen") << 2 << true << outputs;
+        QTest::newRow("tool, cancelled") << 3 << false << tools;
+        QTest::newRow("tool, chosen") << 3 << true << tools;
+    }
+
+    void browse()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, choose);
+        QFETCH(QString, filter);
+        ScriptedPrompts prompts;
+        QPointer<frmDecompile> d = dialog();
+        QLineEdit* box = QList<QLineEdit*>{d->txtSource, d->txtOutput, d->txtPath}[button - 1];
+        QPushButton* browser = QList<QPushButton*>{d->cmdBrowse1, d->cmdBrowse2, d->cmdBrowse3}[button - 1];
+        box->setText(QStringLiteral("/typed/by hand"));
+        if (choose)
+            prompts.queueText(QStringLiteral("/chosen/file name"));
+        else
+            prompts.queueCancel();
+        browser->click();
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown()[0].kind, Shown::File);
+        QCOMPARE(prompts.shown()[0].text, filter);
+        QCOMPARE(box->text(), choose ? QStringLiteral("/chosen/file name") : QStringLiteral("/typed/by hand"));
+    }
+
+    void closedWhileRunningLeavesTheToolAlone()
+    {
+        ScriptedPrompts prompts;
+        const QString g = gate();
+        QVERIFY(!g.isEmpty());
+        QPointer<frmDecompile> d = dialog();
+        const QString out = d->txtOutput->text();
+        d->chkImport->setChecked(true);
+        d->chkRemove->setChecked(true);
+        d->cmdOK->click();
+        QPointer<QProcess> tool = d->tool();
+        QVERIFY(tool);
+        waitUntilRunning(tool);
+        d->close();
+        QVERIFY(gone(d));
+        QVERIFY(tool);
+        QCOMPARE(tool->state(), QProcess::Running);
+        openGate(g);
+        if (QTest::currentTestFailed())
+            return;
+        if (tool) {
+            QSignalSpy destroyed(tool.data(), &QObject::destroyed);
+            QVERIFY(destroyed.wait(20000));
+        }
+        QCOMPARE(readAll(out), kListing);
+        QCOMPARE(host.imports, 0);
+        QVERIFY(messages(prompts).isEmpty());
+    }
+
+    // ---- From the main window ----
+
+    void mainWindowKeepsOneDialog()
+    {
+        ProgramEnd::setHandler([] {});
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        QAction* command = w.action(QStringLiteral("mnuDecompile"));
+        const auto openDialogs = [] {
+            QList<frmDecompile*> out;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmDecompile*>(t); d && d->isVisible())
+                    out << d;
+            return out;
+        };
+        command->trigger();
+        QCOMPARE(openDialogs().size(), 1);
+        QPointer<frmDecompile> first = openDialogs().constFirst();
+        QVERIFY(!first->parentWidget());
+        first->txtSource->setText(QStringLiteral("typed.SNA"));
+        command->trigger();
+        QCOMPARE(openDialogs(), QList<frmDecompile*>{first.data()});
+        QCOMPARE(first->txtSource->text(), QStringLiteral("typed.SNA"));
+
+        // After a close, the command opens a fresh dialog.
+        first->close();
+        command->trigger();
+        QCOMPARE(openDialogs().size(), 1);
+        QCOMPARE(openDialogs().constFirst()->txtSource->text(), QString());
+    }
+
+    void verifyAndRunFollowTheAdventure_data()
+    {
+        QTest::addColumn<bool>("adventureOpen");
+        QTest::newRow("no adventure") << false;
+        QTest::newRow("an adventure open") << true;
+    }
+
+    void verifyAndRunFollowTheAdventure()
+    {
+        QFETCH(bool, adventureOpen);
+        ProgramEnd::setHandler([] {});
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        if (adventureOpen)
+            IdeTest::openThroughRecent(w, IdeTest::seededAdventure(path(QStringLiteral("a%1.sk").arg(serial))));
+        w.action(QStringLiteral("mnuDecompile"))->trigger();
+        frmDecompile* d = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<frmDecompile*>(t); found && found->isVisible())
+                d = found;
+        QVERIFY(d);
+        d->txtPath->setText(QStringLiteral(TW_STUB_TOOL));
+        d->txtSource->setText(QStringLiteral("game.SNA"));
+        d->txtOutput->setText(path(QStringLiteral("out%1.txt").arg(serial)));
+        d->chkImport->setChecked(true);
+        // The import's questions take their defaults, and its file dialogs are cancelled.
+        QVERIFY(decompile(*d));
+        QVERIFY(std::any_of(prompts.shown().begin(), prompts.shown().end(),
+                            [](const Shown& s) { return s.kind == Shown::File; }));
+        QCOMPARE(w.action(QStringLiteral("mnuVerify"))->isEnabled(), adventureOpen);
+        QCOMPARE(w.action(QStringLiteral("mnuRunAdventure"))->isEnabled(), adventureOpen);
+    }
+};
+
+QTEST_MAIN(TestDecompile)
+#include "tst_decompile.moc"
