@@ -85,6 +85,22 @@ void StoryWindow::storyReplaced(const QString& whole)
     txtLocation->setPlainText(shown(whole));
 }
 
+void StoryWindow::storyTruncated(qsizetype removed, const QString& whole)
+{
+    // Only line breaks are cut from the end, and the text left ends in something else: the
+    // box drops its trailing breaks instead of laying out the whole story again each turn.
+    if (whole.isEmpty() || whole.back() == u'\r' || whole.back() == u'\n') {
+        StoryHost::storyTruncated(removed, whole);
+        return;
+    }
+    QTextDocument* doc = txtLocation->document();
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    while (c.position() > 0 && doc->characterAt(c.position() - 1) == QChar::ParagraphSeparator)
+        c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+}
+
 void StoryWindow::scrollStoryToEnd()
 {
     txtLocation->moveCursor(QTextCursor::End);

@@ -31,6 +31,7 @@ public:
     // StoryHost
     void storyAppended(const QString& added) override;
     void storyReplaced(const QString& whole) override;
+    void storyTruncated(qsizetype removed, const QString& whole) override;
     void scrollStoryToEnd() override;
     QString inputText() const override;
     void setInputText(const QString& text) override;

@@ -137,9 +137,15 @@ private slots:
         QFETCH(QString, story);
         EngineFixture fx;
         frmRun w;
+        // After the first turn the window's text changes only at its end: the story is never
+        // laid out again as a whole.
+        int changesAtStart = 0;
         for (StoryEngine* e : {&fx.engine, &w.engine()}) {
             e->ClearScreen();
             for (int turn = 0; turn < 3; ++turn) {
+                if (turn == 1 && e == &w.engine())
+                    connect(w.txtLocation->document(), &QTextDocument::contentsChange, this,
+                            [&](int position) { changesAtStart += position == 0; });
                 for (const QString& text : written)
                     e->WriteText(text);
                 e->GetNextInput();
@@ -148,6 +154,8 @@ private slots:
         }
         QCOMPARE(fx.host.story, fx.engine.storyText());
         QCOMPARE(w.txtLocation->toPlainText(), QString(story.repeated(3)).replace("\r\n", "\n"));
+        if (!story.isEmpty())
+            QCOMPARE(changesAtStart, 0);
     }
 
     // The engine's boxes belong to the story window, which stays in front of the main window.
