@@ -569,12 +569,18 @@ void frmMain2::tvwCatalog_NodeClick(QTreeWidgetItem* Node)
     // The visual map has no rows: nothing to delete.
     if (kind == 9)
         mnuDelRecord->setVisible(false);
-    if (kind == 6 || (kind == 8 && m_gridModel->rowCount() >= 1)) {
+    limitNewRecords();
+    Form_Resize();
+}
+
+void frmMain2::limitNewRecords()
+{
+    // The system messages are a fixed set, and an adventure has one settings row.
+    if (lCurrentCatalog == 6 || (lCurrentCatalog == 8 && m_gridModel->rowCount() >= 1)) {
         cmdNewRecord->setEnabled(false);
         mnuNewRecord->setVisible(false);
         mnuDelRecord->setVisible(false);
     }
-    Form_Resize();
 }
 
 void frmMain2::twBBar_ItemClick(int key)

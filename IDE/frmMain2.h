@@ -147,6 +147,9 @@ private:
     void clearButtonBarSelection();
     // The shortcuts bar's arrows: each enabled while there is more to scroll its way.
     void updateBarArrows(const QScrollBar* items);
+    // Offers no new record where the kind shown takes none: the system messages, and the
+    // settings once their row exists.
+    void limitNewRecords();
     // Makes the node the tree's current one without choosing it.
     void selectNode(QTreeWidgetItem* node);
     // Shows the open adventure: caption, the Locations header, grid and tree node.

@@ -221,6 +221,8 @@ void frmMain2::OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark)
     const std::optional<qint64> before = currentBookmark(*this);
     if (!steps.run([&] { bindGrid(*kind, GridBinding::Refresh); }))
         return;
+    // A settings row just added is the adventure's one: no second is offered.
+    limitNewRecords();
     steps.run([&] {
         if (Bookmark.isValid() && !Bookmark.isNull()) {
             bool ok = false;

@@ -173,6 +173,9 @@ private slots:
                                                     "|| quote(sys_date) || '|' || quote(sys_password) FROM Sys")).toString(),
                  QStringLiteral("New||1|5|12|No Such Font Here|-2147483643|-2147483643|NULL|NULL"));
         QCOMPARE(w.gridModel()->rowCount(), 1);
+        // One settings row is all an adventure has: no second one is offered.
+        QVERIFY(!w.newRecordButton()->isEnabled());
+        QVERIFY(!w.action("mnuNewRecord")->isEnabled());
     }
 
     void password_data()
