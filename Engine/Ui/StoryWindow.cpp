@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -26,13 +28,30 @@ QString shown(QString text)
     return text;
 }
 
+// The story box: a reader at the end of the story keeps the newest text in view while the
+// box changes size (a plain text box keeps its top line instead).
+class StoryBox final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollBar* bar = verticalScrollBar();
+        const bool atEnd = bar->value() == bar->maximum();
+        QPlainTextEdit::resizeEvent(event);
+        if (atEnd)
+            bar->setValue(bar->maximum());
+    }
+};
+
 } // namespace
 
 StoryWindow::StoryWindow(const EngineSettings& settings, QWidget* parent)
     : QMainWindow(parent), m_engine(*this, settings), m_rng(quint32(QDateTime::currentMSecsSinceEpoch()))
 {
     auto* central = new QWidget(this);
-    txtLocation = new QPlainTextEdit(central);
+    txtLocation = new StoryBox(central);
     txtLocation->setReadOnly(true);
     txtLocation->setFrameShape(QFrame::NoFrame);
     txtLocation->setObjectName(QStringLiteral("txtLocation"));

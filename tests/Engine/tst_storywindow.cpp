@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 class TestStoryWindow : public QObject {
     Q_OBJECT
@@ -156,6 +157,27 @@ private slots:
         QCOMPARE(w.txtLocation->toPlainText(), QString(story.repeated(3)).replace("\r\n", "\n"));
         if (!story.isEmpty())
             QCOMPARE(changesAtStart, 0);
+    }
+
+    // A story read at its end stays at its end when the window grows or shrinks.
+    void resizeKeepsTheNewestTextInView()
+    {
+        frmRun w;
+        w.show();
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("Line %1 of a story long enough to scroll, and to wrap in a narrow window.").arg(i);
+        w.txtLocation->setPlainText(lines.join(u'\n'));
+        QScrollBar* bar = w.txtLocation->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        for (const QSize size : {w.size() * 2, w.size() / 2, w.size()}) {
+            w.resize(size);
+            QCOMPARE(bar->value(), bar->maximum());
+        }
+        // Read further up, the story stays where the reader is.
+        bar->setValue(0);
+        w.resize(w.size() * 2);
+        QCOMPARE(bar->value(), 0);
     }
 
     // The engine's boxes belong to the story window, which stays in front of the main window.

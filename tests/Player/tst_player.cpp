@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -133,6 +134,20 @@ private slots:
         w.resize(w.size() - grow + designed);
         QCOMPARE(w.txtLocation->geometry(), story);
         QCOMPARE(w.txtInput->geometry(), input);
+    }
+
+    // The resizer moves the story box too: the newest text stays in view.
+    void resizeKeepsTheNewestTextInView()
+    {
+        frmMain w;
+        w.show();
+        w.txtLocation->setPlainText(QStringLiteral("A line of the story that wraps when the window is narrow.\n").repeated(200));
+        QScrollBar* bar = w.txtLocation->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        for (const QSize size : {w.size() * 2, w.size() / 2}) {
+            w.resize(size);
+            QCOMPARE(bar->value(), bar->maximum());
+        }
     }
 
     void minimisedWindowKeepsItsControls()
