@@ -184,14 +184,15 @@ bool frmSystem::checkNumber(int Index, const QString& name, bool aboveZero)
 {
     const QString text = fieldText(Index);
     const double n = EditorNumbers::leadingNumber(text);
-    const bool ok = EditorNumbers::isNumber(text) && EditorNumbers::isWhole(n)
-                    && n >= (aboveZero ? 1.0 : double(std::numeric_limits<qint32>::min()))
-                    && n <= double(std::numeric_limits<qint32>::max());
-    if (ok)
+    QString problem;
+    if (!EditorNumbers::isNumber(text) || !EditorNumbers::isWhole(n) || (aboveZero && n < 1))
+        problem = aboveZero ? QStringLiteral(" must be a whole number greater than zero")
+                            : QStringLiteral(" must be a whole number");
+    else if (n < double(std::numeric_limits<qint32>::min()) || n > double(std::numeric_limits<qint32>::max()))
+        problem = QStringLiteral(" is out of range");
+    if (problem.isEmpty())
         return true;
-    Prompts::msgBox(name + (aboveZero ? QStringLiteral(" must be a whole number greater than zero")
-                                      : QStringLiteral(" must be a whole number")),
-                    Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Settings"));
+    Prompts::msgBox(name + problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Settings"));
     txtField[Index]->setFocus();
     return false;
 }

@@ -235,7 +235,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message"); // empty: saved
         QTest::newRow("start location 12abc") << 2 << "12abc" << "Start Location must be a whole number";
-        QTest::newRow("start location beyond 32 bits") << 2 << "3000000000" << "Start Location must be a whole number";
+        QTest::newRow("start location beyond 32 bits") << 2 << "3000000000" << "Start Location is out of range";
+        QTest::newRow("font size beyond 32 bits") << 4 << "99999999999" << "Font Size is out of range";
         QTest::newRow("carry limit 2.5") << 3 << "2.5" << "Max Objects Conveyable must be a whole number";
         QTest::newRow("carry limit empty") << 3 << "" << "Max Objects Conveyable must be a whole number";
         QTest::newRow("font size empty") << 4 << "" << "Font Size must be a whole number greater than zero";
