@@ -6,9 +6,11 @@
 #include "Common/StandardContent.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
+#include "Platform/ScriptedPrompts.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSortFilterProxyModel>
@@ -44,6 +46,16 @@ inline QTreeWidgetItem* kindNode(frmMain2& w, int kind)
 {
     QTreeWidgetItem* root = w.catalogTree()->topLevelItem(0);
     return kind == 0 ? root : root->child(kind - 1);
+}
+
+// Queues the author's typing in the next password prompt: the text, then Enter.
+inline void typePassword(Prompts::ScriptedPrompts& prompts, const QString& typed)
+{
+    prompts.queueAct([typed](QDialog& d) {
+        auto* box = d.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
 }
 
 // Chooses a kind in the tree, as a click on its node does.

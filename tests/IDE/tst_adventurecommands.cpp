@@ -57,14 +57,6 @@ class TestAdventureCommands : public QObject {
         return IdeTest::seededAdventure(path(QStringLiteral("a%1.sk").arg(++serial)), sql);
     }
 
-    static void typePassword(ScriptedPrompts& prompts, const QString& typed)
-    {
-        prompts.queueAct([typed](QDialog& d) {
-            auto* box = d.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
-            QTest::keyClicks(box, typed);
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-    }
 
     void withImporter(frmMain2& w)
     {
@@ -177,7 +169,7 @@ private slots:
         w.show();
         prompts.queueText(file);
         if (!password.isEmpty() && typed != QLatin1String("-"))
-            typePassword(prompts, typed);
+            IdeTest::typePassword(prompts, typed);
         w.action("mnuLoadAdventure")->trigger();
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Taleweave Adventures (*.sk)"));
         QCOMPARE(w.database().sAdventureFile == file, opens);

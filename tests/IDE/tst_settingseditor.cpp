@@ -48,14 +48,6 @@ class TestSettingsEditor : public QObject {
         return out;
     }
 
-    static void typePassword(ScriptedPrompts& prompts, const QString& typed)
-    {
-        prompts.queueAct([typed](QDialog& d) {
-            auto* box = d.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
-            QTest::keyClicks(box, typed);
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-    }
 
 private slots:
     void init()
@@ -75,7 +67,7 @@ private slots:
         ScriptedPrompts prompts;
         frmMain2 w;
         w.show();
-        typePassword(prompts, QStringLiteral("Secret"));
+        IdeTest::typePassword(prompts, QStringLiteral("Secret"));
         IdeTest::openThroughRecent(w, adventure({QStringLiteral("UPDATE Sys SET sys_writtenby = 'Ann', sys_password = '%1'")
                                                      .arg(AdventurePassword::storedForm(QStringLiteral("Secret")))}));
         const QVariant before = cnAdventure->scalar(QStringLiteral("SELECT quote(sys_date) || sys_password FROM Sys"));
@@ -197,7 +189,7 @@ private slots:
         ScriptedPrompts prompts;
         frmMain2 w;
         w.show();
-        typePassword(prompts, QStringLiteral("Secret"));
+        IdeTest::typePassword(prompts, QStringLiteral("Secret"));
         IdeTest::openThroughRecent(w, file);
         const QString before = column("sys_password").toString();
         frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow());
@@ -222,7 +214,7 @@ private slots:
 
         // The main window's prompt takes the password when the adventure is opened again.
         prompts.queueText(file);
-        typePassword(prompts, password);
+        IdeTest::typePassword(prompts, password);
         w.action("mnuLoadAdventure")->trigger();
         QCOMPARE(w.database().sAdventureFile, file);
         QVERIFY(cnAdventure);
