@@ -296,8 +296,13 @@ void EditorFrame::cmdOK_Click()
             close();
             return;
         }
-        if (!storeRow(steps) || !afterStore(steps))
+        if (!storeRow(steps))
             return;
+        if (!afterStore(steps)) {
+            if (bNewRecord)
+                keepStoredRow();
+            return;
+        }
     }
     steps.run([&] { hide(); });
     steps.run([&] { m_host.OnRecordUpdate(m_traits.kind, vBookmark ? QVariant(*vBookmark) : QVariant()); });
@@ -322,6 +327,15 @@ bool EditorFrame::storeRow(StepRunner& steps)
         }
     });
     return placed && write([&] { writeColumns(); }) && write([&] { rsRecord.Update(); });
+}
+
+void EditorFrame::keepStoredRow()
+{
+    // Plain steps, not the save's runner: after an Abort that runner runs nothing more.
+    quietly([&] { vBookmark = rsRecord.Bookmark(); });
+    bNewRecord = false;
+    bDirty.fill(false);
+    quietly([&] { editing(); });
 }
 
 void EditorFrame::cmdCancel_Click()

@@ -103,7 +103,7 @@ protected:
     // False when OK has nothing to write: the window then closes without saving or reporting.
     virtual bool changesToSave() const { return true; }
     // After the row is stored, before the window reports and closes: the editor's own further
-    // writes. False ends the save with the window open.
+    // writes. False ends the save with the window open, on the stored row.
     virtual bool afterStore(StepRunner& steps)
     {
         (void)steps;
@@ -122,6 +122,9 @@ private:
     void showEditor();
     // Writes and stores the row: false when the save ends with the window open.
     bool storeRow(StepRunner& steps);
+    // After a save that stored a new row but failed later: the window edits that row from now
+    // on, so that the next OK finishes the save instead of adding the row a second time.
+    void keepStoredRow();
     // Closes a window that never came up, so that it does not stand for its kind unseen.
     void abandon();
 

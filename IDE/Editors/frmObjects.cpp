@@ -293,17 +293,6 @@ bool frmObjects::afterStore(StepRunner& steps)
         if (done)
             m_eventsOwed = false;
     }
-    if (!done && bNewRecord) {
-        // The row is stored: from here on the window edits it, so that the next OK finishes
-        // this save instead of adding the object a second time.
-        steps.attempt([&] {
-            bNewRecord = false;
-            vBookmark = rsRecord.Bookmark();
-            txtField[0]->setEnabled(false);
-            chkEvent->hide();
-            bDirty.fill(false);
-        });
-    }
     return done;
 }
 

@@ -235,14 +235,11 @@ bool frmSystem::afterStore(StepRunner& steps)
     const QString password = trimBlanks(fieldText(PasswordBox));
     if (password.isEmpty())
         return true;
-    const bool done = steps.attempt([&] {
-        cnAdventure->Execute(QStringLiteral("UPDATE Sys SET sys_password = ? WHERE rowid = ?"),
-                             {AdventurePassword::storedForm(password), rsRecord.Bookmark()});
-    }) == StepRunner::Outcome::Done;
-    if (!done && bNewRecord) {
-        // The row is stored: the next OK updates it instead of adding another.
-        bNewRecord = false;
-        vBookmark = rsRecord.Bookmark();
-    }
-    return done;
+    return steps.attempt([&] {
+               if (!cnAdventure)
+                   throw VbError::objectClosed();
+               cnAdventure->Execute(QStringLiteral("UPDATE Sys SET sys_password = ? WHERE rowid = ?"),
+                                    {AdventurePassword::storedForm(password), rsRecord.Bookmark()});
+           })
+           == StepRunner::Outcome::Done;
 }

@@ -322,8 +322,22 @@ private slots:
 
     // A failure of the vocabulary addition stops the save: the window stays open, no events are
     // made, and the next OK finishes the save without storing the object twice.
-    void vocabularyFailureStopsTheSave()
+    // A failure after the object is stored, answered Abort, keeps the window on the stored
+    // row: the next OK finishes the save instead of adding the object again.
+    void failureAfterTheRowStopsTheSave_data()
     {
+        QTest::addColumn<QString>("failing"); // the statement that fails once
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<bool>("askedAgain"); // the word is still missing at the second OK
+        QTest::newRow("adding the word") << "INSERT INTO Words" << "[CheckandUpdateVocab]" << true;
+        QTest::newRow("adding the events") << "INSERT INTO Events" << "[cmdOK_Click]" << false;
+    }
+
+    void failureAfterTheRowStopsTheSave()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, procedure);
+        QFETCH(bool, askedAgain);
         ScriptedPrompts prompts;
         frmMain2 w;
         w.show();
@@ -335,8 +349,8 @@ private slots:
         IdeTest::typeInto(e->txtField[1], QStringLiteral("a lantern"));
         IdeTest::typeInto(e->cmbWord, QStringLiteral("lantern"));
         e->chkEvent->setChecked(true);
-        Connection::setStatementHook([](const QString& sql) {
-            if (sql.startsWith(QLatin1String("INSERT INTO Words")))
+        Connection::setStatementHook([failing](const QString& sql) {
+            if (sql.startsWith(failing))
                 throw VbError(VbError::ProviderError, QStringLiteral("disk full"));
         });
         prompts.queueAnswer(Yes);
@@ -346,16 +360,17 @@ private slots:
 
         Connection::setStatementHook({});
         QCOMPARE(prompts.shown().size(), 2);
-        QVERIFY(prompts.shown().at(1).text.endsWith(QStringLiteral("[CheckandUpdateVocab]")));
+        QVERIFY(prompts.shown().at(1).text.endsWith(procedure));
         settle();
         QVERIFY(e && e->isVisible());
         QCOMPARE(events(), before);
         QCOMPARE(object(7), QStringLiteral("a lantern|lant|252|0|0"));
 
-        prompts.queueAnswer(Yes);
+        if (askedAgain)
+            prompts.queueAnswer(Yes);
         e->cmdOK->click();
 
-        QCOMPARE(prompts.shown().size(), 3);
+        QCOMPARE(prompts.shown().size(), askedAgain ? 3 : 2);
         QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Objects WHERE obj_id = 7")), QVariant(1));
         const QStringList made{"get lant|get 7 ok|100 109", "drop lant|drop 7 ok|101 109"};
         QCOMPARE(events(), before + made);
