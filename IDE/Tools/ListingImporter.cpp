@@ -52,14 +52,16 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
             progress(done, total);
     };
 
+    // Ignore may pass over a row, never over the transaction or the emptying of a table.
+    const auto must = [&](auto&& step) { return steps.attempt(step) == StepRunner::Outcome::Done; };
     std::optional<Transaction> trans;
-    if (!steps.run([&] { trans.emplace(cn); }))
+    if (!must([&] { trans.emplace(cn); }))
         return report;
 
     static const char* const emptied[] = {"Events", "Objects", "Locations", "Messages",
                                           "Status", "SysMsg",  "Words",     "Sys"};
     for (const char* table : emptied) {
-        if (!steps.run([&] { cn.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))); }))
+        if (!must([&] { cn.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))); }))
             return report;
     }
 
@@ -159,7 +161,7 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
             return report;
     }
 
-    if (!steps.run([&] { trans->commit(); }))
+    if (!must([&] { trans->commit(); }))
         return report;
     report.outcome = Outcome::Imported;
     return report;

@@ -156,6 +156,42 @@ private slots:
         }
     }
 
+    // Ignore goes on past a row, never past the transaction or the emptying of a table: the
+    // import then ends unfinished and the file stays as it was.
+    void ignoreNeverPassesTheTransaction_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("begin") << "BEGIN";
+        QTest::newRow("emptying a table") << "DELETE FROM Objects";
+        QTest::newRow("commit") << "COMMIT";
+    }
+
+    void ignoreNeverPassesTheTransaction()
+    {
+        QFETCH(QString, failing);
+        const QString path = adventure();
+        const QByteArray before = bytes(path);
+        {
+            ScriptedPrompts prompts;
+            prompts.queueAnswer(Prompts::Ignore);
+            ConnectionPtr cn = Connection::open(path);
+            bool failed = false;
+            Connection::setStatementHook([&](const QString& sql) {
+                if (!failed && sql.startsWith(failing)) {
+                    failed = true;
+                    throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
+                }
+            });
+            const Report r = importListing(*cn, fixture("listing-today-layout.txt"));
+            Connection::setStatementHook({});
+            QVERIFY(failed);
+            QVERIFY(r.outcome != Outcome::Imported);
+            QCOMPARE(prompts.shown().size(), 1);
+            cn->Close();
+        }
+        QCOMPARE(bytes(path), before);
+    }
+
     void unreadableListingChangesNothing()
     {
         const QString path = adventure();
