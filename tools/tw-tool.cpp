@@ -152,7 +152,8 @@ ConnectionPtr openAdventure(const QString& file)
         return nullptr;
     }
     try {
-        return Connection::open(file);
+        // Only a Taleweave adventure made under this database password is opened.
+        return AdventureFile::open(file);
     } catch (const std::exception& e) {
         std::cerr << "tw-tool: " << e.what() << '\n';
         return nullptr;

@@ -121,6 +121,29 @@ private slots:
                  log.constData());
     }
 
+    // A file made under another database password is not this tool's to empty.
+    void importRefusesAnotherPasswordsFile()
+    {
+        const QString file = dir.filePath(QStringLiteral("foreign.sk"));
+        const QByteArray saved = qgetenv("TALEWEAVE_DATABASE_PASSWORD");
+        qputenv("TALEWEAVE_DATABASE_PASSWORD", "another password");
+        run({QStringLiteral("create"), file}, {});
+        if (saved.isNull())
+            qunsetenv("TALEWEAVE_DATABASE_PASSWORD");
+        else
+            qputenv("TALEWEAVE_DATABASE_PASSWORD", saved);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QVERIFY(!before.isEmpty());
+        int rc = -1;
+        run({QStringLiteral("import"), QStringLiteral(TW_FIXTURES "/listing-today-layout.txt"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     // A listing that cannot be read, or a file that is not there, fails and changes nothing.
     void failedImportLeavesTheFile()
     {
