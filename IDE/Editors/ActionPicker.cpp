@@ -127,16 +127,12 @@ ActionPicker::TipSource ActionPicker::tipSource(const QString& keyword)
 
 QString ActionPicker::actionsText() const
 {
-    QString text = txtActions->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text;
+    return EditorFrame::memoText(txtActions);
 }
 
 void ActionPicker::setActionsText(const QString& text)
 {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    txtActions->setPlainText(shown);
+    EditorFrame::setMemoText(txtActions, text);
 }
 
 void ActionPicker::FillActions()
@@ -167,9 +163,7 @@ void ActionPicker::cmdTip_Click()
         return;
     QString s;
     if (!steps.run([&] {
-            QString selected = txtActions->textCursor().selectedText();
-            selected.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-            s = trimBlanks(selected);
+            s = trimBlanks(EditorFrame::storedBreaks(txtActions->textCursor().selectedText()));
         }))
         return;
     if (s.isEmpty())

@@ -174,14 +174,28 @@ QString EditorFrame::fieldText(int index) const
     QWidget* box = txtField.value(index);
     if (auto* line = qobject_cast<QLineEdit*>(box))
         return line->text();
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(box)) {
-        // The raw text keeps every character as typed; only the box's own line breaks become
-        // the stored CR LF.
-        QString text = memo->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-        return text;
-    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
+        return memoText(memo);
     return {};
+}
+
+QString EditorFrame::storedBreaks(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+QString EditorFrame::memoText(const QPlainTextEdit* memo)
+{
+    return storedBreaks(memo->document()->toRawText());
+}
+
+void EditorFrame::setMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    memo->setPlainText(shown);
 }
 
 void EditorFrame::setFieldText(int index, const QString& text)
@@ -190,9 +204,7 @@ void EditorFrame::setFieldText(int index, const QString& text)
     if (auto* line = qobject_cast<QLineEdit*>(box)) {
         line->setText(text);
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(box)) {
-        QString shown = text;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        memo->setPlainText(shown);
+        setMemoText(memo, text);
     }
 }
 

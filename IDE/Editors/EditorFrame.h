@@ -72,6 +72,11 @@ public:
 
     // The text of box `index` as the column stores it (line breaks as CR LF).
     QString fieldText(int index) const;
+    // A multi-line box's text as a column stores it, and back. Every character stays as typed;
+    // only the box's own breaks (Enter's and Shift+Enter's) become CR LF.
+    static QString memoText(const QPlainTextEdit* memo);
+    static void setMemoText(QPlainTextEdit* memo, const QString& text);
+    static QString storedBreaks(QString text);
     void setFieldText(int index, const QString& text);
 
 public slots:

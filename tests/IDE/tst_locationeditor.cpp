@@ -319,6 +319,9 @@ private slots:
         IdeTest::typeInto(e->txtField[1], QStringLiteral("Hall\nNorth wall"));
         QVERIFY(e->isVisible());
         QCOMPARE(e->fieldText(1), QStringLiteral("Hall\r\nNorth wall"));
+        // Shift+Enter's break inside a paragraph is stored as a line break too.
+        IdeTest::typeInto(e->txtField[1], QStringLiteral("Hall\nNorth wall"), Qt::ShiftModifier);
+        QCOMPARE(e->fieldText(1), QStringLiteral("Hall\r\nNorth wall"));
         QCOMPARE(e->cmbMove[0]->count(), cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt() + 1);
         QCOMPARE(prompts.shown().size(), 0);
     }
