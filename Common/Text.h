@@ -19,3 +19,12 @@ inline QString trimBlanks(QStringView text)
 {
     return trimmedBlanks(text).toString();
 }
+
+// Removes the blanks at the end of the text in place, without copying what stays.
+inline void chopTrailingBlanks(QString& text)
+{
+    qsizetype e = text.size();
+    while (e > 0 && text[e - 1] == u' ')
+        --e;
+    text.truncate(e);
+}

@@ -579,7 +579,10 @@ private:
         m_conditions += name + u' ' + argument + u' ';
         if (name == u"EQ" || name == u"GT" || name == u"LT") {
             const QString second = field(line, 34, 36, argumentEnd + 1, nullptr);
-            m_conditions = trimBlanks(m_conditions) + u'-' + second + u' ';
+            // In place: an entry's text grows line by line, and the leading blanks go when
+            // the entry is stored.
+            chopTrailingBlanks(m_conditions);
+            m_conditions += u'-' + second + u' ';
         }
     }
 
@@ -593,7 +596,8 @@ private:
             m_actions += argument + u' ';
         if (name == u"SWAP" || name == u"PLACE" || name == u"PLUS" || name == u"MINUS" || name == u"LET") {
             const QString second = field(line, 35, 37, argumentEnd + 1, nullptr);
-            m_actions = trimBlanks(m_actions) + u'-' + second + u' ';
+            chopTrailingBlanks(m_actions);
+            m_actions += u'-' + second + u' ';
         }
     }
 
