@@ -57,6 +57,18 @@ public:
         StepRunner(procedure).attempt(body);
     }
 
+    // A step whose failure is passed over without a box: false when it failed.
+    template <typename F>
+    static bool quietly(F&& step)
+    {
+        try {
+            step();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
     bool aborted() const { return m_aborted; }
     const QString& procedure() const { return m_procedure; }
 

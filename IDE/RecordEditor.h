@@ -49,8 +49,8 @@ public:
     }
 
     // Set by the host when it registers the window (what Unloaded() reports to), and cleared by
-    // a host that goes first. The report may come from this base's destructor: the host reads
-    // nothing of the editor then but its Key.
+    // a host that goes first. The report may come from this base's destructor: the host then
+    // uses only the editor's address, to find its registration.
     void setHost(EditorHost* host) { m_host = host; }
 
 private:

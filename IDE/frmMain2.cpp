@@ -573,10 +573,15 @@ void frmMain2::tvwCatalog_NodeClick(QTreeWidgetItem* Node)
     Form_Resize();
 }
 
-void frmMain2::limitNewRecords()
+bool frmMain2::takesNewRecord() const
 {
     // The system messages are a fixed set, and an adventure has one settings row.
-    if (lCurrentCatalog == 6 || (lCurrentCatalog == 8 && m_gridModel->rowCount() >= 1)) {
+    return !(lCurrentCatalog == 6 || (lCurrentCatalog == 8 && m_gridModel->rowCount() >= 1));
+}
+
+void frmMain2::limitNewRecords()
+{
+    if (!takesNewRecord()) {
         cmdNewRecord->setEnabled(false);
         mnuNewRecord->setVisible(false);
         mnuDelRecord->setVisible(false);

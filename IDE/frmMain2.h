@@ -147,8 +147,10 @@ private:
     void clearButtonBarSelection();
     // The shortcuts bar's arrows: each enabled while there is more to scroll its way.
     void updateBarArrows(const QScrollBar* items);
-    // Offers no new record where the kind shown takes none: the system messages, and the
-    // settings once their row exists.
+    // False where the kind shown takes no new record: the system messages, and the settings
+    // once their row exists.
+    bool takesNewRecord() const;
+    // Offers no new record where the kind shown takes none.
     void limitNewRecords();
     // Makes the node the tree's current one without choosing it.
     void selectNode(QTreeWidgetItem* node);

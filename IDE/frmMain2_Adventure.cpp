@@ -65,8 +65,7 @@ void frmMain2::mnuNewAdventure_Click()
     CreateNewAdventure(true);
     if (m_db.bCancelled)
         return;
-    mnuVerify->setEnabled(true);
-    mnuRunAdventure->setEnabled(true);
+    enableAdventureCommands();
     // The new adventure's Locations, with the tree and header on them too: a grid of one kind
     // under the header of another would hand the wrong rows to the record commands.
     showAdventure();
@@ -86,8 +85,7 @@ void frmMain2::mnuLoadAdventure_Click()
     if (!LoadAdventureDatabase())
         return;
     AddRecent(m_db.sAdventureFile, false, iNextMRU);
-    mnuVerify->setEnabled(true);
-    mnuRunAdventure->setEnabled(true);
+    enableAdventureCommands();
 }
 
 void frmMain2::mnuImport_Click()
@@ -110,8 +108,7 @@ void frmMain2::mnuImport_Click()
             return;
         // The new, empty adventure is the open one now; the grid shows it, not the old one.
         showAdventure();
-        mnuVerify->setEnabled(true);
-        mnuRunAdventure->setEnabled(true);
+        enableAdventureCommands();
     } else {
         const bool go = Prompts::msgBox(QStringLiteral("Importing into the current Adventure, will result in the "
                                                        "current contents being deleted, Do you still want to continue?"),
@@ -140,8 +137,7 @@ void frmMain2::mnuImport_Click()
     if (m_db.bConnectionOpen && cnAdventure)
         cnAdventure->Close();
     delete importer;
-    mnuVerify->setEnabled(true);
-    mnuRunAdventure->setEnabled(true);
+    enableAdventureCommands();
     steps.run([&] {
         cnAdventure = AdventureFile::open(m_db.sAdventureFile);
         m_db.bConnectionOpen = true;

@@ -76,18 +76,6 @@ void moveToBookmark(frmMain2& w, qint64 bookmark)
     w.grid()->scrollTo(proxy);
 }
 
-// Runs one step of handing a record to an editor: a failure skips the step without a box.
-template <typename Step>
-bool quietly(Step&& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 void frmMain2::connectRecordCommands()
@@ -132,7 +120,7 @@ void frmMain2::ShowRecord(bool bNew)
         if (bNew) {
             // System messages are a fixed set, and an adventure has one settings row: the
             // window offers no New for them, and none comes in by another way either.
-            if (lCurrentCatalog == 6 || (lCurrentCatalog == 8 && m_gridModel->rowCount() >= 1))
+            if (!takesNewRecord())
                 return;
         } else {
             bookmark = currentBookmark(*this);
@@ -146,7 +134,7 @@ void frmMain2::ShowRecord(bool bNew)
 
     // An editor already open for the kind only comes to the front.
     if (const QPointer<QWidget> open = colOpenForms.value(key)) {
-        quietly([&] {
+        StepRunner::quietly([&] {
             if (open->isMinimized())
                 open->showNormal();
             open->raise();
@@ -159,7 +147,7 @@ void frmMain2::ShowRecord(bool bNew)
     if (!editorFactory)
         return;
     RecordEditor* editor = nullptr;
-    if (!quietly([&] { editor = editorFactory(int(lCurrentCatalog), *this); }) || !editor)
+    if (!StepRunner::quietly([&] { editor = editorFactory(int(lCurrentCatalog), *this); }) || !editor)
         return;
     const QPointer<QWidget> window = editor->window();
     if (!window) {
@@ -171,7 +159,7 @@ void frmMain2::ShowRecord(bool bNew)
     editor->setHost(this);
     colOpenForms.insert(key, window);
 
-    const bool handed = quietly([&] {
+    const bool handed = StepRunner::quietly([&] {
         if (bookmark) {
             rsGrid.setBookmark(*bookmark);
             editor->EditRecord(cnAdventure, rsGrid);

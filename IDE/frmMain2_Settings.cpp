@@ -172,8 +172,7 @@ void frmMain2::openRecent(QAction* item, const QString& procedure)
     if (!LoadAdventureDatabase())
         return;
     steps.run([&] {
-        mnuVerify->setEnabled(true);
-        mnuRunAdventure->setEnabled(true);
+        enableAdventureCommands();
     });
 }
 

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>

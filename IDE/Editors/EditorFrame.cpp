@@ -18,16 +18,6 @@ namespace {
 
 constexpr int TwipsPerPixel = 15;
 
-// A failure passed over without a message.
-template <typename Step>
-void quietly(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 QFrame* ruleLine(QWidget* parent, QPalette::ColorRole role)
 {
     auto* line = new QFrame(parent);
@@ -278,14 +268,14 @@ void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
         return;
     }
     if (m_traits.connectionOnNew)
-        quietly([&] { cnAdventure = cn; });
-    quietly([&] { rsRecord = rs.Clone(); });
+        StepRunner::quietly([&] { cnAdventure = cn; });
+    StepRunner::quietly([&] { rsRecord = rs.Clone(); });
     bNewRecord = true;
     vBookmark.reset();
-    quietly([&] { setWindowTitle(m_traits.newCaption); });
-    quietly([&] { creating(); });
+    StepRunner::quietly([&] { setWindowTitle(m_traits.newCaption); });
+    StepRunner::quietly([&] { creating(); });
     bDirty.fill(false);
-    quietly([&] { showEditor(); });
+    StepRunner::quietly([&] { showEditor(); });
 }
 
 void EditorFrame::txtField_Change(int Index)
@@ -344,10 +334,10 @@ bool EditorFrame::storeRow(StepRunner& steps)
 void EditorFrame::keepStoredRow()
 {
     // Plain steps, not the save's runner: after an Abort that runner runs nothing more.
-    quietly([&] { vBookmark = rsRecord.Bookmark(); });
+    StepRunner::quietly([&] { vBookmark = rsRecord.Bookmark(); });
     bNewRecord = false;
     bDirty.fill(false);
-    quietly([&] { editing(); });
+    StepRunner::quietly([&] { editing(); });
 }
 
 void EditorFrame::cmdCancel_Click()

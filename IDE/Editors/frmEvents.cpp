@@ -33,16 +33,6 @@ EditorFrame::Traits editorTraits()
 
 constexpr int WordLength = 4; // evt_word1 and evt_word2 hold at most 4 characters
 
-// Passed over without a message: a column without a value leaves its control empty.
-template <typename Step>
-void quietly(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 QComboBox* wordCombo(QWidget* parent, const QString& name, const QRect& pixels)
 {
     auto* combo = new QComboBox(parent);
@@ -125,18 +115,18 @@ void frmEvents::fillFields(StepRunner& steps)
 {
     steps.run([&] { FillVocab(cnAdventure); });
     steps.run([&] { picker->FillActions(); });
-    quietly([&] { fillField(0, QStringLiteral("evt_id")); });
-    quietly([&] {
+    StepRunner::quietly([&] { fillField(0, QStringLiteral("evt_id")); });
+    StepRunner::quietly([&] {
         const QVariant v = rsRecord.value(QStringLiteral("evt_word1"));
         if (!v.isNull())
             cmbWord1->setEditText(trimBlanks(v.toString()));
     });
-    quietly([&] {
+    StepRunner::quietly([&] {
         const QVariant v = rsRecord.value(QStringLiteral("evt_word2"));
         if (!v.isNull())
             cmbWord2->setEditText(trimBlanks(v.toString()));
     });
-    quietly([&] {
+    StepRunner::quietly([&] {
         const QVariant v = rsRecord.value(QStringLiteral("evt_action"));
         if (!v.isNull())
             picker->setActionsText(v.toString());
@@ -146,9 +136,9 @@ void frmEvents::fillFields(StepRunner& steps)
 void frmEvents::editing()
 {
     QString caption = QStringLiteral("Events - ");
-    quietly([&] { caption += rsRecord.value(QStringLiteral("evt_word1")).toString(); });
+    StepRunner::quietly([&] { caption += rsRecord.value(QStringLiteral("evt_word1")).toString(); });
     caption += u' ';
-    quietly([&] { caption += rsRecord.value(QStringLiteral("evt_word2")).toString(); });
+    StepRunner::quietly([&] { caption += rsRecord.value(QStringLiteral("evt_word2")).toString(); });
     setWindowTitle(caption);
 }
 

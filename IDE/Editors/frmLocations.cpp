@@ -34,16 +34,6 @@ EditorFrame::Traits editorTraits()
     return t;
 }
 
-// Passed over without a message: a column without a value leaves its controls empty.
-template <typename Step>
-void quietly(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 constexpr int ExitRows[5] = {3195, 3600, 4035, 4440, 4845};
 constexpr int ExitTextLength = 8; // loc_exit1 to loc_exit12 hold at most 8 characters
 
@@ -167,9 +157,9 @@ void frmLocations::fillFields(StepRunner& steps)
         return;
     FillLocations(cnAdventure);
     FillObjects(cnAdventure);
-    quietly([&] { fillField(1, QStringLiteral("loc_desc")); });
+    StepRunner::quietly([&] { fillField(1, QStringLiteral("loc_desc")); });
     for (int n = 1; n <= Exits; ++n) {
-        quietly([&] {
+        StepRunner::quietly([&] {
             const QVariant stored = rsRecord.value(QStringLiteral("loc_exit%1").arg(n));
             if (stored.isNull())
                 return;

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSet>
 #include <limits>
 
 namespace {
@@ -102,17 +101,9 @@ void frmSystem::NewRecord(ConnectionPtr& cn, Recordset& rs)
 void frmSystem::LoadFonts()
 {
     StepRunner::once(QStringLiteral("LoadFonts"), [&] {
-        QSet<QString> listed;
-        for (int i = 0; i < cmbFont->count(); ++i)
-            listed.insert(cmbFont->itemText(i));
-        // The editable text is kept: filling the list must not replace what was typed.
+        // The platform lists each family once; the text already in the box stays.
         const QString typed = cmbFont->currentText();
-        for (const QString& family : QFontDatabase::families()) {
-            if (!listed.contains(family)) {
-                listed.insert(family);
-                cmbFont->addItem(family);
-            }
-        }
+        cmbFont->addItems(QFontDatabase::families());
         cmbFont->setEditText(typed);
     });
 }

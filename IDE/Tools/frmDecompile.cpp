@@ -1,5 +1,6 @@
 #include "IDE/Tools/frmDecompile.h"
 
+#include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
@@ -377,17 +378,11 @@ void frmDecompile::toolError(QProcess::ProcessError error)
     const QString why = m_tool->errorString();
     std::exchange(m_tool, nullptr)->deleteLater();
     Prompts::OwnerScope scope(this);
-    StepRunner steps(QStringLiteral("cmdOK_Click"));
-    bool failed = true;
-    bool retry = false;
-    steps.attempt([&] {
-        if (std::exchange(failed, false))
-            throw VbError(VbError::InvalidProcedureCall,
-                          QStringLiteral("Invalid procedure call or argument: %1 could not be started (%2)")
-                              .arg(m_run.program, why));
-        retry = true;
-    });
-    if (retry) {
+    const short answer = ShowError(VbError::InvalidProcedureCall,
+                                   QStringLiteral("Invalid procedure call or argument: %1 could not be started (%2)")
+                                       .arg(m_run.program, why),
+                                   QStringLiteral("cmdOK_Click"));
+    if (answer == Prompts::Retry) {
         startTool();
         return;
     }

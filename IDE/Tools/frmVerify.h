@@ -15,7 +15,6 @@ public:
     explicit frmVerify(QWidget* parent = nullptr);
     QWidget* window() override { return this; }
     void VerifyAdventure(ConnectionPtr& cn, const QString& sDBname) override;
-    bool running() const { return m_running; }
 
     QPlainTextEdit* txtLog = nullptr;
     QPushButton* cmdClose = nullptr;
