@@ -115,6 +115,7 @@ void frmEvents::fillFields(StepRunner& steps)
 {
     steps.run([&] { FillVocab(cnAdventure); });
     steps.run([&] { picker->FillActions(); });
+    // Passed over without a message: a column without a value leaves its control empty.
     StepRunner::quietly([&] { fillField(0, QStringLiteral("evt_id")); });
     StepRunner::quietly([&] {
         const QVariant v = rsRecord.value(QStringLiteral("evt_word1"));

@@ -157,6 +157,8 @@ void frmLocations::fillFields(StepRunner& steps)
         return;
     FillLocations(cnAdventure);
     FillObjects(cnAdventure);
+    // From here on a failing step is passed over without a message: a column without a value
+    // leaves its controls empty.
     StepRunner::quietly([&] { fillField(1, QStringLiteral("loc_desc")); });
     for (int n = 1; n <= Exits; ++n) {
         StepRunner::quietly([&] {
