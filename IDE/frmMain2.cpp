@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -688,7 +690,17 @@ void frmMain2::closeEvent(QCloseEvent* event)
 
 void frmMain2::mnuHelpMe_Click()
 {
-    Shell::host().openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/taleweave.html")));
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/taleweave.html");
+    // A help command that silently does nothing looks broken; say why and where the page is.
+    QString problem;
+    if (!QFileInfo(page).isFile())
+        problem = QStringLiteral("The help file was not found:\n%1").arg(QDir::toNativeSeparators(page));
+    else if (!Shell::host().openUrl(QUrl::fromLocalFile(page)))
+        problem = QStringLiteral("No web browser could be started to show the help.\n"
+                                 "The help file is:\n%1").arg(QDir::toNativeSeparators(page));
+    if (!problem.isEmpty())
+        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation,
+                        QStringLiteral("Help"));
 }
 
 void frmMain2::mnuAbout_Click()

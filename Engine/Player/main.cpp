@@ -1,3 +1,4 @@
+#include "Engine/Player/CommandLine.h"
 #include "Engine/Player/frmAbout.h"
 #include "Engine/Player/frmMain.h"
 #include "Platform/Widgets/PromptsWidgets.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    QString adventure = Player::takeAdventureArgument(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taleweave"));
     PromptsWidgets::install();
@@ -21,11 +23,12 @@ int main(int argc, char** argv)
 
     // An adventure named on the command line (a file association) opens at once; otherwise
     // the start box comes first.
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1) {
+    if (adventure.isEmpty() && QApplication::arguments().size() > 1)
+        adventure = QApplication::arguments().at(1);
+    if (!adventure.isEmpty()) {
         Player::frmMain* w = loadStoryWindow();
         w->show();
-        w->openAdventure(args.at(1));
+        w->openAdventure(adventure);
     } else {
         auto* box = new Player::frmAbout;
         box->setAttribute(Qt::WA_DeleteOnClose);

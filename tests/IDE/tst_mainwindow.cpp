@@ -407,6 +407,21 @@ private slots:
         QVERIFY(shell.calls.first().program.endsWith(QStringLiteral("/taleweave.html")));
     }
 
+    void helpWithoutBrowserSaysWhere()
+    {
+        ScriptedPrompts prompts;
+        Shell::RecordingShell shell;
+        shell.openResult = false;
+        frmMain2 w;
+        w.action("mnuHelpMe")->trigger();
+        QCOMPARE(shell.calls.size(), 1);
+        QCOMPARE(prompts.shown().size(), 1);
+        const Prompts::Shown& box = prompts.shown().first();
+        QCOMPARE(box.title, QStringLiteral("Help"));
+        QVERIFY(box.text.startsWith(QStringLiteral("No web browser could be started")));
+        QVERIFY(box.text.endsWith(QStringLiteral("/taleweave.html")));
+    }
+
     void runOpensTheStoryWindow()
     {
         ScriptedPrompts prompts;

@@ -1,3 +1,4 @@
+#include "Engine/Player/CommandLine.h"
 #include "Engine/Player/frmAbout.h"
 #include "Engine/Player/frmMain.h"
 #include "Platform/ProgramEnd.h"
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -54,6 +57,62 @@ class TestPlayer : public QObject {
     Q_OBJECT
 
 private slots:
+    // The adventure is taken from the raw arguments before the toolkit reads them; "@" in a
+    // case stands for an existing file, in the current folder, whose name follows it.
+    void adventureArgument_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("none") << QStringList{} << QString() << QStringList{};
+        QTest::newRow("file named like an option") << QStringList{"@-reverse"} << "@-reverse"
+                                                   << QStringList{};
+        QTest::newRow("option, no such file") << QStringList{"-reverse"} << QString()
+                                              << QStringList{"-reverse"};
+        QTest::newRow("after --") << QStringList{"-style", "fusion", "--", "-reverse"}
+                                  << "-reverse" << QStringList{"-style", "fusion"};
+        QTest::newRow("-- alone") << QStringList{"--"} << QString() << QStringList{};
+        QTest::newRow("two arguments are the toolkit's")
+            << QStringList{"-reverse", "@game.sk"} << QString()
+            << QStringList{"-reverse", "@game.sk"};
+    }
+    void adventureArgument()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, file);
+        QFETCH(QStringList, left);
+        QTemporaryDir dir;
+        const QString previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+        const auto resolve = [&](QString a) {
+            if (!a.startsWith(QLatin1Char('@')))
+                return a;
+            a = a.mid(1);
+            QFile f(a);
+            if (!f.exists())
+                f.open(QIODevice::WriteOnly);
+            return a;
+        };
+        std::vector<QByteArray> raw{QByteArrayLiteral("taleweave")};
+        for (const QString& a : args)
+            raw.push_back(resolve(a).toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& a : raw)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int argc = int(raw.size());
+
+        QCOMPARE(Player::takeAdventureArgument(argc, argv.data()), resolve(file));
+        QStringList rest;
+        for (int i = 1; i < argc; ++i)
+            rest << QString::fromLocal8Bit(argv[size_t(i)]);
+        for (QString& a : left)
+            a = resolve(a);
+        QCOMPARE(rest, left);
+        QCOMPARE(argv[size_t(argc)], nullptr);
+    }
+
     void startBox()
     {
         ProgramEnds ends;
