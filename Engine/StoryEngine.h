@@ -2,6 +2,9 @@
 // The story engine: the world state of one played adventure and every procedure that plays
 // it. It has no widgets; it reaches its window through StoryHost, and its boxes through the
 // prompts layer.
+// One class spans many files: each section below names the .cpp that implements it; the
+// members outside a section, and the private helpers whose comment names no file, are in
+// StoryEngine.cpp.
 
 #include "Engine/StoryHost.h"
 #include "Platform/Database/Connection.h"
@@ -92,7 +95,7 @@ public:
     QString sObjectsHere;
     bool bDebugWindow = false;
 
-    // ---- World state and loader ----
+    // ---- World state and loader (Loader.cpp) ----
     void LoadScrivoGame(const QString& sFilename);
     // The loading itself: opens the file, applies its settings and reads every table, without
     // describing the start location. False when the load stopped early.
@@ -107,7 +110,7 @@ public:
     // How many rows each loading procedure of the last load fetched from its query.
     const QHash<QString, qint64>& rowsFetched() const { return m_rowsFetched; }
 
-    // ---- Story window ----
+    // ---- Story window (StoryText.cpp) ----
     void Form_Load();
     void WriteText(const QString& sMessage);
     void CloseDown();
@@ -140,11 +143,11 @@ public:
     void sessionWork(F&& work);
     bool sessionEnded() const { return m_sessionEnded; }
 
-    // ---- Turn dispatch ----
+    // ---- Turn dispatch (Turn.cpp) ----
     void ProcessRequest(QString sResponse);
     bool ProcessStatusTable();
 
-    // ---- Command words and vocabulary ----
+    // ---- Command words and vocabulary (Vocabulary.cpp) ----
     qint32 FindWordInArray(const QString& sWordToFind) const;
     qint32 GetOtherWords(const QString& sWord) const;
     QString FindWordIDInArray(qint32 sWordID, int& iStart) const;
@@ -152,23 +155,23 @@ public:
     QString FindVocabWordsInResponse(const QString& sResponse);
     bool WordinVocab(const QString& sWords) const;
 
-    // ---- Movement ----
+    // ---- Movement (Movement.cpp) ----
     bool CheckifInputIsMovement(const QString& sResponse);
     bool MoveToLocationExit(const QString& sResponse);
     bool MoveToLocation(qint32 lLocation, bool bDescribe);
 
-    // ---- Descriptions and messages ----
+    // ---- Descriptions and messages (Descriptions.cpp) ----
     bool ReDrawLocation(qint32 lLocation);
     void ShowObjectsForCurrentLocation();
     QString GetMessage(qint32 lMessage);
 
-    // ---- Action text interpreter ----
+    // ---- Action text interpreter (Interpreter.cpp) ----
     bool ProcessEvent(QString& sResponse, qint16 iTypeOfRequest);
     QString ParseCommand(const QString& sAction, qint16 iWhichWord);
     static bool IsActionSingular(const QString& sAction);
     QString FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const;
 
-    // ---- Conditions (no value: the test gave no result, which counts as false) ----
+    // ---- Conditions (Conditions.cpp; no value: the test gave no result, which counts as false) ----
     bool EvaluateLocation(qint32 lLocation) const;
     bool EvaluateLocationGreaterThan(qint32 lLocation) const;
     bool EvaluateLocationLessThan(qint32 lLocation) const;
@@ -187,7 +190,7 @@ public:
     // Object 0, the source of light, is here, carried or worn.
     bool lightPresent() { return EvaluateObjectAtLocation(0).value_or(false); }
 
-    // ---- Object actions ----
+    // ---- Object actions (ObjectActions.cpp) ----
     std::optional<bool> DestroyObject(qint32 lObject);
     std::optional<bool> CreateObject(qint32 lObject);
     std::optional<bool> GetObject(qint32 lObject);
@@ -204,12 +207,12 @@ public:
     qint32 FindObjectsByName(const QString& oName) const;
     qint32 GetObjectWordID(qint16 WordID) const;
 
-    // ---- Inventory and listings ----
+    // ---- Inventory and listings (Listings.cpp) ----
     void DisplayInventory();
     QString FindObjectsCarried();
     QString FindObjectsInLocation(qint32 lLocation) const;
 
-    // ---- Flag actions ----
+    // ---- Flag actions (Flags.cpp) ----
     std::optional<bool> SetFlag(const QString& sWhichFlag);
     std::optional<bool> MinusFlag(const QString& sWhichFlag);
     std::optional<bool> PlusFlag(const QString& sWhichFlag);
@@ -217,7 +220,7 @@ public:
     std::optional<bool> SetFlag255(const QString& sWhichFlag);
     void SetFlagValue(qint16 iFlag, qint32 lValue, const QString& sOper);
 
-    // ---- Score, turns, screen and timing ----
+    // ---- Score, turns, screen and timing (Timing.cpp) ----
     bool QuitGame();
     void EndGame();
     void pressAnyKey();
@@ -229,7 +232,7 @@ public:
     std::optional<bool> Ink(const QString& sColour);
     std::optional<bool> Paper(const QString& sColour);
 
-    // ---- Saved games ----
+    // ---- Saved games (SavedGames.cpp) ----
     void SaveGame();
     void LoadGame();
     void RestoreSavedFlags(QString& sFlagstr);
@@ -238,7 +241,7 @@ public:
     // The saved flags text of the present flags.
     QString savedFlagsText() const;
 
-    // ---- Debugging aids ----
+    // ---- Debugging aids (Debug.cpp) ----
     QString debugReport() const;
     void ShowDebugInfo(bool inWindow);
 
@@ -249,10 +252,12 @@ private:
     void checkFlag(qint32 iFlag) const;       // error 9 outside 0 to 1024
     void appendStory(const QString& text);
     void setStory(const QString& text);
-    // The end of a turn: the story ends in exactly one line break (none when it is empty).
+    // The end of a turn (StoryText.cpp): the story ends in exactly one line break (none when
+    // it is empty).
     void tidyStoryEnd();
-    // The phases of LoadGame: the chooser's answer (no value: nothing to restore), the saved
-    // position read and checked whole (false: refused, the play untouched), then applied.
+    // The phases of LoadGame (SavedGames.cpp): the chooser's answer (no value: nothing to
+    // restore), the saved position read and checked whole (false: refused, the play
+    // untouched), then applied.
     struct SavedPosition;
     std::optional<QString> chooseSavedGame();
     bool readSavedGame(const QString& name, SavedPosition& saved);
