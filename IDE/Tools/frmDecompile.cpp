@@ -19,11 +19,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -123,13 +126,162 @@ bool sameFile(const QString& a, const QString& b)
     return !canonical.isEmpty() && canonical == second.canonicalFilePath();
 }
 
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 void removeFile(const QString& path)
 {
-    if (QFile::remove(path))
+    QFile file(path);
+    if (file.remove())
         return;
-    if (!QFileInfo::exists(path))
-        throw VbError(VbError::FileNotFound, QStringLiteral("File not found"));
-    throw VbError(VbError::PathFileAccessError, QStringLiteral("Path/File access error"));
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        throw VbError(VbError::FileNotFound, QStringLiteral("File not found: %1").arg(native(path)));
+    throw VbError(VbError::PathFileAccessError,
+                  QStringLiteral("Path/File access error: the output file %1 could not be removed (%2)")
+                      .arg(native(path), file.errorString()));
+}
+
+// The file that gets the listing: the output file itself, or the file it links to, so that a
+// link stays a link.
+QString listingTarget(const QString& output)
+{
+    const QFileInfo info(output);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+// A new, empty file beside `target` for the tool to write into, made as any new file there
+// is made. Empty when none can be made; `why` then says what stands in the way.
+QString makeSpareFile(const QString& target, const QString& named, QString& why)
+{
+    const QFileInfo info(target);
+    if (info.isDir()) {
+        why = QStringLiteral("The output file is a folder:\n%1").arg(native(named));
+        return {};
+    }
+    if (info.exists() && !info.isWritable()) {
+        why = QStringLiteral("The output file cannot be written:\n%1").arg(native(named));
+        return {};
+    }
+    const QDir folder = info.absoluteDir();
+    if (!folder.exists()) {
+        why = QStringLiteral("The folder of the output file does not exist:\n%1").arg(native(folder.path()));
+        return {};
+    }
+    QString reason;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = folder.filePath(QStringLiteral(".%1.%2.part")
+                                                 .arg(info.fileName())
+                                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        QFile spare(name);
+        if (spare.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        reason = spare.errorString();
+        const QFileInfo taken(name);
+        if (!taken.exists() && !taken.isSymLink())
+            break;
+    }
+    why = QStringLiteral("The output file cannot be written in its folder:\n%1\n(%2)").arg(native(folder.path()), reason);
+    return {};
+}
+
+// Puts the finished listing in the target's place in one step, so that the output file is
+// always either the old one or the whole new listing; an old file's permissions stay.
+void putInPlace(const QString& spare, const QString& target, const QString& named)
+{
+    if (QFileInfo::exists(target))
+        QFile::setPermissions(spare, QFile::permissions(target));
+    std::error_code failed;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(spare).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()), failed);
+    if (failed)
+        throw VbError(VbError::PathFileAccessError,
+                      QStringLiteral("Path/File access error: the listing could not be written to %1 (%2)")
+                          .arg(native(named), QString::fromLocal8Bit(failed.message())));
+}
+
+// Why a run that has ended did not end well; empty when it did.
+QString toolProblem(int exitCode, QProcess::ExitStatus status, const QString& spare)
+{
+    if (status == QProcess::CrashExit)
+        return QStringLiteral("DESCRIVO stopped abnormally.");
+    if (exitCode != 0)
+        return QStringLiteral("DESCRIVO ended with exit code %1.").arg(exitCode);
+    if (QFileInfo(spare).size() == 0)
+        return QStringLiteral("DESCRIVO wrote nothing.");
+    return {};
+}
+
+// How much of the tool's error output is kept and shown: enough for its last lines, however
+// much it writes.
+constexpr qsizetype kErrorTailBytes = 4096;
+constexpr qsizetype kErrorTailLines = 10;
+constexpr qsizetype kErrorLineChars = 72; // a line the box need not wrap
+
+void keepTail(QByteArray& tail, bool& cut, QByteArrayView more)
+{
+    if (more.size() >= kErrorTailBytes) {
+        cut = cut || !tail.isEmpty() || more.size() > kErrorTailBytes;
+        tail = more.last(kErrorTailBytes).toByteArray();
+        return;
+    }
+    tail += more;
+    if (tail.size() > kErrorTailBytes) {
+        tail.remove(0, tail.size() - kErrorTailBytes);
+        cut = true;
+    }
+}
+
+// The last lines of the kept error output as plain lines of a readable length. A first line
+// "…" says that earlier lines were left out; a line that began before the kept part shows
+// its end behind "…".
+QString errorTailText(const QByteArray& tail, bool cut)
+{
+    QByteArrayView kept(tail);
+    bool partialFirst = cut;
+    bool omitted = false;
+    if (cut) {
+        // The kept part starts inside a line; it goes unless it is the only line there is.
+        const qsizetype end = kept.indexOf('\n');
+        if (end >= 0 && !kept.sliced(end + 1).trimmed().isEmpty()) {
+            kept = kept.sliced(end + 1);
+            partialFirst = false;
+            omitted = true;
+        }
+    }
+    const QChar more(0x2026);
+    QStringList lines;
+    for (QString line : QString::fromLocal8Bit(kept).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        // A line the tool rewrote in place shows as it was last written.
+        line = line.mid(line.lastIndexOf(u'\r') + 1);
+        for (QChar& c : line)
+            if (c.category() == QChar::Other_Control)
+                c = u' ';
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (partialFirst && lines.isEmpty())
+            line = more + line.right(kErrorLineChars - 1);
+        else if (line.size() > kErrorLineChars)
+            line = line.left(kErrorLineChars - 1) + more;
+        lines << line;
+    }
+    if (lines.size() > kErrorTailLines) {
+        lines = lines.mid(lines.size() - kErrorTailLines);
+        omitted = true;
+    }
+    if (lines.isEmpty())
+        return {};
+    if (omitted)
+        lines.prepend(QString(more));
+    return lines.join(u'\n');
 }
 
 // The chosen file, or the box's text unchanged when the dialog was cancelled. The dialog
@@ -343,7 +495,7 @@ void frmDecompile::cmdOK_Click()
         emit runEnded();
         return;
     }
-    // The output file is emptied when the tool starts: it must not be the snapshot or the tool.
+    // The listing takes the output file's place: it must not be the snapshot or the tool.
     if (sameFile(output, source) || sameFile(output, program)) {
         Prompts::msgBox(QStringLiteral("The output file cannot be the .SNA file or DESCRIVO itself."),
                         Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, windowTitle());
@@ -351,18 +503,32 @@ void frmDecompile::cmdOK_Click()
         emit runEnded();
         return;
     }
-    m_run = {program, toolArguments(), QFileInfo(output).absoluteFilePath()};
+    const QString named = QFileInfo(output).absoluteFilePath();
+    const QString target = listingTarget(named);
+    QString why;
+    const QString spare = makeSpareFile(target, named, why);
+    if (spare.isEmpty()) {
+        Prompts::msgBox(why + QStringLiteral("\n\nPlease choose another output file."), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Exclamation, windowTitle());
+        txtOutput->setFocus();
+        emit runEnded();
+        return;
+    }
+    m_run = {program, toolArguments(), named, target, spare};
     startTool();
 }
 
 void frmDecompile::startTool()
 {
     m_tool = new QProcess(this);
-    // The tool asks nothing and its complaints go where the program's own go; only what it
-    // prints on its standard output is the listing.
+    m_errorTail.clear();
+    m_errorCut = false;
+    // The tool asks nothing. What it prints on its standard output is the listing, which goes
+    // to the spare file; its complaints are kept for the failure box.
     m_tool->setStandardInputFile(QProcess::nullDevice());
-    m_tool->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_tool->setStandardOutputFile(m_run.output, QIODevice::Truncate);
+    m_tool->setStandardOutputFile(m_run.spare, QIODevice::Truncate);
+    m_tool->setReadChannel(QProcess::StandardError);
+    connect(m_tool, &QProcess::readyReadStandardError, this, &frmDecompile::readToolErrors);
     connect(m_tool, &QProcess::finished, this, &frmDecompile::toolFinished);
     // Queued: a start can fail inside start() itself, and the error box must not open there.
     connect(m_tool, &QProcess::errorOccurred, this, &frmDecompile::toolError, Qt::QueuedConnection);
@@ -386,30 +552,66 @@ void frmDecompile::toolError(QProcess::ProcessError error)
         startTool();
         return;
     }
+    dropSpare();
     endRun();
+}
+
+void frmDecompile::readToolErrors()
+{
+    if (!m_tool)
+        return;
+    // In pieces, so that no more than the tail and one piece are held at once.
+    while (m_tool->bytesAvailable() > 0) {
+        const QByteArray piece = m_tool->read(kErrorTailBytes);
+        if (piece.isEmpty())
+            break;
+        keepTail(m_errorTail, m_errorCut, piece);
+    }
+}
+
+void frmDecompile::dropSpare()
+{
+    if (!m_run.spare.isEmpty())
+        QFile::remove(std::exchange(m_run.spare, QString()));
+}
+
+void frmDecompile::reportFailure(const QString& problem)
+{
+    QString text = problem;
+    const QString complaint = errorTailText(m_errorTail, m_errorCut);
+    if (!complaint.isEmpty())
+        text += QStringLiteral("\n\nDESCRIVO reported:\n") + complaint;
+    const QFileInfo output(m_run.output);
+    text += output.exists() || output.isSymLink()
+                ? QStringLiteral("\n\nNothing was imported, and the output file was left as it is:\n")
+                : QStringLiteral("\n\nNothing was imported, and the output file was not written:\n");
+    text += native(m_run.output);
+    Prompts::msgBox(text, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, windowTitle());
 }
 
 void frmDecompile::toolFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (!m_tool || sender() != m_tool)
         return;
+    readToolErrors();
     std::exchange(m_tool, nullptr)->deleteLater();
     Prompts::OwnerScope scope(this);
-    const QFileInfo written(m_run.output);
-    QString problem;
-    if (status == QProcess::CrashExit)
-        problem = QStringLiteral("DESCRIVO stopped abnormally.");
-    else if (exitCode != 0)
-        problem = QStringLiteral("DESCRIVO ended with exit code %1.").arg(exitCode);
-    else if (!written.isFile() || written.size() == 0)
-        problem = QStringLiteral("DESCRIVO wrote nothing.");
+    const QString problem = toolProblem(exitCode, status, m_run.spare);
     if (!problem.isEmpty()) {
-        Prompts::msgBox(problem + QStringLiteral("\n\nNothing was imported, and the output file was left as it is:\n")
-                            + QDir::toNativeSeparators(m_run.output),
-                        Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, windowTitle());
+        dropSpare();
+        reportFailure(problem);
         endRun();
         return;
     }
+    // A listing that cannot be put in place is not imported, whether the box was left through
+    // Abort or Ignore.
+    StepRunner steps(QStringLiteral("cmdOK_Click"));
+    if (steps.attempt([&] { putInPlace(m_run.spare, m_run.target, m_run.output); }) != StepRunner::Outcome::Done) {
+        dropSpare();
+        endRun();
+        return;
+    }
+    m_run.spare.clear();
     handOver();
 }
 
@@ -461,17 +663,30 @@ void frmDecompile::releaseTool()
     QProcess* tool = std::exchange(m_tool, nullptr);
     if (!tool)
         return;
+    const QString spare = std::exchange(m_run.spare, QString());
+    const QString target = m_run.target;
     // A started tool lives on without the dialog: its object must not go with the dialog,
-    // whose end would kill it, and goes by itself once the tool has ended.
+    // whose end would kill it, and goes by itself once the tool has ended. Its listing still
+    // takes the output file's place when it ends well; nothing is imported or asked.
     tool->disconnect(this);
     tool->setParent(nullptr);
     if (tool->state() == QProcess::NotRunning) {
+        QFile::remove(spare);
         tool->deleteLater();
         return;
     }
-    connect(tool, &QProcess::finished, tool, &QObject::deleteLater);
-    connect(tool, &QProcess::errorOccurred, tool, [tool](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            tool->deleteLater();
+    // No one reads its complaints any more; they are let go as they come.
+    connect(tool, &QProcess::readyReadStandardError, tool, [tool] { tool->readAllStandardError(); });
+    connect(tool, &QProcess::finished, tool, [tool, spare, target](int exitCode, QProcess::ExitStatus status) {
+        if (toolProblem(exitCode, status, spare).isEmpty())
+            StepRunner::quietly([&] { putInPlace(spare, target, target); });
+        QFile::remove(spare);
+        tool->deleteLater();
+    });
+    connect(tool, &QProcess::errorOccurred, tool, [tool, spare](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        QFile::remove(spare);
+        tool->deleteLater();
     });
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The listing-tool dialog: runs the outside listing tool on a Spectrum snapshot and writes
-// what the tool prints into the output file. Only once the tool has ended well does it hand
-// over to the main window's import and delete the output, as the author asked. The tool's
-// path is remembered when the dialog is left through "&Close".
+// what the tool prints into a spare file beside the output file, which takes the output
+// file's place only once the tool has ended well; a failed run leaves the output file as it
+// was and shows the last lines of the tool's error output. After a good end it hands over to
+// the main window's import and deletes the output, as the author asked. The tool's path is
+// remembered when the dialog is left through "&Close".
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -72,7 +75,9 @@ private:
     struct Run {
         QString program;
         QStringList arguments;
-        QString output; // absolute
+        QString output; // absolute, as named
+        QString target; // the file that gets the listing: the output file, or what it links to
+        QString spare;  // the tool writes here; empty once the listing is in place or dropped
     };
 
     void LoadDecompileOptions();
@@ -80,6 +85,11 @@ private:
     void startTool();
     void toolError(QProcess::ProcessError error);
     void toolFinished(int exitCode, QProcess::ExitStatus status);
+    void readToolErrors();
+    // The failure box: what went wrong, the tool's last complaints, and what was kept.
+    void reportFailure(const QString& problem);
+    // Drops the spare file of the run, if any is left.
+    void dropSpare();
     // The tool ended well: the import and the deletion the author asked for, then the close.
     void handOver();
     void endRun();
@@ -89,4 +99,7 @@ private:
     DecompileHost& m_host;
     QProcess* m_tool = nullptr;
     Run m_run;
+    // The end of the tool's error output, bounded however much it writes.
+    QByteArray m_errorTail;
+    bool m_errorCut = false;
 };

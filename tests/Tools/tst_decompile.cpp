@@ -1,7 +1,7 @@
 // The listing-tool dialog over a stub tool: the argument vector, the tool's output in the
 // output file, the import and the deletion only after a good end, failures reported with
-// nothing lost, the remembered tool path, the browse buttons, and the main window's one
-// dialog with its Verify and Run items.
+// the tool's last complaints and nothing lost, the remembered tool path, the browse buttons,
+// and the main window's one dialog with its Verify and Run items.
 
 #include "Common/Globals.h"
 #include "Common/Registry.h"
@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -50,12 +51,80 @@ QString readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void writeFile(const QString& path, const QByteArray& content)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
 }
+
+// 8 KB that any truncation or rewrite would change: every byte value, over and over.
+QByteArray keepMe()
+{
+    QByteArray b(8192, '\0');
+    for (qsizetype i = 0; i < b.size(); ++i)
+        b[i] = char((i * 7 + i / 256) % 256);
+    return b;
+}
+
+// Files beside `out` that carry its name: what a run may have left behind.
+QStringList leftovers(const QString& out)
+{
+    const QFileInfo info(out);
+    QStringList found = info.absoluteDir().entryList({u'*' + info.fileName() + u'*'},
+                                                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    found.removeAll(info.fileName());
+    return found;
+}
+
+// Sets NAME=value pairs in the environment.
+void setEnvironment(const QByteArrayList& pairs)
+{
+    for (const QByteArray& p : pairs) {
+        const qsizetype eq = p.indexOf('=');
+        qputenv(p.left(eq).constData(), p.mid(eq + 1));
+    }
+}
+
+// What this process writes on its standard error while it lives, kept in a file.
+class CapturedStandardError {
+public:
+    explicit CapturedStandardError(const QString& file) : m_file(file)
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 2);
+            ::close(fd);
+        }
+    }
+    ~CapturedStandardError() { restore(); }
+    QString text()
+    {
+        restore();
+        return readAll(m_file);
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QString m_file;
+    int m_saved = -1;
+};
 
 } // namespace
 
@@ -147,7 +216,8 @@ private slots:
     {
         ++serial;
         SettingsStore::setInstanceFile(path(QStringLiteral("s%1.ini").arg(serial)));
-        for (const char* name : {"STUB_GATE", "STUB_SILENT", "STUB_CRASH", "STUB_EXIT"})
+        for (const char* name : {"STUB_GATE", "STUB_SILENT", "STUB_CRASH", "STUB_EXIT", "STUB_STDERR", "STUB_STDERR_LINES",
+                                 "STUB_STDERR_SPEW"})
             qunsetenv(name);
         qputenv("STUB_ARGS", QFile::encodeName(path(QStringLiteral("args%1").arg(serial))));
         host = FakeHost();
@@ -251,15 +321,17 @@ private slots:
         host.onImport = [&] { seenByImport = readAll(out); };
         d->chkImport->setChecked(import);
         d->chkRemove->setChecked(remove);
+        writeFile(out, "old listing\n");
         QSignalSpy ended(d.data(), &frmDecompile::runEnded);
         d->cmdOK->click();
 
-        // The tool is running and waits: nothing is imported or deleted yet.
+        // The tool is running and waits: nothing is imported or deleted yet, and the old
+        // output file is untouched until the tool has ended well.
         QVERIFY(d->tool());
         waitUntilRunning(d->tool());
         QVERIFY(!d->cmdOK->isEnabled());
         QCOMPARE(host.imports, 0);
-        QVERIFY(QFileInfo::exists(out));
+        QCOMPARE(readAll(out), QStringLiteral("old listing\n"));
         QVERIFY(d->isVisible());
 
         openGate(g);
@@ -271,29 +343,41 @@ private slots:
         if (import)
             QCOMPARE(seenByImport, kListing);
         QCOMPARE(QFileInfo::exists(out), !remove);
+        if (!remove)
+            QCOMPARE(readAll(out), kListing);
+        QCOMPARE(leftovers(out), QStringList());
         QVERIFY(messages(prompts).isEmpty());
         QVERIFY(gone(d));
     }
 
+    // A failed run imports nothing and leaves the output file as it was: an existing file
+    // byte for byte, no file where there was none, and nothing half-written beside it.
     void failingToolIsReported_data()
     {
         QTest::addColumn<QByteArray>("variable");
         QTest::addColumn<QString>("says");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("exit 1") << QByteArray("STUB_EXIT") << QStringLiteral("exit code 1") << kListing;
-        QTest::newRow("writes nothing") << QByteArray("STUB_SILENT") << QStringLiteral("wrote nothing") << QString();
-        QTest::newRow("crashes") << QByteArray("STUB_CRASH") << QStringLiteral("stopped abnormally") << kListing;
+        QTest::addColumn<QByteArray>("existing");
+        const QByteArray none;
+        QTest::newRow("exit 1") << QByteArray("STUB_EXIT") << QStringLiteral("exit code 1") << none;
+        QTest::newRow("exit 1, keep-me.txt") << QByteArray("STUB_EXIT") << QStringLiteral("exit code 1") << keepMe();
+        QTest::newRow("writes nothing") << QByteArray("STUB_SILENT") << QStringLiteral("wrote nothing") << none;
+        QTest::newRow("writes nothing, keep-me.txt") << QByteArray("STUB_SILENT") << QStringLiteral("wrote nothing") << keepMe();
+        QTest::newRow("crashes") << QByteArray("STUB_CRASH") << QStringLiteral("stopped abnormally") << none;
+        QTest::newRow("crashes, keep-me.txt") << QByteArray("STUB_CRASH") << QStringLiteral("stopped abnormally") << keepMe();
     }
 
     void failingToolIsReported()
     {
         QFETCH(QByteArray, variable);
         QFETCH(QString, says);
-        QFETCH(QString, kept);
+        QFETCH(QByteArray, existing);
         ScriptedPrompts prompts;
         qputenv(variable.constData(), "1");
-        QPointer<frmDecompile> d = dialog();
-        const QString out = d->txtOutput->text();
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("run%1").arg(serial)));
+        const QString out = path(QStringLiteral("run%1/keep-me.txt").arg(serial));
+        if (!existing.isEmpty())
+            writeFile(out, existing);
+        QPointer<frmDecompile> d = dialog(QStringLiteral("game.SNA"), out);
         d->chkImport->setChecked(true);
         d->chkRemove->setChecked(true);
         QVERIFY(decompile(*d));
@@ -303,10 +387,210 @@ private slots:
         QVERIFY(shown[0].text.contains(out));
         QCOMPARE(host.imports, 0);
         QCOMPARE(host.enables, 0);
-        QVERIFY(QFileInfo::exists(out));
-        QCOMPARE(readAll(out), kept);
+        if (existing.isEmpty()) {
+            QVERIFY2(shown[0].text.contains(QStringLiteral("the output file was not written")), qPrintable(shown[0].text));
+            QVERIFY(!QFileInfo::exists(out));
+        } else {
+            QVERIFY2(shown[0].text.contains(QStringLiteral("the output file was left as it is")), qPrintable(shown[0].text));
+            QCOMPARE(readBytes(out), existing);
+        }
+        QCOMPARE(leftovers(out), QStringList());
         QVERIFY(d->isVisible());
         QVERIFY(d->cmdOK->isEnabled());
+    }
+
+    // The failure box ends with the last lines of the tool's error output, however much it
+    // wrote; none of it reaches the program's own standard error.
+    void failureBoxShowsTheToolsComplaint_data()
+    {
+        QTest::addColumn<QByteArrayList>("environment");
+        QTest::addColumn<QStringList>("shownLines");
+        QTest::addColumn<QStringList>("absentLines");
+        QTest::newRow("a hint") << QByteArrayList{"STUB_EXIT=1", "STUB_STDERR=Try including the -L option"}
+                                << QStringList{QStringLiteral("Try including the -L option")} << QStringList{};
+        QTest::newRow("the last ten of fifty lines")
+            << QByteArrayList{"STUB_EXIT=1", "STUB_STDERR_LINES=50"}
+            << QStringList{QStringLiteral("complaint 41"), QStringLiteral("complaint 45"), QStringLiteral("complaint 50")}
+            << QStringList{QStringLiteral("complaint 1"), QStringLiteral("complaint 40")};
+        QTest::newRow("megabytes on one line, then a last line")
+            << QByteArrayList{"STUB_EXIT=1", "STUB_STDERR_SPEW=3000000", "STUB_STDERR=last words"}
+            << QStringList{QString(QChar(0x2026)), QStringLiteral("last words")} << QStringList{};
+        // Only the line's end is kept, and shown as far as a line goes.
+        QTest::newRow("megabytes on one line alone")
+            << QByteArrayList{"STUB_EXIT=1", "STUB_STDERR_SPEW=3000000"}
+            << QStringList{QChar(0x2026) + QString(71, u'x')} << QStringList{};
+        QTest::newRow("megabytes of lines")
+            << QByteArrayList{"STUB_EXIT=2", "STUB_STDERR_LINES=120000"}
+            << QStringList{QStringLiteral("complaint 119991"), QStringLiteral("complaint 120000")}
+            << QStringList{QStringLiteral("complaint 1"), QStringLiteral("complaint 119990")};
+        QTest::newRow("no listing, a good exit")
+            << QByteArrayList{"STUB_SILENT=1", "STUB_STDERR=no Scrivo game found in the snapshot"}
+            << QStringList{QStringLiteral("no Scrivo game found in the snapshot")} << QStringList{};
+    }
+
+    void failureBoxShowsTheToolsComplaint()
+    {
+        QFETCH(QByteArrayList, environment);
+        QFETCH(QStringList, shownLines);
+        QFETCH(QStringList, absentLines);
+        ScriptedPrompts prompts;
+        setEnvironment(environment);
+        QPointer<frmDecompile> d = dialog();
+        bool ended = false;
+        QString ownError;
+        {
+            CapturedStandardError captured(path(QStringLiteral("stderr%1").arg(serial)));
+            ended = decompile(*d);
+            ownError = captured.text();
+        }
+        QVERIFY(ended);
+        const QList<Shown> shown = messages(prompts);
+        QCOMPARE(shown.size(), 1);
+        const QString& text = shown[0].text;
+        const QStringList lines = text.split(u'\n');
+        for (const QString& l : shownLines)
+            QVERIFY2(lines.contains(l), qPrintable(l + QStringLiteral(" missing from:\n") + text));
+        for (const QString& l : absentLines)
+            QVERIFY2(!lines.contains(l), qPrintable(l + QStringLiteral(" shown in:\n") + text));
+        // The complaint comes after what went wrong and before what was kept.
+        QVERIFY(text.indexOf(shownLines.constLast()) > text.indexOf(QStringLiteral("DESCRIVO")));
+        QVERIFY(text.indexOf(shownLines.constLast()) < text.indexOf(QStringLiteral("Nothing was imported")));
+        QVERIFY2(text.size() < 3000, qPrintable(QString::number(text.size())));
+        QVERIFY2(!ownError.contains(shownLines.constLast()), qPrintable(ownError.left(500)));
+        QVERIFY(!ownError.contains(QStringLiteral("complaint")));
+        QCOMPARE(host.imports, 0);
+    }
+
+    // A well-ended tool's listing takes the output file's place as that file: a new file is
+    // made as any new file, an old one keeps its permissions, and a link stays a link.
+    void outputReplacedInPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("new file") << QStringLiteral("new");
+        QTest::newRow("existing file, owner and group only") << QStringLiteral("existing");
+        QTest::newRow("link to a file elsewhere") << QStringLiteral("link");
+    }
+
+    void outputReplacedInPlace()
+    {
+        QFETCH(QString, kind);
+        ScriptedPrompts prompts;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("place%1/elsewhere").arg(serial)));
+        const QString out = path(QStringLiteral("place%1/listing.txt").arg(serial));
+        const QString target = path(QStringLiteral("place%1/elsewhere/real.txt").arg(serial));
+        const QString reference = path(QStringLiteral("place%1/reference").arg(serial));
+        writeFile(reference, "x");
+        QFile::Permissions expected = QFile::permissions(reference);
+        if (kind == QLatin1String("existing")) {
+            writeFile(out, keepMe());
+            expected = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+            QVERIFY(QFile::setPermissions(out, expected));
+        } else if (kind == QLatin1String("link")) {
+            writeFile(target, keepMe());
+            QVERIFY(QFile::link(target, out));
+        }
+        QPointer<frmDecompile> d = dialog(QStringLiteral("game.SNA"), out);
+        QVERIFY(decompile(*d));
+        QVERIFY(messages(prompts).isEmpty());
+        QCOMPARE(readAll(out), kListing);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFileInfo(out).isSymLink());
+            QCOMPARE(readAll(target), kListing);
+            QCOMPARE(leftovers(target), QStringList());
+        } else {
+            QCOMPARE(QFile::permissions(out), expected);
+        }
+        QCOMPARE(leftovers(out), QStringList());
+    }
+
+    // The listing cannot take the output file's place (a folder stands there by the end):
+    // the error box says so, nothing is imported, and what stands there is left alone.
+    void listingThatCannotBePutInPlace_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::newRow("abort") << QList<int>{Abort};
+        QTest::newRow("retry, then ignore") << QList<int>{Retry, Ignore};
+    }
+
+    void listingThatCannotBePutInPlace()
+    {
+        QFETCH(QList<int>, answers);
+        ScriptedPrompts prompts;
+        for (int a : answers)
+            prompts.queueAnswer(Answer(a));
+        const QString g = gate();
+        QVERIFY(!g.isEmpty());
+        QPointer<frmDecompile> d = dialog();
+        const QString out = d->txtOutput->text();
+        d->chkImport->setChecked(true);
+        QSignalSpy ended(d.data(), &frmDecompile::runEnded);
+        d->cmdOK->click();
+        QVERIFY(d->tool());
+        waitUntilRunning(d->tool());
+        QVERIFY(QDir().mkpath(out + QStringLiteral("/inside")));
+        openGate(g);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(ended.wait(20000));
+        const QList<Shown> shown = messages(prompts);
+        QCOMPARE(shown.size(), answers.size());
+        for (const Shown& s : shown) {
+            QVERIFY2(s.text.startsWith(QStringLiteral("Error: [75]")), qPrintable(s.text));
+            QVERIFY2(s.text.contains(out), qPrintable(s.text));
+            QVERIFY(s.text.endsWith(QStringLiteral("[cmdOK_Click]")));
+        }
+        QCOMPARE(host.imports, 0);
+        QVERIFY(QFileInfo(out + QStringLiteral("/inside")).isDir());
+        QCOMPARE(leftovers(out), QStringList());
+        QVERIFY(d->isVisible());
+        QVERIFY(d->cmdOK->isEnabled());
+    }
+
+    // The import ran, but the output file cannot be removed: the error box names the file
+    // and why; Abort keeps the dialog open, Ignore closes it, and nothing claims success.
+    void removalThatFails_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("abort") << QList<int>{Abort} << true;
+        QTest::newRow("retry, then abort") << QList<int>{Retry, Abort} << true;
+        QTest::newRow("ignore") << QList<int>{Ignore} << false;
+    }
+
+    void removalThatFails()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, staysOpen);
+        ScriptedPrompts prompts;
+        for (int a : answers)
+            prompts.queueAnswer(Answer(a));
+        QPointer<frmDecompile> d = dialog();
+        const QString out = d->txtOutput->text();
+        // Something the import does puts a folder with content where the listing was.
+        host.onImport = [&] {
+            QFile::remove(out);
+            QDir().mkpath(out + QStringLiteral("/inside"));
+        };
+        d->chkImport->setChecked(true);
+        d->chkRemove->setChecked(true);
+        QVERIFY(decompile(*d));
+        QCOMPARE(host.imports, 1);
+        QCOMPARE(host.enables, 1);
+        const QList<Shown> shown = messages(prompts);
+        QCOMPARE(shown.size(), answers.size());
+        for (const Shown& s : shown) {
+            QVERIFY2(s.text.startsWith(QStringLiteral("Error: [75]")), qPrintable(s.text));
+            QVERIFY2(s.text.contains(QStringLiteral("could not be removed")), qPrintable(s.text));
+            QVERIFY2(s.text.contains(out), qPrintable(s.text));
+            QVERIFY(s.text.endsWith(QStringLiteral("[cmdOK_Click]")));
+        }
+        QVERIFY(QFileInfo(out + QStringLiteral("/inside")).isDir());
+        if (staysOpen) {
+            QVERIFY(d->isVisible());
+            QVERIFY(d->cmdOK->isEnabled());
+        } else {
+            QVERIFY(gone(d));
+        }
     }
 
     void toolThatCannotStart_data()
@@ -318,8 +602,8 @@ private slots:
         QTest::newRow("missing, retry then abort") << QStringLiteral("missing/descrivo") << QList<int>{Retry, Abort} << true;
         QTest::newRow("empty path, ignore") << QStringLiteral("   ") << QList<int>{Ignore} << true;
         QTest::newRow("a folder") << QStringLiteral(".") << QList<int>{Ignore} << true;
-        // Only the start itself can tell; the output file was opened for it by then.
-        QTest::newRow("no program, retry then ignore") << QStringLiteral("notaprogram") << QList<int>{Retry, Ignore} << false;
+        // Only the start itself can tell, and the output file is still untouched.
+        QTest::newRow("no program, retry then ignore") << QStringLiteral("notaprogram") << QList<int>{Retry, Ignore} << true;
     }
 
     void toolThatCannotStart()
@@ -352,6 +636,7 @@ private slots:
         QVERIFY(QFileInfo::exists(out));
         if (oldTextKept)
             QCOMPARE(readAll(out), QStringLiteral("old listing\n"));
+        QCOMPARE(leftovers(out), QStringList());
         QVERIFY(d->isVisible());
         QVERIFY(d->cmdOK->isEnabled());
         QVERIFY(!d->tool());
@@ -367,6 +652,8 @@ private slots:
         QTest::newRow("no output file") << "game.SNA" << "  " << false;
         QTest::newRow("output is the snapshot") << "game.SNA" << "./game.SNA" << false;
         QTest::newRow("output is the tool") << "game.SNA" << TW_STUB_TOOL << false;
+        QTest::newRow("output in a folder that does not exist") << "game.SNA" << "nowhere/out.txt" << false;
+        QTest::newRow("output is a folder") << "game.SNA" << "." << false;
     }
 
     void badBoxStartsNothing()
@@ -471,13 +758,28 @@ private slots:
         QCOMPARE(box->text(), choose ? QStringLiteral("/chosen/file name") : QStringLiteral("/typed/by hand"));
     }
 
+    // Closed while the tool runs: the tool goes on, and its listing takes the output file's
+    // place only when it ends well; nothing is imported or asked.
+    void closedWhileRunningLeavesTheToolAlone_data()
+    {
+        QTest::addColumn<QByteArray>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ends well") << QByteArray("0") << kListing;
+        QTest::newRow("fails") << QByteArray("1") << QStringLiteral("old listing\n");
+    }
+
     void closedWhileRunningLeavesTheToolAlone()
     {
+        QFETCH(QByteArray, exitCode);
+        QFETCH(QString, expected);
         ScriptedPrompts prompts;
+        qputenv("STUB_EXIT", exitCode);
+        qputenv("STUB_STDERR_LINES", "2000");
         const QString g = gate();
         QVERIFY(!g.isEmpty());
         QPointer<frmDecompile> d = dialog();
         const QString out = d->txtOutput->text();
+        writeFile(out, "old listing\n");
         d->chkImport->setChecked(true);
         d->chkRemove->setChecked(true);
         d->cmdOK->click();
@@ -495,7 +797,8 @@ private slots:
             QSignalSpy destroyed(tool.data(), &QObject::destroyed);
             QVERIFY(destroyed.wait(20000));
         }
-        QCOMPARE(readAll(out), kListing);
+        QCOMPARE(readAll(out), expected);
+        QCOMPARE(leftovers(out), QStringList());
         QCOMPARE(host.imports, 0);
         QVERIFY(messages(prompts).isEmpty());
     }
