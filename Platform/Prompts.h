@@ -25,6 +25,7 @@ struct MessageBox {
     Buttons buttons = Buttons::OkOnly;
     Icon icon = Icon::None;
     int defaultButton = 1; // 1-based position among the buttons
+    QString details{};     // a longer text the box shows on request; empty: none
 };
 
 struct InputBox {

@@ -63,7 +63,8 @@ Answer ScriptedPrompts::message(const MessageBox& box)
         else if (s->kind == Scripted::Cancel && answers.contains(Cancel))
             answer = Cancel;
     }
-    m_shown << Shown{Shown::Message, box.title, box.text, box.icon, box.buttons, box.defaultButton, answer, owner()};
+    m_shown << Shown{Shown::Message, box.title, box.text, box.icon, box.buttons, box.defaultButton, answer, owner(),
+                     box.details};
     return answer;
 }
 

@@ -21,6 +21,7 @@ struct Shown {
     int defaultButton = 1;
     Answer answer = Ok;      // for message boxes: what was answered
     QObject* owner = nullptr; // the window the box belonged to (Prompts::owner() when shown)
+    QString details{};       // for message boxes: the text shown on request
 };
 
 // How a scripted host works one of the program's own modal windows. Linking the

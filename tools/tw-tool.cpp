@@ -171,6 +171,8 @@ int importListing(const QString& listing, const QString& file)
     const ListingImport::Report report = ListingImport::importListing(*cn, listing);
     cn->Close();
     reportBoxes(prompts);
+    if (report.outcome == ListingImport::Outcome::NoRecords)
+        QTextStream(stderr) << "tw-tool: " << ListingImport::noRecordsText() << '\n';
     if (report.outcome != ListingImport::Outcome::Imported)
         return 1;
     QString text = ListingImport::summaryText(report);

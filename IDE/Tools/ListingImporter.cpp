@@ -2,10 +2,15 @@
 
 #include "Common/StandardContent.h"
 #include "Common/StepRunner.h"
+#include "Engine/StoryEngine.h"
 #include "IDE/Tools/ListingReader.h"
 #include "Platform/Database/VbError.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <tuple>
 
 namespace ListingImport {
 
@@ -22,6 +27,77 @@ qsizetype rowCount(const Listing::Result& r)
         + r.systemMessages.size() + r.events.size() + r.status.size();
 }
 
+// The whole listing, or a failure that says what is wrong with the file.
+QByteArray readFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw VbError(VbError::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    if (info.isDir())
+        throw VbError(VbError::PathFileAccessError,
+                      QStringLiteral("The listing %1 is a folder, not a file.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VbError(file.error() == QFileDevice::PermissionsError ? VbError::PermissionDenied
+                                                                     : VbError::PathFileAccessError,
+                      QStringLiteral("The listing %1 cannot be read: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw VbError(VbError::PathFileAccessError,
+                      QStringLiteral("The listing %1 cannot be read: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+// What the story engine holds: records numbered 0 to 255, of which it reads only the first 256
+// rows of words, objects and system messages, and a fixed number of event and status entries.
+// A record past that is imported all the same (the author may renumber it), but the engine
+// cannot load it.
+constexpr qint32 kEngineHighestNumber = qint32(std::tuple_size_v<decltype(StoryEngine::sLocDesc)>) - 1;
+constexpr qsizetype kEngineRows = std::tuple_size_v<decltype(StoryEngine::aObjects)>;
+constexpr qsizetype kEngineEntries = StoryEngine::TableSize;
+static_assert(std::tuple_size_v<decltype(StoryEngine::sMessages)> == kEngineHighestNumber + 1
+              && std::tuple_size_v<decltype(StoryEngine::sSysMsgs)> == kEngineHighestNumber + 1
+              && std::tuple_size_v<decltype(StoryEngine::aObjects)> == kEngineHighestNumber + 1
+              && std::tuple_size_v<decltype(StoryEngine::sVocab)> == kEngineRows
+              && std::tuple_size_v<decltype(StoryEngine::sEvtAction)> == kEngineEntries
+              && std::tuple_size_v<decltype(StoryEngine::sStatusAction)> == kEngineEntries);
+
+// One warning for each kind of record of which some are past what the engine holds, naming
+// the first such record.
+QStringList engineLimitWarnings(const Listing::Result& r, const QList<Listing::Word>& words)
+{
+    QStringList out;
+    const auto warn = [&](const QString& record, const QString& holds) {
+        out << QStringLiteral("%1 is past what the story engine holds (%2); it and any like it are imported, "
+                              "but a game cannot use them.")
+                   .arg(record, holds);
+    };
+    const auto numbered = [&](const auto& list, const QString& kind, const QString& plural, bool rowsToo) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].id > kEngineHighestNumber || (rowsToo && i >= kEngineRows)) {
+                warn(QStringLiteral("%1 %2").arg(kind).arg(list[i].id),
+                     rowsToo ? QStringLiteral("%1 numbered 0 to %2, at most %3 of them")
+                                   .arg(plural).arg(kEngineHighestNumber).arg(kEngineRows)
+                             : QStringLiteral("%1 numbered 0 to %2").arg(plural).arg(kEngineHighestNumber));
+                return;
+            }
+        }
+    };
+    numbered(r.locations, QStringLiteral("Location"), QStringLiteral("locations"), false);
+    numbered(r.messages, QStringLiteral("Message"), QStringLiteral("messages"), false);
+    if (words.size() > kEngineRows)
+        warn(QStringLiteral("Word %1 (row %2 of the vocabulary)").arg(words[kEngineRows].id).arg(kEngineRows + 1),
+             QStringLiteral("%1 words").arg(kEngineRows));
+    numbered(r.objects, QStringLiteral("Object"), QStringLiteral("objects"), true);
+    numbered(r.systemMessages, QStringLiteral("System message"), QStringLiteral("system messages"), true);
+    if (r.events.size() > kEngineEntries)
+        warn(QStringLiteral("Event %1").arg(kEngineEntries + 1), QStringLiteral("%1 events").arg(kEngineEntries));
+    if (r.status.size() > kEngineEntries)
+        warn(QStringLiteral("Status entry %1").arg(kEngineEntries + 1),
+             QStringLiteral("%1 status entries").arg(kEngineEntries));
+    return out;
+}
+
 } // namespace
 
 Report importListing(Connection& cn, const QString& path, const Progress& progress)
@@ -31,20 +107,33 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
 
     // Parse first: nothing is touched until the whole listing has been read.
     Listing::Result listing;
-    const StepRunner::Outcome read = steps.attempt([&] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw VbError(VbError::FileNotFound, QStringLiteral("File not found: %1").arg(path));
-        listing = Listing::readListing(file.readAll());
-    });
+    const StepRunner::Outcome read = steps.attempt([&] { listing = Listing::readListing(readFile(path)); });
     if (read != StepRunner::Outcome::Done) {
         report.outcome = Outcome::Unreadable;
+        return report;
+    }
+    // A listing in which no part of an adventure was found would only empty the adventure.
+    if (rowCount(listing) == 0) {
+        report.outcome = Outcome::NoRecords;
         return report;
     }
     for (const Listing::Warning& w : listing.warnings)
         report.warnings << QStringLiteral("Line %1: %2").arg(w.line).arg(w.text);
 
-    const qsizetype total = rowCount(listing);
+    // The "any word" entry, which events without a second word use, unless the listing has it.
+    QList<Listing::Word> words = listing.words;
+    if (std::none_of(words.cbegin(), words.cend(), [](const Listing::Word& w) { return w.text == u"_"; }))
+        words.append({Listing::kAnyWord, QStringLiteral("_")});
+    for (const Listing::Object& o : std::as_const(listing.objects)) {
+        if (!o.startLocation)
+            report.warnings << QStringLiteral("Object %1 has no start location in the listing; it is stored as "
+                                              "not created (%2).")
+                                   .arg(o.id)
+                                   .arg(Listing::kNotCreated);
+    }
+    report.warnings << engineLimitWarnings(listing, words);
+
+    const qsizetype total = rowCount(listing) + words.size() - listing.words.size();
     qsizetype done = 0;
     auto advance = [&] {
         ++done;
@@ -111,7 +200,7 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
             return report;
     }
 
-    for (const Listing::Word& w : listing.words) {
+    for (const Listing::Word& w : std::as_const(words)) {
         if (!write(QStringLiteral("word %1").arg(w.id), [&] {
                 cn.Execute(QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (?, ?)"), {w.id, w.text});
             }))
@@ -121,7 +210,7 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
     for (const Listing::Object& o : listing.objects) {
         // Object words are four characters at most, as the column holds.
         const QString word = o.word.left(Listing::kWordSize);
-        const QVariant start = o.startLocation ? QVariant(*o.startLocation) : QVariant(QMetaType(QMetaType::Int));
+        const qint32 start = o.startLocation.value_or(Listing::kNotCreated);
         if (!write(QStringLiteral("object %1").arg(o.id), [&] {
                 cn.Execute(QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc, obj_carried, "
                                           "obj_worn) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -167,7 +256,7 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
     return report;
 }
 
-QString summaryText(const Report& report)
+QString summaryText(const Report& report, qsizetype shownWarnings)
 {
     const Counts& c = report.counts;
     QString text = QStringLiteral("Import Complete\r\n\r\n"
@@ -178,9 +267,23 @@ QString summaryText(const Report& report)
                        .arg(c.events)
                        .arg(c.status)
                        .arg(c.messages);
-    if (!report.warnings.isEmpty())
-        text += QStringLiteral("\r\n\r\nWarnings:\r\n") + report.warnings.join(QStringLiteral("\r\n"));
+    if (report.warnings.isEmpty())
+        return text;
+    const qsizetype listed = shownWarnings < 0 ? report.warnings.size() : qMin(shownWarnings, report.warnings.size());
+    text += QStringLiteral("\r\n\r\nWarnings:\r\n") + report.warnings.first(listed).join(QStringLiteral("\r\n"));
+    if (listed < report.warnings.size())
+        text += QStringLiteral("\r\n\u2026 and %1 more").arg(report.warnings.size() - listed);
     return text;
+}
+
+QString warningDetails(const Report& report)
+{
+    return report.warnings.join(u'\n');
+}
+
+QString noRecordsText()
+{
+    return QStringLiteral("No adventure records were found in this listing; nothing was changed.");
 }
 
 QString noticeTitle()

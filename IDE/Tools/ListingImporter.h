@@ -2,7 +2,8 @@
 // Writes a parsed listing into an open adventure. No widgets: the importer window and
 // tw-tool both run it. The listing is read in full before anything is touched; the tables are
 // then emptied and refilled in one transaction that is committed only at the end, so an
-// unreadable listing, a failure or an Abort leaves the adventure as it was. Saved games stay.
+// unreadable listing, a listing without any record, a failure or an Abort leaves the adventure
+// as it was. Saved games stay.
 
 #include "Platform/Database/Connection.h"
 
@@ -20,12 +21,16 @@ struct Counts {
     qint32 messages = 0;
 };
 
-enum class Outcome { Imported, Unreadable, Aborted };
+// NoRecords: the listing was read but holds no record at all (a failed tool run leaves such a
+// file); the adventure was not touched.
+enum class Outcome { Imported, Unreadable, NoRecords, Aborted };
 
 struct Report {
     Outcome outcome = Outcome::Aborted;
     Counts counts;
-    QStringList warnings;   // the reader's, then the rows refused after Ignore
+    // The reader's, then what was stored in place of what the listing lacks and the records
+    // past what the story engine holds, then the rows refused after Ignore.
+    QStringList warnings;
 };
 
 // Called after each written row with the rows written so far and the rows to write.
@@ -35,8 +40,15 @@ using Progress = std::function<void(qsizetype done, qsizetype total)>;
 // lists it as a warning), Abort rolls everything back.
 Report importListing(Connection& cn, const QString& path, const Progress& progress = {});
 
-// "Import Complete", the five counts, and the warnings when there are any.
-QString summaryText(const Report& report);
+// "Import Complete", the five counts, and the warnings when there are any: all of them, or
+// with `shownWarnings` at least 0 that many and a line "… and N more" for the rest.
+QString summaryText(const Report& report, qsizetype shownWarnings = -1);
+// How many warnings the summary box lists; the rest are in its details.
+constexpr qsizetype kWarningsInTheBox = 20;
+// Every warning, one a line, for the summary box's details; empty when there are none.
+QString warningDetails(const Report& report);
+// Why a listing without records was refused.
+QString noRecordsText();
 QString noticeTitle();
 QString noticeText();
 

@@ -13,6 +13,16 @@ const QString kLineBreak = QStringLiteral("\r\n");
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// A listing text as it is stored: the markup removed, and never a null string, since an
+// empty text is stored as the empty text and a null one would go to the database as Null.
+QString storedText(const QString& text)
+{
+    QString out = ConvertZXML(text);
+    if (out.isNull())
+        out = QStringLiteral("");
+    return out;
+}
+
 // Columns from..to, counted from 1; what of them the line holds.
 QStringView cols(QStringView line, qsizetype from, qsizetype to)
 {
@@ -274,7 +284,7 @@ private:
             return;
         }
         m_messageIds.insert(id, true);
-        m_r.messages.append({id, ConvertZXML(text)});
+        m_r.messages.append({id, storedText(text)});
     }
 
     void readMessages()
@@ -413,7 +423,7 @@ private:
                 warn(headerLine, QStringLiteral("System message %1 is listed twice; the second is left out.").arg(id));
             } else {
                 m_systemMessageIds.insert(id, true);
-                m_r.systemMessages.append({id, ConvertZXML(text)});
+                m_r.systemMessages.append({id, storedText(text)});
             }
             text.clear();
         };
@@ -457,9 +467,9 @@ private:
     {
         const qint32 id = number(cols(current(), 14, 16));
         const qsizetype headerLine = m_i;
-        QString text;
+        QString text = storedText(QString());
         if (next())
-            text = ConvertZXML(trimBlanks(current()));
+            text = storedText(trimBlanks(current()));
         else
             warn(headerLine, QStringLiteral("Object %1 at the end of the listing has no text.").arg(id));
         if (text.size() > kObjectTextSize) {

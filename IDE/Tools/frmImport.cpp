@@ -52,13 +52,25 @@ void frmImport::Import(ConnectionPtr& cn, const QString& sFilename)
             pbar->setValue(int(done));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
+    if (report.outcome == ListingImport::Outcome::NoRecords) {
+        hide();
+        Prompts::msgBox(ListingImport::noRecordsText(), Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation,
+                        QStringLiteral("Import"));
+        return;
+    }
     if (report.outcome != ListingImport::Outcome::Imported) {
         hide();
         return;
     }
     lblText->setText(QStringLiteral("**** Finished ****"));
-    Prompts::msgBox(ListingImport::summaryText(report), Prompts::Buttons::OkOnly, Prompts::Icon::None,
-                    QStringLiteral("Taleweave IDE"));
+    // A long list of warnings would make the box taller than the screen: the box lists the
+    // first of them, its details all.
+    Prompts::MessageBox summary;
+    summary.text = ListingImport::summaryText(report, ListingImport::kWarningsInTheBox);
+    summary.title = QStringLiteral("Taleweave IDE");
+    if (report.warnings.size() > ListingImport::kWarningsInTheBox)
+        summary.details = ListingImport::warningDetails(report);
+    Prompts::host().message(summary);
     hide();
     Prompts::msgBox(ListingImport::noticeText(), Prompts::Buttons::OkOnly, Prompts::Icon::Information,
                     ListingImport::noticeTitle());

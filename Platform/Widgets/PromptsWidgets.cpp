@@ -56,6 +56,8 @@ public:
     {
         QMessageBox mb(standardIcon(box.icon), box.title, box.text, QMessageBox::NoButton, boxParent());
         mb.setWindowModality(Qt::ApplicationModal);
+        if (!box.details.isEmpty())
+            mb.setDetailedText(box.details);
         const QList<Answer> answers = buttonAnswers(box.buttons);
         QList<QAbstractButton*> made;
         for (Answer a : answers) {

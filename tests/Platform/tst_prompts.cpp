@@ -94,6 +94,21 @@ private slots:
         QCOMPARE(installed.calls, 1);
         setHost(nullptr);
     }
+
+    // The scripted host records a box's details with its text.
+    void scriptedHostRecordsDetails()
+    {
+        ScriptedPrompts prompts;
+        MessageBox box;
+        box.text = QStringLiteral("Summary");
+        box.title = QStringLiteral("t");
+        box.details = QStringLiteral("first\nsecond");
+        host().message(box);
+        msgBox(QStringLiteral("plain"), Buttons::OkOnly, Icon::None, QStringLiteral("t"));
+        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(prompts.shown()[0].details, QStringLiteral("first\nsecond"));
+        QCOMPARE(prompts.shown()[1].details, QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPrompts)

@@ -129,6 +129,32 @@ private slots:
         QCOMPARE(int(a), answer);
     }
 
+    // A box given details offers them on request; a box without offers none.
+    void details_data()
+    {
+        QTest::addColumn<QString>("details");
+        QTest::newRow("details") << "Line 1: a warning\nLine 2: another";
+        QTest::newRow("none") << QString();
+    }
+
+    void details()
+    {
+        QFETCH(QString, details);
+        QString shown = QStringLiteral("not shown");
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = shownBox();
+            QVERIFY(box);
+            shown = box->detailedText();
+            box->defaultButton()->click();
+        });
+        MessageBox box;
+        box.text = QStringLiteral("Import Complete");
+        box.title = QStringLiteral("title");
+        box.details = details;
+        QCOMPARE(int(PromptsWidgets::host().message(box)), int(Ok));
+        QCOMPARE(shown, details);
+    }
+
     // A password box shows one "*" for each character typed, and hands back what was typed.
     void passwordMask()
     {

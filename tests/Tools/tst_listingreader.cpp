@@ -35,6 +35,13 @@ QString warnings(const Result& r)
     return out.join(u'\n');
 }
 
+// A text as the tables below show it: a null text, which the database would store as Null,
+// reads "<null>", apart from the empty text.
+QString shown(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("<null>") : text;
+}
+
 // One value of a result, by name, for the tables below.
 QString probe(const Result& r, const QString& what)
 {
@@ -53,7 +60,7 @@ QString probe(const Result& r, const QString& what)
             out << QString::number(w.id) + u'=' + w.text;
     } else if (what == u"objects") {
         for (const Object& o : r.objects)
-            out << QStringLiteral("%1=%2/%3/%4%5%6").arg(o.id).arg(o.text, o.word)
+            out << QStringLiteral("%1=%2/%3/%4%5%6").arg(o.id).arg(shown(o.text), o.word)
                        .arg(o.startLocation ? QString::number(*o.startLocation) : QStringLiteral("-"))
                        .arg(o.carried ? QStringLiteral(" carried") : QString())
                        .arg(o.worn ? QStringLiteral(" worn") : QString());
@@ -62,10 +69,10 @@ QString probe(const Result& r, const QString& what)
             out << QString::number(l.id) + u'=' + l.text;
     } else if (what == u"messages") {
         for (const Message& m : r.messages)
-            out << QString::number(m.id) + u'=' + m.text;
+            out << QString::number(m.id) + u'=' + shown(m.text);
     } else if (what == u"system") {
         for (const Message& m : r.systemMessages)
-            out << QString::number(m.id) + u'=' + m.text;
+            out << QString::number(m.id) + u'=' + shown(m.text);
     } else if (what == u"events") {
         for (const Event& e : r.events)
             out << QStringLiteral("%1(%2) %3(%4): %5").arg(e.word1).arg(e.word1No).arg(e.word2).arg(e.word2No).arg(e.action);
@@ -315,6 +322,32 @@ private slots:
     }
 
     void blockEndingsHandedOn()
+    {
+        QFETCH(QString, listing);
+        QFETCH(QString, what);
+        QFETCH(QString, expected);
+        QCOMPARE(probe(read(listing), what), expected);
+    }
+
+    // A record whose text the listing leaves empty gets the empty text, never a null one.
+    void emptyTextsAreNotNull_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("message followed at once by the next header")
+            << lines({"6c00: Message   1", "6c10: Message   2", "Hi", "6f00: Connections from   1"})
+            << "messages" << "1=|2=Hi";
+        QTest::newRow("message header on the last line")
+            << lines({"6c00: Message   1", "Hi", "6c10: Message   2"}) << "messages" << "1=Hi|2=";
+        QTest::newRow("system message followed at once by the next header")
+            << lines({"System messages.", "--", "ff00: System message  0", "ff01: System message  1", "Lit.",
+                      "#define"})
+            << "system" << "0=|1=Lit.";
+        QTest::newRow("object header on the last line") << lines({"6e00: Object   1"}) << "objects" << "1=//-";
+    }
+
+    void emptyTextsAreNotNull()
     {
         QFETCH(QString, listing);
         QFETCH(QString, what);

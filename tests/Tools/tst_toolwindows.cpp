@@ -48,6 +48,72 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // A listing with nothing of an adventure in it is refused with a box, and the adventure
+    // keeps what it had.
+    void importRefusesAListingWithoutRecords()
+    {
+        ConnectionPtr cn = adventure();
+        const QString listing = dir.filePath(QStringLiteral("failed-run.txt"));
+        QFile f(listing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Descrivo 0.6\nThe snapshot could not be read.\n");
+        f.close();
+        ScriptedPrompts prompts;
+        frmImport w;
+        w.show();
+        w.Import(cn, listing);
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown()[0].text,
+                 QStringLiteral("No adventure records were found in this listing; nothing was changed."));
+        QCOMPARE(prompts.shown()[0].icon, Prompts::Icon::Exclamation);
+        QVERIFY(w.lblText->text() != QStringLiteral("**** Finished ****"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT loc_desc FROM Locations")).toString(), QStringLiteral("A hall."));
+        QVERIFY(cn->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt() > 0);
+    }
+
+    // The summary box lists the first 20 warnings and says how many more there are; its
+    // details hold them all.
+    void importSummaryKeepsManyWarningsInItsDetails_data()
+    {
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<QString>("more");
+        QTest::newRow("20 warnings") << 20 << QString();
+        QTest::newRow("25 warnings") << 25 << QStringLiteral("\r\n\u2026 and 5 more");
+    }
+
+    void importSummaryKeepsManyWarningsInItsDetails()
+    {
+        QFETCH(int, objects);
+        QFETCH(QString, more);
+        ConnectionPtr cn = adventure();
+        // Objects without a start-location line give one warning each.
+        QString text;
+        QStringList warnings;
+        for (int i = 1; i <= objects; ++i) {
+            text += QStringLiteral("6e00: Object %1\nA stone\n").arg(i, 3);
+            warnings << QStringLiteral("Object %1 has no start location in the listing; it is stored as not created "
+                                       "(252).").arg(i);
+        }
+        const QString listing = dir.filePath(QStringLiteral("stones%1.txt").arg(objects));
+        QFile f(listing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+        f.close();
+        ScriptedPrompts prompts;
+        frmImport w;
+        w.show();
+        w.Import(cn, listing);
+        QCOMPARE(prompts.shown().size(), 2);
+        const Prompts::Shown& summary = prompts.shown()[0];
+        QVERIFY(summary.text.startsWith(QStringLiteral("Import Complete\r\n\r\nLocations Imported: 0\r\nObjects Imported: %1")
+                                            .arg(objects)));
+        QVERIFY2(summary.text.endsWith(QStringLiteral("Warnings:\r\n") + warnings.first(20).join(QStringLiteral("\r\n"))
+                                       + more),
+                 qPrintable(summary.text));
+        QCOMPARE(summary.details, more.isEmpty() ? QString() : warnings.join(u'\n'));
+    }
+
     void verifyAppendsAndIsNotEnteredTwice()
     {
         ConnectionPtr cn = adventure();

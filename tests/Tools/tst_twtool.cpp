@@ -121,6 +121,54 @@ private slots:
                  log.constData());
     }
 
+    // The listing of a small game, with "any word" events, an empty message and an empty
+    // system message: imported, it verifies with no warning and plays without an error box.
+    void importedGameVerifiesClean()
+    {
+        const QString file = dir.filePath(QStringLiteral("small.sk"));
+        run({QStringLiteral("create"), file}, {});
+        int rc = -1;
+        const QString listing = QStringLiteral(TW_FIXTURES "/listing-small-game.txt");
+        const QByteArray summary = run({QStringLiteral("import"), listing, file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY2(summary.startsWith("Import Complete\n\nLocations Imported: 3\nObjects Imported: 3\n"
+                                    "Events Imported: 12\nStatus Imported: 1\nMessages Imported: 4\nImportant."),
+                 summary.constData());
+        const QByteArray log = run({QStringLiteral("verify"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(log, QByteArray("Verify Started...\n\n\nVerify Complete...\nThere were 0 warning(s)\n"));
+
+        QByteArray err;
+        const QByteArray story = run({QStringLiteral("play"), file}, "help\nget lamp\ni\n", &err, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY2(!err.contains("[box] Error"), err.constData());
+        QVERIFY2(story.contains("[i]\n\nA brass lamp\n"), story.constData());
+    }
+
+    // A listing in which nothing of an adventure is found is refused, and the file stays.
+    void listingWithoutRecordsIsRefused()
+    {
+        const QString file = dir.filePath(QStringLiteral("kept.sk"));
+        run({QStringLiteral("create"), file}, {});
+        const QString listing = dir.filePath(QStringLiteral("failed-run.txt"));
+        QFile l(listing);
+        QVERIFY(l.open(QIODevice::WriteOnly));
+        l.write("Descrivo 0.6\nThe snapshot could not be read.\nTry including the -L option.\n");
+        l.close();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QByteArray err;
+        int rc = -1;
+        const QByteArray out = run({QStringLiteral("import"), listing, file}, {}, &err, &rc);
+        QCOMPARE(rc, 1);
+        QCOMPARE(out, QByteArray());
+        QCOMPARE(err, QByteArray("tw-tool: No adventure records were found in this listing; nothing was changed.\n"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     // A file made under another database password is not this tool's to empty.
     void importRefusesAnotherPasswordsFile()
     {
