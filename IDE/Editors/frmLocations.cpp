@@ -172,6 +172,12 @@ void frmLocations::fillFields(StepRunner& steps)
     }
 }
 
+void frmLocations::editing()
+{
+    // A location keeps the number it was opened with: exits and objects refer to it.
+    static_cast<QLineEdit*>(txtField[0])->setReadOnly(true);
+}
+
 void frmLocations::creating()
 {
     FillLocations(cnAdventure);
@@ -192,10 +198,13 @@ bool frmLocations::ValidateFields()
     return StepRunner::once(QStringLiteral("ValidateFields"), false, [&] {
         if (trimBlanks(fieldText(1)).isEmpty())
             return refuse(QStringLiteral("Location description cannot be blank"), nullptr);
-        const QString number = fieldText(0);
-        const double id = EditorNumbers::leadingNumber(number);
-        if (!EditorNumbers::isNumber(number) || !EditorNumbers::isWhole(id) || id < 0 || id > 255)
-            return refuse(QStringLiteral("Location ID must be a numerical value [0-255]"), nullptr);
+        // Only a new location's number is written, so only a new one's is checked.
+        if (bNewRecord) {
+            const QString number = fieldText(0);
+            const double id = EditorNumbers::leadingNumber(number);
+            if (!EditorNumbers::isNumber(number) || !EditorNumbers::isWhole(id) || id < 0 || id > 255)
+                return refuse(QStringLiteral("Location ID must be a numerical value [0-255]"), nullptr);
+        }
         for (int n = 1; n <= Exits; ++n) {
             QComboBox* word = cmbMove[n - 1];
             QWidget* destination = txtField[n + 1];

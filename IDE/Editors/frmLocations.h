@@ -34,6 +34,7 @@ public:
 
 protected:
     void fillFields(StepRunner& steps) override;
+    void editing() override;
     void creating() override;
     bool checkFields() override { return ValidateFields(); }
     bool changesToSave() const override;

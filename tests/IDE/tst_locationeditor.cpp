@@ -99,8 +99,9 @@ private slots:
         QCOMPARE(e->windowTitle(), QStringLiteral("Locations - 1"));
         QCOMPARE(e->fieldText(0), QStringLiteral("1"));
         QCOMPARE(e->fieldText(1), QStringLiteral("Hall"));
-        QVERIFY(e->txtField[0]->isEnabled());
-        QCOMPARE(e->focusWidget(), e->txtField[0]);
+        // The number is shown, not edited: the window opens in the description.
+        QVERIFY(qobject_cast<QLineEdit*>(e->txtField[0])->isReadOnly());
+        QCOMPARE(e->focusWidget(), e->txtField[1]);
         QVERIFY(!e->bDirty.contains(true) && e->bDirty.size() == 12);
         QVERIFY(!e->cmdOK->isDefault());
         // Every combo offers an empty item, then the vocabulary as stored.
@@ -330,6 +331,7 @@ private slots:
     // nothing is written.
     void checks_data()
     {
+        QTest::addColumn<int>("location");       // 0: a new one, described "Attic"
         QTest::addColumn<QStringList>("typing"); // box or combo name, then its text, in pairs
         QTest::addColumn<QString>("message");    // empty: saved
         QTest::addColumn<QString>("focus");      // object name of the focus afterwards; empty: not moved
@@ -338,33 +340,35 @@ private slots:
         const QString direction = QStringLiteral("Invalid movement, Please enter a valid direction");
         const QString length =
             QStringLiteral("Invalid movement, the direction and the location together cannot be longer than 8 characters");
-        QTest::newRow("blank description") << QStringList{"txtField(1)", "   "} << "Location description cannot be blank" << "";
+        QTest::newRow("blank description") << 1 << QStringList{"txtField(1)", "   "} << "Location description cannot be blank"
+                                           << "";
         QTest::newRow("blank description before the number")
-            << QStringList{"txtField(1)", "", "txtField(0)", ""} << "Location description cannot be blank" << "";
-        QTest::newRow("number empty") << QStringList{"txtField(0)", ""} << number << "";
-        QTest::newRow("number 12a") << QStringList{"txtField(0)", "12a"} << number << "";
-        QTest::newRow("number -1") << QStringList{"txtField(0)", "-1"} << number << "";
-        QTest::newRow("number 256") << QStringList{"txtField(0)", "256"} << number << "";
-        QTest::newRow("number between blanks") << QStringList{"txtField(0)", " 12 "} << "" << "";
-        QTest::newRow("word without destination") << QStringList{"txtField(2)", ""} << location << "txtField(2)";
-        QTest::newRow("destination without word") << QStringList{"cmbMove(1)", ""} << direction << "cmbMove(1)";
-        QTest::newRow("destination abc") << QStringList{"txtField(2)", "abc"} << location << "txtField(2)";
-        QTest::newRow("destination 256") << QStringList{"txtField(2)", "256"} << location << "txtField(2)";
-        QTest::newRow("destination -1") << QStringList{"txtField(2)", "-1"} << location << "txtField(2)";
-        QTest::newRow("destination 1 2") << QStringList{"txtField(2)", "1 2"} << location << "txtField(2)";
-        QTest::newRow("destination 2.5") << QStringList{"txtField(2)", "2.5"} << location << "txtField(2)";
+            << 0 << QStringList{"txtField(1)", "", "txtField(0)", ""} << "Location description cannot be blank" << "";
+        QTest::newRow("number empty") << 0 << QStringList{"txtField(0)", ""} << number << "";
+        QTest::newRow("number 12a") << 0 << QStringList{"txtField(0)", "12a"} << number << "";
+        QTest::newRow("number -1") << 0 << QStringList{"txtField(0)", "-1"} << number << "";
+        QTest::newRow("number 256") << 0 << QStringList{"txtField(0)", "256"} << number << "";
+        QTest::newRow("number between blanks") << 0 << QStringList{"txtField(0)", " 14 "} << "" << "";
+        QTest::newRow("word without destination") << 1 << QStringList{"txtField(2)", ""} << location << "txtField(2)";
+        QTest::newRow("destination without word") << 1 << QStringList{"cmbMove(1)", ""} << direction << "cmbMove(1)";
+        QTest::newRow("destination abc") << 1 << QStringList{"txtField(2)", "abc"} << location << "txtField(2)";
+        QTest::newRow("destination 256") << 1 << QStringList{"txtField(2)", "256"} << location << "txtField(2)";
+        QTest::newRow("destination -1") << 1 << QStringList{"txtField(2)", "-1"} << location << "txtField(2)";
+        QTest::newRow("destination 1 2") << 1 << QStringList{"txtField(2)", "1 2"} << location << "txtField(2)";
+        QTest::newRow("destination 2.5") << 1 << QStringList{"txtField(2)", "2.5"} << location << "txtField(2)";
         QTest::newRow("word changed, stored destination 300")
-            << QStringList{"cmbMove(7)", "s"} << location << "txtField(9)";
-        QTest::newRow("nine characters") << QStringList{"cmbMove(0)", "northe", "txtField(2)", "12"} << length
+            << 1 << QStringList{"cmbMove(7)", "s"} << location << "txtField(9)";
+        QTest::newRow("nine characters") << 1 << QStringList{"cmbMove(0)", "northe", "txtField(2)", "12"} << length
                                          << "cmbMove(0)";
-        QTest::newRow("eight characters") << QStringList{"cmbMove(0)", "north", "txtField(2)", "12"} << "" << "";
-        QTest::newRow("untouched odd exits pass") << QStringList{"txtField(1)", "Hall!"} << "" << "";
+        QTest::newRow("eight characters") << 1 << QStringList{"cmbMove(0)", "north", "txtField(2)", "12"} << "" << "";
+        QTest::newRow("untouched odd exits pass") << 1 << QStringList{"txtField(1)", "Hall!"} << "" << "";
         QTest::newRow("first failing exit wins")
-            << QStringList{"txtField(3)", "x", "cmbMove(9)", ""} << location << "txtField(3)";
+            << 1 << QStringList{"txtField(3)", "x", "cmbMove(9)", ""} << location << "txtField(3)";
     }
 
     void checks()
     {
+        QFETCH(int, location);
         QFETCH(QStringList, typing);
         QFETCH(QString, message);
         QFETCH(QString, focus);
@@ -372,8 +376,10 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        frmLocations* e = open(w, 1);
+        frmLocations* e = open(w, location ? std::optional<int>(location) : std::nullopt);
         QVERIFY(e);
+        if (!location)
+            IdeTest::typeInto(e->txtField[1], QStringLiteral("Attic"));
         for (int i = 0; i + 1 < typing.size(); i += 2) {
             auto* box = e->findChild<QWidget*>(typing[i]);
             QVERIFY2(box, qPrintable(typing[i]));
@@ -435,22 +441,44 @@ private slots:
         QCOMPARE(resets.size(), 1);
     }
 
-    // An existing location keeps its number even when its number box was changed.
+    // An existing location keeps its number: its number box takes no typing, and a number
+    // beyond the new-location range (an imported one) does not stop the rest being saved.
+    void existingKeepsItsNumber_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("objects");
+        QTest::newRow("location 12") << 12 << 1;
+        QTest::newRow("imported location 300") << 300 << 0;
+    }
+
     void existingKeepsItsNumber()
     {
+        QFETCH(int, id);
+        QFETCH(int, objects);
         ScriptedPrompts prompts;
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        frmLocations* e = open(w, 12);
+        cnAdventure->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (300, 'Far away')"));
+        frmLocations* e = open(w, id);
         QVERIFY(e);
-        QCOMPARE(e->lstObjects->count(), 1);
-        IdeTest::typeInto(e->txtField[0], QStringLiteral("13"));
+        QCOMPARE(e->lstObjects->count(), objects);
+        auto* number = qobject_cast<QLineEdit*>(e->txtField[0]);
+        QVERIFY(number->isReadOnly());
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_End);
+        QTest::keyClicks(number, QStringLiteral("3"));
+        QTest::keyClick(number, Qt::Key_Backspace);
+        QCOMPARE(number->text(), QString::number(id));
+        QVERIFY(!e->bDirty[0]);
         IdeTest::typeInto(e->txtField[1], QStringLiteral("Wine cellar"));
+
         e->cmdOK->click();
+
         QCOMPARE(prompts.shown().size(), 0);
-        QCOMPARE(row(12).value(1), QStringLiteral("[Wine cellar]"));
-        QVERIFY(row(13).isEmpty());
+        QVERIFY(w.colOpenForms.isEmpty());
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT group_concat(loc_id) FROM Locations WHERE loc_desc = 'Wine cellar'")),
+                 QVariant(QString::number(id)));
     }
 };
 
