@@ -235,6 +235,15 @@ bool frmObjects::eventFilter(QObject* watched, QEvent* event)
     return EditorFrame::eventFilter(watched, event);
 }
 
+bool frmObjects::checkFields()
+{
+    // OK ends the start box's edit as leaving it does: Enter there presses OK without the
+    // focus ever leaving, and the boxes must not be saved behind the typed number.
+    if (focusWidget() == txtField[2])
+        txtField_LostFocus(2);
+    return ValidateFields();
+}
+
 bool frmObjects::ValidateFields()
 {
     return StepRunner::once(QStringLiteral("ValidateFields"), false, [&] {

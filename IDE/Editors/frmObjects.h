@@ -30,7 +30,7 @@ protected:
     void fillFields(StepRunner& steps) override;
     void editing() override;
     void creating() override;
-    bool checkFields() override { return ValidateFields(); }
+    bool checkFields() override;
     void writeNumber() override;
     void writeColumns() override;
     bool afterStore(StepRunner& steps) override;

@@ -205,6 +205,64 @@ private slots:
         QCOMPARE(object(9), QStringLiteral("a hat|get|") + stored);
     }
 
+    // Enter in the start box presses OK; the boxes follow what was typed there before the
+    // save, as they do when the focus leaves it.
+    void enterInTheStartBox_data()
+    {
+        QTest::addColumn<QString>("clicked"); // C, W or N: a box clicked before the typing
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // obj_startloc|obj_carried|obj_worn
+        QTest::newRow("254") << "" << "254" << "254|1|0";
+        QTest::newRow("253") << "" << "253" << "253|0|1";
+        QTest::newRow("7 after carried") << "C" << "7" << "7|0|0";
+        QTest::newRow("emptied after worn") << "W" << "" << "252|0|0";
+        QTest::newRow("252 after carried") << "C" << "252" << "252|0|0";
+    }
+
+    void enterInTheStartBox()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmObjects* e = open(w, std::nullopt);
+        QVERIFY(e);
+        IdeTest::typeInto(e->txtField[0], QStringLiteral("9"));
+        IdeTest::typeInto(e->txtField[1], QStringLiteral("a hat"));
+        IdeTest::typeInto(e->cmbWord, QStringLiteral("get"));
+        if (!clicked.isEmpty()) {
+            QCheckBox* box = clicked == u'C' ? e->chkCarried : clicked == u'W' ? e->chkWorn : e->chkCreation;
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        }
+        IdeTest::typeInto(e->txtField[2], typed);
+
+        QTest::keyClick(e->txtField[2], Qt::Key_Return);
+
+        QCOMPARE(prompts.shown().size(), 0);
+        QVERIFY(w.colOpenForms.isEmpty());
+        QCOMPARE(object(9), QStringLiteral("a hat|get|") + stored);
+    }
+
+    // Tab runs through the boxes, the check boxes and the buttons in the window's order.
+    void tabOrder()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmObjects* e = open(w, std::nullopt);
+        QVERIFY(e);
+        const QList<QWidget*> order{e->txtField[0], e->txtField[1], e->cmbWord,    e->txtField[2], e->chkCarried,
+                                    e->chkWorn,     e->chkCreation, e->chkEvent,   e->cmdOK,       e->cmdCancel};
+        for (int i = 1; i < order.size(); ++i)
+            QCOMPARE(IdeTest::nextTabStop(order[i - 1]), order[i]);
+        QCOMPARE(e->focusWidget(), e->txtField[0]);
+    }
+
     // A new object "lantern" with GET / DROP: the word is offered and stored as "lant", and
     // the two events take its new number.
     void newObjectWithEvents_data()
@@ -425,6 +483,50 @@ private slots:
         QCOMPARE(prompts.shown().first().icon, Icon::Information);
         QVERIFY(e->isVisible());
         QCOMPARE(e->focusWidget(), e->txtField[focus]);
+    }
+
+    // The start box is not checked by the editor: the database refuses a text that is not a
+    // whole number, the error box says so, and after Abort the window keeps what was typed;
+    // the next OK, with a number, stores the object once.
+    void startLocationNotANumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("abc") << "abc";
+        QTest::newRow("12abc") << "12abc";
+    }
+
+    void startLocationNotANumber()
+    {
+        QFETCH(QString, typed);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<frmObjects> e = open(w, std::nullopt);
+        QVERIFY(e);
+        IdeTest::typeInto(e->txtField[0], QStringLiteral("9"));
+        IdeTest::typeInto(e->txtField[1], QStringLiteral("a hat"));
+        IdeTest::typeInto(e->cmbWord, QStringLiteral("get"));
+        IdeTest::typeInto(e->txtField[2], typed);
+        prompts.queueAnswer(Abort);
+
+        e->cmdOK->click();
+
+        QCOMPARE(prompts.shown().size(), 1);
+        const QString error = prompts.shown().first().text;
+        QVERIFY2(error.contains(QLatin1String("Objects.obj_startloc")) && error.endsWith(QLatin1String("[cmdOK_Click]")),
+                 qPrintable(error));
+        settle();
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->fieldText(2), typed);
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Objects WHERE obj_id = 9")), QVariant(0));
+
+        IdeTest::typeInto(e->txtField[2], QStringLiteral("12"));
+        e->cmdOK->click();
+
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY(w.colOpenForms.isEmpty());
+        QCOMPARE(object(9), QStringLiteral("a hat|get|12|0|0"));
     }
 
     // The word list leaves the movement words out; its first item is a single blank, which is
