@@ -157,9 +157,6 @@ bool frmEvents::checkWord(QComboBox* combo)
         return false;
     if (*id != VocabLookup::Missing)
         return true;
-    // There is nothing to add for an empty word: it is stored as it stands, without a number.
-    if (trimBlanks(word).isEmpty())
-        return true;
     if (Prompts::msgBox(QStringLiteral("The word [") + word
                             + QStringLiteral("] is not defined in the vocabulary, Do you want me to automatically add it "
                                              "to the vocabulary table?"),
@@ -170,10 +167,23 @@ bool frmEvents::checkWord(QComboBox* combo)
     return outcome == VocabLookup::Outcome::Added || outcome == VocabLookup::Outcome::Found;
 }
 
+bool frmEvents::refuseEmptyWord(QComboBox* combo, const QString& which)
+{
+    if (!trimBlanks(combo->currentText()).isEmpty())
+        return false;
+    Prompts::msgBox(QStringLiteral("You must enter the ") + which + QStringLiteral(" Vocab word; \"_\" stands for any word"),
+                    Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("Events"));
+    combo->setFocus();
+    return true;
+}
+
 bool frmEvents::checkFields()
 {
     cmbWord1->setEditText(cmbWord1->currentText().left(WordLength));
     cmbWord2->setEditText(cmbWord2->currentText().left(WordLength));
+    // Both before any word is offered for adding, since the save would not go on.
+    if (refuseEmptyWord(cmbWord1, QStringLiteral("first")) || refuseEmptyWord(cmbWord2, QStringLiteral("second")))
+        return false;
     if (!checkWord(cmbWord1) || !checkWord(cmbWord2))
         return false;
     if (picker->actionsText().isEmpty()) {

@@ -29,6 +29,9 @@ private:
     // The word's look-up, with the offer to add a word the vocabulary lacks: false ends the
     // save.
     bool checkWord(QComboBox* combo);
+    // An empty word (or one of blanks) never matches a command: true after refusing it with
+    // the message that names the box, the focus put there.
+    bool refuseEmptyWord(QComboBox* combo, const QString& which);
 
     qint32 m_word1no = -1;
     qint32 m_word2no = -1;

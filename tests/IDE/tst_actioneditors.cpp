@@ -26,14 +26,15 @@ class TestActionEditors : public QObject {
     int serial = 0;
 
     // The standard adventure (next free word number 109) with objects 3 "a ring" and 4
-    // "a coin", location 5 of a long text, message 12 and status entry 1.
+    // "a coin", location 5 of a long text, message 12, message 13 without a text and status
+    // entry 1.
     QString adventure()
     {
         return IdeTest::seededAdventure(
             dir.filePath(QStringLiteral("a%1.sk").arg(++serial)),
             {QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (3, 'a ring', 5), (4, 'a coin', 5)"),
              QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (5, '%1')").arg(longText()),
-             QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (12, 'The door creaks.')"),
+             QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (12, 'The door creaks.'), (13, NULL)"),
              QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (1, 'AT 5', 'at 5 message 12')")});
     }
 
@@ -59,6 +60,11 @@ class TestActionEditors : public QObject {
         for (const Shown& s : prompts.shown())
             out << s.title + u':' + s.text;
         return out;
+    }
+
+    static QString emptyWord(const char* which)
+    {
+        return QStringLiteral("Events:You must enter the %1 Vocab word; \"_\" stands for any word").arg(QLatin1String(which));
     }
 
     static QString question(const QString& word)
@@ -144,9 +150,9 @@ private slots:
         QTest::addColumn<QString>("stored");    // the new event; empty: none is stored
         QTest::newRow("any word") << "_" << "_" << false << QStringList{} << "_|_|ok|255 255";
         QTest::newRow("no is declined") << "abcd" << "_" << false << QStringList{question("abcd")} << "";
-        // An empty word has nothing to add: no offer, stored without a number.
-        QTest::newRow("empty word, no offer") << "" << "_" << false << QStringList{} << "|_|ok|-1 255";
-        QTest::newRow("blank item, no offer") << "_" << " " << false << QStringList{} << "_| |ok|255 -1";
+        // An empty word would never match: refused, without an offer to add it.
+        QTest::newRow("empty word refused") << "" << "_" << false << QStringList{emptyWord("first")} << "";
+        QTest::newRow("blank item refused") << "_" << " " << false << QStringList{emptyWord("second")} << "";
         QTest::newRow("look-up error aborted") << "abcd" << "_" << true << QStringList{"GetWordID error"} << "";
     }
 
@@ -192,6 +198,79 @@ private slots:
             QCOMPARE(lastEvent(), stored);
         }
         QCOMPARE(rows("Words"), 37); // the standard vocabulary: nothing was added
+    }
+
+    // An empty word, or one of blanks, is refused before any word is looked up or offered:
+    // the message names the box, the focus goes there, and nothing is stored.
+    void emptyWordRefused_data()
+    {
+        QTest::addColumn<QString>("word1");
+        QTest::addColumn<QString>("word2");
+        QTest::addColumn<int>("box"); // 1 or 2: the word named
+        QTest::newRow("first empty") << "" << "_" << 1;
+        QTest::newRow("first blanks") << "   " << "take" << 1;
+        QTest::newRow("second, the blank item") << "_" << " " << 2;
+        QTest::newRow("both empty: the first named") << "" << "" << 1;
+        QTest::newRow("second empty, first undefined") << "abcd" << "" << 2;
+    }
+
+    void emptyWordRefused()
+    {
+        QFETCH(QString, word1);
+        QFETCH(QString, word2);
+        QFETCH(int, box);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        IdeTest::typeInto(e->cmbWord1, word1);
+        IdeTest::typeInto(e->cmbWord2, word2);
+        IdeTest::typeInto(e->picker->txtActions, QStringLiteral("ok"));
+        e->cmdCancel->setFocus();
+        const int events = rows("Events");
+
+        e->cmdOK->click();
+
+        QCOMPARE(shownTexts(prompts), QStringList{emptyWord(box == 1 ? "first" : "second")});
+        QCOMPARE(prompts.shown().first().buttons, Buttons::OkOnly);
+        QCOMPARE(prompts.shown().first().icon, Icon::Information);
+        QCOMPARE(rows("Events"), events);
+        QCOMPARE(rows("Words"), 37);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->focusWidget(), box == 1 ? e->cmbWord1 : e->cmbWord2);
+    }
+
+    // At a full vocabulary (254 taken) an undefined word answered Yes is not added: the limit
+    // box is shown and the save ends with the window open.
+    void fullVocabulary()
+    {
+        ScriptedPrompts prompts;
+        prompts.queueAnswer(Yes);
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        cnAdventure->Execute(QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (254, 'last')"));
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        IdeTest::typeInto(e->cmbWord1, QStringLiteral("abcd"));
+        IdeTest::typeInto(e->cmbWord2, QStringLiteral("_"));
+        IdeTest::typeInto(e->picker->txtActions, QStringLiteral("ok"));
+        const int events = rows("Events");
+
+        e->cmdOK->click();
+
+        QCOMPARE(shownTexts(prompts),
+                 (QStringList{question("abcd"), QStringLiteral("Error:The maximum number of words has been reached, please "
+                                                               "re-use any spare numbers you may have deleted")}));
+        QCOMPARE(prompts.shown().at(1).icon, Icon::Exclamation);
+        QCOMPARE(prompts.shown().at(1).buttons, Buttons::OkOnly);
+        QCOMPARE(rows("Events"), events);
+        QCOMPARE(rows("Words"), 38);
+        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_text = 'abcd'")), QVariant(0));
+        QVERIFY(e->isVisible());
+        QVERIFY(!w.colOpenForms.isEmpty());
     }
 
     // The word question comes first; the word stays added though the empty action then
@@ -289,6 +368,7 @@ private slots:
         QTest::newRow("half to even") << "get 2.5" << "" << "Objects" << false;
         QTest::newRow("half to even, up") << "get 3.5" << "a coin" << "Objects" << false;
         QTest::newRow("no such row") << "goto 99" << "" << "Locations" << false;
+        QTest::newRow("shown column Null") << "message 13" << "" << "Messages" << true;
         QTest::newRow("isat has none") << "isat 3 5" << "" << "" << false;
         QTest::newRow("swap has none") << "swap 3" << "" << "" << false;
         QTest::newRow("no blank") << "get" << "" << "" << false;
@@ -393,6 +473,49 @@ private slots:
             QCOMPARE(rs.value(0).toString() + u'|' + rs.value(1).toString(), stored);
             QVERIFY(w.colOpenForms.isEmpty());
         }
+    }
+
+    // The status editor reports a column without a value while it fills; Ignore opens the
+    // window with that box empty, Abort leaves it closed.
+    void statusRowWithNull_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("vocab"); // shown after Ignore
+        QTest::addColumn<QString>("actions");
+        QTest::newRow("word Null, Ignore") << "evt_word" << int(Ignore) << "" << "at 5 message 12";
+        QTest::newRow("action Null, Ignore") << "evt_action" << int(Ignore) << "AT 5" << "";
+        QTest::newRow("word Null, Abort") << "evt_word" << int(Abort) << "" << "";
+    }
+
+    void statusRowWithNull()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, answer);
+        QFETCH(QString, vocab);
+        QFETCH(QString, actions);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        cnAdventure->Execute(QStringLiteral("UPDATE Status SET %1 = NULL WHERE evt_id = 1").arg(column));
+        const qint64 rowid = cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 1")).toLongLong();
+        prompts.queueAnswer(Answer(answer));
+
+        QPointer<frmStatus> e = IdeTest::openEditor<frmStatus>(w, 5, rowid);
+
+        QCOMPARE(shownTexts(prompts).size(), 1);
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Error: [94]  Invalid use of Null  [EditRecord]"));
+        if (answer == Abort) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!e);
+            QVERIFY(w.colOpenForms.isEmpty());
+            return;
+        }
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->windowTitle(), QStringLiteral("Status - 1"));
+        QCOMPARE(e->fieldText(1), vocab);
+        QCOMPARE(e->picker->actionsText(), actions);
     }
 
     void editStatusShowsRow()
