@@ -261,6 +261,54 @@ private slots:
         QCOMPARE(column("sys_objcarried").toInt(), 4);
     }
 
+    // A text longer than its column is refused by the database: the error box names the save,
+    // and after Abort the window stays open with what was typed and the row keeps its text.
+    void textLongerThanItsColumn_data()
+    {
+        QTest::addColumn<int>("index"); // the box typed into; -1: the font list
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("name of 101") << 0 << "sys_advname" << 101 << false;
+        QTest::newRow("name of 100") << 0 << "sys_advname" << 100 << true;
+        QTest::newRow("author of 51") << 1 << "sys_writtenby" << 51 << false;
+        QTest::newRow("font name of 33") << -1 << "sys_defaultfont" << 33 << false;
+    }
+
+    void textLongerThanItsColumn()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(int, length);
+        QFETCH(bool, fits);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        QPointer<frmSystem> e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow());
+        QVERIFY(e);
+        const QVariant before = column(name);
+        const QString typed = QString(length, u'x');
+        IdeTest::typeInto(index >= 0 ? e->txtField.at(index) : e->cmbFont, typed);
+        prompts.queueAnswer(Abort);
+
+        e->cmdOK->click();
+
+        if (fits) {
+            QVERIFY(prompts.shown().isEmpty());
+            QCOMPARE(column(name).toString(), typed);
+            return;
+        }
+        const QStringList shown = texts(prompts, Shown::Message);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(name) && shown.first().endsWith(QLatin1String("[cmdOK_Click]")), qPrintable(shown.first()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(e && e->isVisible());
+        QVERIFY(w.colOpenForms.contains(QStringLiteral("Cat8-")));
+        QCOMPARE(column(name), before);
+        QCOMPARE(index >= 0 ? e->fieldText(index) : e->cmbFont->currentText(), typed);
+    }
+
     // A colour that is not a number is reported while the window fills; the window still opens.
     void unreadableColour()
     {
