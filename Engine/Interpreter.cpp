@@ -93,7 +93,7 @@ Step stepOf(const QString& sKeyword, const QString& sArgument)
     s.keyword = trimBlanks(sKeyword).toLower();
     s.op = opOf(s.keyword);
     s.argument = sArgument;
-    s.number = Numbers::leadingNumber(sArgument);
+    s.number = Numbers::leadingDecimal(sArgument);
     return s;
 }
 

@@ -1,6 +1,6 @@
 #include "Engine/StoryEngine.h"
 
-#include "Common/AdventureFile.h"
+#include "Common/Format/AdventureFile.h"
 #include "Common/ColourValue.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"

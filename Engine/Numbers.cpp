@@ -5,7 +5,7 @@
 
 namespace Numbers {
 
-double leadingNumber(QStringView text)
+double leadingDecimal(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();

@@ -10,10 +10,12 @@
 
 namespace Numbers {
 
-// The leading number of a text: leading blanks skipped, then an optional sign, digits, and
-// optionally a decimal point with fraction digits, up to the first character that cannot
-// continue it. A text that does not begin with a number reads as 0 ("5-7" reads 5).
-double leadingNumber(QStringView text);
+// The leading number of an action-text token or a stored text, the engine's rule: leading
+// blanks skipped, then an optional sign, digits, and optionally a decimal point with fraction
+// digits, up to the first character that cannot continue it. A text that does not begin with
+// a number reads as 0 ("5-7" reads 5). The editors read typed numbers by another rule
+// (EditorNumbers::typedNumber).
+double leadingDecimal(QStringView text);
 
 // Rounded to the nearest whole number, an exact half to the even neighbour; error 6 outside
 // the range.
@@ -21,8 +23,8 @@ qint32 toLong(double value);
 qint16 toShort(double value);
 
 // A token read as a signed 32-bit / 16-bit number.
-inline qint32 readLong(QStringView token) { return toLong(leadingNumber(token)); }
-inline qint16 readShort(QStringView token) { return toShort(leadingNumber(token)); }
+inline qint32 readLong(QStringView token) { return toLong(leadingDecimal(token)); }
+inline qint16 readShort(QStringView token) { return toShort(leadingDecimal(token)); }
 
 // A pair "a-b": false when the text holds no "-". Else a is read from the text up to and
 // including its first "-", b from the text behind it ("3-5" gives 3 and 5, "-5-3" gives 0

@@ -6,6 +6,7 @@
 // members outside a section, and the private helpers whose comment names no file, are in
 // StoryEngine.cpp.
 
+#include "Common/Format/EngineLimits.h"
 #include "Engine/StoryHost.h"
 #include "Platform/Database/Connection.h"
 
@@ -39,8 +40,9 @@ struct EngineSettings {
 
 class StoryEngine {
 public:
-    static constexpr int FlagCount = 1025;  // flags 0 to 1024
-    static constexpr int TableSize = 1025;  // event and status entries 0 to 1024
+    static constexpr int FlagCount = EngineLimits::Flags;   // flags 0 to 1024
+    static constexpr int TableSize = EngineLimits::Entries; // event and status entries 0 to 1024
+    static constexpr int RecordCount = EngineLimits::Records; // locations, objects, ... 0 to 255
     static constexpr int HistorySize = 129; // history slots 0 to 128
     static constexpr qint32 NotCreated = 252, Worn = 253, Carried = 254;
     static constexpr qint16 WildcardWord = 255;
@@ -67,13 +69,13 @@ public:
 
     // ---- The adventure's content ----
     std::array<qint32, FlagCount> lFlags{};
-    std::array<ObjectInfo, 256> aObjects{};
-    std::array<QString, 256> sLocDesc{};
+    std::array<ObjectInfo, RecordCount> aObjects{};
+    std::array<QString, RecordCount> sLocDesc{};
     // sLocExit[k - 1][location] is exit k (1 to 12) of the location.
-    std::array<std::array<QString, 256>, 12> sLocExit{};
-    std::array<QString, 256> sVocab{};
-    std::array<QString, 256> sMessages{};
-    std::array<QString, 256> sSysMsgs{};
+    std::array<std::array<QString, RecordCount>, 12> sLocExit{};
+    std::array<QString, RecordCount> sVocab{};
+    std::array<QString, RecordCount> sMessages{};
+    std::array<QString, RecordCount> sSysMsgs{};
     std::array<qint16, TableSize> iEvtWord1No{};
     std::array<qint16, TableSize> iEvtWord2No{};
     std::array<QString, TableSize> sEvtAction{};

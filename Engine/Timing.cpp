@@ -13,7 +13,7 @@ namespace {
 // The colour number of "ink", "paper" and "border": no value outside 1 to 9.
 std::optional<double> colourNumber(const QString& sColour)
 {
-    const double n = Numbers::leadingNumber(sColour);
+    const double n = Numbers::leadingDecimal(sColour);
     if (!(n >= 1 && n <= 9))
         return std::nullopt;
     return n;

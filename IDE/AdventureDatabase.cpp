@@ -1,9 +1,9 @@
 #include "IDE/AdventureDatabase.h"
 
-#include "Common/AdventureFile.h"
-#include "Common/AdventureSchema.h"
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventureSchema.h"
 #include "Common/Globals.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/StandardContent.h"
 #include "Common/StepRunner.h"
 #include "Platform/Prompts.h"
 

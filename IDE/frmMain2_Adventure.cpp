@@ -1,6 +1,6 @@
 #include "IDE/frmMain2.h"
 
-#include "Common/AdventureFile.h"
+#include "Common/Format/AdventureFile.h"
 #include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"

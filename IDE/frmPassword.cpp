@@ -1,6 +1,6 @@
 #include "IDE/frmPassword.h"
 
-#include "Common/AdventurePassword.h"
+#include "Common/Format/AdventurePassword.h"
 #include "Common/Text.h"
 
 #include <QGroupBox>

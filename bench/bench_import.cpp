@@ -1,8 +1,8 @@
-#include "Common/AdventureSchema.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
-#include "IDE/Tools/ListingImporter.h"
+#include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QElapsedTimer>

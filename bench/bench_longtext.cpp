@@ -1,5 +1,5 @@
-#include "Common/AdventureSchema.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"

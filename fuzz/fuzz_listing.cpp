@@ -1,7 +1,7 @@
 // libFuzzer entry for the listing reader: any bytes must read to a result, never a fault.
 
-#include "IDE/Tools/ListingReader.h"
-#include "IDE/Tools/MarkupStripper.h"
+#include "Listing/ListingReader.h"
+#include "Listing/MarkupStripper.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "tools/LargestAdventure.h"
 
-#include "Common/AdventureFile.h"
-#include "Common/AdventureSchema.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
 #include "Platform/Database/Connection.h"
 
 namespace LargestAdventure {

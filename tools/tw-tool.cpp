@@ -13,14 +13,14 @@
 // box with no answer gets its default button; a chooser with none is cancelled.
 // At the end the story text goes to standard output and every box shown to standard error.
 
-#include "Common/AdventureFile.h"
-#include "Common/AdventureSchema.h"
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventureSchema.h"
 #include "Common/Globals.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
-#include "IDE/Tools/AdventureVerifier.h"
-#include "IDE/Tools/ListingImporter.h"
+#include "Listing/AdventureVerifier.h"
+#include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
 

@@ -179,7 +179,7 @@ void ActionPicker::FindTip(const QString& s, const ConnectionPtr& cn)
             return;
         const QString keyword = s.left(blank).toLower();
         // The number is read, and its range checked, before the keyword is classified.
-        const qint16 number = Numbers::toShort(EditorNumbers::leadingNumber(QStringView(s).mid(blank + 1)));
+        const qint16 number = Numbers::toShort(EditorNumbers::typedNumber(QStringView(s).mid(blank + 1)));
         const TipSource source = tipSource(keyword);
         if (source.table.isEmpty())
             return;

@@ -81,7 +81,7 @@ Reading read(QStringView text)
 
 } // namespace
 
-double leadingNumber(QStringView text)
+double typedNumber(QStringView text)
 {
     return read(text).value;
 }

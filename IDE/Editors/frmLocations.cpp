@@ -201,7 +201,7 @@ bool frmLocations::ValidateFields()
         // Only a new location's number is written, so only a new one's is checked.
         if (bNewRecord) {
             const QString number = fieldText(0);
-            const double id = EditorNumbers::leadingNumber(number);
+            const double id = EditorNumbers::typedNumber(number);
             if (!EditorNumbers::isNumber(number) || !EditorNumbers::isWhole(id) || id < 0 || id > 255)
                 return refuse(QStringLiteral("Location ID must be a numerical value [0-255]"), nullptr);
         }
@@ -236,7 +236,7 @@ bool frmLocations::changesToSave() const
 
 void frmLocations::writeNumber()
 {
-    rsRecord.setValue(QStringLiteral("loc_id"), Numbers::toLong(EditorNumbers::leadingNumber(fieldText(0))));
+    rsRecord.setValue(QStringLiteral("loc_id"), Numbers::toLong(EditorNumbers::typedNumber(fieldText(0))));
 }
 
 void frmLocations::writeColumns()

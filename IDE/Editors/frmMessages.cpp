@@ -48,7 +48,7 @@ bool frmMessages::checkFields()
 {
     if (bNewRecord) {
         const QString number = fieldText(0);
-        const double n = EditorNumbers::leadingNumber(number);
+        const double n = EditorNumbers::typedNumber(number);
         if (!EditorNumbers::isNumber(number) || !EditorNumbers::isWhole(n) || n < 0 || n > 255) {
             Prompts::msgBox(QStringLiteral("Message ID must be a numerical value [0-255]"), Prompts::Buttons::OkOnly,
                             Prompts::Icon::Information, QStringLiteral("Messages"));
@@ -67,7 +67,7 @@ bool frmMessages::checkFields()
 
 void frmMessages::writeNumber()
 {
-    rsRecord.setValue(QStringLiteral("msg_id"), Numbers::toLong(EditorNumbers::leadingNumber(fieldText(0))));
+    rsRecord.setValue(QStringLiteral("msg_id"), Numbers::toLong(EditorNumbers::typedNumber(fieldText(0))));
 }
 
 void frmMessages::writeColumns()

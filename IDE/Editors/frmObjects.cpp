@@ -257,7 +257,7 @@ bool frmObjects::ValidateFields()
             return false;
         }
         const QString number = fieldText(0);
-        const double id = EditorNumbers::leadingNumber(number);
+        const double id = EditorNumbers::typedNumber(number);
         if (!EditorNumbers::isNumber(number)
             || (bNewRecord && (!EditorNumbers::isWhole(id) || id < 0 || id > 255))) {
             Prompts::msgBox(QStringLiteral("Object ID must be a numerical value [0-255]"), Prompts::Buttons::OkOnly,
@@ -271,7 +271,7 @@ bool frmObjects::ValidateFields()
 
 void frmObjects::writeNumber()
 {
-    rsRecord.setValue(QStringLiteral("obj_id"), Numbers::toLong(EditorNumbers::leadingNumber(fieldText(0))));
+    rsRecord.setValue(QStringLiteral("obj_id"), Numbers::toLong(EditorNumbers::typedNumber(fieldText(0))));
     m_eventsOwed = chkEvent->isChecked();
 }
 

@@ -1,6 +1,6 @@
 #include "IDE/Editors/frmSystem.h"
 
-#include "Common/AdventurePassword.h"
+#include "Common/Format/AdventurePassword.h"
 #include "Common/ColourValue.h"
 #include "Common/Globals.h"
 #include "Common/StepRunner.h"
@@ -174,7 +174,7 @@ void frmSystem::fillFields(StepRunner& steps)
 bool frmSystem::checkNumber(int Index, const QString& name, bool aboveZero)
 {
     const QString text = fieldText(Index);
-    const double n = EditorNumbers::leadingNumber(text);
+    const double n = EditorNumbers::typedNumber(text);
     QString problem;
     if (!EditorNumbers::isNumber(text) || !EditorNumbers::isWhole(n) || (aboveZero && n < 1))
         problem = aboveZero ? QStringLiteral(" must be a whole number greater than zero")
@@ -207,7 +207,7 @@ bool frmSystem::checkFields()
 
 void frmSystem::writeColumns()
 {
-    const auto number = [this](int index) { return Numbers::toLong(EditorNumbers::leadingNumber(fieldText(index))); };
+    const auto number = [this](int index) { return Numbers::toLong(EditorNumbers::typedNumber(fieldText(index))); };
     rsRecord.setValue(QStringLiteral("sys_advname"), fieldText(0));
     rsRecord.setValue(QStringLiteral("sys_writtenby"), fieldText(1));
     rsRecord.setValue(QStringLiteral("sys_startlocation"), number(2));

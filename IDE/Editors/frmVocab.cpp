@@ -49,7 +49,7 @@ bool frmVocab::checkFields()
     // An existing word keeps its number, so only a new word's number is checked.
     if (!bNewRecord)
         return true;
-    const double n = EditorNumbers::leadingNumber(fieldText(0));
+    const double n = EditorNumbers::typedNumber(fieldText(0));
     if (!(n > 0) || !EditorNumbers::isWhole(n)) {
         Prompts::msgBox(QStringLiteral("Word ID must be greater than zero"), Prompts::Buttons::OkOnly,
                         Prompts::Icon::Exclamation, QStringLiteral("Error"));
@@ -61,7 +61,7 @@ bool frmVocab::checkFields()
 
 void frmVocab::writeNumber()
 {
-    rsRecord.setValue(QStringLiteral("wrd_id"), Numbers::toLong(EditorNumbers::leadingNumber(fieldText(0))));
+    rsRecord.setValue(QStringLiteral("wrd_id"), Numbers::toLong(EditorNumbers::typedNumber(fieldText(0))));
 }
 
 void frmVocab::writeColumns()

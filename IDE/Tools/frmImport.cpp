@@ -1,6 +1,6 @@
 #include "IDE/Tools/frmImport.h"
 
-#include "IDE/Tools/ListingImporter.h"
+#include "Listing/ListingImporter.h"
 #include "Platform/Prompts.h"
 
 #include <QCoreApplication>

@@ -202,7 +202,7 @@ qint16 frmMap::GetExitLocation(const QString& exit)
     const qsizetype blank = exit.indexOf(u' ');
     if (blank < 0)
         return -1;
-    return Numbers::toShort(EditorNumbers::leadingNumber(QStringView(exit).mid(blank + 1)));
+    return Numbers::toShort(EditorNumbers::typedNumber(QStringView(exit).mid(blank + 1)));
 }
 
 qint16 frmMap::GetExitDirection(const QString& exit)

@@ -1,6 +1,6 @@
 #include "IDE/Tools/frmVerify.h"
 
-#include "IDE/Tools/AdventureVerifier.h"
+#include "Listing/AdventureVerifier.h"
 
 #include <QApplication>
 #include <QCloseEvent>

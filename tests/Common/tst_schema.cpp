@@ -1,5 +1,5 @@
-#include "Common/AdventureFile.h"
-#include "Common/AdventureSchema.h"
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventureSchema.h"
 #include "Platform/Database/Recordset.h"
 #include "Platform/ScriptedPrompts.h"
 

@@ -1,6 +1,6 @@
-#include "Common/AdventureFile.h"
-#include "Common/AdventureSchema.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
 #include "Platform/Database/Recordset.h"
 #include "Platform/ScriptedPrompts.h"
 

@@ -4,9 +4,9 @@
 // standard content plus the caller's statements; `loadTables()` reads it into the engine
 // without describing the start location, `load()` as "Run" does.
 
-#include "Common/AdventureSchema.h"
+#include "Common/Format/AdventureSchema.h"
 #include "Common/Globals.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"

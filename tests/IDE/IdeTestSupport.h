@@ -1,9 +1,9 @@
 #pragma once
 // Shared steps of the main-window tests.
 
-#include "Common/AdventureSchema.h"
+#include "Common/Format/AdventureSchema.h"
 #include "Common/Globals.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/StandardContent.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
 #include "Platform/ScriptedPrompts.h"

@@ -1,5 +1,5 @@
-#include "Common/AdventureFile.h"
-#include "Common/AdventurePassword.h"
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventurePassword.h"
 #include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "IDE/RecordsetModel.h"

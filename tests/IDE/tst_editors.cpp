@@ -645,7 +645,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, value);
         QFETCH(bool, number);
-        QCOMPARE(EditorNumbers::leadingNumber(text), value);
+        QCOMPARE(EditorNumbers::typedNumber(text), value);
         QCOMPARE(EditorNumbers::isNumber(text), number);
     }
 };

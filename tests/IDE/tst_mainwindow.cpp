@@ -1,4 +1,4 @@
-#include "Common/AdventureFile.h"
+#include "Common/Format/AdventureFile.h"
 #include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "IDE/Icons.h"

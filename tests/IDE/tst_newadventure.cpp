@@ -1,7 +1,7 @@
 // The main window's side of a new adventure: its questions, its members, and the shared
 // connection, which changes only when the new file is complete.
 
-#include "Common/AdventureFile.h"
+#include "Common/Format/AdventureFile.h"
 #include "Common/Globals.h"
 #include "IDE/AdventureDatabase.h"
 #include "Platform/ScriptedPrompts.h"

@@ -1,7 +1,7 @@
 // The adventure settings editor, opened from the main window on the settings row or for a
 // new one.
 
-#include "Common/AdventurePassword.h"
+#include "Common/Format/AdventurePassword.h"
 #include "Common/Globals.h"
 #include "IDE/Editors/frmSystem.h"
 #include "IDE/RecordsetModel.h"

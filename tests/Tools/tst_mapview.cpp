@@ -1,7 +1,7 @@
 // The map view: where a square and its line go for each direction, in twips; the map of an
 // adventure's first exits, including hostile ones; and the fixed test chain of Command1.
 
-#include "Common/AdventureSchema.h"
+#include "Common/Format/AdventureSchema.h"
 #include "IDE/Tools/frmMap.h"
 #include "Platform/ScriptedPrompts.h"
 

@@ -1,8 +1,8 @@
 // The importer's progress window and the verify window over real adventure files: the bar's
 // range, the two boxes, a log that runs append to, and a run that is not entered twice.
 
-#include "Common/AdventureSchema.h"
-#include "Common/StandardContent.h"
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
 #include "IDE/Tools/frmImport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "Platform/ScriptedPrompts.h"

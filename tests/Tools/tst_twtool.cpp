@@ -1,4 +1,4 @@
-#include "Common/AdventureFile.h"
+#include "Common/Format/AdventureFile.h"
 
 #include <QProcess>
 #include <QtTest>

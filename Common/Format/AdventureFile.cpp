@@ -1,6 +1,6 @@
-#include "Common/AdventureFile.h"
+#include "Common/Format/AdventureFile.h"
 
-#include "Common/Pbkdf2.h"
+#include "Common/Format/Pbkdf2.h"
 
 #include <QFile>
 #include <QFileInfo>

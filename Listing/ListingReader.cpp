@@ -1,7 +1,7 @@
-#include "IDE/Tools/ListingReader.h"
+#include "Listing/ListingReader.h"
 
 #include "Common/Text.h"
-#include "IDE/Tools/MarkupStripper.h"
+#include "Listing/MarkupStripper.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "IDE/Tools/MarkupStripper.h"
+#include "Listing/MarkupStripper.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "Common/AdventurePassword.h"
+#include "Common/Format/AdventurePassword.h"
 
-#include "Common/Pbkdf2.h"
+#include "Common/Format/Pbkdf2.h"
 #include "Platform/Database/VbError.h"
 
 #include <QStringList>

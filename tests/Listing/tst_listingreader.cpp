@@ -1,7 +1,7 @@
 // The listing reader: the markers and columns of both layouts, the blocks and what their
 // ending lines hand on, the entry assembly, and bad input that gives warnings, not faults.
 
-#include "IDE/Tools/ListingReader.h"
+#include "Listing/ListingReader.h"
 
 #include <QFile>
 #include <QtTest>

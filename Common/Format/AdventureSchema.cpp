@@ -1,6 +1,6 @@
-#include "Common/AdventureSchema.h"
+#include "Common/Format/AdventureSchema.h"
 
-#include "Common/AdventureFile.h"
+#include "Common/Format/AdventureFile.h"
 #include "Common/StepRunner.h"
 
 namespace AdventureSchema {

@@ -1,4 +1,4 @@
-#include "Common/StandardContent.h"
+#include "Common/Format/StandardContent.h"
 
 #include "Common/StepRunner.h"
 

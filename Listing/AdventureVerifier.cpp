@@ -1,4 +1,4 @@
-#include "IDE/Tools/AdventureVerifier.h"
+#include "Listing/AdventureVerifier.h"
 
 #include "Common/StepRunner.h"
 

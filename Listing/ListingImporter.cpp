@@ -1,16 +1,15 @@
-#include "IDE/Tools/ListingImporter.h"
+#include "Listing/ListingImporter.h"
 
-#include "Common/StandardContent.h"
+#include "Common/Format/StandardContent.h"
 #include "Common/StepRunner.h"
-#include "Engine/StoryEngine.h"
-#include "IDE/Tools/ListingReader.h"
+#include "Common/Format/EngineLimits.h"
+#include "Listing/ListingReader.h"
 #include "Platform/Database/VbError.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <tuple>
 
 namespace ListingImport {
 
@@ -48,19 +47,11 @@ QByteArray readFile(const QString& path)
     return bytes;
 }
 
-// What the story engine holds: records numbered 0 to 255, of which it reads only the first 256
-// rows of words, objects and system messages, and a fixed number of event and status entries.
-// A record past that is imported all the same (the author may renumber it), but the engine
-// cannot load it.
-constexpr qint32 kEngineHighestNumber = qint32(std::tuple_size_v<decltype(StoryEngine::sLocDesc)>) - 1;
-constexpr qsizetype kEngineRows = std::tuple_size_v<decltype(StoryEngine::aObjects)>;
-constexpr qsizetype kEngineEntries = StoryEngine::TableSize;
-static_assert(std::tuple_size_v<decltype(StoryEngine::sMessages)> == kEngineHighestNumber + 1
-              && std::tuple_size_v<decltype(StoryEngine::sSysMsgs)> == kEngineHighestNumber + 1
-              && std::tuple_size_v<decltype(StoryEngine::aObjects)> == kEngineHighestNumber + 1
-              && std::tuple_size_v<decltype(StoryEngine::sVocab)> == kEngineRows
-              && std::tuple_size_v<decltype(StoryEngine::sEvtAction)> == kEngineEntries
-              && std::tuple_size_v<decltype(StoryEngine::sStatusAction)> == kEngineEntries);
+// A record past what the story engine holds is imported all the same (the author may
+// renumber it), but the engine cannot load it.
+constexpr qint32 kEngineHighestNumber = EngineLimits::HighestNumber;
+constexpr qsizetype kEngineRows = EngineLimits::Records;
+constexpr qsizetype kEngineEntries = EngineLimits::Entries;
 
 // One warning for each kind of record of which some are past what the engine holds, naming
 // the first such record.

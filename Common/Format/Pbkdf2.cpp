@@ -1,4 +1,4 @@
-#include "Common/Pbkdf2.h"
+#include "Common/Format/Pbkdf2.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

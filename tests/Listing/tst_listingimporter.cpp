@@ -1,9 +1,9 @@
 // The importer's writer: both layouts into the tables, saved games kept, the summary, and an
 // adventure left byte for byte as it was when any write fails or the listing cannot be read.
 
-#include "Common/AdventureSchema.h"
-#include "Common/StandardContent.h"
-#include "IDE/Tools/ListingImporter.h"
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
+#include "Listing/ListingImporter.h"
 #include "Platform/Database/VbError.h"
 #include "Platform/ScriptedPrompts.h"
 

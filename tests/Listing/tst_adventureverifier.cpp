@@ -1,9 +1,9 @@
 // The verifier's checks: the log of a clean adventure, each kind of finding with its count,
 // a destination that is not a number, and runs appending to one log.
 
-#include "Common/AdventureSchema.h"
-#include "Common/StandardContent.h"
-#include "IDE/Tools/AdventureVerifier.h"
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
+#include "Listing/AdventureVerifier.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QtTest>

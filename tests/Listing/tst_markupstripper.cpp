@@ -1,7 +1,7 @@
 // The markup stripper: the old tool's markup keeps its old results, today's forms are
 // removed or decoded, and no word or sign is lost.
 
-#include "IDE/Tools/MarkupStripper.h"
+#include "Listing/MarkupStripper.h"
 
 #include <QtTest>
 
