@@ -1,9 +1,43 @@
 #pragma once
+// Which way to report an error. Pick the first that fits; add no new way.
+//
+// 1. The error box, through a step runner (most code). Work that fails throws: `VbError` with
+//    a classic number (the database layer throws its `DatabaseError`, any std::exception
+//    will do). The procedure runs that work as steps of a `StepRunner` named after itself
+//    (`run`, `attempt`, `once`), which shows ShowError's box: Retry runs the step again,
+//    Ignore goes on with the next one, Abort leaves the procedure. For every failure of work
+//    the user started: reading and writing the adventure, the registry, files, the import.
+// 2. A pass-over, `StepRunner::quietly(why, step)`. Only where a failure costs the user
+//    nothing they must hear about: an editor's box left empty because its column has no
+//    value, a courtesy such as raising a window, work whose asker has gone. The reason is
+//    required and says why passing over is right at that call.
+// 3. A message for typed input. What the author typed and the program refuses is no failure:
+//    the editor's checkFields() shows a plain box through Prompts::msgBox naming the problem,
+//    puts the focus where it is and returns false, and nothing is written. Retry and Ignore
+//    would mean nothing there.
+// 4. A result that carries its outcome, when the caller must act on it and an error box has
+//    either been shown already or is not this code's to show:
+//    - std::optional for "no value" as an ordinary answer: a cancelled prompt
+//      (Prompts::Host::input), a look-up whose error box was left (VocabLookup::GetWordID),
+//      a condition test that gave no result (StoryEngine's Evaluate...).
+//    - A bool or a flag when the caller only stops: LoadAdventureDatabase() and checkFields()
+//      return false, SettingsStore::sync() reports an unsaved file, a new adventure that was
+//      declined or failed sets bCancelled.
+//    - An outcome struct or enum when the caller tells several endings apart and shows them
+//      itself: Listing::Report (how an import ended, counts, warnings), VocabLookup::Result,
+//      Shell::Started (whether a program started, and why not). Headless code (Listing,
+//      tw-tool) reports this way and leaves the showing to the window or the command line.
+// 5. The end of a story session, `StoryEngine::SessionEnded`. Thrown to unwind the engine's
+//    running work when the session ends (the fatal stop, or the window closed during a wait).
+//    It is no error and no std::exception, so step runners let it through; only
+//    StoryEngine::sessionWork, where a session's work begins, catches it.
+
 // Gives a procedure the classic error semantics, one step at a time: when a step fails, the
 // error box asks; Retry runs that step again, Ignore goes on with the next step, Abort
 // leaves the procedure (every later step is skipped).
 
 #include <QString>
+#include <cstddef>
 #include <exception>
 #include <optional>
 
@@ -57,10 +91,13 @@ public:
         StepRunner(procedure).attempt(body);
     }
 
-    // A step whose failure is passed over without a box: false when it failed.
-    template <typename F>
-    static bool quietly(F&& step)
+    // A step whose failure is passed over without a box: false when it failed. `why` says why
+    // the failure may be passed over there; a string literal, never empty.
+    template <std::size_t N, typename F>
+    static bool quietly(const char (&why)[N], F&& step)
     {
+        static_assert(N > 1, "say why the failure may be passed over");
+        (void)why;
         try {
             step();
             return true;

@@ -134,7 +134,7 @@ void frmMain2::ShowRecord(bool bNew)
 
     // An editor already open for the kind only comes to the front.
     if (const QPointer<QWidget> open = colOpenForms.value(key)) {
-        StepRunner::quietly([&] {
+        StepRunner::quietly("a courtesy: the editor stays open whether or not it comes forward", [&] {
             if (open->isMinimized())
                 open->showNormal();
             open->raise();
@@ -147,7 +147,9 @@ void frmMain2::ShowRecord(bool bNew)
     if (!editorFactory)
         return;
     RecordEditor* editor = nullptr;
-    if (!StepRunner::quietly([&] { editor = editorFactory(int(lCurrentCatalog), *this); }) || !editor)
+    if (!StepRunner::quietly("an editor that cannot be made does not open; nothing has changed",
+                             [&] { editor = editorFactory(int(lCurrentCatalog), *this); })
+        || !editor)
         return;
     const QPointer<QWidget> window = editor->window();
     if (!window) {
@@ -159,7 +161,7 @@ void frmMain2::ShowRecord(bool bNew)
     editor->setHost(this);
     colOpenForms.insert(key, window);
 
-    const bool handed = StepRunner::quietly([&] {
+    const bool handed = StepRunner::quietly("a record not handed over leaves its window unshown; see below", [&] {
         if (bookmark) {
             rsGrid.setBookmark(*bookmark);
             editor->EditRecord(cnAdventure, rsGrid);

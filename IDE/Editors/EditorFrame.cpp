@@ -268,14 +268,15 @@ void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
         return;
     }
     if (m_traits.connectionOnNew)
-        StepRunner::quietly([&] { cnAdventure = cn; });
-    StepRunner::quietly([&] { rsRecord = rs.Clone(); });
+        StepRunner::quietly("copying a connection handle does not fail", [&] { cnAdventure = cn; });
+    // A new record starts from an empty window: a step that fails leaves its part as it was.
+    StepRunner::quietly("without the rows, the save reports that", [&] { rsRecord = rs.Clone(); });
     bNewRecord = true;
     vBookmark.reset();
-    StepRunner::quietly([&] { setWindowTitle(m_traits.newCaption); });
-    StepRunner::quietly([&] { creating(); });
+    StepRunner::quietly("only the caption goes without", [&] { setWindowTitle(m_traits.newCaption); });
+    StepRunner::quietly("the lists it fills report their own failures", [&] { creating(); });
     bDirty.fill(false);
-    StepRunner::quietly([&] { showEditor(); });
+    StepRunner::quietly("show and focus throw nothing the author could mend", [&] { showEditor(); });
 }
 
 void EditorFrame::txtField_Change(int Index)
@@ -334,10 +335,11 @@ bool EditorFrame::storeRow(StepRunner& steps)
 void EditorFrame::keepStoredRow()
 {
     // Plain steps, not the save's runner: after an Abort that runner runs nothing more.
-    StepRunner::quietly([&] { vBookmark = rsRecord.Bookmark(); });
+    StepRunner::quietly("the row is stored; a later save without its place says so",
+                        [&] { vBookmark = rsRecord.Bookmark(); });
     bNewRecord = false;
     bDirty.fill(false);
-    StepRunner::quietly([&] { editing(); });
+    StepRunner::quietly("the row is stored; only how the window looks lags behind", [&] { editing(); });
 }
 
 void EditorFrame::cmdCancel_Click()

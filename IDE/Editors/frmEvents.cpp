@@ -116,18 +116,18 @@ void frmEvents::fillFields(StepRunner& steps)
     steps.run([&] { FillVocab(cnAdventure); });
     steps.run([&] { picker->FillActions(); });
     // Passed over without a message: a column without a value leaves its control empty.
-    StepRunner::quietly([&] { fillField(0, QStringLiteral("evt_id")); });
-    StepRunner::quietly([&] {
+    StepRunner::quietly("a number that cannot be read leaves its box empty", [&] { fillField(0, QStringLiteral("evt_id")); });
+    StepRunner::quietly("a first word that cannot be read leaves its box empty", [&] {
         const QVariant v = rsRecord.value(QStringLiteral("evt_word1"));
         if (!v.isNull())
             cmbWord1->setEditText(trimBlanks(v.toString()));
     });
-    StepRunner::quietly([&] {
+    StepRunner::quietly("a second word that cannot be read leaves its box empty", [&] {
         const QVariant v = rsRecord.value(QStringLiteral("evt_word2"));
         if (!v.isNull())
             cmbWord2->setEditText(trimBlanks(v.toString()));
     });
-    StepRunner::quietly([&] {
+    StepRunner::quietly("an action text that cannot be read leaves its box empty", [&] {
         const QVariant v = rsRecord.value(QStringLiteral("evt_action"));
         if (!v.isNull())
             picker->setActionsText(v.toString());
@@ -137,9 +137,11 @@ void frmEvents::fillFields(StepRunner& steps)
 void frmEvents::editing()
 {
     QString caption = QStringLiteral("Events - ");
-    StepRunner::quietly([&] { caption += rsRecord.value(QStringLiteral("evt_word1")).toString(); });
+    StepRunner::quietly("the caption only goes without the word",
+                        [&] { caption += rsRecord.value(QStringLiteral("evt_word1")).toString(); });
     caption += u' ';
-    StepRunner::quietly([&] { caption += rsRecord.value(QStringLiteral("evt_word2")).toString(); });
+    StepRunner::quietly("the caption only goes without the word",
+                        [&] { caption += rsRecord.value(QStringLiteral("evt_word2")).toString(); });
     setWindowTitle(caption);
 }
 

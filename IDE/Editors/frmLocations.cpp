@@ -159,9 +159,10 @@ void frmLocations::fillFields(StepRunner& steps)
     FillObjects(cnAdventure);
     // From here on a failing step is passed over without a message: a column without a value
     // leaves its controls empty.
-    StepRunner::quietly([&] { fillField(1, QStringLiteral("loc_desc")); });
+    StepRunner::quietly("a description that cannot be read leaves its box empty",
+                        [&] { fillField(1, QStringLiteral("loc_desc")); });
     for (int n = 1; n <= Exits; ++n) {
-        StepRunner::quietly([&] {
+        StepRunner::quietly("an exit that cannot be read leaves its word and destination empty", [&] {
             const QVariant stored = rsRecord.value(QStringLiteral("loc_exit%1").arg(n));
             if (stored.isNull())
                 return;

@@ -679,7 +679,8 @@ void frmDecompile::releaseTool()
     connect(tool, &QProcess::readyReadStandardError, tool, [tool] { tool->readAllStandardError(); });
     connect(tool, &QProcess::finished, tool, [tool, spare, target](int exitCode, QProcess::ExitStatus status) {
         if (toolProblem(exitCode, status, spare).isEmpty())
-            StepRunner::quietly([&] { putInPlace(spare, target, target); });
+            StepRunner::quietly("the dialog is gone, so no one is left to tell; the output file stays as it was",
+                                [&] { putInPlace(spare, target, target); });
         QFile::remove(spare);
         tool->deleteLater();
     });
