@@ -157,13 +157,7 @@ void frmMain2::buildMenus()
     mnuRunAdventure = item(mnuFile, "mnuRunAdventure", "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuRunAdventure->setEnabled(false);
     mnuFile->addSeparator();
-    mnuMRU1 = item(mnuFile, "mnuMRU1", "");
-    mnuMRU2 = item(mnuFile, "mnuMRU2", "");
-    mnuMRU3 = item(mnuFile, "mnuMRU3", "");
-    mnugap6 = mnuFile->addSeparator();
-    mnugap6->setObjectName(QStringLiteral("mnugap6"));
-    for (QAction* a : {mnuMRU1, mnuMRU2, mnuMRU3, mnugap6})
-        a->setVisible(false);
+    m_recent.addItems(mnuFile);
     mnuExit = item(mnuFile, "mnuExit", "Exit Taleweave");
 
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -184,9 +178,9 @@ void frmMain2::buildMenus()
     mnuAbout = item(mnuHelp, "mnuAbout", "&About Taleweave", QKeySequence(Qt::CTRL | Qt::Key_F1));
 
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMain2::mnuFile_Click);
-    connect(mnuMRU1, &QAction::triggered, this, &frmMain2::mnuMRU1_Click);
-    connect(mnuMRU2, &QAction::triggered, this, &frmMain2::mnuMRU2_Click);
-    connect(mnuMRU3, &QAction::triggered, this, &frmMain2::mnuMRU3_Click);
+    connect(mruItem(1), &QAction::triggered, this, &frmMain2::mnuMRU1_Click);
+    connect(mruItem(2), &QAction::triggered, this, &frmMain2::mnuMRU2_Click);
+    connect(mruItem(3), &QAction::triggered, this, &frmMain2::mnuMRU3_Click);
     connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
     connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
     connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);

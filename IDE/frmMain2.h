@@ -4,6 +4,7 @@
 
 #include "IDE/AdventureDatabase.h"
 #include "IDE/EditorHost.h"
+#include "IDE/RecentFiles.h"
 #include "IDE/ToolWindows.h"
 #include "Platform/Database/Recordset.h"
 
@@ -35,22 +36,28 @@ class frmRun;
 
 class frmMain2 : public QMainWindow, public EditorHost, public DecompileHost {
     Q_OBJECT
+    // Before the members that refer into it.
+    RecentFiles m_recent;
+
 public:
     explicit frmMain2(QWidget* parent = nullptr);
     ~frmMain2() override;
 
     AdventureDatabase& database() { return m_db; }
 
-    // ---- Recent files and stored settings ----
-    void AddRecent(const QVariant& sAddName, bool bAllowSame, short& iMRUPos);
-    QVariant GetFromMRUList(short iIndex);
+    // ---- Recent files (RecentFiles) and stored settings ----
+    void AddRecent(const QVariant& sAddName, bool bAllowSame, short& iMRUPos)
+    {
+        m_recent.add(sAddName, bAllowSame, iMRUPos);
+    }
+    QVariant GetFromMRUList(short iIndex) { return RecentFiles::fromList(iIndex); }
     void SaveTaleweaveSettings();
     void LoadTaleweaveSettings();
-    short iNextMRU = 1;
-    void mnuMRU1_Click() { openRecent(mnuMRU1, QStringLiteral("mnuMRU1_Click")); }
-    void mnuMRU2_Click() { openRecent(mnuMRU2, QStringLiteral("mnuMRU2_Click")); }
-    void mnuMRU3_Click() { openRecent(mnuMRU3, QStringLiteral("mnuMRU3_Click")); }
-    QAction* mruItem(int slot) const;
+    short& iNextMRU = m_recent.next;
+    void mnuMRU1_Click() { openRecent(mruItem(1), QStringLiteral("mnuMRU1_Click")); }
+    void mnuMRU2_Click() { openRecent(mruItem(2), QStringLiteral("mnuMRU2_Click")); }
+    void mnuMRU3_Click() { openRecent(mruItem(3), QStringLiteral("mnuMRU3_Click")); }
+    QAction* mruItem(int slot) const { return m_recent.item(slot); }
 
     // ---- Opening adventures ----
     // Opens the adventure named by sAdventureFile; false (the previous one still open) when it
@@ -141,7 +148,6 @@ private:
     void connectRecordCommands();
     void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);
-    void showRecent(QAction* item, const QString& path);
     void buildMenus();
     void buildPanels();
     void clearButtonBarSelection();
@@ -181,10 +187,6 @@ private:
     QAction* mnuImport;
     QAction* mnuVerify;
     QAction* mnuRunAdventure;
-    QAction* mnuMRU1;
-    QAction* mnuMRU2;
-    QAction* mnuMRU3;
-    QAction* mnugap6;
     QAction* mnuExit;
     QMenu* mnuEdit;
     QAction* mnuFoldersList;

@@ -2,10 +2,8 @@
 
 #include "Common/Registry.h"
 #include "Common/StepRunner.h"
-#include "Platform/Prompts.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -50,25 +48,6 @@ qint32 numberOf(const QVariant& v)
 }
 
 } // namespace
-
-QAction* frmMain2::mruItem(int slot) const
-{
-    switch (slot) {
-    case 1: return mnuMRU1;
-    case 2: return mnuMRU2;
-    case 3: return mnuMRU3;
-    }
-    return nullptr;
-}
-
-void frmMain2::showRecent(QAction* item, const QString& path)
-{
-    // The path itself is kept apart from the caption, where "&" would mark a shortcut key.
-    item->setData(path);
-    item->setText(QString(path).replace(u'&', QStringLiteral("&&")));
-    item->setVisible(true);
-    mnugap6->setVisible(true);
-}
 
 void frmMain2::SaveTaleweaveSettings()
 {
@@ -118,47 +97,7 @@ void frmMain2::LoadTaleweaveSettings()
             }))
             return;
     }
-    for (short slot = 1; slot <= 3; ++slot) {
-        if (!steps.run([&] {
-                const QString path = GetFromMRUList(slot).toString();
-                if (!path.isEmpty())
-                    showRecent(mruItem(slot), path);
-            }))
-            return;
-    }
-}
-
-void frmMain2::AddRecent(const QVariant& sAddName, bool bAllowSame, short& iMRUPos)
-{
-    StepRunner steps(QStringLiteral("AddRecent"));
-    const QString name = sAddName.toString();
-    bool listed = false;
-    if (!steps.run([&] {
-            for (int slot = 1; slot <= 3 && !bAllowSame && !listed; ++slot) {
-                const QVariant v = GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU%1").arg(slot));
-                listed = v.typeId() == QMetaType::QString && v.toString() == name;
-            }
-        })
-        || listed)
-        return;
-    steps.run([&] {
-        QAction* item = mruItem(iMRUPos);
-        if (!item)
-            throw VbError::subscriptOutOfRange();
-        showRecent(item, name);
-        SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU%1").arg(iMRUPos), name);
-        iMRUPos = iMRUPos == 3 ? 1 : iMRUPos + 1;
-    });
-}
-
-QVariant frmMain2::GetFromMRUList(short iIndex)
-{
-    if (iIndex > 3) {
-        Prompts::msgBox(QStringLiteral("Index To High"), Prompts::Buttons::OkOnly, Prompts::Icon::None,
-                        QApplication::applicationName());
-        return {};
-    }
-    return GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU%1").arg(iIndex));
+    m_recent.load(steps);
 }
 
 void frmMain2::openRecent(QAction* item, const QString& procedure)
