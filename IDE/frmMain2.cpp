@@ -219,7 +219,16 @@ void frmMain2::buildPanels()
 {
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    // In this order: where panels overlap, a later one lies above an earlier one.
+    createButtonBar(central);
+    createHeader(central);
+    createCatalogue(central);
+    createGrid(central);
+    createLogoPanel(central);
+}
 
+void frmMain2::createButtonBar(QWidget* central)
+{
     twBBar = new QFrame(central);
     twBBar->setObjectName(QStringLiteral("twBBar"));
     twBBar->setFrameStyle(QFrame::StyledPanel);
@@ -238,19 +247,7 @@ void frmMain2::buildPanels()
     barOuter->addWidget(barCaption);
     // Nine large buttons do not fit a small window: the items scroll instead of being
     // squeezed, with an arrow button above and below them for the mouse (the wheel works too).
-    const auto arrow = [this](Qt::ArrowType type, const char* name) {
-        auto* b = new QToolButton(twBBar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setArrowType(type);
-        b->setAutoRaise(true);
-        b->setAutoRepeat(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->setFixedHeight(16);
-        b->hide();
-        return b;
-    };
-    m_barUp = arrow(Qt::UpArrow, "twBBarUp");
+    m_barUp = createBarArrow(Qt::UpArrow, "twBBarUp");
     barOuter->addWidget(m_barUp);
     auto* barScroll = new QScrollArea(twBBar);
     barScroll->setObjectName(QStringLiteral("twBBarItems"));
@@ -259,10 +256,33 @@ void frmMain2::buildPanels()
     barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     barOuter->addWidget(barScroll, 1);
-    m_barDown = arrow(Qt::DownArrow, "twBBarDown");
+    m_barDown = createBarArrow(Qt::DownArrow, "twBBarDown");
     barOuter->addWidget(m_barDown);
     auto* barItems = new QWidget(barScroll);
     barScroll->setWidget(barItems);
+    const int spacing = createBarItems(barItems);
+    QScrollBar* barSteps = barScroll->verticalScrollBar();
+    barSteps->setSingleStep(twBBarGroup->button(1)->sizeHint().height() + spacing);
+    connectBarArrows(barSteps);
+    connect(twBBarGroup, &QButtonGroup::idClicked, this, &frmMain2::twBBar_ItemClick);
+}
+
+QToolButton* frmMain2::createBarArrow(Qt::ArrowType type, const char* name)
+{
+    auto* b = new QToolButton(twBBar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setArrowType(type);
+    b->setAutoRaise(true);
+    b->setAutoRepeat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setFixedHeight(16);
+    b->hide();
+    return b;
+}
+
+int frmMain2::createBarItems(QWidget* barItems)
+{
     auto* barLayout = new QVBoxLayout(barItems);
     barLayout->setContentsMargins(2, 2, 2, 2);
     barLayout->setSpacing(2);
@@ -286,8 +306,11 @@ void frmMain2::buildPanels()
         barLayout->addWidget(b);
     }
     barLayout->addStretch();
-    QScrollBar* barSteps = barScroll->verticalScrollBar();
-    barSteps->setSingleStep(twBBarGroup->button(1)->sizeHint().height() + barLayout->spacing());
+    return barLayout->spacing();
+}
+
+void frmMain2::connectBarArrows(QScrollBar* barSteps)
+{
     connect(m_barUp, &QToolButton::clicked, barSteps,
             [barSteps] { barSteps->triggerAction(QAbstractSlider::SliderSingleStepSub); });
     connect(m_barDown, &QToolButton::clicked, barSteps,
@@ -301,8 +324,10 @@ void frmMain2::buildPanels()
         updateBarArrows(barSteps);
     });
     connect(barSteps, &QScrollBar::valueChanged, this, [this, barSteps] { updateBarArrows(barSteps); });
-    connect(twBBarGroup, &QButtonGroup::idClicked, this, &frmMain2::twBBar_ItemClick);
+}
 
+void frmMain2::createHeader(QWidget* central)
+{
     lblback = new QLabel(central);
     lblback->setObjectName(QStringLiteral("lblback"));
     lblback->setAutoFillBackground(true);
@@ -316,7 +341,10 @@ void frmMain2::buildPanels()
     lblfront->setPalette(hp);
     lblfront->adjustSize();
     imgCat = new QLabel(central);
+}
 
+void frmMain2::createCatalogue(QWidget* central)
+{
     picTvw = sunkenPanel(central);
     tvwCatalog = new QTreeWidget(picTvw);
     tvwCatalog->setHeaderHidden(true);
@@ -336,7 +364,10 @@ void frmMain2::buildPanels()
     auto* treeLayout = new QVBoxLayout(picTvw);
     treeLayout->setContentsMargins(1, 1, 0, 0);
     treeLayout->addWidget(tvwCatalog);
+}
 
+void frmMain2::createGrid(QWidget* central)
+{
     grdMain = new QTableView(central);
     grdMain->setObjectName(QStringLiteral("grdMain"));
     m_gridModel = new RecordsetModel(this);
@@ -351,7 +382,10 @@ void frmMain2::buildPanels()
     grdMain->horizontalHeader()->setSortIndicatorShown(true);
     grdMain->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(grdMain->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain2::grdMain_ColumnHeaderClick);
+}
 
+void frmMain2::createLogoPanel(QWidget* central)
+{
     picMain = sunkenPanel(central);
     imgLogo = new QLabel(picMain);
     imgLogo->setPixmap(Icons::logo());

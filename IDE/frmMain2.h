@@ -150,6 +150,16 @@ private:
     void openRecent(QAction* item, const QString& procedure);
     void buildMenus();
     void buildPanels();
+    // The steps of buildPanels, in the order they run.
+    void createButtonBar(QWidget* central);
+    QToolButton* createBarArrow(Qt::ArrowType type, const char* name);
+    // The nine kinds' buttons in twBBarGroup; returns the spacing between them.
+    int createBarItems(QWidget* barItems);
+    void connectBarArrows(QScrollBar* barSteps);
+    void createHeader(QWidget* central);
+    void createCatalogue(QWidget* central);
+    void createGrid(QWidget* central);
+    void createLogoPanel(QWidget* central);
     void clearButtonBarSelection();
     // The shortcuts bar's arrows: each enabled while there is more to scroll its way.
     void updateBarArrows(const QScrollBar* items);
