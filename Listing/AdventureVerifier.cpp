@@ -2,6 +2,7 @@
 
 #include "Common/StepRunner.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace AdventureVerify {
@@ -10,15 +11,34 @@ namespace {
 
 const QString kBreak = QStringLiteral("\r\n");
 
-bool wordExists(Connection& cn, const QString& word)
+// The vocabulary as SQLite's lower() sees it: only A-Z are folded (other letters stay), and
+// the folded texts are compared exactly. One read of the table, then look-ups.
+QString sqliteLower(const QString& text)
 {
-    return !cn.scalar(QStringLiteral("SELECT 1 FROM Words WHERE lower(wrd_text) = lower(?) LIMIT 1"), {word})
-                .isNull();
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return out;
 }
 
-bool locationExists(Connection& cn, const QVariant& id)
+QSet<QString> vocabulary(Connection& cn)
 {
-    return !cn.scalar(QStringLiteral("SELECT 1 FROM Locations WHERE loc_id = ? LIMIT 1"), {id}).isNull();
+    QSet<QString> words;
+    QSqlQuery q = cn.run(QStringLiteral("SELECT wrd_text FROM Words WHERE wrd_text IS NOT NULL"));
+    while (q.next())
+        words.insert(sqliteLower(q.value(0).toString()));
+    return words;
+}
+
+QSet<qint64> locationNumbers(Connection& cn)
+{
+    QSet<qint64> ids;
+    QSqlQuery q = cn.run(QStringLiteral("SELECT loc_id FROM Locations WHERE loc_id IS NOT NULL"));
+    while (q.next())
+        ids.insert(q.value(0).toLongLong());
+    return ids;
 }
 
 bool emptyText(const QVariant& v)
@@ -46,6 +66,17 @@ qint32 verify(Connection& cn, const Hooks& hooks)
 
     append(QStringLiteral("Verify Started...") + kBreak + kBreak);
 
+    // What the checks look up, read once: the location numbers and the vocabulary.
+    QSet<qint64> locations;
+    QSet<QString> words;
+    const auto locationExists = [&](const QVariant& id) { return locations.contains(id.toLongLong()); };
+    const auto wordExists = [&](const QString& word) { return words.contains(sqliteLower(word)); };
+    if (!steps.run([&] {
+            locations = locationNumbers(cn);
+            words = vocabulary(cn);
+        }))
+        return -1;
+
     // Exits. The rows are read first so that no query stays open while the run yields.
     if (!steps.run([&] {
             QString cols = QStringLiteral("loc_id");
@@ -66,7 +97,7 @@ qint32 verify(Connection& cn, const Hooks& hooks)
                             // A word or extra text where the number belongs: reported, not fatal.
                             warn(QStringLiteral("[Locations] - Exit from Location [%1] - %2 has no location number")
                                      .arg(locId.toString(), exit));
-                        } else if (!locationExists(cn, destNo)) {
+                        } else if (!locationExists(destNo)) {
                             warn(QStringLiteral("[Locations] - Exit from Location [%1] - %2 does not exist")
                                      .arg(locId.toString(), exit));
                         }
@@ -85,13 +116,13 @@ qint32 verify(Connection& cn, const Hooks& hooks)
             while (!stopped && q.next()) {
                 const QString id = q.value(0).toString();
                 const QVariant name = q.value(1);
-                if (!emptyText(name) && !wordExists(cn, name.toString()))
+                if (!emptyText(name) && !wordExists(name.toString()))
                     warn(QStringLiteral("[Objects] - Object [%1] - defined vocab word [%2] does not exist in vocab table")
                              .arg(id, name.toString()));
                 const QVariant start = q.value(2);
                 if (!start.isNull()) {
                     const qint64 loc = start.toLongLong();
-                    if (loc != 252 && loc != 253 && loc != 254 && !locationExists(cn, start))
+                    if (loc != 252 && loc != 253 && loc != 254 && !locationExists(start))
                         warn(QStringLiteral("[Objects] - Object [%1] - start location [%2] does not exist")
                                  .arg(id, start.toString()));
                 }
@@ -105,7 +136,7 @@ qint32 verify(Connection& cn, const Hooks& hooks)
             while (!stopped && q.next()) {
                 for (int col = 1; col <= 2; ++col) {
                     const QVariant word = q.value(col);
-                    if (!emptyText(word) && !wordExists(cn, word.toString()))
+                    if (!emptyText(word) && !wordExists(word.toString()))
                         warn(QStringLiteral(
                                  "[Events] - Event [%1] - defined vocab word [%2] does not exist in vocab table")
                                  .arg(q.value(0).toString(), word.toString()));
@@ -128,7 +159,7 @@ qint32 verify(Connection& cn, const Hooks& hooks)
             // the adventure has locations and none of them is the start.
             const QVariant start = q.value(1);
             const bool hasLocations = !cn.scalar(QStringLiteral("SELECT 1 FROM Locations LIMIT 1")).isNull();
-            if (start.isNull() || (hasLocations && !locationExists(cn, start)))
+            if (start.isNull() || (hasLocations && !locationExists(start)))
                 warn(QStringLiteral("[System] - No start location defined"));
             if (emptyText(q.value(2)))
                 warn(QStringLiteral("[System] - No adventure default font defined"));

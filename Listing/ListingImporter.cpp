@@ -26,8 +26,9 @@ qsizetype rowCount(const Listing::Result& r)
         + r.systemMessages.size() + r.events.size() + r.status.size();
 }
 
-// The whole listing, or a failure that says what is wrong with the file.
-QByteArray readFile(const QString& path)
+// The listing, read from its file a line at a time, or a failure that says what is wrong
+// with the file.
+Listing::Result readFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -40,11 +41,11 @@ QByteArray readFile(const QString& path)
         throw VbError(file.error() == QFileDevice::PermissionsError ? VbError::PermissionDenied
                                                                      : VbError::PathFileAccessError,
                       QStringLiteral("The listing %1 cannot be read: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
+    Listing::Result listing = Listing::readListing(file);
     if (file.error() != QFileDevice::NoError)
         throw VbError(VbError::PathFileAccessError,
                       QStringLiteral("The listing %1 cannot be read: %2").arg(path, file.errorString()));
-    return bytes;
+    return listing;
 }
 
 // A record past what the story engine holds is imported all the same (the author may
@@ -98,7 +99,7 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
 
     // Parse first: nothing is touched until the whole listing has been read.
     Listing::Result listing;
-    const StepRunner::Outcome read = steps.attempt([&] { listing = Listing::readListing(readFile(path)); });
+    const StepRunner::Outcome read = steps.attempt([&] { listing = readFile(path); });
     if (read != StepRunner::Outcome::Done) {
         report.outcome = Outcome::Unreadable;
         return report;

@@ -3,7 +3,9 @@
 #include "Common/Text.h"
 #include "Listing/MarkupStripper.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QIODevice>
 #include <QStringDecoder>
 
 namespace Listing {
@@ -94,42 +96,225 @@ bool isVocabularyLine(QStringView line)
     return false;
 }
 
-QList<QStringView> splitLines(QStringView text)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\n' && text[i] != u'\r')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+// A listing's lines, one at a time: each stays valid until the next is asked for.
+class Lines {
+public:
+    virtual ~Lines() = default;
+    // The next line, or false at the end.
+    virtual bool next(QStringView& line) = 0;
+    // Passes over what is left, counting its lines.
+    virtual void skipRest() = 0;
+    qsizetype count() const { return m_count; }
+
+protected:
+    qsizetype m_count = 0;
+};
+
+// Lines of a text held whole.
+class TextLines : public Lines {
+public:
+    explicit TextLines(QStringView text) : m_text(text) {}
+    bool next(QStringView& line) override
+    {
+        if (m_at >= m_text.size())
+            return false;
+        qsizetype i = m_at;
+        while (i < m_text.size() && m_text[i] != u'\n' && m_text[i] != u'\r')
             ++i;
-        start = i + 1;
+        line = m_text.sliced(m_at, i - m_at);
+        if (i < m_text.size() && m_text[i] == u'\r' && i + 1 < m_text.size() && m_text[i + 1] == u'\n')
+            ++i;
+        m_at = i + 1;
+        ++m_count;
+        return true;
     }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
+    void skipRest() override
+    {
+        QStringView line;
+        while (next(line)) {
+        }
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// Lines of a listing read from a device a block at a time, decoded line by line. In UTF-8 a
+// line break byte is never part of a longer sequence, so lines that are each valid make a
+// valid listing; the first invalid one says the listing is Latin-1, and it is read again so.
+class DeviceLines : public Lines {
+public:
+    DeviceLines(QIODevice& device, bool latin1) : m_device(device), m_latin1(latin1) {}
+
+    bool invalidUtf8() const { return m_invalid; }
+
+    bool next(QStringView& line) override
+    {
+        QByteArrayView bytes;
+        if (m_invalid || !nextBytes(bytes))
+            return false;
+        if (!decode(bytes)) {
+            m_invalid = true;
+            return false;
+        }
+        line = m_line;
+        return true;
+    }
+
+    void skipRest() override
+    {
+        // The rest is not read, but it still decides the encoding of the whole.
+        QByteArrayView bytes;
+        while (!m_invalid && nextBytes(bytes)) {
+            if (!m_latin1 && !isAscii(bytes) && !validUtf8(bytes))
+                m_invalid = true;
+        }
+    }
+
+private:
+    static constexpr qsizetype kBlock = 64 * 1024;
+    QIODevice& m_device;
+    const bool m_latin1;
+    bool m_invalid = false;
+    bool m_started = false;
+    bool m_eof = false;
+    bool m_skipLineFeed = false;   // a CR ended the last line; a LF right after it belongs to it
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    QString m_line;
+
+    static bool isAscii(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            if (uchar(c) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+
+    QStringDecoder decoder() const
+    {
+        // Only the listing's very first line loses a byte order mark, as a whole text would.
+        QStringDecoder::Flags flags = QStringDecoder::Flag::Stateless;
+        if (m_count > 1)
+            flags |= QStringDecoder::Flag::ConvertInitialBom;
+        return QStringDecoder(QStringDecoder::Utf8, flags);
+    }
+
+    bool validUtf8(QByteArrayView bytes) const
+    {
+        QStringDecoder utf8 = decoder();
+        const QString ignored = utf8.decode(bytes);
+        return !utf8.hasError();
+    }
+
+    bool decode(QByteArrayView bytes)
+    {
+        if (m_latin1 || isAscii(bytes)) {
+            m_line.resize(bytes.size());
+            QChar* out = m_line.data();
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                out[i] = QChar(uchar(bytes[i]));
+            return true;
+        }
+        QStringDecoder utf8 = decoder();
+        m_line = utf8.decode(bytes);
+        return !utf8.hasError();
+    }
+
+    // Reads another block onto what is left of the buffer; false at the end of the device.
+    bool fill()
+    {
+        if (m_eof)
+            return false;
+        if (m_at > 0) {
+            m_buffer.remove(0, m_at);
+            m_at = 0;
+        }
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + kBlock);
+        const qint64 got = m_device.read(m_buffer.data() + had, kBlock);
+        m_buffer.resize(had + qMax<qint64>(got, 0));
+        if (got <= 0)
+            m_eof = true;
+        return got > 0;
+    }
+
+    bool nextBytes(QByteArrayView& line)
+    {
+        if (!m_started) {
+            m_started = true;
+            while (m_buffer.size() < 3 && fill()) {
+            }
+            if (QByteArrayView(m_buffer).startsWith("\xEF\xBB\xBF"))
+                m_at = 3;
+        }
+        qsizetype scanned = m_at;
+        for (;;) {
+            if (m_skipLineFeed) {
+                if (m_at >= m_buffer.size() && !fill())
+                    return false;
+                m_skipLineFeed = false;
+                if (m_buffer[m_at] == '\n')
+                    ++m_at;
+                scanned = m_at;
+            }
+            const char* data = m_buffer.constData();
+            qsizetype i = scanned;
+            while (i < m_buffer.size() && data[i] != '\n' && data[i] != '\r')
+                ++i;
+            if (i < m_buffer.size()) {
+                line = QByteArrayView(data + m_at, i - m_at);
+                if (data[i] == '\r') {
+                    if (i + 1 < m_buffer.size()) {
+                        if (data[i + 1] == '\n')
+                            ++i;
+                    } else {
+                        m_skipLineFeed = true;
+                    }
+                }
+                m_at = i + 1;
+                ++m_count;
+                return true;
+            }
+            // No break in what is buffered: read on, or end with the last line.
+            const qsizetype start = m_at;
+            if (!fill()) {
+                if (m_at >= m_buffer.size())
+                    return false;
+                line = QByteArrayView(m_buffer.constData() + m_at, m_buffer.size() - m_at);
+                m_at = m_buffer.size();
+                ++m_count;
+                return true;
+            }
+            scanned = i - start + m_at;
+        }
+    }
+};
 
 class Reader {
 public:
-    explicit Reader(QList<QStringView> lines) : m_lines(std::move(lines)) {}
+    explicit Reader(Lines& lines) : m_lines(lines) {}
 
     Result run()
     {
-        m_r.lineCount = m_lines.size();
-        for (m_i = 0; m_i < m_lines.size() && !m_stop; ++m_i)
+        while (!m_stop && next())
             readLine();
         // An entry whose actions have begun is complete enough to keep.
         if (m_inActions)
             storeEntry();
         numberWords();
+        m_lines.skipRest();
+        m_r.lineCount = m_lines.count();
         return std::move(m_r);
     }
 
 private:
-    const QList<QStringView> m_lines;
-    qsizetype m_i = 0;
+    Lines& m_lines;
+    qsizetype m_i = -1;    // the current line, counted from 0
+    bool m_atEnd = false;
+    QStringView m_line;
     bool m_stop = false;
     bool m_systemMessagesRead = false;
     Result m_r;
@@ -143,12 +328,14 @@ private:
     bool m_inActions = false;
     QString m_word1, m_word2, m_conditions, m_actions;
 
-    bool atEnd() const { return m_i >= m_lines.size(); }
-    QStringView current() const { return m_lines[m_i]; }
+    bool atEnd() const { return m_atEnd; }
+    QStringView current() const { return m_line; }
     bool next()
     {
         ++m_i;
-        return !atEnd();
+        if (!m_atEnd && !m_lines.next(m_line))
+            m_atEnd = true;
+        return !m_atEnd;
     }
     void warn(qsizetype lineIndex, const QString& text)
     {
@@ -637,19 +824,33 @@ private:
 
 Result readListing(QStringView text)
 {
-    return Reader(splitLines(text)).run();
+    TextLines lines(text);
+    return Reader(lines).run();
+}
+
+Result readListing(QIODevice& device)
+{
+    if (device.isSequential())
+        return readListing(device.readAll());
+    const qint64 start = device.pos();
+    {
+        DeviceLines lines(device, false);
+        Result r = Reader(lines).run();
+        if (!lines.invalidUtf8())
+            return r;
+    }
+    if (!device.seek(start))
+        return {};
+    DeviceLines lines(device, true);
+    return Reader(lines).run();
 }
 
 Result readListing(const QByteArray& bytes)
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(view);
-    if (utf8.hasError())
-        text = QString::fromLatin1(view);
-    return readListing(QStringView(text));
+    QByteArray shared = bytes;   // shares the bytes; the buffer only reads them
+    QBuffer buffer(&shared);
+    buffer.open(QIODevice::ReadOnly);
+    return readListing(buffer);
 }
 
 } // namespace Listing

@@ -5,6 +5,7 @@
 // value, never a failure.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -85,5 +86,9 @@ struct Result {
 Result readListing(QStringView text);
 // UTF-8 when the bytes are valid UTF-8, else Latin-1 (every byte a character).
 Result readListing(const QByteArray& bytes);
+// The same, read from the device's current position to its end a line at a time, so that
+// only the current line and what the result keeps are held. A device that cannot seek is
+// read whole first; a read failure ends the listing there (the device's error says so).
+Result readListing(QIODevice& device);
 
 } // namespace Listing

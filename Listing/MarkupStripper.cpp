@@ -67,7 +67,7 @@ bool oldPlainTag(QStringView name)
 }
 
 // The length of today's attribute tag at `at`, or 0.
-qsizetype attributeTagAt(const QString& text, qsizetype at)
+qsizetype attributeTagAt(QStringView text, qsizetype at)
 {
     qsizetype p = at + 1;
     if (p < text.size() && text[p] == u'/')
@@ -170,9 +170,10 @@ void decodeEscapes(QString& text)
     text = out;
 }
 
-} // namespace
-
-QString ConvertZXML(const QString& text)
+// The markup removed step by step over the whole text, each step reading what the ones
+// before it left. The one-pass form below hands a text here only when a removal joins text
+// into markup that these steps would read differently.
+QString convertByStep(const QString& text)
 {
     QString s = text;
     s.replace(QStringLiteral("<,>"), kLineBreak, Qt::CaseInsensitive);
@@ -199,4 +200,171 @@ QString ConvertZXML(const QString& text)
 
     decodeEscapes(s);
     return s;
+}
+
+// --- One pass ----------------------------------------------------------------------------
+
+enum class Form { None, Deleted, LineBreak };
+
+struct Match {
+    Form form = Form::None;
+    qsizetype length = 0;
+};
+
+bool startsWithAt(QStringView text, qsizetype at, QStringView what)
+{
+    return text.size() - at >= what.size() && text.sliced(at, what.size()) == what;
+}
+
+// The numbered form "<prefix>n<suffix>" at `at`, by the rules of its step; its length, or 0.
+qsizetype numberedAt(QStringView text, qsizetype at, QStringView prefix, QChar suffix, int skip = -1)
+{
+    if (!startsWithAt(text, at, prefix))
+        return 0;
+    qsizetype p = at + prefix.size();
+    const qsizetype start = p;
+    while (p < text.size() && isDigit(text[p]) && p - start < 4)
+        ++p;
+    const qsizetype digits = p - start;
+    if (digits == 0 || digits > 3 || p >= text.size() || text[p] != suffix)
+        return 0;
+    if (digits > 1 && text[start] == u'0')
+        return 0;
+    const int n = text.sliced(start, digits).toInt();
+    return n <= 500 && n != skip ? p + 1 - at : 0;
+}
+
+// Today's hexadecimal code at `at` ("%9a;"); its length, or 0.
+qsizetype hexCodeAt(QStringView text, qsizetype at)
+{
+    qsizetype p = at + 1;
+    bool letter = false;
+    while (p < text.size() && p - at <= 2 && (isDigit(text[p]) || isHexLetter(text[p]))) {
+        letter = letter || isHexLetter(text[p]);
+        ++p;
+    }
+    return letter && p < text.size() && text[p] == u';' ? p + 1 - at : 0;
+}
+
+// The markup of the removing steps that starts at `at`. No two forms start at one place and
+// none holds the first sign of another, so for markup that a text holds from the start the
+// steps' order makes no difference.
+Match markupAt(QStringView text, qsizetype at)
+{
+    if (text[at] == u'%') {
+        if (const qsizetype n = numberedAt(text, at, u"%", u';', 25))
+            return {Form::Deleted, n};
+        if (const qsizetype n = hexCodeAt(text, at))
+            return {Form::Deleted, n};
+        return {};
+    }
+    if (text[at] != u'<')
+        return {};
+    if (startsWithAt(text, at, u"<,>"))
+        return {Form::LineBreak, 3};
+    static constexpr QStringView deleted[] = {u"</BLINK>", u"<BLINK>", u"<BRIGHT>", u"</BRIGHT>",
+                                              u"<INVERSE>", u"</INVERSE>", u"</BR>"};
+    for (QStringView tag : deleted) {
+        if (startsWithAt(text, at, tag))
+            return {Form::Deleted, tag.size()};
+    }
+    if (startsWithAt(text, at, u"<BR>"))
+        return {Form::LineBreak, 4};
+    if (const qsizetype n = attributeTagAt(text, at))
+        return {Form::Deleted, n};
+    for (QStringView prefix : {QStringView(u"<TAB"), QStringView(u"<PAPER"), QStringView(u"<INK")}) {
+        if (const qsizetype n = numberedAt(text, at, prefix, u'>'))
+            return {Form::Deleted, n};
+    }
+    return {};
+}
+
+// The length of markup of any step, escapes too, that starts at `at`, or 0.
+qsizetype anyMarkupAt(QStringView text, qsizetype at)
+{
+    if (const Match m = markupAt(text, at); m.form != Form::None)
+        return m.length;
+    for (QStringView escape : {QStringView(u"&amp;"), QStringView(u"&lt;"), QStringView(u"&gt;"),
+                               QStringView(u"%25;")}) {
+        if (startsWithAt(text, at, escape))
+            return escape.size();
+    }
+    // "<,>" is case-blind; its other forms are not markup of a later step, but a join that
+    // makes one is handed on all the same.
+    return 0;
+}
+
+bool canBeInsideMarkup(QChar c)
+{
+    return isDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'=' || c == u'/'
+        || c == u',';
+}
+
+// Whether a removal that ends at `at` of `text` joined what stood either side of it into
+// markup. Markup is short, except for a long "=n"; a run longer than any sound tag counts as a
+// join, which only costs the step-by-step form.
+bool joinsAt(QStringView text, qsizetype at)
+{
+    constexpr qsizetype kLongestLook = 32;
+    for (qsizetype s = at - 1; s >= 0 && at - s <= kLongestLook; --s) {
+        const QChar c = text[s];
+        if (c == u'<' || c == u'%' || c == u'&') {
+            if (s + anyMarkupAt(text, s) > at)
+                return true;
+            continue;
+        }
+        if (!canBeInsideMarkup(c))
+            return false;
+    }
+    return at > kLongestLook;
+}
+
+} // namespace
+
+QString ConvertZXML(const QString& text)
+{
+    const QStringView in(text);
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == u'<' || in[i] == u'%' || in[i] == u'&') {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return text;   // no markup at all, the usual case
+
+    // Every removing step in one pass; what follows a removal is checked for a join, which the
+    // steps would read again, and such a text is left to them.
+    QString out;
+    out.reserve(text.size());
+    out += in.first(first);
+    QList<qsizetype> removals;
+    bool escapes = false;
+    for (qsizetype i = first; i < in.size();) {
+        const QChar c = in[i];
+        if (c == u'<' || c == u'%') {
+            const Match m = markupAt(in, i);
+            if (m.form == Form::Deleted) {
+                removals.append(out.size());
+                i += m.length;
+                continue;
+            }
+            if (m.form == Form::LineBreak) {
+                out += kLineBreak;
+                i += m.length;
+                continue;
+            }
+        }
+        escapes = escapes || c == u'&' || c == u'%';
+        out += c;
+        ++i;
+    }
+    for (const qsizetype at : std::as_const(removals)) {
+        if (joinsAt(out, at))
+            return convertByStep(text);
+    }
+    if (escapes)
+        decodeEscapes(out);
+    return out;
 }

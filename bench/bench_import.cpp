@@ -4,7 +4,9 @@
 #include "Engine/StoryEngine.h"
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
+#include "bench/ListingBench.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -12,34 +14,46 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <vector>
 
-// The importer on the largest listing the format allows (three-digit numbers, full exit
-// slots, both tables full), and the engine load of the result beside a bare read of its rows.
+extern char** environ;
+
+using namespace ListingBench;
+
+// The importer on the largest listing the format allows and on one 16 times its size, each
+// beside the floor of SQLite loading the result's dump into a fresh file; the growth between
+// the two; the resident memory of tw-tool importing the large one; and the engine load of the
+// result beside a bare read of its rows.
 class BenchImport : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void import_data();
     void import();
+    void memory();
     void loadAndBareRead();
     void cleanupTestCase();
 
 private:
-    static double medianMs(std::vector<qint64>& ns)
-    {
-        std::sort(ns.begin(), ns.end());
-        return ns.empty() ? 0 : double(ns[ns.size() / 2]) / 1e6;
-    }
     QString freshAdventure();
+    // The largest resident set, in bytes, of tw-tool importing `listing` into a new adventure.
+    qint64 importRss(const QString& listing);
 
     QTemporaryDir m_dir;
-    QString m_listing;
+    QString m_listings[2];
+    qint64 m_sizes[2] = {};
+    double m_importMs[2] = {}, m_floorMs[2] = {};
     QString m_imported;
     int m_serial = 0;
     Prompts::ScriptedPrompts m_prompts;
-    double m_importMs = 0, m_loadMs = 0, m_bareMs = 0;
+    double m_loadMs = 0, m_bareMs = 0;
+    qint64 m_rss = 0, m_baseRss = 0;
 };
 
 QString BenchImport::freshAdventure()
@@ -53,77 +67,100 @@ QString BenchImport::freshAdventure()
 void BenchImport::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QString t;
-    t += QStringLiteral("Listing\n\n6a00: Player can carry  10 objects\n\n6a10: Response [Event] table\n");
-    const QString cond = QString(20, u' ');
-    for (int i = 0; i < StoryEngine::TableSize - 1; ++i) {
-        t += QStringLiteral("6c5b: W%1 N%2 Conditions:\n").arg(i % 250, 3, 10, QChar(u'0')).arg(i % 200, 3, 10, QChar(u'0'));
-        t += cond + QStringLiteral("AT      %1\n").arg(i % 250, 3);
-        t += cond + QStringLiteral("EQ      %1  %2\n").arg(i % 200, 3).arg(i % 7, 3);
-        t += QStringLiteral("6c5b: Actions:\n") + cond + QStringLiteral("MESSAGE %1 \n").arg(i % 250, 3) + cond
-             + QStringLiteral("DONE       \n\n");
+    const int copies[2] = {1, 16};
+    for (int i = 0; i < 2; ++i) {
+        m_listings[i] = m_dir.filePath(QStringLiteral("largest%1.txt").arg(copies[i]));
+        QFile f(m_listings[i]);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        m_sizes[i] = f.write(largestListing(copies[i]));
     }
-    t += QStringLiteral("6d00: Process [Status] table\n");
-    for (int i = 0; i < StoryEngine::TableSize - 1; ++i) {
-        t += QStringLiteral("6ca8:    Conditions:\n") + cond + QStringLiteral("GT      %1  %2\n").arg(i % 250, 3).arg(3, 3);
-        t += QStringLiteral("6ca8: Actions:\n") + cond + QStringLiteral("MINUS   %1    1 \n").arg(i % 250, 3);
-    }
-    t += QStringLiteral("\nObjects.\n");
-    for (int i = 0; i < 252; ++i)
-        t += QStringLiteral("6e00: Object %1\nObject number %1, a thing of some <INK=3>colour</INK>.\n").arg(i, 3);
-    t += QStringLiteral("\nLocations.\n");
-    for (int i = 0; i < 252; ++i)
-        t += QStringLiteral("6b00: Location %1\n  You are in room %1 of the maze.\n  Passages lead everywhere.\n").arg(i, 3);
-    t += QStringLiteral("Messages.\n");
-    for (int i = 0; i < 256; ++i)
-        t += QStringLiteral("6c00: Message %1\nMessage %1 says something.\n").arg(i, 3);
-    t += QStringLiteral("\n");
-    for (int i = 0; i < 252; ++i) {
-        t += QStringLiteral("6f00: Connections from %1\n").arg(i, 3);
-        for (int e = 0; e < 12; ++e)
-            t += QStringLiteral("    D%1       %2\n").arg(e, 3, 10, QChar(u'0')).arg((i + e + 1) % 252, 3);
-    }
-    for (int i = 0; i < 255; ++i)
-        t += QStringLiteral("7000: Word %1: W%2\n").arg(i, 3).arg(i, 3, 10, QChar(u'0'));
-    t += u'\n';
-    for (int i = 0; i < 252; ++i)
-        t += QStringLiteral("7100: Object %1 is initially in room %2.\n").arg(i, 3).arg(i, 3);
-    for (int i = 0; i < 252; ++i)
-        t += QStringLiteral("7200: Object %1 named W%2\n").arg(i, 3).arg(i, 3, 10, QChar(u'0'));
-    t += QStringLiteral("\nSystem messages.\n----------------\n");
-    for (int i = 0; i < 64; ++i)
-        t += QStringLiteral("ff00: System message %1\n  System text %1.\n").arg(i, 3);
-    t += QStringLiteral("#define GAME_DATA\n");
+}
 
-    m_listing = m_dir.filePath(QStringLiteral("largest.txt"));
-    QFile f(m_listing);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(t.toUtf8());
+void BenchImport::import_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("1x") << 0 << 7;
+    QTest::newRow("16x") << 1 << 5;
 }
 
 void BenchImport::import()
 {
-    std::vector<qint64> ns;
-    for (int run = 0; run < 7; ++run) {
+    QFETCH(int, which);
+    QFETCH(int, runs);
+    std::vector<double> ms;
+    QString imported;
+    for (int run = 0; run < runs; ++run) {
         const QString path = freshAdventure();
         ConnectionPtr cn = Connection::open(path);
         QElapsedTimer t;
         t.start();
-        const ListingImport::Report r = ListingImport::importListing(*cn, m_listing);
-        ns.push_back(t.nsecsElapsed());
+        const ListingImport::Report r = ListingImport::importListing(*cn, m_listings[which]);
+        ms.push_back(t.nsecsElapsed() / 1e6);
         QCOMPARE(r.outcome, ListingImport::Outcome::Imported);
         QVERIFY(r.counts.locations == 252 && r.counts.objects == 252);
         QVERIFY(r.counts.events > 1000 && r.counts.status > 1000);
         cn->Close();
-        m_imported = path;
+        imported = path;
     }
     QVERIFY(m_prompts.shown().isEmpty());
-    m_importMs = medianMs(ns);
+    m_importMs[which] = medianMs(ms);
+    if (which == 0)
+        m_imported = imported;
+
+    // The floor: the result as SQL text, loaded into a fresh file through the C API.
+    const std::string sql = dump(imported);
+    std::vector<double> floor;
+    for (int run = 0; run < runs; ++run) {
+        const QString path = m_dir.filePath(QStringLiteral("dump%1.db").arg(++m_serial));
+        QElapsedTimer t;
+        t.start();
+        {
+            Db db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            db.exec(sql);
+        }
+        floor.push_back(t.nsecsElapsed() / 1e6);
+    }
+    m_floorMs[which] = medianMs(floor);
+}
+
+qint64 BenchImport::importRss(const QString& listing)
+{
+    const QByteArray tool = (QCoreApplication::applicationDirPath() + QStringLiteral("/tw-tool")).toLocal8Bit();
+    const QByteArray in = listing.toLocal8Bit(), out = freshAdventure().toLocal8Bit();
+    char* argv[] = {const_cast<char*>(tool.constData()), const_cast<char*>("import"), const_cast<char*>(in.constData()),
+                    const_cast<char*>(out.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, tool.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+void BenchImport::memory()
+{
+    // What the program holds whatever it imports: tw-tool on a listing of one location.
+    const QString tiny = m_dir.filePath(QStringLiteral("tiny.txt"));
+    QFile f(tiny);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("6b00: Location   0\n  A room.\nMessages.\n");
+    f.close();
+    m_baseRss = importRss(tiny);
+    m_rss = importRss(m_listings[1]);
+    QVERIFY(m_baseRss > 0 && m_rss > 0);
 }
 
 void BenchImport::loadAndBareRead()
 {
-    std::vector<qint64> load, bare;
+    std::vector<double> load, bare;
     for (int run = 0; run < 7; ++run) {
         HeadlessHost host;
         StoryEngine engine(host, EngineSettings::ide());
@@ -131,7 +168,7 @@ void BenchImport::loadAndBareRead()
         t.start();
         engine.Form_Load();
         engine.sessionWork([&] { engine.LoadScrivoGame(m_imported); });
-        load.push_back(t.nsecsElapsed());
+        load.push_back(t.nsecsElapsed() / 1e6);
 
         t.restart();
         ConnectionPtr cn = Connection::open(m_imported);
@@ -144,7 +181,7 @@ void BenchImport::loadAndBareRead()
                     cells += q.value(i).isNull() ? 0 : 1;
         }
         cn->Close();
-        bare.push_back(t.nsecsElapsed());
+        bare.push_back(t.nsecsElapsed() / 1e6);
         QVERIFY(cells > 0);
     }
     m_loadMs = medianMs(load);
@@ -153,9 +190,28 @@ void BenchImport::loadAndBareRead()
 
 void BenchImport::cleanupTestCase()
 {
-    std::printf("import-bench import_ms=%.3f (budget 100) load_ms=%.3f bare_read_ms=%.3f\n", m_importMs, m_loadMs,
-                m_bareMs);
+    // Import within twice what SQLite needs to load its result; memory within twice the
+    // listing beyond what the program holds anyway, give or take a few MB.
+    constexpr double kImportBudget = 2.0, kGrowthBudget = 1.1, kMemoryBudget = 2.0;
+    constexpr double kFixedMb = 4.0;
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        char size[64];
+        std::snprintf(size, sizeof size, " listing_kb=%lld", m_sizes[i] / 1024);
+        ok = report(i == 0 ? "import_1x" : "import_16x", m_importMs[i], m_floorMs[i], kImportBudget, size) && ok;
+    }
+    ok = reportGrowth("import", m_importMs[0], m_importMs[1], double(m_sizes[0]), double(m_sizes[1]), kGrowthBudget)
+         && ok;
+    const double mb = 1024.0 * 1024.0;
+    const double listingMb = m_sizes[1] / mb, grownMb = (m_rss - m_baseRss) / mb;
+    const double ratio = grownMb / listingMb;
+    const bool memoryOk = grownMb <= kMemoryBudget * listingMb + kFixedMb;
+    std::printf("import_16x_rss_mb=%.1f base_rss_mb=%.1f listing_mb=%.1f ratio=%.2f budget=%.2f (+%.0f MB)%s\n",
+                m_rss / mb, m_baseRss / mb, listingMb, ratio, kMemoryBudget, kFixedMb, memoryOk ? "" : "  MISSED");
+    ok = memoryOk && ok;
+    std::printf("engine_load_ms=%.3f bare_read_ms=%.3f\n", m_loadMs, m_bareMs);
     std::fflush(stdout);
+    QVERIFY2(ok, "a figure missed its budget");
 }
 
 QTEST_GUILESS_MAIN(BenchImport)
