@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -147,18 +148,29 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
     }
 
     // One row, under the error box; a row refused after Ignore is listed, never lost silently.
-    auto write = [&](const QString& what, auto&& step) -> bool {
+    // `what` names the row, and is only asked when it is listed.
+    auto write = [&](auto&& what, auto&& step) -> bool {
         const StepRunner::Outcome o = steps.attempt(step);
         if (o == StepRunner::Outcome::Aborted)
             return false;
         if (o == StepRunner::Outcome::Ignored)
-            report.warnings << QStringLiteral("Not imported: %1").arg(what);
+            report.warnings << QStringLiteral("Not imported: %1").arg(what());
         advance();
         return true;
     };
+    // Each table's insert is prepared once, on its first row, and run with every row's values.
+    struct Insert {
+        QString sql;
+        std::optional<QSqlQuery> query;
+    };
+    auto insert = [&](Insert& statement, const QVariantList& values) {
+        if (!statement.query)
+            statement.query = cn.prepare(statement.sql);
+        cn.Execute(*statement.query, values);
+    };
 
     for (const qint32 carry : listing.carryLimits) {
-        if (!write(QStringLiteral("settings row"), [&] {
+        if (!write([] { return QStringLiteral("settings row"); }, [&] {
                 cn.Execute(StandardContent::settingsRowStatement(), StandardContent::settingsRowValues(carry));
             }))
             return report;
@@ -173,70 +185,76 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
         }
         return QStringLiteral("INSERT INTO Locations (%1) VALUES (%2)").arg(cols, marks);
     }();
+    Insert locationInsert{locationSql, {}};
     for (const Listing::Location& loc : listing.locations) {
         QVariantList values{loc.id, loc.text};
         for (qsizetype i = 0; i < Listing::kExitSlots; ++i)
             values << (i < loc.exits.size() ? textOrNull(loc.exits[i]) : QVariant(QMetaType(QMetaType::QString)));
-        if (!write(QStringLiteral("location %1").arg(loc.id), [&] {
-                cn.Execute(locationSql, values);
+        if (!write([&] { return QStringLiteral("location %1").arg(loc.id); }, [&] {
+                insert(locationInsert, values);
                 ++report.counts.locations;
             }))
             return report;
     }
 
+    Insert messageInsert{QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (?, ?)"), {}};
     for (const Listing::Message& m : listing.messages) {
-        if (!write(QStringLiteral("message %1").arg(m.id), [&] {
-                cn.Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (?, ?)"), {m.id, m.text});
+        if (!write([&] { return QStringLiteral("message %1").arg(m.id); }, [&] {
+                insert(messageInsert, {m.id, m.text});
                 ++report.counts.messages;
             }))
             return report;
     }
 
+    Insert wordInsert{QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (?, ?)"), {}};
     for (const Listing::Word& w : std::as_const(words)) {
-        if (!write(QStringLiteral("word %1").arg(w.id), [&] {
-                cn.Execute(QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (?, ?)"), {w.id, w.text});
+        if (!write([&] { return QStringLiteral("word %1").arg(w.id); }, [&] {
+                insert(wordInsert, {w.id, w.text});
             }))
             return report;
     }
 
+    Insert objectInsert{QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc, obj_carried, "
+                                       "obj_worn) VALUES (?, ?, ?, ?, ?, ?)"),
+                        {}};
     for (const Listing::Object& o : listing.objects) {
         // Object words are four characters at most, as the column holds.
         const QString word = o.word.left(Listing::kWordSize);
         const qint32 start = o.startLocation.value_or(Listing::kNotCreated);
-        if (!write(QStringLiteral("object %1").arg(o.id), [&] {
-                cn.Execute(QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc, obj_carried, "
-                                          "obj_worn) VALUES (?, ?, ?, ?, ?, ?)"),
-                           {o.id, o.text, textOrNull(word), start, o.carried, o.worn});
+        if (!write([&] { return QStringLiteral("object %1").arg(o.id); }, [&] {
+                insert(objectInsert, {o.id, o.text, textOrNull(word), start, o.carried, o.worn});
                 ++report.counts.objects;
             }))
             return report;
     }
 
+    Insert systemMessageInsert{QStringLiteral("INSERT INTO SysMsg (sys_id, sys_msg) VALUES (?, ?)"), {}};
     for (const Listing::Message& m : listing.systemMessages) {
-        if (!write(QStringLiteral("system message %1").arg(m.id), [&] {
-                cn.Execute(QStringLiteral("INSERT INTO SysMsg (sys_id, sys_msg) VALUES (?, ?)"), {m.id, m.text});
+        if (!write([&] { return QStringLiteral("system message %1").arg(m.id); }, [&] {
+                insert(systemMessageInsert, {m.id, m.text});
             }))
             return report;
     }
 
+    Insert eventInsert{QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, "
+                                      "evt_word2no) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {}};
     qint32 eventId = 0;
     for (const Listing::Event& e : listing.events) {
         const qint32 id = ++eventId;
-        if (!write(QStringLiteral("event %1 %2").arg(e.word1, e.word2), [&] {
-                cn.Execute(QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, "
-                                          "evt_word2no) VALUES (?, ?, ?, ?, ?, ?)"),
-                           {id, e.word1, e.word2, e.action, e.word1No, e.word2No});
+        if (!write([&] { return QStringLiteral("event %1 %2").arg(e.word1, e.word2); }, [&] {
+                insert(eventInsert, {id, e.word1, e.word2, e.action, e.word1No, e.word2No});
                 ++report.counts.events;
             }))
             return report;
     }
 
+    Insert statusInsert{QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (?, ?, ?)"), {}};
     qint32 statusId = 0;
     for (const Listing::StatusEntry& s : listing.status) {
         const qint32 id = ++statusId;
-        if (!write(QStringLiteral("status entry %1").arg(s.words), [&] {
-                cn.Execute(QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (?, ?, ?)"),
-                           {id, s.words, s.action});
+        if (!write([&] { return QStringLiteral("status entry %1").arg(s.words); }, [&] {
+                insert(statusInsert, {id, s.words, s.action});
                 ++report.counts.status;
             }))
             return report;

@@ -8,12 +8,22 @@
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <string_view>
+
 namespace Listing {
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Whether the line holds the text. Every line is asked this for each kind of part the
+// listing has, so it is a plain search, which for lines this short beats Qt's general one.
+bool has(QStringView line, QStringView text)
+{
+    const std::u16string_view haystack(line.utf16(), size_t(line.size()));
+    return haystack.find(std::u16string_view(text.utf16(), size_t(text.size()))) != std::u16string_view::npos;
+}
 
 // A listing text as it is stored: the markup removed, and never a null string, since an
 // empty text is stored as the empty text and a null one would go to the database as Null.
@@ -346,68 +356,68 @@ private:
     {
         QStringView line = current();
         // The system messages are the listing's last part; what follows them is not read.
-        if (m_systemMessagesRead && line.contains(u"#define")) {
+        if (m_systemMessagesRead && has(line, u"#define")) {
             m_stop = true;
             return;
         }
-        if (line.contains(u"Player can carry"))
+        if (has(line, u"Player can carry"))
             m_r.carryLimits.append(number(cols(line, 24, 26)));
-        if (line.contains(u"Response [Event] table"))
+        if (has(line, u"Response [Event] table"))
             tableHeader(true);
-        if (line.contains(u"Process [Status] table"))
+        if (has(line, u"Process [Status] table"))
             tableHeader(false);
         if ((trimmedBlanks(line).isEmpty() && m_inActions && !m_conditions.isEmpty())
-            || line.contains(u"Objects."))
+            || has(line, u"Objects."))
             storeEntry();
 
         // Each block leaves the line that ended it current, for the rules after it.
-        if (line.contains(u"Location ")) {
+        if (has(line, u"Location ")) {
             readLocations();
             if (atEnd())
                 return;
             line = current();
         }
-        if (line.contains(u"Message ")) {
+        if (has(line, u"Message ")) {
             readMessages();
             if (atEnd())
                 return;
             line = current();
         }
-        if (line.contains(u"Connections from")) {
+        if (has(line, u"Connections from")) {
             readConnections();
             if (atEnd())
                 return;
             line = current();
         }
-        if (line.contains(u": Word")) {
+        if (has(line, u": Word")) {
             readVocabulary();
             if (atEnd())
                 return;
             line = current();
         }
-        if (line.contains(u"is initial")) {
+        if (has(line, u"is initial")) {
             readStartLocations();
             if (atEnd())
                 return;
             line = current();
         }
-        if (line.contains(u"System messages.")) {
+        if (has(line, u"System messages.")) {
             readSystemMessages();
             if (atEnd() || m_stop)
                 return;
             line = current();
         }
-        if (line.contains(u"Object ") && !line.contains(u"named")) {
+        if (has(line, u"Object ") && !has(line, u"named")) {
             readObjectText();
             if (atEnd())
                 return;
             line = current();
         }
-        if (line.contains(u"Object ") && line.contains(u"named"))
+        if (has(line, u"Object ") && has(line, u"named"))
             readObjectWord(line);
 
-        const bool header = line.contains(u"Conditions:");
-        const bool actions = line.contains(u"Actions:");
+        const bool header = has(line, u"Conditions:");
+        const bool actions = has(line, u"Actions:");
         if (!header && !actions && m_inConditions)
             readCondition(line);
         if (header)
@@ -416,7 +426,7 @@ private:
             m_inActions = true;
             m_inConditions = false;
         }
-        if (!actions && m_inActions && !line.contains(u"[Status]"))
+        if (!actions && m_inActions && !has(line, u"[Status]"))
             readAction(line);
     }
 
@@ -444,8 +454,8 @@ private:
         QString text;
         while (next()) {
             const QStringView line = current();
-            const bool end = line.contains(u"Messages.");
-            if (end || line.contains(u"Location ")) {
+            const bool end = has(line, u"Messages.");
+            if (end || has(line, u"Location ")) {
                 storeLocation(id, text, headerLine, end);
                 if (end)
                     return;
@@ -481,8 +491,8 @@ private:
         QString text;
         while (next()) {
             const QStringView line = current();
-            const bool end = line.contains(u"Connections from");
-            if (end || line.contains(u"Message ")) {
+            const bool end = has(line, u"Connections from");
+            if (end || has(line, u"Message ")) {
                 storeMessage(id, text, headerLine, end);
                 if (end)
                     return;
@@ -503,12 +513,12 @@ private:
         int exitCount = 0;
         while (next()) {
             const QStringView line = current();
-            if (line.contains(u"Connections from")) {
+            if (has(line, u"Connections from")) {
                 location = number(cols(line, 24, 26));
                 exitCount = 0;
                 continue;
             }
-            if (line.contains(u"Word   ") || isVocabularyLine(line))
+            if (has(line, u"Word   ") || isVocabularyLine(line))
                 return;
             const QStringView trimmed = trimmedBlanks(line);
             const QStringView word = trimmedBlanks(trimmed.left(4));
@@ -538,7 +548,7 @@ private:
         bool opening = true;
         do {
             const QStringView line = current();
-            if (!opening && (trimmedBlanks(line).isEmpty() || line.contains(u"is init")))
+            if (!opening && (trimmedBlanks(line).isEmpty() || has(line, u"is init")))
                 return;
             opening = false;
             m_r.words.append({number(cols(line, 12, 14)), asciiLower(trimmedBlanks(cols(line, 17, 20)))});
@@ -580,7 +590,7 @@ private:
         readStartLocation(current());
         while (next()) {
             const QStringView line = current();
-            if (trimmedBlanks(line).isEmpty() || line.contains(u"System mess") || line.contains(u"named"))
+            if (trimmedBlanks(line).isEmpty() || has(line, u"System mess") || has(line, u"named"))
                 return;
             readStartLocation(line);
         }
@@ -616,16 +626,16 @@ private:
         };
         do {
             const QStringView line = current();
-            if (line.contains(u": System message")) {
+            if (has(line, u": System message")) {
                 finish(false);
                 open = true;
                 id = number(cols(line, 21, 23));
                 headerLine = m_i;
                 text.clear();
-                if (!line.contains(u"#define"))
+                if (!has(line, u"#define"))
                     continue;
             }
-            if (line.contains(u"#define")) {
+            if (has(line, u"#define")) {
                 finish(true);
                 m_stop = true;
                 return;
@@ -644,7 +654,7 @@ private:
             }
             text += trimmed;
             text += kLineBreak;
-            if (line.contains(u"static char"))
+            if (has(line, u"static char"))
                 finish(false);
         } while (next());
         finish(true);

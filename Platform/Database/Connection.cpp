@@ -155,6 +155,28 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params)
     return q;
 }
 
+QSqlQuery Connection::prepare(const QString& sql)
+{
+    requireOpen();
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q.lastError());
+    return q;
+}
+
+int Connection::Execute(QSqlQuery& prepared, const QVariantList& params)
+{
+    requireOpen();
+    if (statementHook())
+        statementHook()(prepared.lastQuery());
+    for (int i = 0; i < params.size(); ++i)
+        prepared.bindValue(i, bindable(params.at(i)));
+    if (!prepared.exec())
+        fail(prepared.lastError());
+    return prepared.numRowsAffected();
+}
+
 int Connection::Execute(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = run(sql, params);

@@ -46,6 +46,10 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Runs a prepared statement with bound values; the query is active on return.
     QSqlQuery run(const QString& sql, const QVariantList& params = {});
+    // For writes of many rows: a statement prepared once, then run with each row's values by
+    // `Execute(prepared, params)`, which the statement hook sees as each run begins.
+    QSqlQuery prepare(const QString& sql);
+    int Execute(QSqlQuery& prepared, const QVariantList& params);
 
     // A read-only snapshot of any query's rows.
     Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
