@@ -110,8 +110,13 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
         report.outcome = Outcome::NoRecords;
         return report;
     }
-    for (const Listing::Warning& w : listing.warnings)
+    // Each warning moves into the report as it is worded, so that one copy is held at a time.
+    report.warnings.reserve(listing.warnings.size());
+    for (Listing::Warning& w : listing.warnings) {
         report.warnings << QStringLiteral("Line %1: %2").arg(w.line).arg(w.text);
+        w.text = QString();
+    }
+    listing.warnings = {};
 
     // The "any word" entry, which events without a second word use, unless the listing has it.
     QList<Listing::Word> words = listing.words;

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QIODevice>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <string_view>
@@ -716,15 +717,22 @@ private:
         if (m_conditions.isEmpty() && m_actions.isEmpty())
             return;
         const QString action = asciiLower(trimBlanks(m_conditions) + u' ' + trimBlanks(m_actions));
-        const QString word1 = asciiLower(m_word1), word2 = asciiLower(m_word2);
+        const QString word1 = pooled(asciiLower(m_word1)), word2 = pooled(asciiLower(m_word2));
         if (m_inEventTable)
             m_r.events.append({word1, word2, kUnknownWord, kUnknownWord, action});
         if (m_inStatusTable)
-            m_r.status.append({word1 + u' ' + word2, action});
+            m_r.status.append({pooled(word1 + u' ' + word2), action});
         m_conditions.clear();
         m_actions.clear();
         m_inConditions = false;
         m_inActions = false;
+    }
+
+    // Entries use few distinct words: each is held once and shared by every entry that has it.
+    QSet<QString> m_words;
+    QString pooled(const QString& text)
+    {
+        return *m_words.insert(text);
     }
 
     void readEntryHeader(QStringView line)
