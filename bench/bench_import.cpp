@@ -16,8 +16,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -42,7 +42,7 @@ private slots:
 
 private:
     QString freshAdventure();
-    // The largest resident set, in bytes, of tw-tool importing `listing` into a new adventure.
+    // The peak resident set, in bytes, of tw-tool importing `listing` into a new adventure.
     qint64 importRss(const QString& listing);
 
     QTemporaryDir m_dir;
@@ -138,11 +138,29 @@ qint64 BenchImport::importRss(const QString& listing)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
+    // The child's own peak, read from /proc while it runs: its rusage would also count what
+    // this process held when it was started.
+    const QByteArray statusFile = "/proc/" + QByteArray::number(pid) + "/status";
+    qint64 peak = 0;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    for (;;) {
+        QFile f(QString::fromLatin1(statusFile));
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    peak = qMax(peak, line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024);
+            }
+        }
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return -1;
+        usleep(2000);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return qint64(usage.ru_maxrss) * 1024;
+    return peak;
 }
 
 void BenchImport::memory()
@@ -204,10 +222,12 @@ void BenchImport::cleanupTestCase()
          && ok;
     const double mb = 1024.0 * 1024.0;
     const double listingMb = m_sizes[1] / mb, grownMb = (m_rss - m_baseRss) / mb;
-    const double ratio = grownMb / listingMb;
-    const bool memoryOk = grownMb <= kMemoryBudget * listingMb + kFixedMb;
-    std::printf("import_16x_rss_mb=%.1f base_rss_mb=%.1f listing_mb=%.1f ratio=%.2f budget=%.2f (+%.0f MB)%s\n",
-                m_rss / mb, m_baseRss / mb, listingMb, ratio, kMemoryBudget, kFixedMb, memoryOk ? "" : "  MISSED");
+    const double budgetMb = kMemoryBudget * listingMb + kFixedMb;
+    const bool memoryOk = grownMb <= budgetMb;
+    std::printf("import_16x_rss_mb=%.1f base_rss_mb=%.1f grown_mb=%.1f listing_mb=%.1f grown_per_listing=%.2f "
+                "budget_mb=%.1f (%.0f x listing + %.0f MB)%s\n",
+                m_rss / mb, m_baseRss / mb, grownMb, listingMb, grownMb / listingMb, budgetMb, kMemoryBudget, kFixedMb,
+                memoryOk ? "" : "  MISSED");
     ok = memoryOk && ok;
     std::printf("engine_load_ms=%.3f bare_read_ms=%.3f\n", m_loadMs, m_bareMs);
     std::fflush(stdout);

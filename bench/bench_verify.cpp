@@ -58,11 +58,13 @@ static qint64 setBasedChecks(const QString& path)
             "SELECT obj_id, obj_startloc FROM Objects WHERE obj_startloc NOT IN (252, 253, 254) AND obj_startloc "
             "NOT IN (SELECT loc_id FROM Locations WHERE loc_id IS NOT NULL) ORDER BY obj_id",
             count);
+    // One scan of the events, both words of a row checked against the vocabulary's set.
     eachRow(db.get(),
-            "SELECT evt_id, w FROM (SELECT evt_id, 1 AS col, evt_word1 AS w FROM Events UNION ALL "
-            "SELECT evt_id, 2, evt_word2 FROM Events) WHERE w <> '' AND lower(w) NOT IN "
-            "(SELECT lower(wrd_text) FROM Words WHERE wrd_text IS NOT NULL) ORDER BY evt_id, col",
-            count);
+            "SELECT evt_id, evt_word1, evt_word2, m1, m2 FROM (SELECT evt_id, evt_word1, evt_word2, "
+            "evt_word1 <> '' AND lower(evt_word1) NOT IN (SELECT lower(wrd_text) FROM Words WHERE wrd_text IS NOT "
+            "NULL) AS m1, evt_word2 <> '' AND lower(evt_word2) NOT IN (SELECT lower(wrd_text) FROM Words WHERE "
+            "wrd_text IS NOT NULL) AS m2 FROM Events) WHERE m1 OR m2 ORDER BY evt_id",
+            [&](const std::vector<std::string>& c) { findings += (c[3] == "1") + (c[4] == "1"); });
     eachRow(db.get(),
             "SELECT coalesce(sys_advname, '') = '', sys_startlocation IS NULL OR (EXISTS (SELECT 1 FROM Locations) "
             "AND NOT EXISTS (SELECT 1 FROM Locations WHERE loc_id = sys_startlocation)), "
