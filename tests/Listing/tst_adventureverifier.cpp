@@ -74,6 +74,22 @@ private slots:
         QCOMPARE(prompts.shown().size(), 0);
     }
 
+    // Words are matched as SQLite's lower() matches them: A to Z fold, other letters do not.
+    void wordsFoldOnlyAToZ()
+    {
+        ConnectionPtr cn = adventure({
+            QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (200, '\u00C4RM')"),
+            QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (1, 'one', '\u00C4rm', 252)"),
+            QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (2, 'two', '\u00E4rm', 252)"),
+        });
+        ScriptedPrompts prompts;
+        qint32 n = -1;
+        const QString log = run(*cn, {}, &n);
+        QCOMPARE(n, 1);
+        QVERIFY(log.contains(QStringLiteral("[Objects] - Object [2] - defined vocab word [\u00E4rm] does not exist")));
+        QVERIFY(!log.contains(QStringLiteral("Object [1]")));
+    }
+
     void secondRunAppends()
     {
         ConnectionPtr cn = adventure({});

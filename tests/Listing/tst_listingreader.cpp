@@ -3,6 +3,7 @@
 
 #include "Listing/ListingReader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QtTest>
 
@@ -531,6 +532,49 @@ private slots:
         QCOMPARE(readListing(latin1).objects.value(0).text, QStringLiteral("A \u00A35 lamp"));
         const QByteArray utf8("\xEF\xBB\xBF" "6e00: Object   1\nA \xC2\xA3" "5 lamp\n");
         QCOMPARE(readListing(utf8).objects.value(0).text, QStringLiteral("A \u00A35 lamp"));
+    }
+
+    // A listing read from a device, a block at a time, reads as its whole text does: lines
+    // that cross a block, a CR LF split between two blocks, every kind of line end.
+    void deviceReadsAsText_data()
+    {
+        QTest::addColumn<QString>("lineEnd");
+        QTest::newRow("LF") << QStringLiteral("\n");
+        QTest::newRow("CR LF") << QStringLiteral("\r\n");
+        QTest::newRow("CR") << QStringLiteral("\r");
+    }
+    void deviceReadsAsText()
+    {
+        QFETCH(QString, lineEnd);
+        QStringList list;
+        // The second line's end starts at the last byte of the first 64 KB block.
+        const QString first = QStringLiteral("6b00: Location   1");
+        list << first << QString(65535 - first.size() - lineEnd.size(), u'x') << QStringLiteral("Messages.");
+        for (int i = 0; i < 3000; ++i)
+            list << QStringLiteral("6c00: Message %1").arg(i % 256, 3) << QStringLiteral("Text \u00e9 %1").arg(i);
+        const QString text = list.join(lineEnd) + lineEnd;
+        const Result whole = read(text);
+        QByteArray bytes = text.toUtf8();
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const Result streamed = readListing(device);
+        QCOMPARE(streamed.lineCount, whole.lineCount);
+        QCOMPARE(streamed.locations.value(0).text, whole.locations.value(0).text);
+        QCOMPARE(streamed.messages.size(), whole.messages.size());
+        QCOMPARE(streamed.messages.value(255).text, whole.messages.value(255).text);
+        QCOMPARE(warnings(streamed), warnings(whole));
+    }
+
+    // One byte that is not UTF-8, even past the part that is read, makes the whole listing
+    // Latin-1; the lines after the end still count.
+    void lateLatin1()
+    {
+        QByteArray listing("6e00: Object   1\nA \xC3\xA9 lamp\nSystem messages.\n----\n"
+                           "ff00: System message   0\n  Hi.\n#define GAME\n\xE9\n");
+        const Result r = readListing(listing);
+        QCOMPARE(r.objects.value(0).text, QStringLiteral("A \u00C3\u00A9 lamp"));
+        QCOMPARE(r.lineCount, 8);
+        QCOMPARE(r.systemMessages.value(0).text, QStringLiteral("Hi."));
     }
 };
 

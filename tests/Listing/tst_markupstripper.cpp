@@ -55,6 +55,27 @@ private slots:
         QCOMPARE(ConvertZXML(text), expected);
     }
 
+    // Markup that a removal joins is read as the steps in their order read it.
+    void joins_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("escape joined by a code") << "&a<INK1>mp;" << "&";
+        QTest::newRow("INK joined by a TAB") << "<IN<TAB3>K2>x" << "x";
+        QTest::newRow("PAPER joined by an INK stays") << "<PAP<INK2>ER1>" << "<PAPER1>";
+        QTest::newRow("percent code joined by a later hexadecimal one stays") << "%1%ab;2;" << "%12;";
+        QTest::newRow("attribute tag joined by a code stays") << "<FLA%7;SH>" << "<FLASH>";
+        QTest::newRow("long value joined by a later step stays")
+            << "<INK=" + QString(40, u'1') + "<TAB1>>" << "<INK=" + QString(40, u'1') + ">";
+        QTest::newRow("long value joined by an earlier step goes") << "<INK=" + QString(40, u'1') + "<BLINK>>" << QString();
+    }
+    void joins()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ConvertZXML(text), expected);
+    }
+
     // Every n from 0 to 500 is its own step, whatever order the text holds them in.
     void everyNumberedForm()
     {
