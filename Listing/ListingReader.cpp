@@ -243,9 +243,11 @@ private:
             m_buffer.remove(0, m_at);
             m_at = 0;
         }
+        // A block, or what is left when that is less: a short listing takes a short buffer.
+        const qsizetype block = qsizetype(qBound<qint64>(1, m_device.bytesAvailable(), kBlock));
         const qsizetype had = m_buffer.size();
-        m_buffer.resize(had + kBlock);
-        const qint64 got = m_device.read(m_buffer.data() + had, kBlock);
+        m_buffer.resize(had + block);
+        const qint64 got = m_device.read(m_buffer.data() + had, block);
         m_buffer.resize(had + qMax<qint64>(got, 0));
         if (got <= 0)
             m_eof = true;
