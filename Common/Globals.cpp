@@ -2,23 +2,6 @@
 
 #include "Platform/Prompts.h"
 
-#include <QCoreApplication>
-
-ConnectionPtr cnAdventure;
-
-namespace {
-// The shared connection must close while the application still exists: the database driver
-// is gone by the time static objects are destroyed.
-void releaseSharedConnection()
-{
-    cnAdventure.reset();
-}
-void registerRelease()
-{
-    qAddPostRoutine(releaseSharedConnection);
-}
-} // namespace
-Q_COREAPP_STARTUP_FUNCTION(registerRelease)
 QString sSavedGameChoice;
 bool bSavedGameChosen = false;
 

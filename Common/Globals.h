@@ -1,8 +1,6 @@
 #pragma once
 // The program-wide error box and text helpers, shared by both programs.
 
-#include "Platform/Database/Connection.h"
-
 #include <QString>
 
 // Shows "Error: [number]  description  [procedure]" with Abort, Retry and Ignore
@@ -12,9 +10,6 @@ short ShowError(const qint32& number, const QString& description, const QString&
 // Replaces every occurrence of `find` in `text`, left to right in one pass; an inserted
 // replacement is never searched again. An empty `find` leaves the text as it is.
 QString ReplaceString(QString text, const QString& find, const QString& replacement, const bool& matchCase);
-
-// The connection to the open adventure, shared by the windows that work on it.
-extern ConnectionPtr cnAdventure;
 
 // The saved-game chooser's answer: "" while none has come, "Cancel", or the chosen name.
 extern QString sSavedGameChoice;

@@ -2,7 +2,6 @@
 
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureSchema.h"
-#include "Common/Globals.h"
 #include "Common/Format/StandardContent.h"
 #include "Common/StepRunner.h"
 #include "Platform/Prompts.h"
@@ -24,8 +23,9 @@ void AdventureDatabase::CreateNewMDB(const QString& sFile, short iEngineType,
                             QStringLiteral("New Adventure"));
             return;
         }
-        const bool isOpenOne = bConnectionOpen && !sAdventureFile.isEmpty()
-            && QFileInfo(sFile).canonicalFilePath() == QFileInfo(sAdventureFile).canonicalFilePath();
+        const QString& open = m_adventure.sAdventureFile;
+        const bool isOpenOne = m_adventure.isOpen() && !open.isEmpty()
+            && QFileInfo(sFile).canonicalFilePath() == QFileInfo(open).canonicalFilePath();
         // Deleting either succeeds or ends the creation; only Retry tries again.
         StepRunner steps(QStringLiteral("CreateNewMDB"));
         const auto removed = steps.attempt([&] {
@@ -52,12 +52,7 @@ void AdventureDatabase::CreateNewMDB(const QString& sFile, short iEngineType,
         bCancelled = true;
         return;
     }
-    if (bConnectionOpen && cnAdventure)
-        cnAdventure->Close();
-    cnAdventure = cn;
-    bConnectionOpen = true;
-    sAdventureFile = sFile;
-    sConnect = AdventureFile::openText(sFile);
+    m_adventure.open(cn, sFile);
 }
 
 void AdventureDatabase::LoadStandardContent(Connection& cn)

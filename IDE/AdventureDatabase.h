@@ -1,8 +1,9 @@
 #pragma once
 // The main window's side of the adventure database: its questions around making a new
-// adventure, and the members that name the open adventure. The file format itself (tables,
-// standard content) is Common's.
+// adventure, which then becomes the open one. The file format itself (tables, standard
+// content) is Common's.
 
+#include "IDE/OpenAdventure.h"
 #include "Platform/Database/Connection.h"
 
 #include <QString>
@@ -10,17 +11,13 @@
 
 class AdventureDatabase {
 public:
-    // Full path of the open adventure; "" while none is open.
-    QString sAdventureFile;
-    // The connection text of the open adventure (it carries no password).
-    QString sConnect;
-    // The main window has an open connection in cnAdventure.
-    bool bConnectionOpen = false;
+    explicit AdventureDatabase(OpenAdventure& adventure) : m_adventure(adventure) {}
+
     // The current creation or import does not go ahead.
     bool bCancelled = false;
 
-    // Makes a new, empty adventure at sFile and opens it in cnAdventure. On success the new
-    // file holds the eleven tables and sAdventureFile and sConnect name it. When the user
+    // Makes a new, empty adventure at sFile and makes it the open adventure. On success the new
+    // file holds the eleven tables and the open adventure names it. When the user
     // declines to overwrite, or anything fails, bCancelled is set and the previously open
     // adventure stays open and untouched.
     // `fill`, when given, writes the first rows inside the same transaction; the new file
@@ -30,4 +27,7 @@ public:
     // The standard content of a new adventure, for CreateNewMDB's `fill`; an abort sets
     // bCancelled and leaves the rest unwritten. Does nothing once bCancelled is set.
     void LoadStandardContent(Connection& cn);
+
+private:
+    OpenAdventure& m_adventure;
 };

@@ -35,7 +35,8 @@ public:
     QString Key;
 
     // Opens the row on which `rs` stands; `rs` is the grid's recordset and is neither moved nor
-    // closed: the editor works on a clone of it and keeps the row's bookmark.
+    // closed: the editor works on a clone of it and keeps the row's bookmark. `cn` is the
+    // connection of the open adventure; the editor reads and writes through it alone.
     virtual void EditRecord(ConnectionPtr& cn, Recordset& rs) = 0;
     // Opens an empty editor for a new row of the kind's table.
     virtual void NewRecord(ConnectionPtr& cn, Recordset& rs) = 0;

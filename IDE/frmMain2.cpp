@@ -1,7 +1,6 @@
 #include "IDE/frmMain2.h"
 
 #include "Common/Format/AdventureFile.h"
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Ui/frmRun.h"
@@ -107,7 +106,7 @@ frmMain2::~frmMain2()
 
 bool frmMain2::adventureOpen() const
 {
-    return !trimBlanks(m_db.sAdventureFile).isEmpty();
+    return !trimBlanks(m_adventure.sAdventureFile).isEmpty();
 }
 
 frmRun* frmMain2::storyWindow() const
@@ -513,7 +512,8 @@ void frmMain2::bindGrid(const RecordKind& kind, GridBinding binding)
     }
     if (kind.table.isEmpty())
         return;
-    if (!cnAdventure || !cnAdventure->isOpen())
+    const ConnectionPtr& cn = m_adventure.connection();
+    if (!m_adventure.isOpen())
         throw VbError::objectClosed();
     QStringList columns;
     if (rsGrid.isOpen() && rsGrid.table() == kind.table) {
@@ -521,14 +521,14 @@ void frmMain2::bindGrid(const RecordKind& kind, GridBinding binding)
             columns << rsGrid.fieldName(i);
     } else if (!kind.hiddenColumns.isEmpty()) {
         const Recordset shape =
-            cnAdventure->OpenRecordset(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Connection::quoted(kind.table)));
+            cn->OpenRecordset(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Connection::quoted(kind.table)));
         for (int i = 0; i < shape.fieldCount(); ++i)
             if (!kind.hiddenColumns.contains(shape.fieldName(i)))
                 columns << shape.fieldName(i);
     }
     // A recordset of its own: the editors' clones share the rows of the old one, and their
     // positions must not shift under them.
-    rsGrid = cnAdventure->OpenTable(kind.table, {}, {}, columns);
+    rsGrid = cn->OpenTable(kind.table, {}, {}, columns);
     // The sort proxy and the header's indicator keep their column across the model's reset.
     m_gridModel->setRecordset(rsGrid, kind.captions);
     grdMain->resizeColumnsToContents();
@@ -746,7 +746,7 @@ void frmMain2::mnuAbout_Click()
 void frmMain2::mnuRunAdventure_Click()
 {
     // Letting messages run below could start this command again before it is done.
-    if (m_running || m_db.sAdventureFile.isEmpty())
+    if (m_running || m_adventure.sAdventureFile.isEmpty())
         return;
     m_running = true;
     StepRunner(QStringLiteral("mnuRunAdventure_Click")).run([&] {
@@ -768,7 +768,7 @@ void frmMain2::mnuRunAdventure_Click()
         // A story window in the middle of a turn only comes forward: loading under a running
         // turn would pull the world from under it.
         if (m_run && !m_run->engine().turnRunning())
-            m_run->LoadScrivoGame(m_db.sAdventureFile);
+            m_run->LoadScrivoGame(m_adventure.sAdventureFile);
     });
     m_running = false;
 }
@@ -783,7 +783,7 @@ void frmMain2::mnuVerify_Click()
             return;
         m_verifier = verifier->window();
         m_verifier->show();
-        verifier->VerifyAdventure(cnAdventure, m_db.sAdventureFile);
+        verifier->VerifyAdventure(m_adventure.connection(), m_adventure.sAdventureFile);
     });
 }
 
@@ -818,7 +818,7 @@ void frmMain2::enableAdventureCommands()
 bool frmMain2::LoadAdventureDatabase()
 {
     StepRunner steps(QStringLiteral("LoadAdventureDatabase"));
-    const QString path = m_db.sAdventureFile;
+    const QString path = m_adventure.sAdventureFile;
     // The new file opens on a connection of its own; only when it is open and its password
     // given does it replace the adventure that is open now.
     ConnectionPtr cn;
@@ -832,7 +832,7 @@ bool frmMain2::LoadAdventureDatabase()
         != StepRunner::Outcome::Done) {
         if (cn)
             cn->Close();
-        keepOpenAdventure();
+        m_adventure.keepNamingOpenOne();
         return false;
     }
     if (!password.isEmpty()) {
@@ -844,28 +844,20 @@ bool frmMain2::LoadAdventureDatabase()
             Prompts::msgBox(QStringLiteral("Invalid Password"), Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation,
                             QStringLiteral("Invalid Password"));
             cn->Close();
-            keepOpenAdventure();
+            m_adventure.keepNamingOpenOne();
             ProgramEnd::endProgram();
             return false;
         }
     }
 
-    cnAdventure = cn;
-    m_db.bConnectionOpen = true;
-    m_db.sConnect = AdventureFile::openText(path);
+    m_adventure.open(cn, path);
     showAdventure();
     return true;
 }
 
-void frmMain2::keepOpenAdventure()
-{
-    // Nothing was opened: the window goes on naming the adventure that is still open.
-    m_db.sAdventureFile = (m_db.bConnectionOpen && cnAdventure && cnAdventure->isOpen()) ? cnAdventure->path() : QString();
-}
-
 void frmMain2::showAdventure()
 {
-    setWindowTitle(QStringLiteral("Taleweave IDE - ") + m_db.sAdventureFile);
+    setWindowTitle(QStringLiteral("Taleweave IDE - ") + m_adventure.sAdventureFile);
     imgCat->setPixmap(Icons::kind(1));
     lblfront->setText(recordKind(1).nodeText);
     LoadTree(1);

@@ -44,6 +44,8 @@ public:
     ~frmMain2() override;
 
     AdventureDatabase& database() { return m_db; }
+    // The adventure open in this window.
+    OpenAdventure& adventure() { return m_adventure; }
 
     // ---- Recent files (RecentFiles) and stored settings ----
     void AddRecent(const QVariant& sAddName, bool bAllowSame, short& iMRUPos)
@@ -60,7 +62,7 @@ public:
     QAction* mruItem(int slot) const { return m_recent.item(slot); }
 
     // ---- Opening adventures ----
-    // Opens the adventure named by sAdventureFile; false (the previous one still open) when it
+    // Opens the adventure named by adventure().sAdventureFile; false (the previous one still open) when it
     // could not be opened.
     bool LoadAdventureDatabase();
 
@@ -172,7 +174,6 @@ private:
     void selectNode(QTreeWidgetItem* node);
     // Shows the open adventure: caption, the Locations header, grid and tree node.
     void showAdventure();
-    void keepOpenAdventure();
     bool askToQuit();
     bool adventureOpen() const;
     // The one place the grid is bound: rsGrid, the model and the sort state. A fresh binding
@@ -234,7 +235,8 @@ private:
     // The tree's current node when the mouse was last pressed on it.
     QTreeWidgetItem* m_currentAtPress = nullptr;
 
-    AdventureDatabase m_db;
+    OpenAdventure m_adventure;
+    AdventureDatabase m_db{m_adventure};
     QPointer<frmRun> m_run;
     QList<QPointer<frmRun>> m_retiredRuns;
     QPointer<frmAbout> m_about;

@@ -1,7 +1,6 @@
 #include "IDE/frmMain2.h"
 
 #include "Common/Format/AdventureFile.h"
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Ui/frmRun.h"
@@ -69,7 +68,7 @@ void frmMain2::mnuNewAdventure_Click()
     // The new adventure's Locations, with the tree and header on them too: a grid of one kind
     // under the header of another would hand the wrong rows to the record commands.
     showAdventure();
-    AddRecent(m_db.sAdventureFile, false, iNextMRU);
+    AddRecent(m_adventure.sAdventureFile, false, iNextMRU);
 }
 
 void frmMain2::mnuLoadAdventure_Click()
@@ -79,12 +78,12 @@ void frmMain2::mnuLoadAdventure_Click()
                                  QStringLiteral("Taleweave Adventures (*.sk)"));
     if (!file || !releaseAdventureWindows())
         return;
-    m_db.sAdventureFile = *file;
+    m_adventure.sAdventureFile = *file;
     // A file that fails to open changes nothing: not the open adventure, the recent files,
     // nor the commands.
     if (!LoadAdventureDatabase())
         return;
-    AddRecent(m_db.sAdventureFile, false, iNextMRU);
+    AddRecent(m_adventure.sAdventureFile, false, iNextMRU);
     enableAdventureCommands();
 }
 
@@ -94,7 +93,7 @@ void frmMain2::mnuImport_Click()
     if (!tools.makeImporter)
         return;
     bool createFirst = true;
-    if (trimBlanks(m_db.sAdventureFile).isEmpty()) {
+    if (trimBlanks(m_adventure.sAdventureFile).isEmpty()) {
         Prompts::msgBox(QStringLiteral("No Adventure file is loaded, I will now create a blank Adventure file"),
                         Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("New Adventure"));
     } else {
@@ -131,17 +130,13 @@ void frmMain2::mnuImport_Click()
         return;
     steps.run([&] {
         importer->window()->show();
-        importer->Import(cnAdventure, *listing);
+        importer->Import(m_adventure.connection(), *listing);
     });
-    m_db.sConnect = AdventureFile::openText(m_db.sAdventureFile);
-    if (m_db.bConnectionOpen && cnAdventure)
-        cnAdventure->Close();
+    // The import wrote on a connection of its own: the window reads the file afresh.
+    m_adventure.close();
     delete importer;
     enableAdventureCommands();
-    steps.run([&] {
-        cnAdventure = AdventureFile::open(m_db.sAdventureFile);
-        m_db.bConnectionOpen = true;
-    });
+    steps.run([&] { m_adventure.reopen(); });
     // The grid reads the imported rows through the new connection.
     steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
 }

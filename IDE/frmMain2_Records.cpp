@@ -1,6 +1,5 @@
 #include "IDE/frmMain2.h"
 
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "IDE/RecordEditor.h"
 #include "IDE/RecordKinds.h"
@@ -164,9 +163,9 @@ void frmMain2::ShowRecord(bool bNew)
     const bool handed = StepRunner::quietly("a record not handed over leaves its window unshown; see below", [&] {
         if (bookmark) {
             rsGrid.setBookmark(*bookmark);
-            editor->EditRecord(cnAdventure, rsGrid);
+            editor->EditRecord(m_adventure.connection(), rsGrid);
         } else {
-            editor->NewRecord(cnAdventure, rsGrid);
+            editor->NewRecord(m_adventure.connection(), rsGrid);
         }
     });
     // A window that never came up would stand for its kind unseen, and every later New or Edit
@@ -246,13 +245,14 @@ void frmMain2::mnuDelRecord_Click()
     const std::optional<qint64> before = currentBookmark(*this);
     // All the chosen rows go, or none of them.
     if (!steps.run([&] {
-            if (!cnAdventure || !cnAdventure->isOpen())
+            if (!m_adventure.isOpen())
                 throw VbError::objectClosed();
+            Connection& cn = *m_adventure.connection();
             const QString sql =
                 QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Connection::quoted(kind->table));
-            Transaction t(*cnAdventure);
+            Transaction t(cn);
             for (qint64 rowid : rows)
-                cnAdventure->Execute(sql, {rowid});
+                cn.Execute(sql, {rowid});
             t.commit();
         }))
         return;

@@ -106,7 +106,7 @@ void frmMain2::openRecent(QAction* item, const QString& procedure)
     const QString path = item->data().toString();
     if (path.isEmpty() || !releaseAdventureWindows())
         return;
-    m_db.sAdventureFile = path;
+    m_adventure.sAdventureFile = path;
     // A file that did not open leaves the open adventure and the commands as they were.
     if (!LoadAdventureDatabase())
         return;

@@ -1,6 +1,5 @@
 #include "IDE/Editors/ActionPicker.h"
 
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Numbers.h"
@@ -44,7 +43,7 @@ void ActionPicker::fitText(QLabel* label)
 }
 
 ActionPicker::ActionPicker(EditorFrame& editor, const QString& tipLabelName, const QRect& tipLabelTwips)
-    : QObject(&editor)
+    : QObject(&editor), m_editor(editor)
 {
     cmbAction = new QComboBox(&editor);
     cmbAction->setObjectName(QStringLiteral("cmbAction"));
@@ -168,7 +167,7 @@ void ActionPicker::cmdTip_Click()
         return;
     if (s.isEmpty())
         return;
-    steps.run([&] { FindTip(s, cnAdventure); });
+    steps.run([&] { FindTip(s, m_editor.connection()); });
 }
 
 void ActionPicker::FindTip(const QString& s, const ConnectionPtr& cn)

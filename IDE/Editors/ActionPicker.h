@@ -57,4 +57,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    EditorFrame& m_editor;
 };

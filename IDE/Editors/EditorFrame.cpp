@@ -1,6 +1,5 @@
 #include "IDE/Editors/EditorFrame.h"
 
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "IDE/Icons.h"
 #include "Platform/Prompts.h"
@@ -240,8 +239,7 @@ void EditorFrame::EditRecord(ConnectionPtr& cn, Recordset& rs)
 {
     const Prompts::OwnerScope boxes(this);
     StepRunner steps(QStringLiteral("EditRecord"));
-    if (m_traits.connectionOnEdit)
-        steps.run([&] { cnAdventure = cn; });
+    m_cn = cn;
     steps.run([&] { rsRecord = rs.Clone(); });
     steps.run([&] {
         vBookmark = rs.Bookmark();
@@ -267,8 +265,7 @@ void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
         abandon();
         return;
     }
-    if (m_traits.connectionOnNew)
-        StepRunner::quietly("copying a connection handle does not fail", [&] { cnAdventure = cn; });
+    m_cn = cn;
     // A new record starts from an empty window: a step that fails leaves its part as it was.
     StepRunner::quietly("without the rows, the save reports that", [&] { rsRecord = rs.Clone(); });
     bNewRecord = true;

@@ -31,8 +31,6 @@ public:
         QString editCaption;       // followed by the identifying column while editing
         QString newCaption;        // empty: the editor makes no new rows
         QString idColumn;          // the column the edit caption names
-        bool connectionOnEdit = false; // cnAdventure takes the connection handed to EditRecord
-        bool connectionOnNew = false;  // ... to NewRecord
         bool nullIsError = false;  // a column without a value goes to the error box while filling
         int dirtyEntries = 3;      // entries of bDirty
         QSize twips;               // the window's size
@@ -46,6 +44,8 @@ public:
     QWidget* window() override { return this; }
     void EditRecord(ConnectionPtr& cn, Recordset& rs) override;
     void NewRecord(ConnectionPtr& cn, Recordset& rs) override;
+    // The connection handed to EditRecord or NewRecord: the one the editor reads and writes.
+    const ConnectionPtr& connection() const { return m_cn; }
 
     void cmdOK_Click();
     void cmdCancel_Click();
@@ -135,4 +135,5 @@ private:
 
     Traits m_traits;
     EditorHost& m_host;
+    ConnectionPtr m_cn;
 };

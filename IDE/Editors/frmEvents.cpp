@@ -1,6 +1,5 @@
 #include "IDE/Editors/frmEvents.h"
 
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "IDE/Editors/ActionPicker.h"
@@ -25,8 +24,6 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Events - ");
     t.newCaption = QStringLiteral("Events - New Event");
     t.idColumn = QStringLiteral("evt_id");
-    t.connectionOnEdit = true;
-    t.connectionOnNew = true;
     t.twips = QSize(8310, 6420);
     return t;
 }
@@ -113,7 +110,7 @@ void frmEvents::FillVocab(const ConnectionPtr& cn)
 
 void frmEvents::fillFields(StepRunner& steps)
 {
-    steps.run([&] { FillVocab(cnAdventure); });
+    steps.run([&] { FillVocab(connection()); });
     steps.run([&] { picker->FillActions(); });
     // Passed over without a message: a column without a value leaves its control empty.
     StepRunner::quietly("a number that cannot be read leaves its box empty", [&] { fillField(0, QStringLiteral("evt_id")); });
@@ -147,14 +144,14 @@ void frmEvents::editing()
 
 void frmEvents::creating()
 {
-    FillVocab(cnAdventure);
+    FillVocab(connection());
     picker->FillActions();
 }
 
 bool frmEvents::checkWord(QComboBox* combo)
 {
     const QString word = combo->currentText();
-    const std::optional<qint32> id = VocabLookup::GetWordID(word, cnAdventure);
+    const std::optional<qint32> id = VocabLookup::GetWordID(word, connection());
     if (!id)
         return false;
     if (*id != VocabLookup::Missing)
@@ -165,7 +162,7 @@ bool frmEvents::checkWord(QComboBox* combo)
                         Prompts::Buttons::YesNo, Prompts::Icon::Information, QStringLiteral("Error"), 1)
         != Prompts::Yes)
         return false;
-    const VocabLookup::Outcome outcome = VocabLookup::CheckandUpdateVocab(cnAdventure, word).outcome;
+    const VocabLookup::Outcome outcome = VocabLookup::CheckandUpdateVocab(connection(), word).outcome;
     return outcome == VocabLookup::Outcome::Added || outcome == VocabLookup::Outcome::Found;
 }
 
@@ -195,10 +192,10 @@ bool frmEvents::checkFields()
         return false;
     }
     // Looked up after any addition, so that an added word is stored with its new number.
-    const std::optional<qint32> word1 = VocabLookup::GetWordID(cmbWord1->currentText(), cnAdventure);
+    const std::optional<qint32> word1 = VocabLookup::GetWordID(cmbWord1->currentText(), connection());
     if (!word1)
         return false;
-    const std::optional<qint32> word2 = VocabLookup::GetWordID(cmbWord2->currentText(), cnAdventure);
+    const std::optional<qint32> word2 = VocabLookup::GetWordID(cmbWord2->currentText(), connection());
     if (!word2)
         return false;
     m_word1no = *word1;

@@ -1,6 +1,5 @@
 #include "IDE/Editors/frmLocations.h"
 
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Numbers.h"
@@ -25,8 +24,6 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Locations - ");
     t.newCaption = QStringLiteral("Locations - New Location");
     t.idColumn = QStringLiteral("loc_id");
-    t.connectionOnEdit = true;
-    t.connectionOnNew = true;
     t.dirtyEntries = 12;
     t.twips = QSize(7710, 5880);
     // A description runs over several lines: Enter types the line break here.
@@ -155,8 +152,8 @@ void frmLocations::fillFields(StepRunner& steps)
 {
     if (!steps.run([&] { fillField(0, QStringLiteral("loc_id")); }))
         return;
-    FillLocations(cnAdventure);
-    FillObjects(cnAdventure);
+    FillLocations(connection());
+    FillObjects(connection());
     // From here on a failing step is passed over without a message: a column without a value
     // leaves its controls empty.
     StepRunner::quietly("a description that cannot be read leaves its box empty",
@@ -181,7 +178,7 @@ void frmLocations::editing()
 
 void frmLocations::creating()
 {
-    FillLocations(cnAdventure);
+    FillLocations(connection());
     lstObjects->hide();
     lblField[2]->hide();
 }

@@ -18,7 +18,6 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Messages - ");
     t.newCaption = QStringLiteral("Messages - New Message");
     t.idColumn = QStringLiteral("msg_id");
-    t.connectionOnNew = true;
     t.dirtyEntries = 3;
     t.twips = QSize(7710, 4095);
     return t;

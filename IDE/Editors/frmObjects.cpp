@@ -1,6 +1,5 @@
 #include "IDE/Editors/frmObjects.h"
 
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Numbers.h"
@@ -29,8 +28,6 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Objects - ");
     t.newCaption = QStringLiteral("Objects - New Object");
     t.idColumn = QStringLiteral("obj_desc");
-    t.connectionOnEdit = true;
-    t.connectionOnNew = true;
     t.dirtyEntries = 5;
     t.twips = QSize(7710, 4095);
     return t;
@@ -140,7 +137,7 @@ void frmObjects::FillVocab(const ConnectionPtr& cn)
 
 void frmObjects::fillFields(StepRunner& steps)
 {
-    FillVocab(cnAdventure);
+    FillVocab(connection());
     if (!steps.run([&] { fillField(0, QStringLiteral("obj_id")); }) || !steps.run([&] { fillField(1, QStringLiteral("obj_desc")); }))
         return;
     if (!steps.run([&] {
@@ -171,7 +168,7 @@ void frmObjects::editing()
 
 void frmObjects::creating()
 {
-    FillVocab(cnAdventure);
+    FillVocab(connection());
 }
 
 void frmObjects::chkCarried_Click()
@@ -295,7 +292,7 @@ bool frmObjects::afterStore(StepRunner& steps)
                                Prompts::Buttons::YesNo, Prompts::Icon::Question, QStringLiteral("Objects"), 1)
             == Prompts::Yes;
     };
-    bool done = VocabLookup::CheckandUpdateVocab(cnAdventure, cmbWord->currentText(), ask).outcome
+    bool done = VocabLookup::CheckandUpdateVocab(connection(), cmbWord->currentText(), ask).outcome
         != VocabLookup::Outcome::Error;
     if (done && m_eventsOwed) {
         done = addEvents(steps);
@@ -308,13 +305,13 @@ bool frmObjects::afterStore(StepRunner& steps)
 bool frmObjects::addEvents(StepRunner& steps)
 {
     const QString noun = word();
-    const std::optional<qint32> get = VocabLookup::GetWordID(QStringLiteral("get"), cnAdventure);
+    const std::optional<qint32> get = VocabLookup::GetWordID(QStringLiteral("get"), connection());
     if (!get)
         return false;
-    const std::optional<qint32> name = VocabLookup::GetWordID(noun, cnAdventure);
+    const std::optional<qint32> name = VocabLookup::GetWordID(noun, connection());
     if (!name)
         return false;
-    const std::optional<qint32> drop = VocabLookup::GetWordID(QStringLiteral("drop"), cnAdventure);
+    const std::optional<qint32> drop = VocabLookup::GetWordID(QStringLiteral("drop"), connection());
     if (!drop)
         return false;
 
@@ -343,19 +340,20 @@ bool frmObjects::addEvents(StepRunner& steps)
         return true;
 
     return steps.attempt([&] {
-        if (!cnAdventure || !cnAdventure->isOpen())
+        if (!connection() || !connection()->isOpen())
             throw VbError::objectClosed();
+        Connection& cn = *connection();
         const QString number = QString::number(rsRecord.value(QStringLiteral("obj_id")).toLongLong());
         const qint16 n = Numbers::shortOf(*name);
         const QString insert = QStringLiteral(
             "INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) VALUES (?, ?, ?, ?, ?)");
-        Transaction both(*cnAdventure);
+        Transaction both(cn);
         if (makeGet)
-            cnAdventure->Execute(insert, {QStringLiteral("get"), noun, QStringLiteral("get ") + number + QStringLiteral(" ok"),
-                                          Numbers::shortOf(*get), n});
+            cn.Execute(insert, {QStringLiteral("get"), noun, QStringLiteral("get ") + number + QStringLiteral(" ok"),
+                                Numbers::shortOf(*get), n});
         if (makeDrop)
-            cnAdventure->Execute(insert, {QStringLiteral("drop"), noun, QStringLiteral("drop ") + number + QStringLiteral(" ok"),
-                                          Numbers::shortOf(*drop), n});
+            cn.Execute(insert, {QStringLiteral("drop"), noun, QStringLiteral("drop ") + number + QStringLiteral(" ok"),
+                                Numbers::shortOf(*drop), n});
         both.commit();
     }) == StepRunner::Outcome::Done;
 }

@@ -22,8 +22,6 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Status - ");
     t.newCaption = QStringLiteral("Status - New Status");
     t.idColumn = QStringLiteral("evt_id");
-    t.connectionOnEdit = true;
-    t.connectionOnNew = true;
     // The status editor reports a column without a value.
     t.nullIsError = true;
     t.twips = QSize(8310, 5925);

@@ -2,7 +2,6 @@
 
 #include "Common/Format/AdventurePassword.h"
 #include "Common/ColourValue.h"
-#include "Common/Globals.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Numbers.h"
@@ -28,7 +27,6 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Adventure Settings - ");
     t.newCaption = QStringLiteral("Adventure Settings");
     t.idColumn = QStringLiteral("sys_advname");
-    t.connectionOnNew = true;
     t.dirtyEntries = 10;
     t.twips = QSize(7710, 4095);
     return t;
@@ -227,10 +225,10 @@ bool frmSystem::afterStore(StepRunner& steps)
     if (password.isEmpty())
         return true;
     return steps.attempt([&] {
-               if (!cnAdventure)
+               if (!connection())
                    throw VbError::objectClosed();
-               cnAdventure->Execute(QStringLiteral("UPDATE Sys SET sys_password = ? WHERE rowid = ?"),
-                                    {AdventurePassword::storedForm(password), rsRecord.Bookmark()});
+               connection()->Execute(QStringLiteral("UPDATE Sys SET sys_password = ? WHERE rowid = ?"),
+                                     {AdventurePassword::storedForm(password), rsRecord.Bookmark()});
            })
            == StepRunner::Outcome::Done;
 }

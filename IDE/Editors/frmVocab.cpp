@@ -18,7 +18,6 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Vocab - ");
     t.newCaption = QStringLiteral("Vocab - New Word");
     t.idColumn = QStringLiteral("wrd_id");
-    t.connectionOnNew = true;
     t.dirtyEntries = 3;
     t.twips = QSize(7710, 2280);
     return t;

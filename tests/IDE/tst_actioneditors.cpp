@@ -40,18 +40,18 @@ class TestActionEditors : public QObject {
 
     static QString longText() { return QStringLiteral("You are in a long hall. ").repeated(5); }
 
-    static QString lastEvent()
+    static QString lastEvent(frmMain2& w)
     {
-        Recordset rs = cnAdventure->OpenRecordset(QStringLiteral(
+        Recordset rs = w.adventure().connection()->OpenRecordset(QStringLiteral(
             "SELECT evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no FROM Events ORDER BY evt_id DESC LIMIT 1"));
         return QStringLiteral("%1|%2|%3|%4 %5")
             .arg(rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString(), rs.value(3).toString(),
                  rs.value(4).toString());
     }
 
-    static int rows(const char* table)
+    static int rows(frmMain2& w, const char* table)
     {
-        return cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
+        return w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
     }
 
     static QStringList shownTexts(const ScriptedPrompts& prompts)
@@ -85,7 +85,6 @@ private slots:
     {
         Connection::setStatementHook({});
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     void keywordListInOrder()
@@ -134,9 +133,9 @@ private slots:
         QCOMPARE(shownTexts(prompts), (QStringList{question("Lant"), question("zork")}));
         QCOMPARE(prompts.shown().at(0).buttons, Buttons::YesNo);
         QCOMPARE(prompts.shown().at(0).icon, Icon::Information);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'Lant'")).toInt(), 109);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'zork'")).toInt(), 110);
-        QCOMPARE(lastEvent(), QStringLiteral("Lant|zork|present 3 message 12|109 110"));
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'Lant'")).toInt(), 109);
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'zork'")).toInt(), 110);
+        QCOMPARE(lastEvent(w), QStringLiteral("Lant|zork|present 3 message 12|109 110"));
         QVERIFY(w.colOpenForms.isEmpty());
     }
 
@@ -172,7 +171,7 @@ private slots:
         e->cmbWord1->setEditText(word1);
         e->cmbWord2->setEditText(word2);
         IdeTest::typeInto(e->picker->txtActions, QStringLiteral("OK"));
-        const int events = rows("Events");
+        const int events = rows(w, "Events");
         prompts.clear();
         prompts.queueAnswer(lookupFails ? Abort : No);
         if (lookupFails) {
@@ -190,14 +189,14 @@ private slots:
             titles << (s.endsWith(QLatin1String("[GetWordID]")) ? QStringLiteral("GetWordID error") : s);
         QCOMPARE(titles, shown);
         if (stored.isEmpty()) {
-            QCOMPARE(rows("Events"), events);
+            QCOMPARE(rows(w, "Events"), events);
             QVERIFY(!w.colOpenForms.isEmpty());
             QVERIFY(e->isVisible());
         } else {
-            QCOMPARE(rows("Events"), events + 1);
-            QCOMPARE(lastEvent(), stored);
+            QCOMPARE(rows(w, "Events"), events + 1);
+            QCOMPARE(lastEvent(w), stored);
         }
-        QCOMPARE(rows("Words"), 37); // the standard vocabulary: nothing was added
+        QCOMPARE(rows(w, "Words"), 37); // the standard vocabulary: nothing was added
     }
 
     // An empty word, or one of blanks, is refused before any word is looked up or offered:
@@ -229,15 +228,15 @@ private slots:
         IdeTest::typeInto(e->cmbWord2, word2);
         IdeTest::typeInto(e->picker->txtActions, QStringLiteral("ok"));
         e->cmdCancel->setFocus();
-        const int events = rows("Events");
+        const int events = rows(w, "Events");
 
         e->cmdOK->click();
 
         QCOMPARE(shownTexts(prompts), QStringList{emptyWord(box == 1 ? "first" : "second")});
         QCOMPARE(prompts.shown().first().buttons, Buttons::OkOnly);
         QCOMPARE(prompts.shown().first().icon, Icon::Information);
-        QCOMPARE(rows("Events"), events);
-        QCOMPARE(rows("Words"), 37);
+        QCOMPARE(rows(w, "Events"), events);
+        QCOMPARE(rows(w, "Words"), 37);
         QVERIFY(e->isVisible());
         QCOMPARE(e->focusWidget(), box == 1 ? e->cmbWord1 : e->cmbWord2);
     }
@@ -251,13 +250,13 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        cnAdventure->Execute(QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (254, 'last')"));
+        w.adventure().connection()->Execute(QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (254, 'last')"));
         frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
         QVERIFY(e);
         IdeTest::typeInto(e->cmbWord1, QStringLiteral("abcd"));
         IdeTest::typeInto(e->cmbWord2, QStringLiteral("_"));
         IdeTest::typeInto(e->picker->txtActions, QStringLiteral("ok"));
-        const int events = rows("Events");
+        const int events = rows(w, "Events");
 
         e->cmdOK->click();
 
@@ -266,9 +265,9 @@ private slots:
                                                                "re-use any spare numbers you may have deleted")}));
         QCOMPARE(prompts.shown().at(1).icon, Icon::Exclamation);
         QCOMPARE(prompts.shown().at(1).buttons, Buttons::OkOnly);
-        QCOMPARE(rows("Events"), events);
-        QCOMPARE(rows("Words"), 38);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_text = 'abcd'")), QVariant(0));
+        QCOMPARE(rows(w, "Events"), events);
+        QCOMPARE(rows(w, "Words"), 38);
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_text = 'abcd'")), QVariant(0));
         QVERIFY(e->isVisible());
         QVERIFY(!w.colOpenForms.isEmpty());
     }
@@ -284,7 +283,7 @@ private slots:
         IdeTest::openThroughRecent(w, adventure());
         frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
         QVERIFY(e);
-        const int events = rows("Events");
+        const int events = rows(w, "Events");
         IdeTest::typeInto(e->cmbWord1, QStringLiteral("wxyz"));
         IdeTest::typeInto(e->cmbWord2, QStringLiteral("_"));
 
@@ -292,8 +291,8 @@ private slots:
 
         QCOMPARE(shownTexts(prompts),
                  (QStringList{question("wxyz"), QStringLiteral("Events:You must define at least one action")}));
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'wxyz'")).toInt(), 109);
-        QCOMPARE(rows("Events"), events);
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'wxyz'")).toInt(), 109);
+        QCOMPARE(rows(w, "Events"), events);
         QCOMPARE(e->focusWidget(), e->picker->txtActions);
     }
 
@@ -303,9 +302,9 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        cnAdventure->Execute(QStringLiteral("INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+        w.adventure().connection()->Execute(QStringLiteral("INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
                                             "VALUES (' get', 'ring', 'get 3', 1, 2)"));
-        const qint64 rowid = cnAdventure->scalar(QStringLiteral("SELECT MAX(rowid) FROM Events")).toLongLong();
+        const qint64 rowid = w.adventure().connection()->scalar(QStringLiteral("SELECT MAX(rowid) FROM Events")).toLongLong();
         frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, rowid);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Events -  get ring"));
@@ -463,12 +462,12 @@ private slots:
 
         if (stored.isEmpty()) {
             QCOMPARE(shownTexts(prompts), QStringList{QStringLiteral("Events:You must define at least one action")});
-            QCOMPARE(rows("Status"), 1);
+            QCOMPARE(rows(w, "Status"), 1);
             QCOMPARE(e->focusWidget(), e->picker->txtActions);
         } else {
             QVERIFY(prompts.shown().isEmpty());
-            QCOMPARE(rows("Status"), 2);
-            Recordset rs = cnAdventure->OpenRecordset(
+            QCOMPARE(rows(w, "Status"), 2);
+            Recordset rs = w.adventure().connection()->OpenRecordset(
                 QStringLiteral("SELECT evt_word, evt_action FROM Status ORDER BY evt_id DESC LIMIT 1"));
             QCOMPARE(rs.value(0).toString() + u'|' + rs.value(1).toString(), stored);
             QVERIFY(w.colOpenForms.isEmpty());
@@ -498,8 +497,8 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        cnAdventure->Execute(QStringLiteral("UPDATE Status SET %1 = NULL WHERE evt_id = 1").arg(column));
-        const qint64 rowid = cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 1")).toLongLong();
+        w.adventure().connection()->Execute(QStringLiteral("UPDATE Status SET %1 = NULL WHERE evt_id = 1").arg(column));
+        const qint64 rowid = w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 1")).toLongLong();
         prompts.queueAnswer(Answer(answer));
 
         QPointer<frmStatus> e = IdeTest::openEditor<frmStatus>(w, 5, rowid);
@@ -524,7 +523,7 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        const qint64 rowid = cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 1")).toLongLong();
+        const qint64 rowid = w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 1")).toLongLong();
         frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, rowid);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Status - 1"));
@@ -532,7 +531,7 @@ private slots:
         QCOMPARE(e->picker->actionsText(), QStringLiteral("at 5 message 12"));
         IdeTest::typeInto(e->picker->txtActions, QStringLiteral("GOTO 5"));
         e->cmdOK->click();
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT evt_action FROM Status WHERE evt_id = 1")).toString(),
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT evt_action FROM Status WHERE evt_id = 1")).toString(),
                  QStringLiteral("goto 5"));
         QVERIFY(prompts.shown().isEmpty());
     }

@@ -75,7 +75,6 @@ private slots:
     void cleanup()
     {
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     void newAdventure()
@@ -88,14 +87,14 @@ private slots:
         w.action("mnuNewAdventure")->trigger();
         QCOMPARE(prompts.shown().first().kind, Shown::File);
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Taleweave Games (*.sk)"));
-        QCOMPARE(w.database().sAdventureFile, file);
+        QCOMPARE(w.adventure().sAdventureFile, file);
         QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + file);
         QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")).toString(), file);
         QVERIFY(w.action("mnuVerify")->isEnabled() && w.action("mnuRunAdventure")->isEnabled());
         QCOMPARE(w.lCurrentCatalog, 1);
         QCOMPARE(w.rsGrid.table(), QStringLiteral("Locations"));
         QCOMPARE(w.gridModel()->rowCount(), 0);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 37);
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 37);
     }
 
     // Every way New can stop: the open adventure, caption and list stay as they were.
@@ -121,7 +120,7 @@ private slots:
         w.AddRecent(first, false, w.iNextMRU);
         w.action("mnuMRU1")->trigger();
         const QString caption = w.windowTitle();
-        ConnectionPtr open = cnAdventure;
+        ConnectionPtr open = w.adventure().connection();
         if (cancelDialog)
             prompts.queueCancel();
         else
@@ -131,7 +130,7 @@ private slots:
         w.action("mnuNewAdventure")->trigger();
         QVERIFY(w.database().bCancelled);
         QCOMPARE(w.windowTitle(), caption);
-        QCOMPARE(cnAdventure, open);
+        QCOMPARE(w.adventure().connection(), open);
         QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(w.iNextMRU, short(2));
         QVERIFY(!AdventureFile::exists(path(QStringLiteral("never.sk"))));
@@ -172,7 +171,7 @@ private slots:
             IdeTest::typePassword(prompts, typed);
         w.action("mnuLoadAdventure")->trigger();
         QCOMPARE(prompts.shown().first().text, QStringLiteral("Taleweave Adventures (*.sk)"));
-        QCOMPARE(w.database().sAdventureFile == file, opens);
+        QCOMPARE(w.adventure().sAdventureFile == file, opens);
         QCOMPARE(programEnds, opens ? 0 : 1);
         QCOMPARE(w.action("mnuRunAdventure")->isEnabled(), opens);
         if (opens) {
@@ -182,7 +181,7 @@ private slots:
             QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")).toString(), file);
         } else {
             QCOMPARE(prompts.shown().last().text, QStringLiteral("Invalid Password"));
-            QVERIFY(!cnAdventure);
+            QVERIFY(!w.adventure().connection());
         }
     }
 
@@ -194,7 +193,7 @@ private slots:
         w.show();
         prompts.queueText(first);
         w.action("mnuLoadAdventure")->trigger();
-        ConnectionPtr open = cnAdventure;
+        ConnectionPtr open = w.adventure().connection();
         const QString broken = path(QStringLiteral("broken.sk"));
         QFile f(broken);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -205,9 +204,9 @@ private slots:
         w.action("mnuLoadAdventure")->trigger();
         QCOMPARE(prompts.shown().size(), 2);
         QVERIFY(prompts.shown().at(1).text.contains(QStringLiteral("Unrecognized database format")));
-        QCOMPARE(cnAdventure, open);
+        QCOMPARE(w.adventure().connection(), open);
         QVERIFY(open->isOpen());
-        QCOMPARE(w.database().sAdventureFile, first);
+        QCOMPARE(w.adventure().sAdventureFile, first);
         QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + first);
         QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU2")), QVariant(QString()));
@@ -228,14 +227,14 @@ private slots:
         QCOMPARE(prompts.shown().first().text,
                  QStringLiteral("No Adventure file is loaded, I will now create a blank Adventure file"));
         QCOMPARE(importLog, QStringList{QStringLiteral("Import ") + listing + QStringLiteral(" into ") + file});
-        QCOMPARE(w.database().sAdventureFile, file);
-        QVERIFY(cnAdventure->isOpen());
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT loc_desc FROM Locations")).toString(),
+        QCOMPARE(w.adventure().sAdventureFile, file);
+        QVERIFY(w.adventure().connection()->isOpen());
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT loc_desc FROM Locations")).toString(),
                  QStringLiteral("Imported room"));
         QCOMPARE(w.gridModel()->rowCount(), 1);
         QVERIFY(w.action("mnuVerify")->isEnabled());
         // A new file for an import gets no standard content and is not a recent file.
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 0);
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 0);
         QCOMPARE(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("MRU1")), QVariant(QString()));
     }
 
@@ -257,8 +256,8 @@ private slots:
         QCOMPARE(prompts.shown().at(0).text, QStringLiteral("Do you want to create a new Adventure file first?"));
         QCOMPARE(prompts.shown().at(1).title, QStringLiteral("Import"));
         QCOMPARE(importLog.size(), 1);
-        QCOMPARE(cnAdventure->path(), first);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT sav_name FROM Saves")).toString(), QStringLiteral("Kept"));
+        QCOMPARE(w.adventure().connection()->path(), first);
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT sav_name FROM Saves")).toString(), QStringLiteral("Kept"));
         QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(w.gridModel()->index(0, 1).data().toString(), QStringLiteral("Imported room"));
     }
@@ -291,7 +290,7 @@ private slots:
         }
         w.action("mnuImport")->trigger();
         QVERIFY(importLog.isEmpty());
-        QCOMPARE(cnAdventure->path(), newFile ? created : first);
+        QCOMPARE(w.adventure().connection()->path(), newFile ? created : first);
         // The grid shows the adventure that is open, never the other one.
         QCOMPARE(w.gridModel()->rowCount(), newFile ? 0 : 1);
     }

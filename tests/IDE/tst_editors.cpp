@@ -98,10 +98,10 @@ class TestEditors : public QObject {
         IdeTest::typeInto(e->txtField.at(index), text, Qt::ControlModifier);
     }
 
-    static QString tableText(int kind)
+    static QString tableText(frmMain2& w, int kind)
     {
         QStringList rows;
-        Recordset rs = cnAdventure->OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(tableOf(kind)));
+        Recordset rs = w.adventure().connection()->OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(tableOf(kind)));
         for (; !rs.isEOF(); rs.MoveNext())
             rows << rs.value(0).toString() + u'|' + (rs.value(1).isNull() ? QStringLiteral("<null>") : rs.value(1).toString());
         return rows.join(u'\n');
@@ -128,7 +128,6 @@ private slots:
     void cleanup()
     {
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     void newAndEditOpenOneEditorPerKind_data()
@@ -244,7 +243,7 @@ private slots:
         e->cmdOK->click();
 
         QCOMPARE(prompts.shown().size(), 0);
-        QCOMPARE(cnAdventure->scalar(query), expected);
+        QCOMPARE(w.adventure().connection()->scalar(query), expected);
         QVERIFY(w.colOpenForms.isEmpty());
         settle();
         QVERIFY(!e);
@@ -286,7 +285,7 @@ private slots:
         QVERIFY(e);
         if (!id.isValid())
             type(e, 0, QStringLiteral("77"));
-        const QString before = tableText(kind);
+        const QString before = tableText(w, kind);
         type(e, 1, QStringLiteral("abc"));
         QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
 
@@ -300,7 +299,7 @@ private slots:
         QVERIFY(w.colOpenForms.isEmpty());
         settle();
         QVERIFY(!e);
-        QCOMPARE(tableText(kind), before);
+        QCOMPARE(tableText(w, kind), before);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(prompts.shown().size(), 0);
     }
@@ -325,7 +324,7 @@ private slots:
         QVERIFY(e);
         type(e, 0, QStringLiteral("1"));
         type(e, 1, QStringLiteral("Second one"));
-        const QString before = tableText(3);
+        const QString before = tableText(w, 3);
         prompts.queueAnswer(Answer(answer));
 
         e->cmdOK->click();
@@ -339,12 +338,12 @@ private slots:
         QCOMPARE(w.colOpenForms.value("Cat3-").data(), static_cast<QWidget*>(e.data()));
         QCOMPARE(e->fieldText(0), QStringLiteral("1"));
         QCOMPARE(e->fieldText(1), QStringLiteral("Second one"));
-        QCOMPARE(tableText(3), before);
+        QCOMPARE(tableText(w, 3), before);
 
         type(e, 0, QStringLiteral("9"));
         e->cmdOK->click();
         QCOMPARE(boxes(prompts, QStringLiteral("Error")).size(), 1);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 9")).toString(),
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 9")).toString(),
                  QStringLiteral("Second one"));
         QVERIFY(w.colOpenForms.isEmpty());
         QVERIFY(shownRow(w, RowRef{0, 9}).isValid());
@@ -389,7 +388,7 @@ private slots:
         QVERIFY(e && e->isVisible());
         QCOMPARE(e->fieldText(1), QStringLiteral("late"));
         QCOMPARE(w.colOpenForms.value(QStringLiteral("Cat%1-").arg(kind)).data(), static_cast<QWidget*>(e.data()));
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE rowid = ?").arg(tableOf(kind)), {rowid}),
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE rowid = ?").arg(tableOf(kind)), {rowid}),
                  QVariant(0));
     }
 
@@ -436,7 +435,7 @@ private slots:
         QVERIFY(e);
         type(e, 0, number);
         type(e, 1, QStringLiteral("word"));
-        const QString before = tableText(kind);
+        const QString before = tableText(w, kind);
 
         e->cmdOK->click();
 
@@ -445,7 +444,7 @@ private slots:
             QVERIFY(w.colOpenForms.isEmpty());
             const QString sql = kind == 3 ? QStringLiteral("SELECT COUNT(*) FROM Messages WHERE msg_id = ? AND msg_text = 'word'")
                                           : QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_id = ? AND wrd_text = 'word'");
-            QCOMPARE(cnAdventure->scalar(sql, {stored}), QVariant(1));
+            QCOMPARE(w.adventure().connection()->scalar(sql, {stored}), QVariant(1));
             return;
         }
         QCOMPARE(prompts.shown().size(), 1);
@@ -462,7 +461,7 @@ private slots:
         QCOMPARE(box.buttons, Buttons::OkOnly);
         QVERIFY(e->isVisible());
         QCOMPARE(e->focusWidget(), e->txtField.at(0));
-        QCOMPARE(tableText(kind), before);
+        QCOMPARE(tableText(w, kind), before);
     }
 
     // An existing row keeps its number: its number box takes no typing, and a number out of
@@ -500,7 +499,7 @@ private slots:
 
         QCOMPARE(prompts.shown().size(), 0);
         QVERIFY(w.colOpenForms.isEmpty());
-        QCOMPARE(cnAdventure->scalar(query).toString(), number);
+        QCOMPARE(w.adventure().connection()->scalar(query).toString(), number);
     }
 
     void messageTextChecks_data()
@@ -585,7 +584,7 @@ private slots:
         const QString query = kind == 3   ? QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 1")
                               : kind == 6 ? QStringLiteral("SELECT sys_msg FROM SysMsg WHERE sys_id = 3")
                                           : QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_id = 100 AND wrd_text = 'pick'");
-        QCOMPARE(cnAdventure->scalar(query), multiLine ? QVariant("one\r\ntwo") : QVariant(1));
+        QCOMPARE(w.adventure().connection()->scalar(query), multiLine ? QVariant("one\r\ntwo") : QVariant(1));
     }
 
     // A system message without a text: the error box while it opens.

@@ -51,20 +51,20 @@ class TestLocationEditor : public QObject {
                             "(3, 'a coin', 12)")});
     }
 
-    static qint64 rowOf(int id)
+    static qint64 rowOf(frmMain2& w, int id)
     {
-        return cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Locations WHERE loc_id = ?"), {id}).toLongLong();
+        return w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Locations WHERE loc_id = ?"), {id}).toLongLong();
     }
 
     static frmLocations* open(frmMain2& w, std::optional<int> id)
     {
-        return IdeTest::openEditor<frmLocations>(w, 1, id ? std::optional<qint64>(rowOf(*id)) : std::nullopt);
+        return IdeTest::openEditor<frmLocations>(w, 1, id ? std::optional<qint64>(rowOf(w, *id)) : std::nullopt);
     }
 
     // Every column of a location, Null shown as <null>, so that a change of any byte shows.
-    static QStringList row(int id)
+    static QStringList row(frmMain2& w, int id)
     {
-        Recordset rs = cnAdventure->OpenRecordset(QStringLiteral("SELECT * FROM Locations WHERE loc_id = ?"), {id});
+        Recordset rs = w.adventure().connection()->OpenRecordset(QStringLiteral("SELECT * FROM Locations WHERE loc_id = ?"), {id});
         QStringList out;
         if (rs.isEOF())
             return out;
@@ -85,7 +85,6 @@ private slots:
     void cleanup()
     {
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     void opensOnTheRow()
@@ -105,7 +104,7 @@ private slots:
         QVERIFY(!e->bDirty.contains(true) && e->bDirty.size() == 12);
         QVERIFY(!e->cmdOK->isDefault());
         // Every combo offers an empty item, then the vocabulary as stored.
-        const int words = cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt();
+        const int words = w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt();
         for (QComboBox* c : e->cmbMove) {
             QCOMPARE(c->count(), words + 1);
             QCOMPARE(c->itemText(0), QString());
@@ -198,14 +197,14 @@ private slots:
         QVERIFY(e);
         IdeTest::typeInto(e->cmbMove[1], word);
         IdeTest::typeInto(e->txtField[3], destination);
-        QStringList expected = row(1);
+        QStringList expected = row(w, 1);
         expected[3] = u'[' + stored + u']';
 
         e->cmdOK->click();
 
         QCOMPARE(prompts.shown().size(), 0);
         QVERIFY(w.colOpenForms.isEmpty());
-        QCOMPARE(row(1), expected);
+        QCOMPARE(row(w, 1), expected);
     }
 
     // Only what was changed is written; every other exit, 11 and 12 too, keeps its stored
@@ -214,7 +213,7 @@ private slots:
     {
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("column"); // of row(): 1 loc_desc, 2 to 13 the exits
+        QTest::addColumn<int>("column"); // of row(w): 1 loc_desc, 2 to 13 the exits
         QTest::addColumn<QString>("stored");
         QTest::newRow("description") << 1 << "Great hall\nwith pillars" << 1 << "[Great hall\r\nwith pillars]";
         QTest::newRow("exit 6, Null before") << 7 << "9" << 7 << "<null>";
@@ -233,7 +232,7 @@ private slots:
         IdeTest::openThroughRecent(w, adventure());
         frmLocations* e = open(w, 1);
         QVERIFY(e);
-        QStringList expected = row(1);
+        QStringList expected = row(w, 1);
         if (box == 7) {
             // A new exit needs its word too.
             IdeTest::typeInto(e->cmbMove[5], QStringLiteral("se"));
@@ -246,7 +245,7 @@ private slots:
         e->cmdOK->click();
 
         QCOMPARE(prompts.shown().size(), 0);
-        QCOMPARE(row(1), expected);
+        QCOMPARE(row(w, 1), expected);
         QCOMPARE(resets.size(), 1);
         QVERIFY(w.colOpenForms.isEmpty());
     }
@@ -260,7 +259,7 @@ private slots:
         IdeTest::openThroughRecent(w, adventure());
         frmLocations* e = open(w, 1);
         QVERIFY(e);
-        QStringList expected = row(1);
+        QStringList expected = row(w, 1);
         expected[2] = QStringLiteral("[sout 12]");
         IdeTest::typeInto(e->cmbMove[0], QStringLiteral("sout"));
         QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
@@ -268,7 +267,7 @@ private slots:
         e->cmdOK->click();
 
         QCOMPARE(prompts.shown().size(), 0);
-        QCOMPARE(row(1), expected);
+        QCOMPARE(row(w, 1), expected);
         QCOMPARE(resets.size(), 1);
         // Picking a word from the list counts the same.
         e = open(w, 1);
@@ -276,7 +275,7 @@ private slots:
         e->cmbMove[1]->setCurrentIndex(e->cmbMove[1]->findText(QStringLiteral("west")));
         expected[3] = QStringLiteral("[west 5]");
         e->cmdOK->click();
-        QCOMPARE(row(1), expected);
+        QCOMPARE(row(w, 1), expected);
     }
 
     // OK without any change closes the window: nothing is written, the grid is not refreshed.
@@ -323,7 +322,7 @@ private slots:
         // Shift+Enter's break inside a paragraph is stored as a line break too.
         IdeTest::typeInto(e->txtField[1], QStringLiteral("Hall\nNorth wall"), Qt::ShiftModifier);
         QCOMPARE(e->fieldText(1), QStringLiteral("Hall\r\nNorth wall"));
-        QCOMPARE(e->cmbMove[0]->count(), cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt() + 1);
+        QCOMPARE(e->cmbMove[0]->count(), w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt() + 1);
         QCOMPARE(prompts.shown().size(), 0);
     }
 
@@ -386,7 +385,7 @@ private slots:
             IdeTest::typeInto(box, typing[i + 1]);
         }
         QWidget* before = e->focusWidget();
-        const QStringList stored = row(1);
+        const QStringList stored = row(w, 1);
 
         e->cmdOK->click();
 
@@ -402,7 +401,7 @@ private slots:
         QCOMPARE(box.icon, Icon::Exclamation);
         QCOMPARE(box.buttons, Buttons::OkOnly);
         QVERIFY(e->isVisible());
-        QCOMPARE(row(1), stored);
+        QCOMPARE(row(w, 1), stored);
         if (focus.isEmpty()) {
             QCOMPARE(e->focusWidget(), before);
         } else {
@@ -437,7 +436,7 @@ private slots:
         QStringList expected{"[40]", "[Attic]"};
         for (int n = 1; n <= 12; ++n)
             expected << (n == 5 ? QStringLiteral("[d 1]") : QStringLiteral("<null>"));
-        QCOMPARE(row(40), expected);
+        QCOMPARE(row(w, 40), expected);
         QCOMPARE(resets.size(), 1);
     }
 
@@ -459,7 +458,7 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        cnAdventure->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (300, 'Far away')"));
+        w.adventure().connection()->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (300, 'Far away')"));
         frmLocations* e = open(w, id);
         QVERIFY(e);
         QCOMPARE(e->lstObjects->count(), objects);
@@ -477,7 +476,7 @@ private slots:
 
         QCOMPARE(prompts.shown().size(), 0);
         QVERIFY(w.colOpenForms.isEmpty());
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT group_concat(loc_id) FROM Locations WHERE loc_desc = 'Wine cellar'")),
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT group_concat(loc_id) FROM Locations WHERE loc_desc = 'Wine cellar'")),
                  QVariant(QString::number(id)));
     }
 };

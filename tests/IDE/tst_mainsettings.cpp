@@ -41,7 +41,6 @@ private slots:
     void cleanup()
     {
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     void firstStartUsesTheDesign()
@@ -166,9 +165,9 @@ private slots:
         frmMain2 w;
         w.AddRecent(path, false, w.iNextMRU);
         w.action("mnuMRU1")->trigger();
-        QCOMPARE(w.database().sAdventureFile, path);
-        QVERIFY(cnAdventure && cnAdventure->isOpen());
-        QCOMPARE(cnAdventure->path(), path);
+        QCOMPARE(w.adventure().sAdventureFile, path);
+        QVERIFY(w.adventure().connection() && w.adventure().connection()->isOpen());
+        QCOMPARE(w.adventure().connection()->path(), path);
         QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + path);
         QVERIFY(w.action("mnuVerify")->isEnabled());
         QVERIFY(w.action("mnuRunAdventure")->isEnabled());
@@ -185,13 +184,13 @@ private slots:
         w.AddRecent(path, false, w.iNextMRU);
         w.AddRecent(dir.filePath(QStringLiteral("gone.sk")), false, w.iNextMRU);
         w.action("mnuMRU1")->trigger();
-        ConnectionPtr open = cnAdventure;
+        ConnectionPtr open = w.adventure().connection();
         w.action("mnuMRU2")->trigger();
         QCOMPARE(prompts.shown().size(), 1);
         QVERIFY(prompts.shown().first().text.contains(QStringLiteral("Could not find file")));
         QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("[LoadAdventureDatabase]")));
-        QCOMPARE(cnAdventure, open);
-        QCOMPARE(w.database().sAdventureFile, path);
+        QCOMPARE(w.adventure().connection(), open);
+        QCOMPARE(w.adventure().sAdventureFile, path);
         QVERIFY(!AdventureFile::exists(dir.filePath(QStringLiteral("gone.sk"))));
     }
 
@@ -237,7 +236,7 @@ private slots:
         QCOMPARE(bPasswordOK, opens);
         if (opens) {
             QCOMPARE(prompts.shown().size(), 1);
-            QCOMPARE(cnAdventure->path(), path);
+            QCOMPARE(w.adventure().connection()->path(), path);
             QCOMPARE(programEnds, 0);
         } else {
             QCOMPARE(prompts.shown().size(), 2);
@@ -245,7 +244,7 @@ private slots:
             QCOMPARE(prompts.shown().at(1).title, QStringLiteral("Invalid Password"));
             QCOMPARE(prompts.shown().at(1).icon, Icon::Exclamation);
             QCOMPARE(programEnds, 1);
-            QVERIFY(!cnAdventure);
+            QVERIFY(!w.adventure().connection());
             QVERIFY(w.windowTitle() != QStringLiteral("Taleweave IDE - ") + path);
         }
     }

@@ -28,22 +28,19 @@ class TestNewAdventure : public QObject {
 
     QString freshPath() { return dir.filePath(QStringLiteral("adv%1.sk").arg(++serial)); }
 
-    // A new adventure made by the window's database side, open in cnAdventure.
-    ConnectionPtr newAdventure(AdventureDatabase& db, const QString& path)
+    // A new adventure made by the window's database side, the open one of `open`.
+    ConnectionPtr newAdventure(OpenAdventure& open, AdventureDatabase& db, const QString& path)
     {
         db.CreateNewMDB(path, 5);
         if (db.bCancelled)
             return nullptr;
-        return cnAdventure;
+        return open.connection();
     }
 
 private slots:
     void cleanup()
     {
         Connection::setStatementHook({});
-        if (cnAdventure)
-            cnAdventure->Close();
-        cnAdventure.reset();
     }
 
     void newFileBecomesTheOpenAdventure_data()
@@ -57,20 +54,21 @@ private slots:
     {
         QFETCH(bool, standardContent);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
+        OpenAdventure open;
+        AdventureDatabase db(open);
         const QString path = freshPath();
         std::function<void(Connection&)> fill;
         if (standardContent)
             fill = [&db](Connection& cn) { db.LoadStandardContent(cn); };
         db.CreateNewMDB(path, 5, fill);
         QVERIFY(!db.bCancelled);
-        QVERIFY(cnAdventure);
-        QCOMPARE(cnAdventure->path(), path);
-        QCOMPARE(db.sAdventureFile, path);
-        QCOMPARE(db.sConnect, AdventureFile::openText(path));
-        QVERIFY(db.bConnectionOpen);
+        QVERIFY(open.connection());
+        QCOMPARE(open.connection()->path(), path);
+        QCOMPARE(open.sAdventureFile, path);
+        QCOMPARE(open.sConnect(), AdventureFile::openText(path));
+        QVERIFY(open.isOpen());
         QVERIFY(prompts.shown().isEmpty());
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), standardContent ? 37 : 0);
+        QCOMPARE(open.connection()->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), standardContent ? 37 : 0);
     }
 
     // Overwriting an existing path, with another adventure open in the window beforehand.
@@ -89,18 +87,19 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, hidden);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
+        OpenAdventure open;
+        AdventureDatabase db(open);
         const QString previous = freshPath();
-        ConnectionPtr before = newAdventure(db, previous);
+        ConnectionPtr before = newAdventure(open, db, previous);
         QVERIFY(before);
 
         const QString target = dir.filePath(hidden ? QStringLiteral(".old%1.sk").arg(serial) : QStringLiteral("old%1.sk").arg(serial));
         {
-            AdventureDatabase other;
-            QVERIFY(newAdventure(other, target));
-            cnAdventure->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'old')"));
-            cnAdventure->Close();
-            cnAdventure = before;
+            OpenAdventure otherOne;
+            AdventureDatabase other(otherOne);
+            QVERIFY(newAdventure(otherOne, other, target));
+            otherOne.connection()->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'old')"));
+            otherOne.close();
         }
         const QByteArray oldDigest = digest(target);
         prompts.clear();
@@ -118,17 +117,17 @@ private slots:
             QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Cancelled"));
             QCOMPARE(prompts.shown().at(1).title, QStringLiteral("New Adventure"));
             QCOMPARE(digest(target), oldDigest);
-            QCOMPARE(db.sAdventureFile, previous);
-            QCOMPARE(db.sConnect, AdventureFile::openText(previous));
-            QCOMPARE(cnAdventure, before);
+            QCOMPARE(open.sAdventureFile, previous);
+            QCOMPARE(open.sConnect(), AdventureFile::openText(previous));
+            QCOMPARE(open.connection(), before);
             QVERIFY(before->isOpen());
         } else {
             QVERIFY(!db.bCancelled);
             QCOMPARE(prompts.shown().size(), 1);
-            QCOMPARE(db.sAdventureFile, target);
-            QVERIFY(cnAdventure != before);
+            QCOMPARE(open.sAdventureFile, target);
+            QVERIFY(open.connection() != before);
             QVERIFY(!before->isOpen());
-            QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Messages")).toInt(), 0);
+            QCOMPARE(open.connection()->scalar(QStringLiteral("SELECT count(*) FROM Messages")).toInt(), 0);
         }
     }
 
@@ -157,9 +156,10 @@ private slots:
         QFETCH(bool, created);
         QFETCH(QString, procedure);
         ScriptedPrompts prompts;
-        AdventureDatabase db;
+        OpenAdventure open;
+        AdventureDatabase db(open);
         const QString previous = freshPath();
-        ConnectionPtr before = newAdventure(db, previous);
+        ConnectionPtr before = newAdventure(open, db, previous);
         QVERIFY(before);
         before->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'keep')"));
         const QByteArray previousDigest = digest(previous);
@@ -195,14 +195,14 @@ private slots:
                  qPrintable(prompts.shown().last().text));
         QCOMPARE(db.bCancelled, !created);
         if (created) {
-            QCOMPARE(db.sAdventureFile, target);
-            QCOMPARE(cnAdventure->tableNames().count(QStringLiteral("Events")), 1);
+            QCOMPARE(open.sAdventureFile, target);
+            QCOMPARE(open.connection()->tableNames().count(QStringLiteral("Events")), 1);
             // Complete and committed: another session opens it as an adventure.
             QVERIFY(AdventureFile::open(target)->isOpen());
             return;
         }
-        QCOMPARE(db.sAdventureFile, previous);
-        QCOMPARE(cnAdventure, before);
+        QCOMPARE(open.sAdventureFile, previous);
+        QCOMPARE(open.connection(), before);
         QVERIFY(before->isOpen());
         QCOMPARE(before->scalar(QStringLiteral("SELECT msg_text FROM Messages")).toString(), QStringLiteral("keep"));
         QCOMPARE(digest(previous), previousDigest);

@@ -41,13 +41,13 @@ class TestObjectEditor : public QObject {
     {
         std::optional<qint64> rowid;
         if (id)
-            rowid = cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Objects WHERE obj_id = ?"), {*id}).toLongLong();
+            rowid = w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Objects WHERE obj_id = ?"), {*id}).toLongLong();
         return IdeTest::openEditor<frmObjects>(w, 2, rowid);
     }
 
-    static QString object(int id)
+    static QString object(frmMain2& w, int id)
     {
-        Recordset rs = cnAdventure->OpenRecordset(
+        Recordset rs = w.adventure().connection()->OpenRecordset(
             QStringLiteral("SELECT obj_desc, obj_name, obj_startloc, obj_carried, obj_worn FROM Objects WHERE obj_id = ?"), {id});
         QStringList out;
         for (int i = 0; !rs.isEOF() && i < rs.fieldCount(); ++i)
@@ -55,9 +55,9 @@ class TestObjectEditor : public QObject {
         return out.join(u'|');
     }
 
-    static QStringList events()
+    static QStringList events(frmMain2& w)
     {
-        Recordset rs = cnAdventure->OpenRecordset(QStringLiteral(
+        Recordset rs = w.adventure().connection()->OpenRecordset(QStringLiteral(
             "SELECT evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no FROM Events ORDER BY evt_id"));
         QStringList out;
         for (; !rs.isEOF(); rs.MoveNext())
@@ -87,7 +87,6 @@ private slots:
     {
         Connection::setStatementHook({});
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     // The boxes as an object opens, and what OK without a change stores: the start location
@@ -118,7 +117,7 @@ private slots:
         IdeTest::openThroughRecent(w, adventure());
         frmObjects* e = open(w, id);
         QVERIFY(e);
-        QCOMPARE(e->windowTitle(), QStringLiteral("Objects - ") + cnAdventure->scalar(
+        QCOMPARE(e->windowTitle(), QStringLiteral("Objects - ") + w.adventure().connection()->scalar(
                                        QStringLiteral("SELECT obj_desc FROM Objects WHERE obj_id = ?"), {id}).toString());
         QVERIFY(!e->txtField[0]->isEnabled());
         QVERIFY(!e->chkEvent->isVisible());
@@ -138,9 +137,9 @@ private slots:
         QCOMPARE(updates.size(), 1);
         QCOMPARE(updates.first(), QStringLiteral("UPDATE \"Objects\" SET \"obj_name\" = ?,\"obj_carried\" = ?,\"obj_worn\" = ? "
                                                  "WHERE rowid = ?"));
-        QCOMPARE(object(id), stored);
+        QCOMPARE(object(w, id), stored);
         QVERIFY(w.colOpenForms.isEmpty());
-        QCOMPARE(events().size(), 6);
+        QCOMPARE(events(w).size(), 6);
     }
 
     // The author's clicks on the three boxes and the start box, in order; then what is shown
@@ -202,7 +201,7 @@ private slots:
         e->cmdOK->click();
 
         QCOMPARE(prompts.shown().size(), 0);
-        QCOMPARE(object(9), QStringLiteral("a hat|get|") + stored);
+        QCOMPARE(object(w, 9), QStringLiteral("a hat|get|") + stored);
     }
 
     // Enter in the start box presses OK; the boxes follow what was typed there before the
@@ -244,7 +243,7 @@ private slots:
 
         QCOMPARE(prompts.shown().size(), 0);
         QVERIFY(w.colOpenForms.isEmpty());
-        QCOMPARE(object(9), QStringLiteral("a hat|get|") + stored);
+        QCOMPARE(object(w, 9), QStringLiteral("a hat|get|") + stored);
     }
 
     // Tab runs through the boxes, the check boxes and the buttons in the window's order.
@@ -283,7 +282,7 @@ private slots:
         IdeTest::openThroughRecent(w, adventure());
         frmObjects* e = open(w, std::nullopt);
         QVERIFY(e);
-        const QStringList before = events();
+        const QStringList before = events(w);
         IdeTest::typeInto(e->txtField[0], QStringLiteral("7"));
         IdeTest::typeInto(e->txtField[1], QStringLiteral("a brass lantern"));
         IdeTest::typeInto(e->cmbWord, QStringLiteral("lantern"));
@@ -295,7 +294,7 @@ private slots:
 
         e->cmdOK->click();
 
-        QCOMPARE(object(7), QStringLiteral("a brass lantern|lant|252|0|0"));
+        QCOMPARE(object(w, 7), QStringLiteral("a brass lantern|lant|252|0|0"));
         const Shown& question = prompts.shown().first();
         QCOMPARE(question.text,
                  QStringLiteral("Do you want to automatically add lant to your vocabulary list (Hint: It will save you time) ?"));
@@ -303,9 +302,9 @@ private slots:
         QCOMPARE(question.icon, Icon::Question);
         QCOMPARE(question.buttons, Buttons::YesNo);
         QCOMPARE(question.defaultButton, 1);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_id = 109 AND wrd_text = 'lant'")),
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_id = 109 AND wrd_text = 'lant'")),
                  QVariant(answer == Yes ? 1 : 0));
-        QCOMPARE(events(), before + added);
+        QCOMPARE(events(w), before + added);
         if (answer == Yes) {
             QCOMPARE(prompts.shown().size(), 1);
         } else {
@@ -356,7 +355,7 @@ private slots:
         IdeTest::openThroughRecent(w, adventure(sql));
         frmObjects* e = open(w, std::nullopt);
         QVERIFY(e);
-        const QStringList before = events();
+        const QStringList before = events(w);
         IdeTest::typeInto(e->txtField[0], QStringLiteral("8"));
         IdeTest::typeInto(e->txtField[1], QStringLiteral("a mug"));
         IdeTest::typeInto(e->cmbWord, word);
@@ -364,7 +363,7 @@ private slots:
 
         e->cmdOK->click();
 
-        QCOMPARE(events(), before + added);
+        QCOMPARE(events(w), before + added);
         QList<Shown> messages;
         for (const Shown& s : prompts.shown())
             if (s.buttons == Buttons::OkOnly && s.title == QLatin1String("Objects"))
@@ -375,7 +374,7 @@ private slots:
         if (sql.value(0).contains(QLatin1String("254")))
             QCOMPARE(prompts.shown().at(1).text.left(33), QStringLiteral("The maximum number of words has b"));
         QVERIFY(w.colOpenForms.isEmpty());
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_text = ''")), QVariant(0));
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_text = ''")), QVariant(0));
     }
 
     // A failure of the vocabulary addition stops the save: the window stays open, no events are
@@ -402,7 +401,7 @@ private slots:
         IdeTest::openThroughRecent(w, adventure());
         QPointer<frmObjects> e = open(w, std::nullopt);
         QVERIFY(e);
-        const QStringList before = events();
+        const QStringList before = events(w);
         IdeTest::typeInto(e->txtField[0], QStringLiteral("7"));
         IdeTest::typeInto(e->txtField[1], QStringLiteral("a lantern"));
         IdeTest::typeInto(e->cmbWord, QStringLiteral("lantern"));
@@ -421,17 +420,17 @@ private slots:
         QVERIFY(prompts.shown().at(1).text.endsWith(procedure));
         settle();
         QVERIFY(e && e->isVisible());
-        QCOMPARE(events(), before);
-        QCOMPARE(object(7), QStringLiteral("a lantern|lant|252|0|0"));
+        QCOMPARE(events(w), before);
+        QCOMPARE(object(w, 7), QStringLiteral("a lantern|lant|252|0|0"));
 
         if (askedAgain)
             prompts.queueAnswer(Yes);
         e->cmdOK->click();
 
         QCOMPARE(prompts.shown().size(), askedAgain ? 3 : 2);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Objects WHERE obj_id = 7")), QVariant(1));
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Objects WHERE obj_id = 7")), QVariant(1));
         const QStringList made{"get lant|get 7 ok|100 109", "drop lant|drop 7 ok|101 109"};
-        QCOMPARE(events(), before + made);
+        QCOMPARE(events(w), before + made);
         QVERIFY(w.colOpenForms.isEmpty());
     }
 
@@ -474,7 +473,7 @@ private slots:
         QCOMPARE(e->fieldText(2), QStringLiteral("252"));
         if (message.isEmpty()) {
             QCOMPARE(prompts.shown().size(), 0);
-            QCOMPARE(object(number.toInt()), QStringLiteral("a hat||252|0|0"));
+            QCOMPARE(object(w, number.toInt()), QStringLiteral("a hat||252|0|0"));
             return;
         }
         QCOMPARE(prompts.shown().size(), 1);
@@ -519,14 +518,14 @@ private slots:
         settle();
         QVERIFY(e && e->isVisible());
         QCOMPARE(e->fieldText(2), typed);
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Objects WHERE obj_id = 9")), QVariant(0));
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Objects WHERE obj_id = 9")), QVariant(0));
 
         IdeTest::typeInto(e->txtField[2], QStringLiteral("12"));
         e->cmdOK->click();
 
         QCOMPARE(prompts.shown().size(), 1);
         QVERIFY(w.colOpenForms.isEmpty());
-        QCOMPARE(object(9), QStringLiteral("a hat|get|12|0|0"));
+        QCOMPARE(object(w, 9), QStringLiteral("a hat|get|12|0|0"));
     }
 
     // The word list leaves the movement words out; its first item is a single blank, which is
@@ -542,15 +541,15 @@ private slots:
         QCOMPARE(e->cmbWord->currentText(), QStringLiteral("lamp"));
         QCOMPARE(e->cmbWord->itemText(0), QStringLiteral(" "));
         QCOMPARE(e->cmbWord->count(),
-                 cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_id >= 13")).toInt() + 1);
+                 w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words WHERE wrd_id >= 13")).toInt() + 1);
         QCOMPARE(e->cmbWord->findText(QStringLiteral("nort")), -1);
         QVERIFY(e->cmbWord->findText(QStringLiteral("_")) > 0);
-        const int words = cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt();
+        const int words = w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt();
         e->cmbWord->setCurrentIndex(0);
         e->cmdOK->click();
         QCOMPARE(prompts.shown().size(), 0);
-        QCOMPARE(object(1), QStringLiteral("a lamp| |5|0|0"));
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt(), words);
+        QCOMPARE(object(w, 1), QStringLiteral("a lamp| |5|0|0"));
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt(), words);
     }
 };
 

@@ -78,18 +78,18 @@ class TestRecords : public QObject {
         return ids;
     }
 
-    static QList<int> tableIds()
+    static QList<int> tableIds(frmMain2& w)
     {
         QList<int> ids;
-        Recordset rs = cnAdventure->OpenRecordset(QStringLiteral("SELECT loc_id FROM Locations ORDER BY loc_id"));
+        Recordset rs = w.adventure().connection()->OpenRecordset(QStringLiteral("SELECT loc_id FROM Locations ORDER BY loc_id"));
         for (; !rs.isEOF(); rs.MoveNext())
             ids << rs.value(0).toInt();
         return ids;
     }
 
-    static qint64 rowidOfLocation(int id)
+    static qint64 rowidOfLocation(frmMain2& w, int id)
     {
-        return cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Locations WHERE loc_id = ?"), {id}).toLongLong();
+        return w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Locations WHERE loc_id = ?"), {id}).toLongLong();
     }
 
     // The bookmark of the grid's current row; -1 when no row is current.
@@ -118,7 +118,6 @@ private slots:
     void cleanup()
     {
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     // Every command hands its editor the shared connection and the grid's recordset.
@@ -155,10 +154,10 @@ private slots:
         QCOMPARE(e->Key, QStringLiteral("Cat1-"));
         QCOMPARE(e->edits, isNew ? 0 : 1);
         QCOMPARE(e->news, isNew ? 1 : 0);
-        QCOMPARE(e->handedConnection, cnAdventure.get());
+        QCOMPARE(e->handedConnection, w.adventure().connection().get());
         QCOMPARE(e->handedRecordset, &w.rsGrid);
         if (!isNew)
-            QCOMPARE(*e->bookmark, rowidOfLocation(2));
+            QCOMPARE(*e->bookmark, rowidOfLocation(w, 2));
         QVERIFY(e->isVisible());
         QCOMPARE(w.colOpenForms.keys(), QStringList{"Cat1-"});
         QCOMPARE(w.colOpenForms.value("Cat1-").data(), static_cast<QWidget*>(e));
@@ -220,7 +219,7 @@ private slots:
         QCOMPARE(made.size(), 1);
         QCOMPARE(locations->edits, 1);
         QCOMPARE(locations->news, 0);
-        QCOMPARE(*locations->bookmark, rowidOfLocation(2));
+        QCOMPARE(*locations->bookmark, rowidOfLocation(w, 2));
         QVERIFY(!locations->isMinimized());
         QVERIFY(locations->isVisible());
 
@@ -374,10 +373,10 @@ private slots:
             QCOMPARE(gridIds(w), (QList<int>{0, 1, 2, 3, 7}));
             QCOMPARE(currentBookmark(w), before);
         } else {
-            QCOMPARE(currentBookmark(w), rowidOfLocation(1));
+            QCOMPARE(currentBookmark(w), rowidOfLocation(w, 1));
             QCOMPARE(w.grid()->currentIndex().row(), 2);
             QCOMPARE(w.grid()->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("Bright hall"));
-            QCOMPARE(w.rsGrid.Bookmark(), rowidOfLocation(1));
+            QCOMPARE(w.rsGrid.Bookmark(), rowidOfLocation(w, 1));
         }
     }
 
@@ -424,8 +423,8 @@ private slots:
         QCOMPARE(box.buttons, Buttons::YesNo);
         QCOMPARE(box.defaultButton, 2);
         QCOMPARE(gridIds(w), remaining);
-        QCOMPARE(tableIds(), remaining);
-        QCOMPARE(cnAdventure->transactionDepth(), 0);
+        QCOMPARE(tableIds(w), remaining);
+        QCOMPARE(w.adventure().connection()->transactionDepth(), 0);
     }
 
     void deleteFailureKeepsEveryRow()
@@ -444,7 +443,7 @@ private slots:
         w.mnuDelRecord_Click(); // the error box's default, Abort, leaves the command
         Connection::setStatementHook({});
         QCOMPARE(errorBoxes(prompts), 1);
-        QCOMPARE(tableIds(), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(tableIds(w), (QList<int>{0, 1, 2, 3}));
         QCOMPARE(gridIds(w), (QList<int>{0, 1, 2, 3}));
     }
 
@@ -460,7 +459,7 @@ private slots:
         prompts.queueAnswer(Yes);
         w.mnuDelRecord_Click();
         QCOMPARE(prompts.shown().size(), boxes);
-        QCOMPARE(tableIds(), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(tableIds(w), (QList<int>{0, 1, 2, 3}));
         emit w.fileMenu()->aboutToShow();
         QVERIFY(!w.action("mnuDelRecord")->isVisible());
         QVERIFY(w.action("mnuEditRecord")->isVisible());

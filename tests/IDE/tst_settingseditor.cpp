@@ -31,10 +31,10 @@ class TestSettingsEditor : public QObject {
         return IdeTest::seededAdventure(dir.filePath(QStringLiteral("a%1.sk").arg(++serial)), sql);
     }
 
-    static qint64 settingsRow() { return cnAdventure->scalar(QStringLiteral("SELECT rowid FROM Sys")).toLongLong(); }
-    static QVariant column(const QString& name)
+    static qint64 settingsRow(frmMain2& w) { return w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Sys")).toLongLong(); }
+    static QVariant column(frmMain2& w, const QString& name)
     {
-        return cnAdventure->scalar(QStringLiteral("SELECT %1 FROM Sys ORDER BY rowid LIMIT 1").arg(name));
+        return w.adventure().connection()->scalar(QStringLiteral("SELECT %1 FROM Sys ORDER BY rowid LIMIT 1").arg(name));
     }
     static QColor swatch(frmSystem* e, int index) { return e->txtField.at(index)->palette().color(QPalette::Base); }
     static void type(frmSystem* e, int index, const QString& text) { IdeTest::typeInto(e->txtField.at(index), text); }
@@ -59,7 +59,6 @@ private slots:
     void cleanup()
     {
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     void editShowsTheRowAndWritesBackWhatItRead()
@@ -70,8 +69,8 @@ private slots:
         IdeTest::typePassword(prompts, QStringLiteral("Secret"));
         IdeTest::openThroughRecent(w, adventure({QStringLiteral("UPDATE Sys SET sys_writtenby = 'Ann', sys_password = '%1'")
                                                      .arg(AdventurePassword::storedForm(QStringLiteral("Secret")))}));
-        const QVariant before = cnAdventure->scalar(QStringLiteral("SELECT quote(sys_date) || sys_password FROM Sys"));
-        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow());
+        const QVariant before = w.adventure().connection()->scalar(QStringLiteral("SELECT quote(sys_date) || sys_password FROM Sys"));
+        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Adventure Settings - Your Adventure Name"));
         QCOMPARE(e->lblName->text(), QStringLiteral("Adventure Settings"));
@@ -92,11 +91,11 @@ private slots:
         type(e, 0, QStringLiteral("The Cave"));
         e->cmdOK->click();
         QVERIFY(!w.colOpenForms.contains(QStringLiteral("Cat8-")));
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT count(*) FROM Sys")).toInt(), 1);
-        QCOMPARE(column("sys_advname").toString(), QStringLiteral("The Cave"));
-        QCOMPARE(column("sys_backcolor").toString(), QStringLiteral("10485760"));
-        QCOMPARE(column("sys_forecolor").toString(), QStringLiteral("16777215"));
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT quote(sys_date) || sys_password FROM Sys")), before);
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT count(*) FROM Sys")).toInt(), 1);
+        QCOMPARE(column(w, "sys_advname").toString(), QStringLiteral("The Cave"));
+        QCOMPARE(column(w, "sys_backcolor").toString(), QStringLiteral("10485760"));
+        QCOMPARE(column(w, "sys_forecolor").toString(), QStringLiteral("16777215"));
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT quote(sys_date) || sys_password FROM Sys")), before);
         QCOMPARE(w.gridSort()->index(0, 0).data().toString(), QStringLiteral("The Cave"));
         QVERIFY(prompts.shown().isEmpty());
     }
@@ -123,7 +122,7 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow());
+        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e);
         if (chosen.isValid())
             prompts.queueColour(chosen);
@@ -137,7 +136,7 @@ private slots:
         QTest::mouseClick(e->txtField.at(4), Qt::LeftButton);
         QCOMPARE(prompts.shown().size(), 1);
         e->cmdOK->click();
-        QCOMPARE(column(index == 5 ? "sys_backcolor" : "sys_forecolor").toString(), stored);
+        QCOMPARE(column(w, index == 5 ? "sys_backcolor" : "sys_forecolor").toString(), stored);
     }
 
     void newRowStoresTheSystemColours()
@@ -159,7 +158,7 @@ private slots:
         IdeTest::typeInto(e->cmbFont, QStringLiteral("No Such Font Here"));
         e->cmdOK->click();
         QVERIFY(prompts.shown().isEmpty());
-        QCOMPARE(cnAdventure->scalar(QStringLiteral("SELECT sys_advname || '|' || sys_writtenby || '|' || sys_startlocation "
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT sys_advname || '|' || sys_writtenby || '|' || sys_startlocation "
                                                     "|| '|' || sys_objcarried || '|' || sys_fontsize || '|' || "
                                                     "sys_defaultfont || '|' || sys_backcolor || '|' || sys_forecolor || '|' "
                                                     "|| quote(sys_date) || '|' || quote(sys_password) FROM Sys")).toString(),
@@ -191,14 +190,14 @@ private slots:
         w.show();
         IdeTest::typePassword(prompts, QStringLiteral("Secret"));
         IdeTest::openThroughRecent(w, file);
-        const QString before = column("sys_password").toString();
-        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow());
+        const QString before = column(w, "sys_password").toString();
+        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e);
         prompts.clear();
         type(e, 7, typed);
         QCOMPARE(e->txtField.at(7)->property("displayText").toString(), QString(typed.size(), u'*'));
         e->cmdOK->click();
-        const QString after = column("sys_password").toString();
+        const QString after = column(w, "sys_password").toString();
         if (password.isEmpty()) {
             QCOMPARE(prompts.shown().size(), 1);
             QCOMPARE(prompts.shown().first().text, QStringLiteral("The password cannot be made of blanks only"));
@@ -216,8 +215,8 @@ private slots:
         prompts.queueText(file);
         IdeTest::typePassword(prompts, password);
         w.action("mnuLoadAdventure")->trigger();
-        QCOMPARE(w.database().sAdventureFile, file);
-        QVERIFY(cnAdventure);
+        QCOMPARE(w.adventure().sAdventureFile, file);
+        QVERIFY(w.adventure().connection());
         QCOMPARE(prompts.pending(), 0);
     }
 
@@ -245,20 +244,20 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow());
+        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e);
         type(e, index, typed);
         e->cmdOK->click();
         if (message.isEmpty()) {
             QVERIFY(prompts.shown().isEmpty());
-            QCOMPARE(column("sys_startlocation").toInt(), 12);
+            QCOMPARE(column(w, "sys_startlocation").toInt(), 12);
             return;
         }
         QCOMPARE(texts(prompts, Shown::Message), QStringList{message});
         QVERIFY(e->isVisible());
         QCOMPARE(e->focusWidget(), e->txtField.at(index));
-        QCOMPARE(column("sys_startlocation").toInt(), 0);
-        QCOMPARE(column("sys_objcarried").toInt(), 4);
+        QCOMPARE(column(w, "sys_startlocation").toInt(), 0);
+        QCOMPARE(column(w, "sys_objcarried").toInt(), 4);
     }
 
     // A text longer than its column is refused by the database: the error box names the save,
@@ -285,9 +284,9 @@ private slots:
         frmMain2 w;
         w.show();
         IdeTest::openThroughRecent(w, adventure());
-        QPointer<frmSystem> e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow());
+        QPointer<frmSystem> e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e);
-        const QVariant before = column(name);
+        const QVariant before = column(w, name);
         const QString typed = QString(length, u'x');
         IdeTest::typeInto(index >= 0 ? e->txtField.at(index) : e->cmbFont, typed);
         prompts.queueAnswer(Abort);
@@ -296,7 +295,7 @@ private slots:
 
         if (fits) {
             QVERIFY(prompts.shown().isEmpty());
-            QCOMPARE(column(name).toString(), typed);
+            QCOMPARE(column(w, name).toString(), typed);
             return;
         }
         const QStringList shown = texts(prompts, Shown::Message);
@@ -305,7 +304,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(e && e->isVisible());
         QVERIFY(w.colOpenForms.contains(QStringLiteral("Cat8-")));
-        QCOMPARE(column(name), before);
+        QCOMPARE(column(w, name), before);
         QCOMPARE(index >= 0 ? e->fieldText(index) : e->cmbFont->currentText(), typed);
     }
 
@@ -317,7 +316,7 @@ private slots:
         w.show();
         IdeTest::openThroughRecent(w, adventure({QStringLiteral("UPDATE Sys SET sys_backcolor = 'blue'")}));
         prompts.queueAnswer(Ignore);
-        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow());
+        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e && e->isVisible());
         QCOMPARE(texts(prompts, Shown::Message), QStringList{"Error: [13]  Type mismatch  [EditRecord]"});
         QCOMPARE(e->cmbFont->currentText(), QStringLiteral("Courier New"));

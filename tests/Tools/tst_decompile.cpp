@@ -244,7 +244,6 @@ private slots:
             waitingGate.clear();
         }
         ProgramEnd::setHandler({});
-        cnAdventure.reset();
     }
 
     void cleanupTestCase() { SettingsStore::setInstanceFile({}); }
