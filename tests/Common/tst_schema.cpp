@@ -2,6 +2,7 @@
 #include "Common/Format/AdventureSchema.h"
 #include "Platform/Database/Recordset.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/StatementFaults.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -233,12 +234,9 @@ private slots:
             {QStringLiteral("table"), QStringLiteral("CREATE TABLE \"Events\"")},
             {QStringLiteral("commit"), QStringLiteral("COMMIT")},
         };
-        int failuresLeft = 1;
+        std::optional<TestSupport::StatementFault> fault;
         if (failing.contains(kind))
-            Connection::setStatementHook([&, start = failing.value(kind)](const QString& sql) {
-                if (sql.startsWith(start) && failuresLeft-- > 0)
-                    throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
-            });
+            fault.emplace(failing.value(kind), 1, 1);
         for (int a : answers)
             prompts.queueAnswer(Answer(a));
         bool filled = false;

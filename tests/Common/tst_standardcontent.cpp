@@ -3,6 +3,7 @@
 #include "Common/Format/StandardContent.h"
 #include "Platform/Database/Recordset.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/StatementFaults.h"
 
 #include <QtTest>
 
@@ -107,12 +108,7 @@ private slots:
         QFETCH(bool, kept);
         QFETCH(int, events);
         ScriptedPrompts prompts;
-        int failures = 1;
-        int eventInserts = 0;
-        Connection::setStatementHook([&](const QString& sql) {
-            if (sql.startsWith(QLatin1String("INSERT INTO Events")) && ++eventInserts == 4 && failures-- > 0)
-                throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
-        });
+        TestSupport::StatementFault fault(QStringLiteral("INSERT INTO Events"), 4, 1);
         prompts.queueAnswer(Answer(answer));
         const QString target = freshPath();
         ConnectionPtr cn = standardAdventure(target);
@@ -123,7 +119,7 @@ private slots:
         QCOMPARE(AdventureFile::exists(target), kept);
         if (!kept)
             return;
-        Connection::setStatementHook({});
+        fault.lift();
         QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM Events")).toInt(), events);
         QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 37);
     }
@@ -150,13 +146,10 @@ private slots:
         ScriptedPrompts prompts;
         ConnectionPtr cn = AdventureSchema::createAdventure(freshPath());
         QVERIFY(cn);
-        Connection::setStatementHook([&](const QString& sql) {
-            if (sql.startsWith(failing))
-                throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
-        });
+        TestSupport::StatementFault fault(failing);
         prompts.queueAnswer(Abort);
         QVERIFY(!StandardContent::LoadStandardContent(*cn));
-        Connection::setStatementHook({});
+        fault.lift();
         QCOMPARE(prompts.shown().size(), 1);
         QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("[") + procedure + u']'));
         QStringList withRows;

@@ -4,12 +4,11 @@
 // standard content plus the caller's statements; `loadTables()` reads it into the engine
 // without describing the start location, `load()` as "Run" does.
 
-#include "Common/Format/AdventureSchema.h"
 #include "Common/Globals.h"
-#include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/SeededAdventure.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,14 +27,7 @@ struct EngineFixture {
     // A new adventure file with the standard content, then `sql` run on it in order.
     QString adventure(const QStringList& sql = {}, const QString& name = QStringLiteral("fixture.sk"))
     {
-        const QString path = dir.filePath(name);
-        const ConnectionPtr cn = AdventureSchema::createAdventure(path, &StandardContent::LoadStandardContent);
-        if (!cn)
-            return {};
-        for (const QString& s : sql)
-            cn->Execute(s);
-        cn->Close();
-        return path;
+        return TestSupport::seededAdventure(dir.filePath(name), sql);
     }
 
     bool loadTables(const QStringList& sql = {}) { return engine.loadAdventure(adventure(sql)); }

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "Engine/Ui/frmLoadGame.h"
+#include "Support/StatementFaults.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -388,15 +389,13 @@ private slots:
         fx.engine.lFlags[3] = 1;
         fx.put(1, 1, false, false);
         fx.engine.lCurrentLocation = 3;
-        Connection::setStatementHook([](const QString& sql) {
-            if (sql.startsWith("INSERT INTO SavesObjects"))
-                throw VbError(VbError::ProviderError, "Disk full");
-        });
+        TestSupport::StatementFault fault(QStringLiteral("INSERT INTO SavesObjects"), 1, -1,
+                                          TestSupport::diskError(QStringLiteral("Disk full")));
         fx.prompts.queueText("Slot");
         fx.prompts.queueAnswer(Prompts::Abort);
         const auto m = fx.mark();
         fx.engine.SaveGame();
-        Connection::setStatementHook({});
+        fault.lift();
 
         QCOMPARE(fx.messages().size(), 1);
         QVERIFY(fx.messages().at(0).contains("Disk full"));

@@ -1,12 +1,10 @@
 #pragma once
 // Shared steps of the main-window tests.
 
-#include "Common/Format/AdventureSchema.h"
-#include "Common/Globals.h"
-#include "Common/Format/StandardContent.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/SeededAdventure.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,18 +20,7 @@
 
 namespace IdeTest {
 
-// A new adventure with the standard content at `path`, then `sql` run on it in order; ""
-// when it could not be made. The shared connection is not touched.
-inline QString seededAdventure(const QString& path, const QStringList& sql = {})
-{
-    const ConnectionPtr cn = AdventureSchema::createAdventure(path, &StandardContent::LoadStandardContent);
-    if (!cn)
-        return {};
-    for (const QString& s : sql)
-        cn->Execute(s);
-    cn->Close();
-    return path;
-}
+using TestSupport::seededAdventure;
 
 // Opens an adventure the way a recent-file item does.
 inline void openThroughRecent(frmMain2& w, const QString& path)

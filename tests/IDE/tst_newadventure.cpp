@@ -5,6 +5,7 @@
 #include "Common/Globals.h"
 #include "IDE/AdventureDatabase.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/StatementFaults.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -174,12 +175,9 @@ private slots:
             {QStringLiteral("table"), QStringLiteral("CREATE TABLE \"Events\"")},
             {QStringLiteral("content"), QStringLiteral("INSERT INTO Words")},
         };
-        int failuresLeft = 1;
+        std::optional<TestSupport::StatementFault> fault;
         if (failing.contains(kind))
-            Connection::setStatementHook([&, start = failing.value(kind)](const QString& sql) {
-                if (sql.startsWith(start) && failuresLeft-- > 0)
-                    throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
-            });
+            fault.emplace(failing.value(kind), 1, 1);
         prompts.clear();
         for (int a : answers)
             prompts.queueAnswer(Answer(a));

@@ -8,6 +8,7 @@
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
+#include "Support/StatementFaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -406,16 +407,13 @@ private slots:
         IdeTest::typeInto(e->txtField[1], QStringLiteral("a lantern"));
         IdeTest::typeInto(e->cmbWord, QStringLiteral("lantern"));
         e->chkEvent->setChecked(true);
-        Connection::setStatementHook([failing](const QString& sql) {
-            if (sql.startsWith(failing))
-                throw VbError(VbError::ProviderError, QStringLiteral("disk full"));
-        });
+        TestSupport::StatementFault fault(failing);
         prompts.queueAnswer(Yes);
         prompts.queueAnswer(Abort);
 
         e->cmdOK->click();
 
-        Connection::setStatementHook({});
+        fault.lift();
         QCOMPARE(prompts.shown().size(), 2);
         QVERIFY(prompts.shown().at(1).text.endsWith(procedure));
         settle();

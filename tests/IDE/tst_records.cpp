@@ -7,6 +7,7 @@
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
+#include "Support/StatementFaults.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -435,13 +436,10 @@ private slots:
         open(w, adventure());
         pick(w, {1, 3});
         prompts.queueAnswer(Yes);
-        int deletes = 0;
-        Connection::setStatementHook([&](const QString& sql) {
-            if (sql.startsWith(QLatin1String("DELETE")) && ++deletes == 2)
-                throw VbError(VbError::ProviderError, QStringLiteral("disk full"));
-        });
+        TestSupport::StatementFault fault(QStringLiteral("DELETE"), 2, 1);
         w.mnuDelRecord_Click(); // the error box's default, Abort, leaves the command
-        Connection::setStatementHook({});
+        fault.lift();
+        QCOMPARE(fault.failed(), 1);
         QCOMPARE(errorBoxes(prompts), 1);
         QCOMPARE(tableIds(w), (QList<int>{0, 1, 2, 3}));
         QCOMPARE(gridIds(w), (QList<int>{0, 1, 2, 3}));

@@ -3,6 +3,7 @@
 #include "IDE/Editors/VocabLookup.h"
 #include "IdeTestSupport.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/StatementFaults.h"
 
 #include <QtTest>
 
@@ -170,15 +171,12 @@ private slots:
         const ConnectionPtr cn = adventure();
         QVERIFY(cn);
         const int before = count(cn, QStringLiteral("1"));
-        Connection::setStatementHook([&](const QString& sql) {
-            if (sql.startsWith(failing))
-                throw VbError(VbError::ProviderError, QStringLiteral("disk gone"));
-        });
+        TestSupport::StatementFault fault(failing);
         prompts.queueAnswer(Answer(answer));
 
         const VocabLookup::Result r = VocabLookup::CheckandUpdateVocab(cn, QStringLiteral("lamp"));
 
-        Connection::setStatementHook({});
+        fault.lift();
         QCOMPARE(r.outcome, Outcome::Error);
         QCOMPARE(prompts.shown().size(), 1);
         QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("[CheckandUpdateVocab]")));

@@ -6,6 +6,7 @@
 #include "Listing/ListingImporter.h"
 #include "Platform/Database/VbError.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/StatementFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,25 +146,17 @@ private slots:
             Connection::setStatementHook({});
         }
         QVERIFY(statements > 20);
-        for (int failing = 0; failing < statements; ++failing) {
-            const QString path = adventure();
-            const QByteArray before = bytes(path);
-            {
+        const int failed = TestSupport::failEachStatementInTurn(
+            [&] { return adventure(); },
+            [&](const QString& path, int failing) {
                 ScriptedPrompts prompts;
                 prompts.queueAnswer(Prompts::Abort);
                 ConnectionPtr cn = Connection::open(path);
-                int seen = 0;
-                Connection::setStatementHook([&](const QString& sql) {
-                    if (seen++ == failing && !sql.startsWith(QLatin1String("ROLLBACK")))
-                        throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
-                });
                 const Report r = importListing(*cn, listing);
-                Connection::setStatementHook({});
                 QVERIFY2(r.outcome != Outcome::Imported || prompts.shown().isEmpty(), qPrintable(QString::number(failing)));
                 cn->Close();
-            }
-            QVERIFY2(bytes(path) == before, qPrintable(QStringLiteral("statement %1").arg(failing)));
-        }
+            });
+        QCOMPARE(failed, statements);
     }
 
     // Ignore goes on past a row, never past the transaction or the emptying of a table: the
@@ -185,16 +178,10 @@ private slots:
             ScriptedPrompts prompts;
             prompts.queueAnswer(Prompts::Ignore);
             ConnectionPtr cn = Connection::open(path);
-            bool failed = false;
-            Connection::setStatementHook([&](const QString& sql) {
-                if (!failed && sql.startsWith(failing)) {
-                    failed = true;
-                    throw VbError(VbError::ProviderError, QStringLiteral("disk I/O error"));
-                }
-            });
+            TestSupport::StatementFault fault(failing, 1, 1);
             const Report r = importListing(*cn, fixture("listing-today-layout.txt"));
-            Connection::setStatementHook({});
-            QVERIFY(failed);
+            fault.lift();
+            QCOMPARE(fault.failed(), 1);
             QVERIFY(r.outcome != Outcome::Imported);
             QCOMPARE(prompts.shown().size(), 1);
             cn->Close();
