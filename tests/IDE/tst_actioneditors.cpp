@@ -6,7 +6,7 @@
 #include "IDE/Editors/frmEvents.h"
 #include "IDE/Editors/frmStatus.h"
 #include "IDE/frmMain2.h"
-#include "IdeTestSupport.h"
+#include "IdeFixture.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -22,8 +22,7 @@ using namespace Prompts;
 
 class TestActionEditors : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    int serial = 0;
+    IdeTest::Session session;
 
     // The standard adventure (next free word number 109) with objects 3 "a ring" and 4
     // "a coin", location 5 of a long text, message 12, message 13 without a text and status
@@ -31,7 +30,7 @@ class TestActionEditors : public QObject {
     QString adventure()
     {
         return IdeTest::seededAdventure(
-            dir.filePath(QStringLiteral("a%1.sk").arg(++serial)),
+            session.fresh(QStringLiteral("a%1.sk")),
             {QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (3, 'a ring', 5), (4, 'a coin', 5)"),
              QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (5, '%1')").arg(longText()),
              QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (12, 'The door creaks.'), (13, NULL)"),
@@ -77,22 +76,15 @@ class TestActionEditors : public QObject {
 private slots:
     void init()
     {
-        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
-        ProgramEnd::setHandler([] {});
+        session.init();
     }
 
-    void cleanup()
-    {
-        Connection::setStatementHook({});
-        ProgramEnd::setHandler({});
-    }
+    void cleanup() { session.cleanup(); }
 
     void keywordListInOrder()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, std::nullopt);
         QVERIFY(e);
         QStringList items;
@@ -162,10 +154,8 @@ private slots:
         QFETCH(bool, lookupFails);
         QFETCH(QStringList, shown);
         QFETCH(QString, stored);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
         QVERIFY(e);
         e->cmbWord1->setEditText(word1);
@@ -218,10 +208,8 @@ private slots:
         QFETCH(QString, word1);
         QFETCH(QString, word2);
         QFETCH(int, box);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
         QVERIFY(e);
         IdeTest::typeInto(e->cmbWord1, word1);
@@ -298,10 +286,8 @@ private slots:
 
     void editEventShowsRow()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         w.adventure().connection()->Execute(QStringLiteral("INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
                                             "VALUES (' get', 'ring', 'get 3', 1, 2)"));
         const qint64 rowid = w.adventure().connection()->scalar(QStringLiteral("SELECT MAX(rowid) FROM Events")).toLongLong();
@@ -332,10 +318,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, keyword);
         QFETCH(QString, expected);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
         QVERIFY(e);
         e->picker->setActionsText(text);
@@ -383,10 +367,8 @@ private slots:
         QFETCH(QString, tip);
         QFETCH(QString, table);
         QFETCH(bool, error);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
         QVERIFY(e);
         QCOMPARE(e->picker->tipLabel->objectName(), QStringLiteral("lblTextTip"));
@@ -418,10 +400,8 @@ private slots:
 
     void tipClearedByClick()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, std::nullopt);
         QVERIFY(e);
         e->picker->tipLabel->setText(QStringLiteral("old tip"));
@@ -448,10 +428,8 @@ private slots:
         QFETCH(QString, vocab);
         QFETCH(QString, action);
         QFETCH(QString, stored);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, std::nullopt);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Status - New Status"));
@@ -493,10 +471,8 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, vocab);
         QFETCH(QString, actions);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         w.adventure().connection()->Execute(QStringLiteral("UPDATE Status SET %1 = NULL WHERE evt_id = 1").arg(column));
         const qint64 rowid = w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 1")).toLongLong();
         prompts.queueAnswer(Answer(answer));
@@ -519,10 +495,8 @@ private slots:
 
     void editStatusShowsRow()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         const qint64 rowid = w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 1")).toLongLong();
         frmStatus* e = IdeTest::openEditor<frmStatus>(w, 5, rowid);
         QVERIFY(e);

@@ -6,7 +6,7 @@
 #include "IDE/Editors/EditorNumbers.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
-#include "IdeTestSupport.h"
+#include "IdeFixture.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -51,15 +51,14 @@ QString tableOf(int kind)
 
 class TestEditors : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    int serial = 0;
+    IdeTest::Session session;
 
     // The standard adventure, with messages 1 "Hello", 2 (no text), 5 "Five" and 300 "Far",
     // system message 31 without text, and the word "zero" numbered 0.
     QString adventure()
     {
         return IdeTest::seededAdventure(
-            dir.filePath(QStringLiteral("e%1.sk").arg(++serial)),
+            session.fresh(QStringLiteral("e%1.sk")),
             {QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'Hello'), (2, NULL), (5, 'Five'), "
                             "(300, 'Far')"),
              QStringLiteral("UPDATE SysMsg SET sys_msg = NULL WHERE sys_id = 31"),
@@ -121,14 +120,10 @@ class TestEditors : public QObject {
 private slots:
     void init()
     {
-        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
-        ProgramEnd::setHandler([] {});
+        session.init();
     }
 
-    void cleanup()
-    {
-        ProgramEnd::setHandler({});
-    }
+    void cleanup() { session.cleanup(); }
 
     void newAndEditOpenOneEditorPerKind_data()
     {
@@ -158,10 +153,8 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, text);
         QFETCH(bool, numberEditable);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, isNew ? std::nullopt : maybeRef(id));
         QVERIFY(e);
         QCOMPARE(e->metaObject()->className(), className.toLatin1());
@@ -226,10 +219,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, query);
         QFETCH(QVariant, expected);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         const bool isNew = !id.isValid();
         QPointer<EditorFrame> e = openEditor(w, kind, maybeRef(id));
         QVERIFY(e);
@@ -277,10 +268,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QVariant, id);
         QFETCH(QString, how);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, maybeRef(id));
         QVERIFY(e);
         if (!id.isValid())
@@ -316,10 +305,8 @@ private slots:
     void duplicateMessageNumber()
     {
         QFETCH(int, answer);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, 3, std::nullopt);
         QVERIFY(e);
         type(e, 0, QStringLiteral("1"));
@@ -365,10 +352,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QVariant, id);
         QFETCH(int, answer);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, ref(id));
         QVERIFY(e && e->vBookmark);
         const qint64 rowid = *e->vBookmark;
@@ -427,10 +412,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, number);
         QFETCH(int, stored);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, std::nullopt);
         QVERIFY(e);
         type(e, 0, number);
@@ -481,10 +464,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QVariant, id);
         QFETCH(QString, query);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, ref(id));
         QVERIFY(e);
         auto* numberBox = qobject_cast<QLineEdit*>(e->txtField.at(0));
@@ -524,10 +505,8 @@ private slots:
         QFETCH(QVariant, id);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, maybeRef(id));
         QVERIFY(e);
         if (!id.isValid())
@@ -565,10 +544,8 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QVariant, id);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, ref(id));
         QVERIFY(e);
         const bool multiLine = qobject_cast<QPlainTextEdit*>(e->txtField.at(1));
@@ -598,10 +575,8 @@ private slots:
     void systemMessageWithoutText()
     {
         QFETCH(int, answer);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         prompts.queueAnswer(Answer(answer));
         QPointer<EditorFrame> e = openEditor(w, 6, RowRef{0, 31});
 

@@ -4,7 +4,7 @@
 #include "IDE/Editors/frmLocations.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
-#include "IdeTestSupport.h"
+#include "IdeFixture.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -30,8 +30,7 @@ const QStringList Hall = {QStringLiteral("nort 12"), QStringLiteral("n 5"), QStr
 
 class TestLocationEditor : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    int serial = 0;
+    IdeTest::Session session;
 
     // The standard adventure with location 1 "Hall" (exits above), location 12 "Cellar" without
     // exits, and objects 1 "a lamp" and 2 "a key" starting at 1, 3 "a coin" at 12.
@@ -41,7 +40,7 @@ class TestLocationEditor : public QObject {
         for (const QString& e : Hall)
             exits << (e.isNull() ? QStringLiteral("NULL") : u'\'' + e + u'\'');
         return IdeTest::seededAdventure(
-            dir.filePath(QStringLiteral("l%1.sk").arg(++serial)),
+            session.fresh(QStringLiteral("l%1.sk")),
             {QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1, loc_exit2, loc_exit3, loc_exit4, loc_exit5, "
                             "loc_exit6, loc_exit7, loc_exit8, loc_exit9, loc_exit10, loc_exit11, loc_exit12) "
                             "VALUES (1, 'Hall', %1)")
@@ -78,21 +77,15 @@ class TestLocationEditor : public QObject {
 private slots:
     void init()
     {
-        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
-        ProgramEnd::setHandler([] {});
+        session.init();
     }
 
-    void cleanup()
-    {
-        ProgramEnd::setHandler({});
-    }
+    void cleanup() { session.cleanup(); }
 
     void opensOnTheRow()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmLocations* e = open(w, 1);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Locations - 1"));
@@ -132,10 +125,8 @@ private slots:
     // and everything after that blank.
     void storedExitsSplit()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmLocations* e = open(w, 1);
         QVERIFY(e);
         const QStringList words{"nort", "n", "n", "", "", "", "x", "sout", "up", "w"};
@@ -189,10 +180,8 @@ private slots:
         QFETCH(QString, word);
         QFETCH(QString, destination);
         QFETCH(QString, stored);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmLocations* e = open(w, 1);
         QVERIFY(e);
         IdeTest::typeInto(e->cmbMove[1], word);
@@ -226,10 +215,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, column);
         QFETCH(QString, stored);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmLocations* e = open(w, 1);
         QVERIFY(e);
         QStringList expected = row(w, 1);
@@ -253,10 +240,8 @@ private slots:
     // A new direction word alone is a change of its exit, and is stored.
     void directionChangeAloneIsStored()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmLocations* e = open(w, 1);
         QVERIFY(e);
         QStringList expected = row(w, 1);
@@ -281,10 +266,8 @@ private slots:
     // OK without any change closes the window: nothing is written, the grid is not refreshed.
     void okWithoutChangesWritesNothing()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<frmLocations> e = open(w, 1);
         QVERIFY(e);
         QStringList writes;
@@ -308,10 +291,8 @@ private slots:
     // Enter is no OK here: in the description it types a line break, elsewhere nothing.
     void enterDoesNotPressOk()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmLocations* e = open(w, 1);
         QVERIFY(e);
         QTest::keyClick(e->txtField[2], Qt::Key_Return);
@@ -371,10 +352,8 @@ private slots:
         QFETCH(QStringList, typing);
         QFETCH(QString, message);
         QFETCH(QString, focus);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmLocations* e = open(w, location ? std::optional<int>(location) : std::nullopt);
         QVERIFY(e);
         if (!location)
@@ -414,10 +393,8 @@ private slots:
     // window never showed an objects list.
     void newLocation()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmLocations* e = open(w, std::nullopt);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Locations - New Location"));
@@ -454,10 +431,8 @@ private slots:
     {
         QFETCH(int, id);
         QFETCH(int, objects);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         w.adventure().connection()->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (300, 'Far away')"));
         frmLocations* e = open(w, id);
         QVERIFY(e);

@@ -7,7 +7,7 @@
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmAbout.h"
 #include "IDE/frmMain2.h"
-#include "IdeTestSupport.h"
+#include "IdeFixture.h"
 #include "Engine/Ui/frmRun.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
@@ -34,14 +34,12 @@ using namespace Prompts;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    int serial = 0;
-    int programEnds = 0;
+    IdeTest::Session session;
 
     // A seeded adventure, optionally with a password and extra rows.
     QString adventure(const QStringList& sql = {})
     {
-        return IdeTest::seededAdventure(dir.filePath(QStringLiteral("m%1.sk").arg(++serial)), sql);
+        return IdeTest::seededAdventure(session.fresh(QStringLiteral("m%1.sk")), sql);
     }
 
     // Opens the adventure the way a recent-file item does.
@@ -60,15 +58,10 @@ class TestMainWindow : public QObject {
 private slots:
     void init()
     {
-        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
-        programEnds = 0;
-        ProgramEnd::setHandler([this] { ++programEnds; });
+        session.init();
     }
 
-    void cleanup()
-    {
-        ProgramEnd::setHandler({});
-    }
+    void cleanup() { session.cleanup(); }
 
     void layout_data()
     {
@@ -262,10 +255,8 @@ private slots:
 
     void sortCycle()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        open(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         choose(w, 7);
         const auto firstWord = [&w] { return w.gridSort()->index(0, 1).data().toString(); };
         const auto firstNumber = [&w] { return w.gridSort()->index(0, 0).data().toInt(); };
@@ -303,10 +294,8 @@ private slots:
 
     void visualMapUnbindsTheGrid()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        open(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         choose(w, 7);
         QVERIFY(w.gridModel()->rowCount() > 0);
         w.buttonBar()->button(9)->click();
@@ -351,7 +340,7 @@ private slots:
         QCOMPARE(box.icon, Icon::Question);
         QCOMPARE(box.defaultButton, 2);
         const bool yes = answer == Yes;
-        QCOMPARE(programEnds, yes ? 1 : 0);
+        QCOMPARE(session.programEnds, yes ? 1 : 0);
         // No keeps the window; Yes on the close box lets it close (the ending itself is observed).
         QCOMPARE(w.isVisible(), !(yes && !byMenu));
         const QVariant stored = GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, QStringLiteral("FoldersList"));
@@ -387,7 +376,7 @@ private slots:
         QVERIFY(about->isVisible());
         about->cmdCancel->click();
         QVERIFY(!about->isVisible());
-        QCOMPARE(programEnds, 0);
+        QCOMPARE(session.programEnds, 0);
         QVERIFY(w.isVisible());
         // Again: the same box, still as the main window set it up.
         w.action("mnuAbout")->trigger();
@@ -423,10 +412,8 @@ private slots:
 
     void runOpensTheStoryWindow()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        open(w, adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room.')"}));
+        IdeTest::OpenWindow fx(adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room.')"}));
+        auto& [prompts, w] = fx;
         QVERIFY(w.action("mnuRunAdventure")->isEnabled());
         w.action("mnuRunAdventure")->trigger();
         frmRun* run = w.storyWindow();
@@ -448,10 +435,8 @@ private slots:
     // line taking what is typed.
     void runBringsTheStoryWindowForward()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        open(w, adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room.')"}));
+        IdeTest::OpenWindow fx(adventure({"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room.')"}));
+        auto& [prompts, w] = fx;
         w.action("mnuRunAdventure")->trigger();
         frmRun* run = w.storyWindow();
         QVERIFY(run);
@@ -468,10 +453,8 @@ private slots:
     // The arrow keys in the tree choose kinds as clicks do.
     void keyboardChoosesAKind()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        open(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QTreeWidget* tree = w.catalogTree();
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_Down);
@@ -492,10 +475,8 @@ private slots:
     // A click runs the node's choice once, on another node or on the current one.
     void clickOnANodeRunsOnce()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        open(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QTreeWidget* tree = w.catalogTree();
         const auto click = [&](int kind) {
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(w, kind)).center());

@@ -4,7 +4,7 @@
 #include "IDE/Editors/frmObjects.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
-#include "IdeTestSupport.h"
+#include "IdeFixture.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -21,8 +21,7 @@ using namespace Prompts;
 
 class TestObjectEditor : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    int serial = 0;
+    IdeTest::Session session;
 
     // The standard adventure (next free word number 109) with objects 1 "a lamp" (word
     // "lamp", not in the vocabulary, at 5), 2 "a cloak" (worn, at 253), 3 "a ring" (carried,
@@ -30,7 +29,7 @@ class TestObjectEditor : public QObject {
     QString adventure(const QStringList& more = {})
     {
         return IdeTest::seededAdventure(
-            dir.filePath(QStringLiteral("o%1.sk").arg(++serial)),
+            session.fresh(QStringLiteral("o%1.sk")),
             QStringList{QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc, obj_carried, obj_worn) "
                                        "VALUES (1, 'a lamp', 'lamp', 5, 0, 0), (2, 'a cloak', 'cloa', 253, 0, 0), "
                                        "(3, 'a ring', 'ring', 254, 1, 1), (4, 'a coin', 'coin', 5, 1, 0), "
@@ -80,15 +79,10 @@ class TestObjectEditor : public QObject {
 private slots:
     void init()
     {
-        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
-        ProgramEnd::setHandler([] {});
+        session.init();
     }
 
-    void cleanup()
-    {
-        Connection::setStatementHook({});
-        ProgramEnd::setHandler({});
-    }
+    void cleanup() { session.cleanup(); }
 
     // The boxes as an object opens, and what OK without a change stores: the start location
     // and description as they were, obj_name, obj_carried and obj_worn from the window.
@@ -168,10 +162,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, start);
         QFETCH(QString, stored);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmObjects* e = open(w, std::nullopt);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Objects - New Object"));
@@ -224,10 +216,8 @@ private slots:
         QFETCH(QString, clicked);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmObjects* e = open(w, std::nullopt);
         QVERIFY(e);
         IdeTest::typeInto(e->txtField[0], QStringLiteral("9"));
@@ -250,10 +240,8 @@ private slots:
     // Tab runs through the boxes, the check boxes and the buttons in the window's order.
     void tabOrder()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmObjects* e = open(w, std::nullopt);
         QVERIFY(e);
         const QList<QWidget*> order{e->txtField[0], e->txtField[1], e->cmbWord,    e->txtField[2], e->chkCarried,
@@ -277,10 +265,8 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QStringList, added);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmObjects* e = open(w, std::nullopt);
         QVERIFY(e);
         const QStringList before = events(w);
@@ -350,10 +336,8 @@ private slots:
         QFETCH(QString, word);
         QFETCH(QStringList, added);
         QFETCH(QString, told);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure(sql));
+        IdeTest::OpenWindow fx(adventure(sql));
+        auto& [prompts, w] = fx;
         frmObjects* e = open(w, std::nullopt);
         QVERIFY(e);
         const QStringList before = events(w);
@@ -396,10 +380,8 @@ private slots:
         QFETCH(QString, failing);
         QFETCH(QString, procedure);
         QFETCH(bool, askedAgain);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<frmObjects> e = open(w, std::nullopt);
         QVERIFY(e);
         const QStringList before = events(w);
@@ -455,10 +437,8 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, message);
         QFETCH(int, focus);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure({QStringLiteral("DELETE FROM Objects WHERE obj_id = 0")}));
+        IdeTest::OpenWindow fx(adventure({QStringLiteral("DELETE FROM Objects WHERE obj_id = 0")}));
+        auto& [prompts, w] = fx;
         frmObjects* e = open(w, std::nullopt);
         QVERIFY(e);
         IdeTest::typeInto(e->txtField[0], number);
@@ -495,10 +475,8 @@ private slots:
     void startLocationNotANumber()
     {
         QFETCH(QString, typed);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<frmObjects> e = open(w, std::nullopt);
         QVERIFY(e);
         IdeTest::typeInto(e->txtField[0], QStringLiteral("9"));
@@ -530,10 +508,8 @@ private slots:
     // stored as the word and adds nothing.
     void wordList()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmObjects* e = open(w, 1);
         QVERIFY(e);
         QCOMPARE(e->cmbWord->currentText(), QStringLiteral("lamp"));

@@ -3,7 +3,7 @@
 #include "Common/Globals.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
-#include "IdeTestSupport.h"
+#include "IdeFixture.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -24,8 +24,7 @@ using namespace Prompts;
 
 class TestRecords : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    int serial = 0;
+    IdeTest::Session session;
     QList<QPointer<FakeEditor>> made;
 
     // A seeded adventure with locations 0 to 3 ("Room 0" ...), plus any further SQL.
@@ -33,7 +32,7 @@ class TestRecords : public QObject {
     {
         for (int i = 3; i >= 0; --i)
             sql.prepend(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (%1, 'Room %1')").arg(i));
-        return IdeTest::seededAdventure(dir.filePath(QStringLiteral("r%1.sk").arg(++serial)), sql);
+        return IdeTest::seededAdventure(session.fresh(QStringLiteral("r%1.sk")), sql);
     }
 
     // Opens the adventure the way a recent-file item does, with the editor double plugged in.
@@ -111,15 +110,11 @@ class TestRecords : public QObject {
 private slots:
     void init()
     {
-        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
-        ProgramEnd::setHandler([] {});
+        session.init();
         made.clear();
     }
 
-    void cleanup()
-    {
-        ProgramEnd::setHandler({});
-    }
+    void cleanup() { session.cleanup(); }
 
     // Every command hands its editor the shared connection and the grid's recordset.
     void commandsHandOff_data()

@@ -6,7 +6,7 @@
 #include "IDE/Editors/frmSystem.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
-#include "IdeTestSupport.h"
+#include "IdeFixture.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -23,12 +23,11 @@ using namespace Prompts;
 
 class TestSettingsEditor : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    int serial = 0;
+    IdeTest::Session session;
 
     QString adventure(const QStringList& sql = {})
     {
-        return IdeTest::seededAdventure(dir.filePath(QStringLiteral("a%1.sk").arg(++serial)), sql);
+        return IdeTest::seededAdventure(session.fresh(QStringLiteral("a%1.sk")), sql);
     }
 
     static qint64 settingsRow(frmMain2& w) { return w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Sys")).toLongLong(); }
@@ -52,14 +51,10 @@ class TestSettingsEditor : public QObject {
 private slots:
     void init()
     {
-        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("s%1.ini").arg(++serial)));
-        ProgramEnd::setHandler([] {});
+        session.init();
     }
 
-    void cleanup()
-    {
-        ProgramEnd::setHandler({});
-    }
+    void cleanup() { session.cleanup(); }
 
     void editShowsTheRowAndWritesBackWhatItRead()
     {
@@ -118,10 +113,8 @@ private slots:
         QFETCH(QColor, chosen);
         QFETCH(QString, startsOn);
         QFETCH(QString, stored);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e);
         if (chosen.isValid())
@@ -141,10 +134,8 @@ private slots:
 
     void newRowStoresTheSystemColours()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure({QStringLiteral("DELETE FROM Sys")}));
+        IdeTest::OpenWindow fx(adventure({QStringLiteral("DELETE FROM Sys")}));
+        auto& [prompts, w] = fx;
         frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, std::nullopt);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Adventure Settings"));
@@ -240,10 +231,8 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e);
         type(e, index, typed);
@@ -280,10 +269,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, length);
         QFETCH(bool, fits);
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
         QPointer<frmSystem> e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e);
         const QVariant before = column(w, name);
@@ -311,10 +298,8 @@ private slots:
     // A colour that is not a number is reported while the window fills; the window still opens.
     void unreadableColour()
     {
-        ScriptedPrompts prompts;
-        frmMain2 w;
-        w.show();
-        IdeTest::openThroughRecent(w, adventure({QStringLiteral("UPDATE Sys SET sys_backcolor = 'blue'")}));
+        IdeTest::OpenWindow fx(adventure({QStringLiteral("UPDATE Sys SET sys_backcolor = 'blue'")}));
+        auto& [prompts, w] = fx;
         prompts.queueAnswer(Ignore);
         frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settingsRow(w));
         QVERIFY(e && e->isVisible());
