@@ -29,8 +29,7 @@ class TestActionEditors : public QObject {
     // entry 1.
     QString adventure()
     {
-        return IdeTest::seededAdventure(
-            session.fresh(QStringLiteral("a%1.sk")),
+        return session.seeded(
             {QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (3, 'a ring', 5), (4, 'a coin', 5)"),
              QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (5, '%1')").arg(longText()),
              QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (12, 'The door creaks.'), (13, NULL)"),
@@ -74,10 +73,7 @@ class TestActionEditors : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        session.init();
-    }
+    void init() { session.init(); }
 
     void cleanup() { session.cleanup(); }
 

@@ -75,10 +75,7 @@ class TestLocationEditor : public QObject {
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
-    void init()
-    {
-        session.init();
-    }
+    void init() { session.init(); }
 
     void cleanup() { session.cleanup(); }
 

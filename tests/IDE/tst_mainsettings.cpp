@@ -2,7 +2,7 @@
 #include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "IDE/frmMain2.h"
-#include "IdeTestSupport.h"
+#include "IdeFixture.h"
 #include "IDE/frmPassword.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
@@ -16,32 +16,22 @@ using namespace Prompts;
 
 class TestMainSettings : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    int serial = 0;
-    int programEnds = 0;
+    IdeTest::Session session;
 
     QString adventure(const QString& password = {})
     {
         QStringList sql;
         if (!password.isEmpty())
             sql << QStringLiteral("UPDATE Sys SET sys_password = '%1'").arg(password);
-        return IdeTest::seededAdventure(dir.filePath(QStringLiteral("a%1.sk").arg(++serial)), sql);
+        return session.seeded(sql);
     }
 
     static QString reg(const QString& name) { return GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, name).toString(); }
 
 private slots:
-    void init()
-    {
-        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("settings%1.ini").arg(++serial)));
-        programEnds = 0;
-        ProgramEnd::setHandler([this] { ++programEnds; });
-    }
+    void init() { session.init(); }
 
-    void cleanup()
-    {
-        ProgramEnd::setHandler({});
-    }
+    void cleanup() { session.cleanup(); }
 
     void firstStartUsesTheDesign()
     {
@@ -182,7 +172,7 @@ private slots:
         ScriptedPrompts prompts;
         frmMain2 w;
         w.AddRecent(path, false, w.iNextMRU);
-        w.AddRecent(dir.filePath(QStringLiteral("gone.sk")), false, w.iNextMRU);
+        w.AddRecent(session.dir.filePath(QStringLiteral("gone.sk")), false, w.iNextMRU);
         w.action("mnuMRU1")->trigger();
         ConnectionPtr open = w.adventure().connection();
         w.action("mnuMRU2")->trigger();
@@ -191,7 +181,7 @@ private slots:
         QVERIFY(prompts.shown().first().text.endsWith(QStringLiteral("[LoadAdventureDatabase]")));
         QCOMPARE(w.adventure().connection(), open);
         QCOMPARE(w.adventure().sAdventureFile, path);
-        QVERIFY(!AdventureFile::exists(dir.filePath(QStringLiteral("gone.sk"))));
+        QVERIFY(!AdventureFile::exists(session.dir.filePath(QStringLiteral("gone.sk"))));
     }
 
     void protectedAdventure_data()
@@ -237,13 +227,13 @@ private slots:
         if (opens) {
             QCOMPARE(prompts.shown().size(), 1);
             QCOMPARE(w.adventure().connection()->path(), path);
-            QCOMPARE(programEnds, 0);
+            QCOMPARE(session.programEnds, 0);
         } else {
             QCOMPARE(prompts.shown().size(), 2);
             QCOMPARE(prompts.shown().at(1).text, QStringLiteral("Invalid Password"));
             QCOMPARE(prompts.shown().at(1).title, QStringLiteral("Invalid Password"));
             QCOMPARE(prompts.shown().at(1).icon, Icon::Exclamation);
-            QCOMPARE(programEnds, 1);
+            QCOMPARE(session.programEnds, 1);
             QVERIFY(!w.adventure().connection());
             QVERIFY(w.windowTitle() != QStringLiteral("Taleweave IDE - ") + path);
         }

@@ -56,10 +56,7 @@ class TestMainWindow : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        session.init();
-    }
+    void init() { session.init(); }
 
     void cleanup() { session.cleanup(); }
 

@@ -77,10 +77,7 @@ class TestObjectEditor : public QObject {
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
-    void init()
-    {
-        session.init();
-    }
+    void init() { session.init(); }
 
     void cleanup() { session.cleanup(); }
 

@@ -27,7 +27,7 @@ class TestSettingsEditor : public QObject {
 
     QString adventure(const QStringList& sql = {})
     {
-        return IdeTest::seededAdventure(session.fresh(QStringLiteral("a%1.sk")), sql);
+        return session.seeded(sql);
     }
 
     static qint64 settingsRow(frmMain2& w) { return w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Sys")).toLongLong(); }
@@ -49,10 +49,7 @@ class TestSettingsEditor : public QObject {
 
 
 private slots:
-    void init()
-    {
-        session.init();
-    }
+    void init() { session.init(); }
 
     void cleanup() { session.cleanup(); }
 
