@@ -5,6 +5,7 @@
 #include "Common/Globals.h"
 #include "IDE/AdventureDatabase.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/SeededAdventure.h"
 #include "Support/StatementFaults.h"
 
 #include <QCryptographicHash>
@@ -42,6 +43,52 @@ private slots:
     void cleanup()
     {
         Connection::setStatementHook({});
+    }
+
+    // The open adventure: a new connection replaces the old one and closes it; reopen reads the
+    // same file on a fresh connection; a file gone by then leaves it closed and still named.
+    void openAdventureReplacesAndReopens()
+    {
+        ScriptedPrompts prompts;
+        const QString first = freshPath();
+        const QString second = freshPath();
+        QVERIFY(!TestSupport::seededAdventure(first).isEmpty());
+        QVERIFY(!TestSupport::seededAdventure(second).isEmpty());
+        OpenAdventure open;
+        QVERIFY(!open.isOpen());
+        QVERIFY(open.sConnect().isEmpty());
+
+        const ConnectionPtr one = AdventureFile::open(first);
+        open.open(one, first);
+        QVERIFY(open.isOpen());
+        QCOMPARE(open.sAdventureFile, first);
+        QCOMPARE(open.sConnect(), AdventureFile::openText(first));
+
+        const ConnectionPtr two = AdventureFile::open(second);
+        open.open(two, second);
+        QVERIFY(!one->isOpen());
+        QCOMPARE(open.connection(), two);
+        QCOMPARE(open.sAdventureFile, second);
+
+        open.connection()->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (40, 'kept')"));
+        open.reopen();
+        QVERIFY(!two->isOpen());
+        QVERIFY(open.isOpen());
+        QVERIFY(open.connection() != two);
+        QCOMPARE(open.connection()->path(), second);
+        QCOMPARE(open.connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 40")).toString(),
+                 QStringLiteral("kept"));
+
+        open.close();
+        QVERIFY(!open.isOpen());
+        QCOMPARE(open.sAdventureFile, second);
+        AdventureFile::remove(second);
+        QVERIFY_THROWS_EXCEPTION(VbError, open.reopen());
+        QVERIFY(!open.isOpen());
+        QCOMPARE(open.sAdventureFile, second);
+        open.keepNamingOpenOne();
+        QVERIFY(open.sAdventureFile.isEmpty());
+        QVERIFY(prompts.shown().isEmpty());
     }
 
     void newFileBecomesTheOpenAdventure_data()
