@@ -450,19 +450,23 @@ private:
         m_r.locations.append({id, ConvertZXML(text), {}});
     }
 
-    void readLocations()
+    // A block of numbered texts: each header line names its number in columns `from` to `to`,
+    // and the lines up to the next header, or to the line that ends the block, are its text.
+    // `store` gets each text, told whether the block's end closed it.
+    template <typename Store>
+    void readNumberedTexts(QStringView header, QStringView blockEnd, qsizetype from, qsizetype to, Store store)
     {
-        qint32 id = number(cols(current(), 16, 18));
+        qint32 id = number(cols(current(), from, to));
         qsizetype headerLine = m_i;
         QString text;
         while (next()) {
             const QStringView line = current();
-            const bool end = has(line, u"Messages.");
-            if (end || has(line, u"Location ")) {
-                storeLocation(id, text, headerLine, end);
+            const bool end = has(line, blockEnd);
+            if (end || has(line, header)) {
+                store(id, text, headerLine, end);
                 if (end)
                     return;
-                id = number(cols(line, 16, 18));
+                id = number(cols(line, from, to));
                 headerLine = m_i;
                 text.clear();
                 continue;
@@ -470,7 +474,15 @@ private:
             text += trimmedBlanks(line);
             text += kLineBreak;
         }
-        storeLocation(id, text, headerLine, false);
+        store(id, text, headerLine, false);
+    }
+
+    void readLocations()
+    {
+        readNumberedTexts(u"Location ", u"Messages.", 16, 18,
+                          [this](qint32 id, const QString& text, qsizetype line, bool end) {
+                              storeLocation(id, text, line, end);
+                          });
     }
 
     void storeMessage(qint32 id, QString text, qsizetype headerLine, bool quietIfEmpty)
@@ -489,25 +501,10 @@ private:
 
     void readMessages()
     {
-        qint32 id = number(cols(current(), 15, 17));
-        qsizetype headerLine = m_i;
-        QString text;
-        while (next()) {
-            const QStringView line = current();
-            const bool end = has(line, u"Connections from");
-            if (end || has(line, u"Message ")) {
-                storeMessage(id, text, headerLine, end);
-                if (end)
-                    return;
-                id = number(cols(line, 15, 17));
-                headerLine = m_i;
-                text.clear();
-                continue;
-            }
-            text += trimmedBlanks(line);
-            text += kLineBreak;
-        }
-        storeMessage(id, text, headerLine, false);
+        readNumberedTexts(u"Message ", u"Connections from", 15, 17,
+                          [this](qint32 id, const QString& text, qsizetype line, bool end) {
+                              storeMessage(id, text, line, end);
+                          });
     }
 
     void readConnections()

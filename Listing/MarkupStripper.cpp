@@ -90,17 +90,20 @@ qsizetype attributeTagAt(QStringView text, qsizetype at)
     return 0;
 }
 
-void deleteAttributeTags(QString& text)
+// Removes, left to right in one pass, each piece that starts with `lead` and that `lengthAt`
+// measures as markup there (0: none at that place); what a removal leaves is not read again.
+template <typename LengthAt>
+void removeEach(QString& text, QChar lead, LengthAt lengthAt)
 {
-    if (!text.contains(u'<'))
+    if (!text.contains(lead))
         return;
     QString out;
     out.reserve(text.size());
     qsizetype from = 0;
-    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+    for (qsizetype at = text.indexOf(lead); at >= 0; at = text.indexOf(lead, at + 1)) {
         if (at < from)
             continue;
-        if (const qsizetype len = attributeTagAt(text, at)) {
+        if (const qsizetype len = lengthAt(QStringView(text), at)) {
             out += QStringView(text).mid(from, at - from);
             from = at + len;
             at = from - 1;
@@ -110,32 +113,27 @@ void deleteAttributeTags(QString& text)
     text = out;
 }
 
-// Today's codes in hexadecimal, one or two digits with a letter among them ("%9a;"); the
-// decimal ones are the old tool's step.
+void deleteAttributeTags(QString& text)
+{
+    removeEach(text, u'<', attributeTagAt);
+}
+
+// Today's code in hexadecimal at `at`, one or two digits with a letter among them ("%9a;"):
+// its length, or 0. The decimal ones are the old tool's step.
+qsizetype hexCodeAt(QStringView text, qsizetype at)
+{
+    qsizetype p = at + 1;
+    bool letter = false;
+    while (p < text.size() && p - at <= 2 && (isDigit(text[p]) || isHexLetter(text[p]))) {
+        letter = letter || isHexLetter(text[p]);
+        ++p;
+    }
+    return letter && p < text.size() && text[p] == u';' ? p + 1 - at : 0;
+}
+
 void deleteHexCodes(QString& text)
 {
-    if (!text.contains(u'%'))
-        return;
-    QString out;
-    out.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(u'%'); at >= 0; at = text.indexOf(u'%', at + 1)) {
-        if (at < from)
-            continue;
-        qsizetype p = at + 1;
-        bool letter = false;
-        while (p < text.size() && p - at <= 2 && (isDigit(text[p]) || isHexLetter(text[p]))) {
-            letter = letter || isHexLetter(text[p]);
-            ++p;
-        }
-        if (letter && p < text.size() && text[p] == u';') {
-            out += QStringView(text).mid(from, at - from);
-            from = p + 1;
-            at = p;
-        }
-    }
-    out += QStringView(text).mid(from);
-    text = out;
+    removeEach(text, u'%', hexCodeAt);
 }
 
 // Today's escapes for signs that would otherwise read as markup, in one pass so that what
@@ -232,18 +230,6 @@ qsizetype numberedAt(QStringView text, qsizetype at, QStringView prefix, QChar s
         return 0;
     const int n = text.sliced(start, digits).toInt();
     return n <= 500 && n != skip ? p + 1 - at : 0;
-}
-
-// Today's hexadecimal code at `at` ("%9a;"); its length, or 0.
-qsizetype hexCodeAt(QStringView text, qsizetype at)
-{
-    qsizetype p = at + 1;
-    bool letter = false;
-    while (p < text.size() && p - at <= 2 && (isDigit(text[p]) || isHexLetter(text[p]))) {
-        letter = letter || isHexLetter(text[p]);
-        ++p;
-    }
-    return letter && p < text.size() && text[p] == u';' ? p + 1 - at : 0;
 }
 
 // The markup of the removing steps that starts at `at`. No two forms start at one place and
