@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -84,7 +85,14 @@ struct Step {
     Op op = Op::Unknown;
     QString keyword;  // trimmed and lower case
     QString argument; // the token handed over; a no-argument word hands itself
-    double number = 0; // the token's leading number, not yet rounded
+    // The token's numbers, read with the step; one that does not fit is reported when used.
+    Numbers::Whole whole; // its leading number as a 32-bit number
+    bool shortFits = false;
+    qint16 shortValue = 0; // the same as a 16-bit number
+    Numbers::Pair pair;    // its "a-b" pair
+
+    qint32 toLong() const { return whole.get(); }
+    qint16 toShort() const { return shortFits ? shortValue : Numbers::toShort(whole.number); }
 };
 
 Step stepOf(const QString& sKeyword, const QString& sArgument)
@@ -93,7 +101,11 @@ Step stepOf(const QString& sKeyword, const QString& sArgument)
     s.keyword = trimBlanks(sKeyword).toLower();
     s.op = opOf(s.keyword);
     s.argument = sArgument;
-    s.number = Numbers::leadingNumber(sArgument);
+    s.whole = Numbers::Whole(sArgument);
+    s.shortFits = s.whole.fits && s.whole.value >= std::numeric_limits<qint16>::min()
+                  && s.whole.value <= std::numeric_limits<qint16>::max();
+    s.shortValue = s.shortFits ? qint16(s.whole.value) : 0;
+    s.pair = Numbers::Pair(sArgument);
     return s;
 }
 
@@ -155,15 +167,15 @@ struct Walk {
 
     void run(const Step& s)
     {
-        const auto n = [&s] { return Numbers::toLong(s.number); };
-        const auto sn = [&s] { return Numbers::toShort(s.number); };
+        const auto n = [&s] { return s.toLong(); };
+        const auto sn = [&s] { return s.toShort(); };
         switch (s.op) {
         case Op::At: bResult = e.EvaluateLocation(n()); break;
         case Op::NotAt: bResult = !e.EvaluateLocation(n()); break;
         case Op::AtGt: bResult = e.EvaluateLocationGreaterThan(n()); break;
         case Op::AtLt: bResult = e.EvaluateLocationLessThan(n()); break;
-        case Op::IsAt: bResult = e.IsObjectAt(s.argument).value_or(false); break;
-        case Op::IsNotAt: bResult = e.IsObjectNotAt(s.argument).value_or(false); break;
+        case Op::IsAt: bResult = e.IsObjectAt(s.pair).value_or(false); break;
+        case Op::IsNotAt: bResult = e.IsObjectNotAt(s.pair).value_or(false); break;
         case Op::Message:
             e.WriteText(e.GetMessage(n()));
             bResult = true;
@@ -251,16 +263,16 @@ struct Walk {
             e.TakeAll();
             bResult = true;
             break;
-        case Op::Swap: bResult = e.SwapObjects(s.argument).value_or(false); break;
-        case Op::Place: bResult = e.PlaceObject(s.argument).value_or(false); break;
-        case Op::Let: bResult = e.SetFlag(s.argument).value_or(false); break;
-        case Op::Minus: bResult = e.MinusFlag(s.argument).value_or(false); break;
-        case Op::Plus: bResult = e.PlusFlag(s.argument).value_or(false); break;
-        case Op::Clear: bResult = e.ClearFlag(s.argument).value_or(false); break;
-        case Op::Set: bResult = e.SetFlag255(s.argument).value_or(false); break;
-        case Op::Eq: bResult = e.IsFlagEqual(s.argument).value_or(false); break;
-        case Op::Gt: bResult = e.IsFlagGreater(s.argument).value_or(false); break;
-        case Op::Lt: bResult = e.IsFlagLess(s.argument).value_or(false); break;
+        case Op::Swap: bResult = e.SwapObjects(s.pair).value_or(false); break;
+        case Op::Place: bResult = e.PlaceObject(s.pair).value_or(false); break;
+        case Op::Let: bResult = e.SetFlag(s.pair).value_or(false); break;
+        case Op::Minus: bResult = e.MinusFlag(s.pair).value_or(false); break;
+        case Op::Plus: bResult = e.PlusFlag(s.pair).value_or(false); break;
+        case Op::Clear: bResult = e.ClearFlag(s.whole).value_or(false); break;
+        case Op::Set: bResult = e.SetFlag255(s.whole).value_or(false); break;
+        case Op::Eq: bResult = e.IsFlagEqual(s.pair).value_or(false); break;
+        case Op::Gt: bResult = e.IsFlagGreater(s.pair).value_or(false); break;
+        case Op::Lt: bResult = e.IsFlagLess(s.pair).value_or(false); break;
         case Op::Turns: bResult = e.ShowTurns(); break;
         case Op::Score: bResult = e.ShowScore(); break;
         case Op::Pause: bResult = e.AdvPause(sn(), true); break;

@@ -75,12 +75,25 @@ qint32 longOf(qint64 value)
 
 bool readPair(const QString& token, qint32& a, qint32& b)
 {
+    return Pair(token).get(a, b);
+}
+
+Whole::Whole(double leading) : number(leading)
+{
+    const double r = std::nearbyint(leading);
+    fits = std::isfinite(r) && r >= double(std::numeric_limits<qint32>::min())
+           && r <= double(std::numeric_limits<qint32>::max());
+    value = fits ? qint32(r) : 0;
+}
+
+Pair::Pair(const QString& token)
+{
     const qsizetype dash = token.indexOf(u'-');
-    if (dash < 0)
-        return false;
-    a = readLong(QStringView(token).left(dash + 1));
-    b = readLong(QStringView(token).mid(dash + 1));
-    return true;
+    present = dash >= 0;
+    if (present) {
+        first = Whole(QStringView(token).left(dash + 1));
+        second = Whole(QStringView(token).mid(dash + 1));
+    }
 }
 
 qint32 add(qint32 a, qint32 b)

@@ -29,6 +29,38 @@ inline qint16 readShort(QStringView token) { return toShort(leadingNumber(token)
 // and 5, "3--5" gives 3 and -5).
 bool readPair(const QString& token, qint32& a, qint32& b);
 
+// A token's number read ahead of its use, as readLong reads it; a number beyond 32 bits is
+// error 6 only when it is asked for.
+struct Whole {
+    Whole() = default;
+    explicit Whole(double leading);
+    explicit Whole(QStringView token) : Whole(leadingNumber(token)) {}
+    qint32 get() const { return fits ? value : toLong(number); }
+
+    double number = 0; // the leading number, not yet rounded
+    bool fits = true;
+    qint32 value = 0;
+};
+
+// A token's pair read ahead of its use, as readPair reads it; a number beyond 32 bits is
+// error 6 only when the pair is asked for.
+struct Pair {
+    Pair() = default;
+    explicit Pair(const QString& token);
+    // False when the token holds no "-"; error 6 when a number does not fit.
+    bool get(qint32& a, qint32& b) const
+    {
+        if (!present)
+            return false;
+        a = first.get();
+        b = second.get();
+        return true;
+    }
+
+    bool present = false;
+    Whole first, second;
+};
+
 // Checked 32-bit arithmetic: error 6 when the result does not fit.
 qint32 add(qint32 a, qint32 b);
 qint32 subtract(qint32 a, qint32 b);

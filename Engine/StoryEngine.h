@@ -3,6 +3,7 @@
 // it. It has no widgets; it reaches its window through StoryHost, and its boxes through the
 // prompts layer.
 
+#include "Engine/Numbers.h"
 #include "Engine/StoryHost.h"
 #include "Platform/Database/Connection.h"
 
@@ -178,11 +179,18 @@ public:
     std::optional<bool> EvaluateObjectNotWorn(qint32 lObject);
     std::optional<bool> IsObjectAt(const QString& sObject);
     std::optional<bool> IsObjectNotAt(const QString& sObject);
+    // The forms of a pair or number read ahead (an action text's step): the same results and
+    // the same errors, under the same procedure names.
+    std::optional<bool> IsObjectAt(const Numbers::Pair& pObject);
+    std::optional<bool> IsObjectNotAt(const Numbers::Pair& pObject);
     std::optional<bool> Zero(qint16 iFlag);
     std::optional<bool> NotZero(qint16 iFlag);
     std::optional<bool> IsFlagEqual(const QString& sWhichFlag);
     std::optional<bool> IsFlagGreater(const QString& sWhichFlag);
     std::optional<bool> IsFlagLess(const QString& sWhichFlag);
+    std::optional<bool> IsFlagEqual(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> IsFlagGreater(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> IsFlagLess(const Numbers::Pair& pWhichFlag);
     bool Chance(qint16 iPerc);
     // Object 0, the source of light, is here, carried or worn.
     bool lightPresent() { return EvaluateObjectAtLocation(0).value_or(false); }
@@ -200,6 +208,8 @@ public:
     void TakeAll();
     std::optional<bool> SwapObjects(const QString& sObjectsToSwap);
     std::optional<bool> PlaceObject(const QString& sObjectToPlaceWhere);
+    std::optional<bool> SwapObjects(const Numbers::Pair& pObjectsToSwap);
+    std::optional<bool> PlaceObject(const Numbers::Pair& pObjectToPlaceWhere);
     bool CanUserCarryObject(qint32 lObject) const;
     qint32 FindObjectsByName(const QString& oName) const;
     qint32 GetObjectWordID(qint16 WordID) const;
@@ -215,6 +225,11 @@ public:
     std::optional<bool> PlusFlag(const QString& sWhichFlag);
     std::optional<bool> ClearFlag(const QString& sWhichFlag);
     std::optional<bool> SetFlag255(const QString& sWhichFlag);
+    std::optional<bool> SetFlag(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> MinusFlag(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> PlusFlag(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> ClearFlag(const Numbers::Whole& wWhichFlag);
+    std::optional<bool> SetFlag255(const Numbers::Whole& wWhichFlag);
     void SetFlagValue(qint16 iFlag, qint32 lValue, const QString& sOper);
 
     // ---- Score, turns, screen and timing ----
