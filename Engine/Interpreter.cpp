@@ -81,31 +81,45 @@ ReadStep readStep(const QString& sAction)
     return r;
 }
 
-struct Step {
-    Op op = Op::Unknown;
+// A step's words as read.
+struct StepText {
     QString keyword;  // trimmed and lower case
     QString argument; // the token handed over; a no-argument word hands itself
-    // The token's numbers, read with the step; one that does not fit is reported when used.
-    Numbers::Whole whole; // its leading number as a 32-bit number
-    bool shortFits = false;
-    qint16 shortValue = 0; // the same as a 16-bit number
-    Numbers::Pair pair;    // its "a-b" pair
-
-    qint32 toLong() const { return whole.get(); }
-    qint16 toShort() const { return shortFits ? shortValue : Numbers::toShort(whole.number); }
 };
 
-Step stepOf(const QString& sKeyword, const QString& sArgument)
+// What a walk needs of a step, kept small so that a whole table's steps stay close together:
+// the keyword and the argument's numbers, read with the step. A number that does not fit is
+// reported when it is used.
+struct Step {
+    Op op = Op::Unknown;
+    bool shortFits = false;
+    qint16 shortValue = 0; // the argument's leading number as a 16-bit number
+    Numbers::Whole whole;  // the same as a 32-bit number
+    Numbers::Pair pair;    // the argument's "a-b" pair
+
+    qint32 toLong() const { return whole.get(); }
+    qint16 toShort() const
+    {
+        if (!shortFits)
+            throw VbError::overflow();
+        return shortValue;
+    }
+};
+
+StepText textOf(const QString& sKeyword, const QString& sArgument)
+{
+    return StepText{trimBlanks(sKeyword).toLower(), sArgument};
+}
+
+Step stepOf(const StepText& t)
 {
     Step s;
-    s.keyword = trimBlanks(sKeyword).toLower();
-    s.op = opOf(s.keyword);
-    s.argument = sArgument;
-    s.whole = Numbers::Whole(sArgument);
+    s.op = opOf(t.keyword);
+    s.whole = Numbers::Whole(t.argument);
     s.shortFits = s.whole.fits && s.whole.value >= std::numeric_limits<qint16>::min()
                   && s.whole.value <= std::numeric_limits<qint16>::max();
     s.shortValue = s.shortFits ? qint16(s.whole.value) : 0;
-    s.pair = Numbers::Pair(sArgument);
+    s.pair = Numbers::Pair(t.argument);
     return s;
 }
 
@@ -118,6 +132,7 @@ struct Program {
     bool readLive = false;
     QString text;        // the text to read, when it is read while walked
     std::vector<Step> steps;
+    std::vector<StepText> texts; // the words of each step, in step order
 };
 using ProgramPtr = std::shared_ptr<const Program>;
 
@@ -134,7 +149,8 @@ ProgramPtr readProgram(const QString& sSource)
     }
     while (!sText.isEmpty()) {
         const ReadStep r = readStep(sText);
-        p->steps.push_back(stepOf(r.keyword, r.singular ? r.keyword : r.argument));
+        p->texts.push_back(textOf(r.keyword, r.singular ? r.keyword : r.argument));
+        p->steps.push_back(stepOf(p->texts.back()));
         // Only 1024 characters behind each step are read on.
         sText = trimBlanks(sText.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
     }
@@ -165,7 +181,7 @@ struct Walk {
     // The line of the turn that runs; outside a turn (the status run at load) the live line.
     QString typedLine() const { return e.turnRunning() ? e.sTurnInput : e.host().inputText(); }
 
-    void run(const Step& s)
+    void run(const Step& s, const StepText& t)
     {
         const auto n = [&s] { return s.toLong(); };
         const auto sn = [&s] { return s.toShort(); };
@@ -276,10 +292,10 @@ struct Walk {
         case Op::Turns: bResult = e.ShowTurns(); break;
         case Op::Score: bResult = e.ShowScore(); break;
         case Op::Pause: bResult = e.AdvPause(sn(), true); break;
-        case Op::Beep: bResult = e.wBeep(s.argument); break;
-        case Op::Border: bResult = e.Border(s.argument).value_or(false); break;
-        case Op::Ink: bResult = e.Ink(s.argument).value_or(false); break;
-        case Op::Paper: bResult = e.Paper(s.argument).value_or(false); break;
+        case Op::Beep: bResult = e.wBeep(t.argument); break;
+        case Op::Border: bResult = e.Border(t.argument).value_or(false); break;
+        case Op::Ink: bResult = e.Ink(t.argument).value_or(false); break;
+        case Op::Paper: bResult = e.Paper(t.argument).value_or(false); break;
         case Op::Ok:
             if (bResult)
                 e.WriteText(e.GetSysMsg(15));
@@ -289,7 +305,7 @@ struct Walk {
         case Op::Unknown:
             // Shown to the author; the step result stays as it was.
             Prompts::msgBox(QStringLiteral("DEBUG: Fallen Through Case.. Check Syntax in Events or Status for [")
-                                + s.keyword + QStringLiteral("]"),
+                                + t.keyword + QStringLiteral("]"),
                             Prompts::Buttons::OkOnly, Prompts::Icon::None, QCoreApplication::applicationName());
             break;
         }
@@ -314,19 +330,37 @@ struct StoryEngine::ProgramCache {
         ProgramPtr program;
     };
     std::array<std::array<Slot, TableSize>, 2> kept;
+    // How many walks run (a wait inside one may start another), and the programs replaced
+    // meanwhile: a text that changes during a walk does not pull its steps away. Walks hold
+    // plain references, since counting each one would cost more than the walk of a short entry.
+    int walking = 0;
+    std::vector<ProgramPtr> retired;
 
     // The steps of entry `index` of a table, read again only when its text has changed.
-    // Walks keep their own reference, so a text that changes during a walk does not pull it
-    // away.
-    ProgramPtr programOf(int table, int index, const QString& sSource)
+    const Program& programOf(int table, int index, const QString& sSource)
     {
         Slot& slot = kept[table][index];
         if (!slot.program || slot.source != sSource) {
+            if (slot.program && walking > 0)
+                retired.push_back(std::move(slot.program));
             slot.program = readProgram(sSource);
             slot.source = sSource;
         }
-        return slot.program;
+        return *slot.program;
     }
+
+    // Marks a walk that runs, for as long as it lives.
+    struct Walking {
+        explicit Walking(std::shared_ptr<ProgramCache> cache) : c(std::move(cache)) { ++c->walking; }
+        ~Walking()
+        {
+            if (--c->walking == 0)
+                c->retired.clear();
+        }
+        Walking(const Walking&) = delete;
+        Walking& operator=(const Walking&) = delete;
+        std::shared_ptr<ProgramCache> c;
+    };
 };
 
 bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
@@ -364,31 +398,33 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
     const bool bStatusTable = iTypeOfRequest == 1;
     if (!m_programs)
         m_programs = std::make_shared<ProgramCache>();
+    const ProgramCache::Walking walking(m_programs);
+    ProgramCache& cache = *walking.c;
     iAnyEntryDone = 0;
     int iPos = 0;
     for (;;) {
-        ProgramPtr program;
+        const Program* program = nullptr;
         if (bStatusTable) {
             if (iPos >= TableSize)
                 return false;
-            program = m_programs->programOf(1, iPos, sStatusAction[iPos]);
+            program = &cache.programOf(1, iPos, sStatusAction[iPos]);
             if (program->blank)
                 return false;
         } else {
-            const QString sFound = FindEvent(iVerb, iNoun, iPos);
+            const QString& sFound = FindEvent(iVerb, iNoun, iPos);
             if (iPos < 0 || iPos >= TableSize || sEvtAction[iPos].isEmpty())
                 return sResponse == QLatin1String("_ _") || iAnyEntryDone == 1;
-            program = m_programs->programOf(0, iPos, sFound);
+            program = &cache.programOf(0, iPos, sFound);
         }
 
         Walk walk{*this, iVerb, iNoun};
-        const auto runStep = [&](const Step& step) {
-            return steps.run([&] { walk.run(step); });
+        const auto runStep = [&](const Step& step, const StepText& text) {
+            return steps.run([&] { walk.run(step, text); });
         };
         if (!program->readLive) {
-            for (const Step& step : program->steps) {
+            for (std::size_t k = 0; k < program->steps.size(); ++k) {
                 letMessagesRun();
-                if (!runStep(step))
+                if (!runStep(program->steps[k], program->texts[k]))
                     return false;
                 if (walk.bEnded)
                     return walk.bWalkResult;
@@ -412,7 +448,8 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
                 // A text that could not be read on has nothing further to give.
                 if (cut != StepRunner::Outcome::Done)
                     sText.clear();
-                if (!runStep(stepOf(sKeyword, sArgument)))
+                const StepText text = textOf(sKeyword, sArgument);
+                if (!runStep(stepOf(text), text))
                     return false;
                 if (walk.bEnded)
                     return walk.bWalkResult;
@@ -451,16 +488,17 @@ bool StoryEngine::IsActionSingular(const QString& sAction)
     return singular.contains(sAction.toLower());
 }
 
-QString StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const
+const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const
 {
+    static const QString none;
     // Never beyond the last entry; the first entry is tested for its words only.
     if (iPos < 0 || iPos >= TableSize)
-        return QString();
+        return none;
     for (;;) {
         if (iEvtWord1No[iPos] == iWord1 && iEvtWord2No[iPos] == iWord2)
             return sEvtAction[iPos];
         ++iPos;
         if (iPos >= TableSize || sEvtAction[iPos].isEmpty())
-            return QString();
+            return none;
     }
 }

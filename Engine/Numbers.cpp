@@ -78,8 +78,9 @@ bool readPair(const QString& token, qint32& a, qint32& b)
     return Pair(token).get(a, b);
 }
 
-Whole::Whole(double leading) : number(leading)
+Whole::Whole(double leading)
 {
+    // As toLong rounds and checks it.
     const double r = std::nearbyint(leading);
     fits = std::isfinite(r) && r >= double(std::numeric_limits<qint32>::min())
            && r <= double(std::numeric_limits<qint32>::max());

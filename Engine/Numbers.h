@@ -35,11 +35,15 @@ struct Whole {
     Whole() = default;
     explicit Whole(double leading);
     explicit Whole(QStringView token) : Whole(leadingNumber(token)) {}
-    qint32 get() const { return fits ? value : toLong(number); }
+    qint32 get() const
+    {
+        if (!fits)
+            throw VbError::overflow();
+        return value;
+    }
 
-    double number = 0; // the leading number, not yet rounded
-    bool fits = true;
     qint32 value = 0;
+    bool fits = true;
 };
 
 // A token's pair read ahead of its use, as readPair reads it; a number beyond 32 bits is

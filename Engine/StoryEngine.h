@@ -167,7 +167,8 @@ public:
     bool ProcessEvent(QString& sResponse, qint16 iTypeOfRequest);
     QString ParseCommand(const QString& sAction, qint16 iWhichWord);
     static bool IsActionSingular(const QString& sAction);
-    QString FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const;
+    // The action text of the entry found (valid until the table changes), or an empty text.
+    const QString& FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const;
 
     // ---- Conditions (no value: the test gave no result, which counts as false) ----
     bool EvaluateLocation(qint32 lLocation) const;
@@ -260,8 +261,18 @@ public:
 private:
     // Empties the adventure's content, so that nothing of an earlier adventure plays on.
     void clearContent();
-    void checkObject(qint32 lObject) const;   // error 9 outside 0 to 255
-    void checkFlag(qint32 iFlag) const;       // error 9 outside 0 to 1024
+    // Error 9 outside 0 to 255.
+    void checkObject(qint32 lObject) const
+    {
+        if (lObject < 0 || lObject > 255)
+            throw VbError::subscriptOutOfRange();
+    }
+    // Error 9 outside 0 to 1024.
+    void checkFlag(qint32 iFlag) const
+    {
+        if (iFlag < 0 || iFlag >= FlagCount)
+            throw VbError::subscriptOutOfRange();
+    }
     void appendStory(const QString& text);
     void setStory(const QString& text);
     // The end of a turn: the story ends in exactly one line break (none when it is empty).
