@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,62 +31,102 @@ enum class Op : quint8 {
     Score, Pause, Beep, Border, Ink, Paper, Ok, Done, Unknown
 };
 
-Op opOf(const QString& keyword)
+// The words of a text as the action text language reads them: only plain letters are read
+// in place; any other word goes through the full lower-casing, whose results may differ in
+// length and even come out as plain letters.
+bool plainLetters(QStringView word)
 {
-    static const QHash<QString, Op> ops = [] {
-        const char* names[] = {"at",      "notat",   "atgt",   "atlt",  "isat",   "isnotat", "message", "goto",
-                               "present", "absent",  "destroy", "create", "get",   "drop",    "wear",    "remove",
-                               "autog",   "autod",   "carried", "notcarr", "worn", "notworn", "zero",    "notzero",
-                               "chance",  "desc",    "inven",  "quit",  "end",    "debug",   "anykey",  "load",
-                               "save",    "cls",     "dropall", "takeall", "swap", "place",   "let",     "minus",
-                               "plus",    "clear",   "set",    "eq",    "gt",     "lt",      "turns",   "score",
-                               "pause",   "beep",    "border", "ink",   "paper",  "ok",      "done"};
+    for (const QChar c : word)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// A word of plain letters in small letters, in `buffer`, when it is no longer than `size`.
+std::optional<QStringView> smallPlain(QStringView word, char16_t* buffer, qsizetype size)
+{
+    if (word.size() > size)
+        return std::nullopt;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        buffer[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    return QStringView(buffer, word.size());
+}
+
+// A keyword, trimmed and in small letters, as its operation.
+Op opOfLower(QStringView keyword)
+{
+    static const QHash<QStringView, Op> ops = [] {
+        static const char16_t* const names[] = {
+            u"at",      u"notat",   u"atgt",    u"atlt",    u"isat",   u"isnotat", u"message", u"goto",
+            u"present", u"absent",  u"destroy", u"create",  u"get",    u"drop",    u"wear",    u"remove",
+            u"autog",   u"autod",   u"carried", u"notcarr", u"worn",   u"notworn", u"zero",    u"notzero",
+            u"chance",  u"desc",    u"inven",   u"quit",    u"end",    u"debug",   u"anykey",  u"load",
+            u"save",    u"cls",     u"dropall", u"takeall", u"swap",   u"place",   u"let",     u"minus",
+            u"plus",    u"clear",   u"set",     u"eq",      u"gt",     u"lt",      u"turns",   u"score",
+            u"pause",   u"beep",    u"border",  u"ink",     u"paper",  u"ok",      u"done"};
         static_assert(std::size(names) == std::size_t(Op::Unknown));
-        QHash<QString, Op> h;
+        QHash<QStringView, Op> h;
         for (std::size_t i = 0; i < std::size(names); ++i)
-            h.insert(QString::fromLatin1(names[i]), Op(i));
+            h.insert(QStringView(names[i]), Op(i));
         return h;
     }();
     return ops.value(keyword, Op::Unknown);
 }
 
-// One step as ParseCommand reads it off the front of a text. Positions count from 1 and
-// point just behind the keyword and just behind the argument.
+// A keyword as written (blanks trimmed, any letters) as its operation.
+Op opOf(QStringView keyword)
+{
+    keyword = trimmedBlanks(keyword);
+    if (!plainLetters(keyword))
+        return opOfLower(keyword.toString().toLower());
+    char16_t buffer[8];
+    const std::optional<QStringView> lower = smallPlain(keyword, buffer, 7); // no keyword is longer
+    return lower ? opOfLower(*lower) : Op::Unknown;
+}
+
+// One step as ParseCommand reads it off the front of a text, as views of that text.
+// Positions count from 1 and point just behind the keyword and just behind the argument.
 struct ReadStep {
-    QString keyword;
-    QString argument;
+    QStringView keyword;
+    QStringView argument;
     qsizetype keywordEnd = 1;
     qsizetype argumentEnd = 1;
     bool singular = false;
 };
 
-ReadStep readStep(const QString& sAction)
+ReadStep readStep(QStringView sAction)
 {
     ReadStep r;
+    // Up to the first blank there is no blank to trim, so the keyword begins the text.
     const qsizetype blank = sAction.indexOf(u' ');
-    r.keyword = trimBlanks(blank < 0 ? sAction : sAction.left(blank));
-    r.keywordEnd = sAction.indexOf(r.keyword) + r.keyword.size() + 1;
-    r.singular = StoryEngine::IsActionSingular(r.keyword);
+    r.keyword = blank < 0 ? sAction : sAction.left(blank);
+    r.keywordEnd = r.keyword.size() + 1;
+    r.singular = StoryEngine::isSingularWord(r.keyword);
     // The argument is the next token however many blanks come first; a keyword that ends
     // the text takes itself.
-    QString sRest = sAction;
+    QStringView sRest = sAction;
     qsizetype restStart = 0;
     if (blank >= 0) {
         restStart = blank + 1;
         while (restStart < sAction.size() && sAction.at(restStart) == u' ')
             ++restStart;
-        sRest = trimBlanks(sAction.mid(blank + 1));
+        sRest = trimmedBlanks(sAction.mid(blank + 1));
     }
     const qsizetype next = sRest.indexOf(u' ');
-    r.argument = next < 0 ? sRest : trimBlanks(sRest.left(next));
+    r.argument = next < 0 ? sRest : trimmedBlanks(sRest.left(next));
     r.argumentEnd = restStart + r.argument.size() + 1;
     return r;
 }
 
-// A step's words as read.
+// A step's words as read: views of the text the step was read from.
 struct StepText {
-    QString keyword;  // trimmed and lower case
-    QString argument; // the token handed over; a no-argument word hands itself
+    QStringView keyword;  // as written
+    QStringView argument; // the token handed over; a no-argument word hands itself
+
+    // The keyword as the author is shown it: trimmed and lower case.
+    QString shownKeyword() const { return trimBlanks(keyword).toLower(); }
 };
 
 // What a walk needs of a step, kept small so that a whole table's steps stay close together:
@@ -106,11 +148,6 @@ struct Step {
     }
 };
 
-StepText textOf(const QString& sKeyword, const QString& sArgument)
-{
-    return StepText{trimBlanks(sKeyword).toLower(), sArgument};
-}
-
 Step stepOf(const StepText& t)
 {
     Step s;
@@ -130,7 +167,7 @@ constexpr qsizetype ReadAheadLimit = 32766;
 struct Program {
     bool blank = false;  // nothing but blanks: the status table ends here
     bool readLive = false;
-    QString text;        // the text to read, when it is read while walked
+    QString text;        // the text read; the steps' words are views of it
     std::vector<Step> steps;
     std::vector<StepText> texts; // the words of each step, in step order
 };
@@ -142,17 +179,18 @@ ProgramPtr readProgram(const QString& sSource)
     QString sText = trimBlanks(sSource);
     p->blank = sText.isEmpty();
     StoryEngine::StripCarriageReturns(sText, false);
+    p->text = sText;
     if (sText.size() > ReadAheadLimit) {
         p->readLive = true;
-        p->text = sText;
         return p;
     }
-    while (!sText.isEmpty()) {
-        const ReadStep r = readStep(sText);
-        p->texts.push_back(textOf(r.keyword, r.singular ? r.keyword : r.argument));
+    QStringView rest = p->text;
+    while (!rest.isEmpty()) {
+        const ReadStep r = readStep(rest);
+        p->texts.push_back(StepText{r.keyword, r.singular ? r.keyword : r.argument});
         p->steps.push_back(stepOf(p->texts.back()));
         // Only 1024 characters behind each step are read on.
-        sText = trimBlanks(sText.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
+        rest = trimmedBlanks(rest.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
     }
     return p;
 }
@@ -292,10 +330,10 @@ struct Walk {
         case Op::Turns: bResult = e.ShowTurns(); break;
         case Op::Score: bResult = e.ShowScore(); break;
         case Op::Pause: bResult = e.AdvPause(sn(), true); break;
-        case Op::Beep: bResult = e.wBeep(t.argument); break;
-        case Op::Border: bResult = e.Border(t.argument).value_or(false); break;
-        case Op::Ink: bResult = e.Ink(t.argument).value_or(false); break;
-        case Op::Paper: bResult = e.Paper(t.argument).value_or(false); break;
+        case Op::Beep: bResult = e.wBeep(t.argument.toString()); break;
+        case Op::Border: bResult = e.Border(t.argument.toString()).value_or(false); break;
+        case Op::Ink: bResult = e.Ink(t.argument.toString()).value_or(false); break;
+        case Op::Paper: bResult = e.Paper(t.argument.toString()).value_or(false); break;
         case Op::Ok:
             if (bResult)
                 e.WriteText(e.GetSysMsg(15));
@@ -305,7 +343,7 @@ struct Walk {
         case Op::Unknown:
             // Shown to the author; the step result stays as it was.
             Prompts::msgBox(QStringLiteral("DEBUG: Fallen Through Case.. Check Syntax in Events or Status for [")
-                                + t.keyword + QStringLiteral("]"),
+                                + t.shownKeyword() + QStringLiteral("]"),
                             Prompts::Buttons::OkOnly, Prompts::Icon::None, QCoreApplication::applicationName());
             break;
         }
@@ -448,7 +486,7 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
                 // A text that could not be read on has nothing further to give.
                 if (cut != StepRunner::Outcome::Done)
                     sText.clear();
-                const StepText text = textOf(sKeyword, sArgument);
+                const StepText text{sKeyword, sArgument};
                 if (!runStep(stepOf(text), text))
                     return false;
                 if (walk.bEnded)
@@ -471,21 +509,28 @@ QString StoryEngine::ParseCommand(const QString& sAction, qint16 iWhichWord)
         const ReadStep r = readStep(sAction);
         iParsePos = Numbers::shortOf(r.keywordEnd);
         if (iWhichWord == 1 || r.singular)
-            return r.keyword;
+            return trimBlanks(r.keyword);
         iParsePos = Numbers::shortOf(r.argumentEnd);
-        return r.argument;
+        return trimBlanks(r.argument);
     });
 }
 
 bool StoryEngine::IsActionSingular(const QString& sAction)
 {
-    static const QStringList singular = {
-        QStringLiteral("score"), QStringLiteral("inven"), QStringLiteral("desc"),   QStringLiteral("quit"),
-        QStringLiteral("end"),   QStringLiteral("done"),  QStringLiteral("ok"),     QStringLiteral("anykey"),
-        QStringLiteral("save"),  QStringLiteral("turns"), QStringLiteral("debug"),  QStringLiteral("autog"),
-        QStringLiteral("autod"), QStringLiteral("autow"), QStringLiteral("autor"),  QStringLiteral("cls"),
+    return isSingularWord(sAction);
+}
+
+bool StoryEngine::isSingularWord(QStringView sAction)
+{
+    static const QSet<QStringView> singular = {
+        u"score", u"inven", u"desc",  u"quit",  u"end",   u"done",  u"ok",    u"anykey",
+        u"save",  u"turns", u"debug", u"autog", u"autod", u"autow", u"autor", u"cls",
     };
-    return singular.contains(sAction.toLower());
+    if (!plainLetters(sAction))
+        return singular.contains(sAction.toString().toLower());
+    char16_t buffer[8];
+    const std::optional<QStringView> lower = smallPlain(sAction, buffer, 6); // no such word is longer
+    return lower && singular.contains(*lower);
 }
 
 const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const

@@ -87,13 +87,13 @@ Whole::Whole(double leading)
     value = fits ? qint32(r) : 0;
 }
 
-Pair::Pair(const QString& token)
+Pair::Pair(QStringView token)
 {
     const qsizetype dash = token.indexOf(u'-');
     present = dash >= 0;
     if (present) {
-        first = Whole(QStringView(token).left(dash + 1));
-        second = Whole(QStringView(token).mid(dash + 1));
+        first = Whole(token.left(dash + 1));
+        second = Whole(token.mid(dash + 1));
     }
 }
 

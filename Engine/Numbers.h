@@ -50,7 +50,7 @@ struct Whole {
 // error 6 only when the pair is asked for.
 struct Pair {
     Pair() = default;
-    explicit Pair(const QString& token);
+    explicit Pair(QStringView token);
     // False when the token holds no "-"; error 6 when a number does not fit.
     bool get(qint32& a, qint32& b) const
     {

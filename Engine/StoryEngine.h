@@ -167,6 +167,8 @@ public:
     bool ProcessEvent(QString& sResponse, qint16 iTypeOfRequest);
     QString ParseCommand(const QString& sAction, qint16 iWhichWord);
     static bool IsActionSingular(const QString& sAction);
+    // The same for a word read in place.
+    static bool isSingularWord(QStringView sAction);
     // The action text of the entry found (valid until the table changes), or an empty text.
     const QString& FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const;
 
