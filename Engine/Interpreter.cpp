@@ -8,7 +8,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSet>
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -54,36 +55,76 @@ std::optional<QStringView> smallPlain(QStringView word, char16_t* buffer, qsizet
     return QStringView(buffer, word.size());
 }
 
-// A keyword, trimmed and in small letters, as its operation.
-Op opOfLower(QStringView keyword)
-{
-    static const QHash<QStringView, Op> ops = [] {
-        static const char16_t* const names[] = {
-            u"at",      u"notat",   u"atgt",    u"atlt",    u"isat",   u"isnotat", u"message", u"goto",
-            u"present", u"absent",  u"destroy", u"create",  u"get",    u"drop",    u"wear",    u"remove",
-            u"autog",   u"autod",   u"carried", u"notcarr", u"worn",   u"notworn", u"zero",    u"notzero",
-            u"chance",  u"desc",    u"inven",   u"quit",    u"end",    u"debug",   u"anykey",  u"load",
-            u"save",    u"cls",     u"dropall", u"takeall", u"swap",   u"place",   u"let",     u"minus",
-            u"plus",    u"clear",   u"set",     u"eq",      u"gt",     u"lt",      u"turns",   u"score",
-            u"pause",   u"beep",    u"border",  u"ink",     u"paper",  u"ok",      u"done"};
-        static_assert(std::size(names) == std::size_t(Op::Unknown));
-        QHash<QStringView, Op> h;
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            h.insert(QStringView(names[i]), Op(i));
-        return h;
-    }();
-    return ops.value(keyword, Op::Unknown);
-}
+// A fixed list of short words in small letters, each looked up among those of its length.
+class WordList {
+public:
+    static constexpr qsizetype Longest = 7;
 
-// A keyword as written (blanks trimmed, any letters) as its operation.
+    WordList(std::initializer_list<const char16_t*> words)
+    {
+        int i = 0;
+        for (const char16_t* w : words) {
+            const QStringView word(w);
+            Q_ASSERT(word.size() <= Longest);
+            m_byLength[std::size_t(word.size())].push_back({word, i++});
+        }
+    }
+    int size() const
+    {
+        int n = 0;
+        for (const auto& words : m_byLength)
+            n += int(words.size());
+        return n;
+    }
+
+    // The word's place in the list; -1 when it is not there.
+    int indexOf(QStringView word) const
+    {
+        if (word.size() > Longest)
+            return -1;
+        for (const auto& [w, i] : m_byLength[std::size_t(word.size())])
+            if (std::equal(w.begin(), w.end(), word.begin()))
+                return i;
+        return -1;
+    }
+
+    // The same for a word in letters of any case.
+    int indexOfAnyCase(QStringView word) const
+    {
+        if (!plainLetters(word))
+            return indexOf(word.toString().toLower());
+        char16_t buffer[Longest];
+        const std::optional<QStringView> lower = smallPlain(word, buffer, Longest);
+        return lower ? indexOf(*lower) : -1;
+    }
+
+private:
+    std::array<std::vector<std::pair<QStringView, int>>, Longest + 1> m_byLength;
+};
+
+// A keyword as written (blanks trimmed, letters of any case) as its operation.
 Op opOf(QStringView keyword)
 {
-    keyword = trimmedBlanks(keyword);
-    if (!plainLetters(keyword))
-        return opOfLower(keyword.toString().toLower());
-    char16_t buffer[8];
-    const std::optional<QStringView> lower = smallPlain(keyword, buffer, 7); // no keyword is longer
-    return lower ? opOfLower(*lower) : Op::Unknown;
+    static const WordList ops{
+        u"at",      u"notat",   u"atgt",    u"atlt",    u"isat",   u"isnotat", u"message", u"goto",
+        u"present", u"absent",  u"destroy", u"create",  u"get",    u"drop",    u"wear",    u"remove",
+        u"autog",   u"autod",   u"carried", u"notcarr", u"worn",   u"notworn", u"zero",    u"notzero",
+        u"chance",  u"desc",    u"inven",   u"quit",    u"end",    u"debug",   u"anykey",  u"load",
+        u"save",    u"cls",     u"dropall", u"takeall", u"swap",   u"place",   u"let",     u"minus",
+        u"plus",    u"clear",   u"set",     u"eq",      u"gt",     u"lt",      u"turns",   u"score",
+        u"pause",   u"beep",    u"border",  u"ink",     u"paper",  u"ok",      u"done"};
+    Q_ASSERT(ops.size() == int(Op::Unknown));
+    const int i = ops.indexOfAnyCase(trimmedBlanks(keyword));
+    return i < 0 ? Op::Unknown : Op(i);
+}
+
+// Where the first blank of a short text is; -1 when it has none.
+qsizetype blankIn(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u' ')
+            return i;
+    return -1;
 }
 
 // One step as ParseCommand reads it off the front of a text, as views of that text.
@@ -100,7 +141,7 @@ ReadStep readStep(QStringView sAction)
 {
     ReadStep r;
     // Up to the first blank there is no blank to trim, so the keyword begins the text.
-    const qsizetype blank = sAction.indexOf(u' ');
+    const qsizetype blank = blankIn(sAction);
     r.keyword = blank < 0 ? sAction : sAction.left(blank);
     r.keywordEnd = r.keyword.size() + 1;
     r.singular = StoryEngine::isSingularWord(r.keyword);
@@ -114,7 +155,7 @@ ReadStep readStep(QStringView sAction)
             ++restStart;
         sRest = trimmedBlanks(sAction.mid(blank + 1));
     }
-    const qsizetype next = sRest.indexOf(u' ');
+    const qsizetype next = blankIn(sRest);
     r.argument = next < 0 ? sRest : trimmedBlanks(sRest.left(next));
     r.argumentEnd = restStart + r.argument.size() + 1;
     return r;
@@ -167,7 +208,7 @@ constexpr qsizetype ReadAheadLimit = 32766;
 struct Program {
     bool blank = false;  // nothing but blanks: the status table ends here
     bool readLive = false;
-    QString text;        // the text read; the steps' words are views of it
+    QString text;        // the text read (when read while walked, as it is walked); the steps' words are views of it
     std::vector<Step> steps;
     std::vector<StepText> texts; // the words of each step, in step order
 };
@@ -176,15 +217,24 @@ using ProgramPtr = std::shared_ptr<const Program>;
 ProgramPtr readProgram(const QString& sSource)
 {
     auto p = std::make_shared<Program>();
-    QString sText = trimBlanks(sSource);
+    p->text = sSource; // shared, not copied: the steps' words are views of it
+    // The text trimmed, then without its closing line breaks, read in place.
+    QStringView sText = trimmedBlanks(p->text);
     p->blank = sText.isEmpty();
-    StoryEngine::StripCarriageReturns(sText, false);
-    p->text = sText;
+    while (!sText.isEmpty() && (sText.endsWith(u'\r') || sText.endsWith(u'\n')))
+        sText.chop(1);
     if (sText.size() > ReadAheadLimit) {
         p->readLive = true;
+        p->text = sText.toString();
         return p;
     }
-    QStringView rest = p->text;
+    // No more steps than words.
+    qsizetype words = 0;
+    for (qsizetype i = 0; i < sText.size(); ++i)
+        words += sText[i] != u' ' && (i == 0 || sText[i - 1] == u' ');
+    p->steps.reserve(std::size_t(words));
+    p->texts.reserve(std::size_t(words));
+    QStringView rest = sText;
     while (!rest.isEmpty()) {
         const ReadStep r = readStep(rest);
         p->texts.push_back(StepText{r.keyword, r.singular ? r.keyword : r.argument});
@@ -522,15 +572,11 @@ bool StoryEngine::IsActionSingular(const QString& sAction)
 
 bool StoryEngine::isSingularWord(QStringView sAction)
 {
-    static const QSet<QStringView> singular = {
+    static const WordList singular{
         u"score", u"inven", u"desc",  u"quit",  u"end",   u"done",  u"ok",    u"anykey",
         u"save",  u"turns", u"debug", u"autog", u"autod", u"autow", u"autor", u"cls",
     };
-    if (!plainLetters(sAction))
-        return singular.contains(sAction.toString().toLower());
-    char16_t buffer[8];
-    const std::optional<QStringView> lower = smallPlain(sAction, buffer, 6); // no such word is longer
-    return lower && singular.contains(*lower);
+    return singular.indexOfAnyCase(sAction) >= 0;
 }
 
 const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const

@@ -89,8 +89,11 @@ Whole::Whole(double leading)
 
 Pair::Pair(QStringView token)
 {
-    const qsizetype dash = token.indexOf(u'-');
-    present = dash >= 0;
+    // A token is a word or two; a plain loop finds the "-" sooner than a search set up for long texts.
+    qsizetype dash = 0;
+    while (dash < token.size() && token[dash] != u'-')
+        ++dash;
+    present = dash < token.size();
     if (present) {
         first = Whole(token.left(dash + 1));
         second = Whole(token.mid(dash + 1));
