@@ -32,30 +32,8 @@ enum class Op : quint8 {
     Score, Pause, Beep, Border, Ink, Paper, Ok, Done, Unknown
 };
 
-// The words of a text as the action text language reads them: only plain letters are read
-// in place; any other word goes through the full lower-casing, whose results may differ in
-// length and even come out as plain letters.
-bool plainLetters(QStringView word)
-{
-    for (const QChar c : word)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
-// A word of plain letters in small letters, in `buffer`, when it is no longer than `size`.
-std::optional<QStringView> smallPlain(QStringView word, char16_t* buffer, qsizetype size)
-{
-    if (word.size() > size)
-        return std::nullopt;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const char16_t c = word[i].unicode();
-        buffer[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-    }
-    return QStringView(buffer, word.size());
-}
-
-// A fixed list of short words in small letters, each looked up among those of its length.
+// A fixed list of short words in small plain letters. A word is looked up as one number,
+// its length and its letters a byte each, in the sorted numbers of the list.
 class WordList {
 public:
     static constexpr qsizetype Longest = 7;
@@ -64,58 +42,92 @@ public:
     {
         int i = 0;
         for (const char16_t* w : words) {
-            const QStringView word(w);
-            Q_ASSERT(word.size() <= Longest);
-            m_byLength[std::size_t(word.size())].push_back({word, i++});
+            const std::optional<quint64> key = keyOf(QStringView(w), false);
+            Q_ASSERT(key);
+            m_keys.push_back({*key, i++});
         }
+        std::sort(m_keys.begin(), m_keys.end());
     }
-    int size() const
-    {
-        int n = 0;
-        for (const auto& words : m_byLength)
-            n += int(words.size());
-        return n;
-    }
+    int size() const { return int(m_keys.size()); }
 
     // The word's place in the list; -1 when it is not there.
-    int indexOf(QStringView word) const
-    {
-        if (word.size() > Longest)
-            return -1;
-        for (const auto& [w, i] : m_byLength[std::size_t(word.size())])
-            if (std::equal(w.begin(), w.end(), word.begin()))
-                return i;
-        return -1;
-    }
+    int indexOf(QStringView word) const { return find(keyOf(word, false)); }
 
-    // The same for a word in letters of any case.
+    // The same for a word in letters of any case, as its full lower-casing gives it: only
+    // plain letters are lower-cased here, since any other letter may lower-case to a
+    // different length, or even to a plain letter.
     int indexOfAnyCase(QStringView word) const
     {
-        if (!plainLetters(word))
-            return indexOf(word.toString().toLower());
-        char16_t buffer[Longest];
-        const std::optional<QStringView> lower = smallPlain(word, buffer, Longest);
-        return lower ? indexOf(*lower) : -1;
+        for (const QChar c : word)
+            if (c.unicode() >= 0x80)
+                return indexOf(word.toString().toLower());
+        return find(keyOf(word, true));
     }
 
 private:
-    std::array<std::vector<std::pair<QStringView, int>>, Longest + 1> m_byLength;
+    // No value for a word that no list word can be: too long, or not all plain letters.
+    static std::optional<quint64> keyOf(QStringView word, bool lower)
+    {
+        if (word.size() > Longest)
+            return std::nullopt;
+        quint64 key = quint64(word.size()) << (8 * Longest);
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            char16_t c = word[i].unicode();
+            if (c >= 0x80)
+                return std::nullopt;
+            if (lower && c >= u'A' && c <= u'Z')
+                c = char16_t(c + (u'a' - u'A'));
+            key |= quint64(c) << (8 * i);
+        }
+        return key;
+    }
+    int find(std::optional<quint64> key) const
+    {
+        if (!key)
+            return -1;
+        const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), std::pair<quint64, int>(*key, -1));
+        return it != m_keys.end() && it->first == *key ? it->second : -1;
+    }
+
+    std::vector<std::pair<quint64, int>> m_keys;
 };
 
-// A keyword as written (blanks trimmed, letters of any case) as its operation.
-Op opOf(QStringView keyword)
+// What a keyword is: its operation, and whether it stands alone, taking no argument.
+struct Keyword {
+    Op op = Op::Unknown;
+    bool singular = false;
+};
+
+// A keyword as written, in letters of any case; one look-up tells both.
+Keyword keywordOf(QStringView word)
 {
-    static const WordList ops{
+    // The operations in their order, then the words that stand alone without being one.
+    static const WordList words{
         u"at",      u"notat",   u"atgt",    u"atlt",    u"isat",   u"isnotat", u"message", u"goto",
         u"present", u"absent",  u"destroy", u"create",  u"get",    u"drop",    u"wear",    u"remove",
         u"autog",   u"autod",   u"carried", u"notcarr", u"worn",   u"notworn", u"zero",    u"notzero",
         u"chance",  u"desc",    u"inven",   u"quit",    u"end",    u"debug",   u"anykey",  u"load",
         u"save",    u"cls",     u"dropall", u"takeall", u"swap",   u"place",   u"let",     u"minus",
         u"plus",    u"clear",   u"set",     u"eq",      u"gt",     u"lt",      u"turns",   u"score",
-        u"pause",   u"beep",    u"border",  u"ink",     u"paper",  u"ok",      u"done"};
-    Q_ASSERT(ops.size() == int(Op::Unknown));
-    const int i = ops.indexOfAnyCase(trimmedBlanks(keyword));
-    return i < 0 ? Op::Unknown : Op(i);
+        u"pause",   u"beep",    u"border",  u"ink",     u"paper",  u"ok",      u"done",    u"autow",
+        u"autor"};
+    static const std::vector<bool> singular = [] {
+        std::vector<bool> v(std::size_t(words.size()), false);
+        for (const char16_t* w : {u"score", u"inven", u"desc", u"quit", u"end", u"done", u"ok", u"anykey", u"save",
+                                  u"turns", u"debug", u"autog", u"autod", u"autow", u"autor", u"cls"})
+            v[std::size_t(words.indexOf(QStringView(w)))] = true;
+        return v;
+    }();
+    const int i = words.indexOfAnyCase(word);
+    if (i < 0)
+        return {};
+    return {i < int(Op::Unknown) ? Op(i) : Op::Unknown, singular[std::size_t(i)]};
+}
+
+// A keyword as written (blanks trimmed, letters of any case) as its operation.
+Op opOf(QStringView keyword)
+{
+    return keywordOf(trimmedBlanks(keyword)).op;
 }
 
 // Where the first blank of a short text is; -1 when it has none.
@@ -135,6 +147,7 @@ struct ReadStep {
     qsizetype keywordEnd = 1;
     qsizetype argumentEnd = 1;
     bool singular = false;
+    Op op = Op::Unknown; // the keyword's
 };
 
 ReadStep readStep(QStringView sAction)
@@ -144,7 +157,9 @@ ReadStep readStep(QStringView sAction)
     const qsizetype blank = blankIn(sAction);
     r.keyword = blank < 0 ? sAction : sAction.left(blank);
     r.keywordEnd = r.keyword.size() + 1;
-    r.singular = StoryEngine::isSingularWord(r.keyword);
+    const Keyword k = keywordOf(r.keyword);
+    r.singular = k.singular;
+    r.op = k.op;
     // The argument is the next token however many blanks come first; a keyword that ends
     // the text takes itself.
     QStringView sRest = sAction;
@@ -170,15 +185,44 @@ struct StepText {
     QString shownKeyword() const { return trimBlanks(keyword).toLower(); }
 };
 
+// What an operation takes from its argument.
+enum class Takes : quint8 { Number, Pair, Text };
+
+Takes takesOf(Op op)
+{
+    switch (op) {
+    case Op::IsAt:
+    case Op::IsNotAt:
+    case Op::Swap:
+    case Op::Place:
+    case Op::Let:
+    case Op::Minus:
+    case Op::Plus:
+    case Op::Eq:
+    case Op::Gt:
+    case Op::Lt:
+        return Takes::Pair;
+    case Op::Beep:
+    case Op::Border:
+    case Op::Ink:
+    case Op::Paper:
+    case Op::Unknown: // its keyword is shown
+        return Takes::Text;
+    default:
+        return Takes::Number;
+    }
+}
+
 // What a walk needs of a step, kept small so that a whole table's steps stay close together:
-// the keyword and the argument's numbers, read with the step. A number that does not fit is
-// reported when it is used.
+// the operation and what it takes from the argument, read with the step. A number that does
+// not fit is reported when it is used.
 struct Step {
     Op op = Op::Unknown;
     bool shortFits = false;
     qint16 shortValue = 0; // the argument's leading number as a 16-bit number
     Numbers::Whole whole;  // the same as a 32-bit number
     Numbers::Pair pair;    // the argument's "a-b" pair
+    quint32 text = 0;      // for an operation that takes words, where its words are kept
 
     qint32 toLong() const { return whole.get(); }
     qint16 toShort() const
@@ -189,15 +233,24 @@ struct Step {
     }
 };
 
-Step stepOf(const StepText& t)
+// A step of the operation `op` with the words `t`.
+Step stepOf(Op op, const StepText& t)
 {
     Step s;
-    s.op = opOf(t.keyword);
-    s.whole = Numbers::Whole(t.argument);
-    s.shortFits = s.whole.fits && s.whole.value >= std::numeric_limits<qint16>::min()
-                  && s.whole.value <= std::numeric_limits<qint16>::max();
-    s.shortValue = s.shortFits ? qint16(s.whole.value) : 0;
-    s.pair = Numbers::Pair(t.argument);
+    s.op = op;
+    switch (takesOf(s.op)) {
+    case Takes::Number:
+        s.whole = Numbers::Whole(t.argument);
+        s.shortFits = s.whole.fits && s.whole.value >= std::numeric_limits<qint16>::min()
+                      && s.whole.value <= std::numeric_limits<qint16>::max();
+        s.shortValue = s.shortFits ? qint16(s.whole.value) : 0;
+        break;
+    case Takes::Pair:
+        s.pair = Numbers::Pair(t.argument);
+        break;
+    case Takes::Text:
+        break;
+    }
     return s;
 }
 
@@ -205,12 +258,43 @@ Step stepOf(const StepText& t)
 // text is read while it is walked, so ParseCommand reports it the moment it is reached.
 constexpr qsizetype ReadAheadLimit = 32766;
 
+// An entry's steps, read as far as walks have needed them: a walk mostly ends at a
+// condition that fails, and reading costs more than walking.
 struct Program {
-    bool blank = false;  // nothing but blanks: the status table ends here
-    bool readLive = false;
-    QString text;        // the text read (when read while walked, as it is walked); the steps' words are views of it
-    std::vector<Step> steps;
-    std::vector<StepText> texts; // the words of each step, in step order
+    bool blank = false;    // nothing but blanks: the status table ends here
+    bool readLive = false; // past the read-ahead limit: read while walked
+    QString text;          // the text (when read while walked, as it is walked); steps' words are views of it
+
+    // Step k, read when first asked for; no value past the last. A copy, since a wait inside
+    // a step may let another walk read on.
+    std::optional<Step> step(std::size_t k) const
+    {
+        while (steps.size() <= k && !rest.isEmpty())
+            readOn();
+        if (k < steps.size())
+            return steps[k];
+        return std::nullopt;
+    }
+    // The words of a step that takes them.
+    StepText wordsOf(const Step& s) const { return texts[s.text]; }
+
+    mutable QStringView rest;             // what is left to read
+    mutable std::vector<Step> steps;      // the steps read so far
+    mutable std::vector<StepText> texts;  // the words of those that take words
+
+private:
+    void readOn() const
+    {
+        const ReadStep r = readStep(rest);
+        const StepText words{r.keyword, r.singular ? r.keyword : r.argument};
+        steps.push_back(stepOf(r.op, words));
+        if (takesOf(r.op) == Takes::Text) {
+            steps.back().text = quint32(texts.size());
+            texts.push_back(words);
+        }
+        // Only 1024 characters behind each step are read on.
+        rest = trimmedBlanks(rest.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
+    }
 };
 using ProgramPtr = std::shared_ptr<const Program>;
 
@@ -228,20 +312,8 @@ ProgramPtr readProgram(const QString& sSource)
         p->text = sText.toString();
         return p;
     }
-    // No more steps than words.
-    qsizetype words = 0;
-    for (qsizetype i = 0; i < sText.size(); ++i)
-        words += sText[i] != u' ' && (i == 0 || sText[i - 1] == u' ');
-    p->steps.reserve(std::size_t(words));
-    p->texts.reserve(std::size_t(words));
-    QStringView rest = sText;
-    while (!rest.isEmpty()) {
-        const ReadStep r = readStep(rest);
-        p->texts.push_back(StepText{r.keyword, r.singular ? r.keyword : r.argument});
-        p->steps.push_back(stepOf(p->texts.back()));
-        // Only 1024 characters behind each step are read on.
-        rest = trimmedBlanks(rest.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
-    }
+    p->rest = sText;
+    p->steps.reserve(8); // most entries have fewer steps
     return p;
 }
 
@@ -269,7 +341,8 @@ struct Walk {
     // The line of the turn that runs; outside a turn (the status run at load) the live line.
     QString typedLine() const { return e.turnRunning() ? e.sTurnInput : e.host().inputText(); }
 
-    void run(const Step& s, const StepText& t)
+    // `t`: the step's words, for the operations that take them.
+    void run(const Step& s, const StepText* t)
     {
         const auto n = [&s] { return s.toLong(); };
         const auto sn = [&s] { return s.toShort(); };
@@ -380,10 +453,10 @@ struct Walk {
         case Op::Turns: bResult = e.ShowTurns(); break;
         case Op::Score: bResult = e.ShowScore(); break;
         case Op::Pause: bResult = e.AdvPause(sn(), true); break;
-        case Op::Beep: bResult = e.wBeep(t.argument.toString()); break;
-        case Op::Border: bResult = e.Border(t.argument.toString()).value_or(false); break;
-        case Op::Ink: bResult = e.Ink(t.argument.toString()).value_or(false); break;
-        case Op::Paper: bResult = e.Paper(t.argument.toString()).value_or(false); break;
+        case Op::Beep: bResult = e.wBeep(t->argument.toString()); break;
+        case Op::Border: bResult = e.Border(t->argument.toString()).value_or(false); break;
+        case Op::Ink: bResult = e.Ink(t->argument.toString()).value_or(false); break;
+        case Op::Paper: bResult = e.Paper(t->argument.toString()).value_or(false); break;
         case Op::Ok:
             if (bResult)
                 e.WriteText(e.GetSysMsg(15));
@@ -393,7 +466,7 @@ struct Walk {
         case Op::Unknown:
             // Shown to the author; the step result stays as it was.
             Prompts::msgBox(QStringLiteral("DEBUG: Fallen Through Case.. Check Syntax in Events or Status for [")
-                                + t.shownKeyword() + QStringLiteral("]"),
+                                + t->shownKeyword() + QStringLiteral("]"),
                             Prompts::Buttons::OkOnly, Prompts::Icon::None, QCoreApplication::applicationName());
             break;
         }
@@ -506,13 +579,19 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
         }
 
         Walk walk{*this, iVerb, iNoun};
-        const auto runStep = [&](const Step& step, const StepText& text) {
+        const auto runStep = [&](const Step& step, const StepText* text) {
             return steps.run([&] { walk.run(step, text); });
         };
         if (!program->readLive) {
-            for (std::size_t k = 0; k < program->steps.size(); ++k) {
+            for (std::size_t k = 0;; ++k) {
+                const std::optional<Step> step = program->step(k);
+                if (!step)
+                    break;
                 letMessagesRun();
-                if (!runStep(program->steps[k], program->texts[k]))
+                std::optional<StepText> words;
+                if (takesOf(step->op) == Takes::Text)
+                    words = program->wordsOf(*step);
+                if (!runStep(*step, words ? &*words : nullptr))
                     return false;
                 if (walk.bEnded)
                     return walk.bWalkResult;
@@ -537,7 +616,7 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
                 if (cut != StepRunner::Outcome::Done)
                     sText.clear();
                 const StepText text{sKeyword, sArgument};
-                if (!runStep(stepOf(text), text))
+                if (!runStep(stepOf(opOf(sKeyword), text), &text))
                     return false;
                 if (walk.bEnded)
                     return walk.bWalkResult;
@@ -572,11 +651,7 @@ bool StoryEngine::IsActionSingular(const QString& sAction)
 
 bool StoryEngine::isSingularWord(QStringView sAction)
 {
-    static const WordList singular{
-        u"score", u"inven", u"desc",  u"quit",  u"end",   u"done",  u"ok",    u"anykey",
-        u"save",  u"turns", u"debug", u"autog", u"autod", u"autow", u"autor", u"cls",
-    };
-    return singular.indexOfAnyCase(sAction) >= 0;
+    return keywordOf(sAction).singular;
 }
 
 const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const
