@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -40,56 +41,83 @@ public:
 
     WordList(std::initializer_list<const char16_t*> words)
     {
-        int i = 0;
+        m_slots.fill(Slot{});
         for (const char16_t* w : words) {
-            const std::optional<quint64> key = keyOf(QStringView(w), false);
-            Q_ASSERT(key);
-            m_keys.push_back({*key, i++});
+            const std::optional<quint64> key = keyOf(QStringView(w));
+            Q_ASSERT(key && m_size < Slots / 2);
+            std::size_t at = slotOf(*key);
+            while (m_slots[at].index >= 0)
+                at = (at + 1) % Slots;
+            m_slots[at] = Slot{*key, m_size++};
         }
-        std::sort(m_keys.begin(), m_keys.end());
     }
-    int size() const { return int(m_keys.size()); }
+    int size() const { return m_size; }
 
     // The word's place in the list; -1 when it is not there.
-    int indexOf(QStringView word) const { return find(keyOf(word, false)); }
+    int indexOf(QStringView word) const
+    {
+        const std::optional<quint64> key = keyOf(word);
+        return key ? find(*key) : -1;
+    }
 
     // The same for a word in letters of any case, as its full lower-casing gives it: only
     // plain letters are lower-cased here, since any other letter may lower-case to a
     // different length, or even to a plain letter.
     int indexOfAnyCase(QStringView word) const
     {
+        if (word.size() <= Longest) {
+            quint64 key = quint64(word.size()) << (8 * Longest);
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                char16_t c = word[i].unicode();
+                if (c >= 0x80)
+                    return indexOf(word.toString().toLower());
+                if (c >= u'A' && c <= u'Z')
+                    c = char16_t(c + (u'a' - u'A'));
+                key |= quint64(c) << (8 * i);
+            }
+            return find(key);
+        }
         for (const QChar c : word)
             if (c.unicode() >= 0x80)
                 return indexOf(word.toString().toLower());
-        return find(keyOf(word, true));
+        return -1;
     }
 
 private:
-    // No value for a word that no list word can be: too long, or not all plain letters.
-    static std::optional<quint64> keyOf(QStringView word, bool lower)
+    // A word as one number: its length, then a byte for each letter. No value for a word
+    // that no list word can be: too long, or not all plain letters.
+    static std::optional<quint64> keyOf(QStringView word)
     {
         if (word.size() > Longest)
             return std::nullopt;
         quint64 key = quint64(word.size()) << (8 * Longest);
         for (qsizetype i = 0; i < word.size(); ++i) {
-            char16_t c = word[i].unicode();
+            const char16_t c = word[i].unicode();
             if (c >= 0x80)
                 return std::nullopt;
-            if (lower && c >= u'A' && c <= u'Z')
-                c = char16_t(c + (u'a' - u'A'));
             key |= quint64(c) << (8 * i);
         }
         return key;
     }
-    int find(std::optional<quint64> key) const
+
+    // The numbers in a table of twice as many slots as words, each at its hash or past it.
+    static constexpr std::size_t Slots = 128;
+    struct Slot {
+        quint64 key = 0;
+        int index = -1;
+    };
+    static std::size_t slotOf(quint64 key) { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 57); }
+    int find(quint64 key) const
     {
-        if (!key)
-            return -1;
-        const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), std::pair<quint64, int>(*key, -1));
-        return it != m_keys.end() && it->first == *key ? it->second : -1;
+        for (std::size_t at = slotOf(key);; at = (at + 1) % Slots) {
+            const Slot& slot = m_slots[at];
+            if (slot.index < 0 || slot.key == key)
+                return slot.index;
+        }
     }
 
-    std::vector<std::pair<quint64, int>> m_keys;
+    std::array<Slot, Slots> m_slots;
+    int m_size = 0;
 };
 
 // What a keyword is: its operation, and whether it stands alone, taking no argument.
@@ -267,7 +295,7 @@ struct Program {
 
     // Step k, read when first asked for; no value past the last. A copy, since a wait inside
     // a step may let another walk read on.
-    std::optional<Step> step(std::size_t k) const
+    std::optional<Step> step(qsizetype k) const
     {
         while (steps.size() <= k && !rest.isEmpty())
             readOn();
@@ -279,7 +307,7 @@ struct Program {
     StepText wordsOf(const Step& s) const { return texts[s.text]; }
 
     mutable QStringView rest;             // what is left to read
-    mutable std::vector<Step> steps;      // the steps read so far
+    mutable QVarLengthArray<Step, 8> steps; // the steps read so far; most entries have fewer
     mutable std::vector<StepText> texts;  // the words of those that take words
 
 private:
@@ -313,7 +341,6 @@ ProgramPtr readProgram(const QString& sSource)
         return p;
     }
     p->rest = sText;
-    p->steps.reserve(8); // most entries have fewer steps
     return p;
 }
 
@@ -583,7 +610,7 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
             return steps.run([&] { walk.run(step, text); });
         };
         if (!program->readLive) {
-            for (std::size_t k = 0;; ++k) {
+            for (qsizetype k = 0;; ++k) {
                 const std::optional<Step> step = program->step(k);
                 if (!step)
                     break;

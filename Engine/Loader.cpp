@@ -67,6 +67,8 @@ QString textOf(const QVariant& v)
 {
     if (v.isNull())
         throw VbError::invalidUseOfNull();
+    if (v.typeId() == QMetaType::QString) // what a text column holds: no conversion to look up
+        return *static_cast<const QString*>(v.constData());
     return v.toString();
 }
 
@@ -117,8 +119,9 @@ struct TableRead {
 // ends this table only. With a row limit the query itself asks for no more rows than that.
 // Only the procedure's columns are read. When they cannot be (a column is missing, say), the
 // whole rows are read instead, so that what fails is reported where the procedure meets it.
+template <typename Store>
 void eachRow(Connection& cn, QHash<QString, qint64>& fetched, const QString& procedure, const TableRead& read,
-             int maxRows, const std::function<void(const Rows&, int, StepRunner&)>& store)
+             int maxRows, const Store& store)
 {
     StepRunner steps(procedure);
     const QString tail = QStringLiteral(" FROM %1 ORDER BY %2%3")
@@ -282,7 +285,7 @@ void StoryEngine::PopulateLocations()
                             throw VbError::subscriptOutOfRange();
                         const QVariant v = rs.value(column);
                         if (!v.isNull())
-                            element = v.toString();
+                            element = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
                     });
                 };
                 store(sLocDesc[qBound(0, n, 255)], 1);

@@ -87,6 +87,30 @@ Whole::Whole(double leading)
     value = fits ? qint32(r) : 0;
 }
 
+Whole::Whole(QStringView token)
+{
+    // Most tokens are a few digits: read those as they stand, and any other token as its
+    // leading number rounded.
+    qsizetype i = 0;
+    const qsizetype n = token.size();
+    while (i < n && token[i] == u' ')
+        ++i;
+    const bool negative = i < n && token[i] == u'-';
+    if (i < n && (token[i] == u'-' || token[i] == u'+'))
+        ++i;
+    const qsizetype first = i;
+    qint32 v = 0;
+    while (i < n && i - first < 9 && token[i] >= u'0' && token[i] <= u'9')
+        v = v * 10 + (token[i++].unicode() - u'0');
+    const bool more = i < n && ((token[i] >= u'0' && token[i] <= u'9') || token[i] == u'.');
+    if (i > first && !more) {
+        value = negative ? -v : v;
+        fits = true;
+        return;
+    }
+    *this = Whole(leadingNumber(token));
+}
+
 Pair::Pair(QStringView token)
 {
     // A token is a word or two; a plain loop finds the "-" sooner than a search set up for long texts.

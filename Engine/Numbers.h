@@ -34,7 +34,7 @@ bool readPair(const QString& token, qint32& a, qint32& b);
 struct Whole {
     Whole() = default;
     explicit Whole(double leading);
-    explicit Whole(QStringView token) : Whole(leadingNumber(token)) {}
+    explicit Whole(QStringView token);
     qint32 get() const
     {
         if (!fits)

@@ -4,7 +4,10 @@
 
 #include <QSqlError>
 
-RowReader::RowReader(QSqlQuery query) : m_query(std::move(query)), m_record(m_query.record()) {}
+RowReader::RowReader(QSqlQuery query)
+    : m_query(std::move(query)), m_record(m_query.record()), m_count(m_record.count())
+{
+}
 
 bool RowReader::next()
 {
@@ -27,7 +30,7 @@ int RowReader::column(const QString& name) const
 
 QVariant RowReader::value(int index) const
 {
-    if (index < 0 || index >= m_record.count())
+    if (index < 0 || index >= m_count)
         throw VbError::itemNotFound();
     return m_query.value(index);
 }

@@ -21,11 +21,12 @@ public:
     bool next();
     // The number of a column of the query (names ignore case); -1 when it has none of that name.
     int column(const QString& name) const;
-    int columnCount() const { return m_record.count(); }
+    int columnCount() const { return m_count; }
     // The value of column `index` in the current row; error 3265 for a column the query lacks.
     QVariant value(int index) const;
 
 private:
     QSqlQuery m_query;
     QSqlRecord m_record;
+    int m_count = 0;
 };
