@@ -59,9 +59,14 @@ std::optional<bool> StoryEngine::EvaluateObjectNotWorn(qint32 lObject)
 
 std::optional<bool> StoryEngine::IsObjectAt(const QString& sObject)
 {
+    return IsObjectAt(Numbers::Pair(sObject));
+}
+
+std::optional<bool> StoryEngine::IsObjectAt(const Numbers::Pair& pObject)
+{
     return StepRunner::once(QStringLiteral("IsObjectAt"), std::optional<bool>(), [&] {
         qint32 object = 0, location = 0;
-        if (!Numbers::readPair(sObject, object, location))
+        if (!pObject.get(object, location))
             return std::optional<bool>(false);
         checkObject(object);
         return std::optional<bool>(aObjects[object].obj_location == location);
@@ -70,9 +75,14 @@ std::optional<bool> StoryEngine::IsObjectAt(const QString& sObject)
 
 std::optional<bool> StoryEngine::IsObjectNotAt(const QString& sObject)
 {
+    return IsObjectNotAt(Numbers::Pair(sObject));
+}
+
+std::optional<bool> StoryEngine::IsObjectNotAt(const Numbers::Pair& pObject)
+{
     return StepRunner::once(QStringLiteral("IsObjectNotAt"), std::optional<bool>(), [&] {
         qint32 object = 0, location = 0;
-        if (!Numbers::readPair(sObject, object, location))
+        if (!pObject.get(object, location))
             return std::optional<bool>(false);
         checkObject(object);
         return std::optional<bool>(aObjects[object].obj_location != location);
@@ -97,9 +107,14 @@ std::optional<bool> StoryEngine::NotZero(qint16 iFlag)
 
 std::optional<bool> StoryEngine::IsFlagEqual(const QString& sWhichFlag)
 {
+    return IsFlagEqual(Numbers::Pair(sWhichFlag));
+}
+
+std::optional<bool> StoryEngine::IsFlagEqual(const Numbers::Pair& pWhichFlag)
+{
     return StepRunner::once(QStringLiteral("IsFlagEqual"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
-        if (!Numbers::readPair(sWhichFlag, flag, value))
+        if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
         return std::optional<bool>(lFlags[flag] == value);
@@ -108,9 +123,14 @@ std::optional<bool> StoryEngine::IsFlagEqual(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::IsFlagGreater(const QString& sWhichFlag)
 {
+    return IsFlagGreater(Numbers::Pair(sWhichFlag));
+}
+
+std::optional<bool> StoryEngine::IsFlagGreater(const Numbers::Pair& pWhichFlag)
+{
     return StepRunner::once(QStringLiteral("IsFlagGreater"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
-        if (!Numbers::readPair(sWhichFlag, flag, value))
+        if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
         return std::optional<bool>(lFlags[flag] > value);
@@ -119,9 +139,14 @@ std::optional<bool> StoryEngine::IsFlagGreater(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::IsFlagLess(const QString& sWhichFlag)
 {
+    return IsFlagLess(Numbers::Pair(sWhichFlag));
+}
+
+std::optional<bool> StoryEngine::IsFlagLess(const Numbers::Pair& pWhichFlag)
+{
     return StepRunner::once(QStringLiteral("IsFlagLess"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
-        if (!Numbers::readPair(sWhichFlag, flag, value))
+        if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
         return std::optional<bool>(lFlags[flag] < value);

@@ -7,9 +7,14 @@
 
 std::optional<bool> StoryEngine::SetFlag(const QString& sWhichFlag)
 {
+    return SetFlag(Numbers::Pair(sWhichFlag));
+}
+
+std::optional<bool> StoryEngine::SetFlag(const Numbers::Pair& pWhichFlag)
+{
     return StepRunner::once(QStringLiteral("SetFlag"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
-        if (!Numbers::readPair(sWhichFlag, flag, value))
+        if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
         lFlags[flag] = value;
@@ -19,9 +24,14 @@ std::optional<bool> StoryEngine::SetFlag(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::MinusFlag(const QString& sWhichFlag)
 {
+    return MinusFlag(Numbers::Pair(sWhichFlag));
+}
+
+std::optional<bool> StoryEngine::MinusFlag(const Numbers::Pair& pWhichFlag)
+{
     return StepRunner::once(QStringLiteral("MinusFlag"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
-        if (!Numbers::readPair(sWhichFlag, flag, value))
+        if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
         // Only a flag above 0 is taken down; the result itself may go below 0.
@@ -33,9 +43,14 @@ std::optional<bool> StoryEngine::MinusFlag(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::PlusFlag(const QString& sWhichFlag)
 {
+    return PlusFlag(Numbers::Pair(sWhichFlag));
+}
+
+std::optional<bool> StoryEngine::PlusFlag(const Numbers::Pair& pWhichFlag)
+{
     return StepRunner::once(QStringLiteral("PlusFlag"), std::optional<bool>(), [&] {
         qint32 flag = 0, value = 0;
-        if (!Numbers::readPair(sWhichFlag, flag, value))
+        if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
         lFlags[flag] = Numbers::add(lFlags[flag], value);
@@ -45,8 +60,13 @@ std::optional<bool> StoryEngine::PlusFlag(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::ClearFlag(const QString& sWhichFlag)
 {
+    return ClearFlag(Numbers::Whole(sWhichFlag));
+}
+
+std::optional<bool> StoryEngine::ClearFlag(const Numbers::Whole& wWhichFlag)
+{
     return StepRunner::once(QStringLiteral("ClearFlag"), std::optional<bool>(), [&] {
-        const qint32 flag = Numbers::readLong(sWhichFlag);
+        const qint32 flag = wWhichFlag.get();
         checkFlag(flag);
         lFlags[flag] = 0;
         return std::optional<bool>(true);
@@ -55,8 +75,13 @@ std::optional<bool> StoryEngine::ClearFlag(const QString& sWhichFlag)
 
 std::optional<bool> StoryEngine::SetFlag255(const QString& sWhichFlag)
 {
+    return SetFlag255(Numbers::Whole(sWhichFlag));
+}
+
+std::optional<bool> StoryEngine::SetFlag255(const Numbers::Whole& wWhichFlag)
+{
     return StepRunner::once(QStringLiteral("SetFlag255"), std::optional<bool>(), [&] {
-        const qint32 flag = Numbers::readLong(sWhichFlag);
+        const qint32 flag = wWhichFlag.get();
         checkFlag(flag);
         lFlags[flag] = 255;
         return std::optional<bool>(true);

@@ -8,8 +8,13 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,72 +33,252 @@ enum class Op : quint8 {
     Score, Pause, Beep, Border, Ink, Paper, Ok, Done, Unknown
 };
 
-Op opOf(const QString& keyword)
-{
-    static const QHash<QString, Op> ops = [] {
-        const char* names[] = {"at",      "notat",   "atgt",   "atlt",  "isat",   "isnotat", "message", "goto",
-                               "present", "absent",  "destroy", "create", "get",   "drop",    "wear",    "remove",
-                               "autog",   "autod",   "carried", "notcarr", "worn", "notworn", "zero",    "notzero",
-                               "chance",  "desc",    "inven",  "quit",  "end",    "debug",   "anykey",  "load",
-                               "save",    "cls",     "dropall", "takeall", "swap", "place",   "let",     "minus",
-                               "plus",    "clear",   "set",    "eq",    "gt",     "lt",      "turns",   "score",
-                               "pause",   "beep",    "border", "ink",   "paper",  "ok",      "done"};
-        static_assert(std::size(names) == std::size_t(Op::Unknown));
-        QHash<QString, Op> h;
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            h.insert(QString::fromLatin1(names[i]), Op(i));
-        return h;
-    }();
-    return ops.value(keyword, Op::Unknown);
-}
+// A fixed list of short words in small plain letters. A word is looked up as one number,
+// its length and its letters a byte each, in the sorted numbers of the list.
+class WordList {
+public:
+    static constexpr qsizetype Longest = 7;
 
-// One step as ParseCommand reads it off the front of a text. Positions count from 1 and
-// point just behind the keyword and just behind the argument.
-struct ReadStep {
-    QString keyword;
-    QString argument;
-    qsizetype keywordEnd = 1;
-    qsizetype argumentEnd = 1;
+    WordList(std::initializer_list<const char16_t*> words)
+    {
+        m_slots.fill(Slot{});
+        for (const char16_t* w : words) {
+            const std::optional<quint64> key = keyOf(QStringView(w));
+            Q_ASSERT(key && m_size < Slots / 2);
+            std::size_t at = slotOf(*key);
+            while (m_slots[at].index >= 0)
+                at = (at + 1) % Slots;
+            m_slots[at] = Slot{*key, m_size++};
+        }
+    }
+    int size() const { return m_size; }
+
+    // The word's place in the list; -1 when it is not there.
+    int indexOf(QStringView word) const
+    {
+        const std::optional<quint64> key = keyOf(word);
+        return key ? find(*key) : -1;
+    }
+
+    // The same for a word in letters of any case, as its full lower-casing gives it: only
+    // plain letters are lower-cased here, since any other letter may lower-case to a
+    // different length, or even to a plain letter.
+    int indexOfAnyCase(QStringView word) const
+    {
+        if (word.size() <= Longest) {
+            quint64 key = quint64(word.size()) << (8 * Longest);
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                char16_t c = word[i].unicode();
+                if (c >= 0x80)
+                    return indexOf(word.toString().toLower());
+                if (c >= u'A' && c <= u'Z')
+                    c = char16_t(c + (u'a' - u'A'));
+                key |= quint64(c) << (8 * i);
+            }
+            return find(key);
+        }
+        for (const QChar c : word)
+            if (c.unicode() >= 0x80)
+                return indexOf(word.toString().toLower());
+        return -1;
+    }
+
+private:
+    // A word as one number: its length, then a byte for each letter. No value for a word
+    // that no list word can be: too long, or not all plain letters.
+    static std::optional<quint64> keyOf(QStringView word)
+    {
+        if (word.size() > Longest)
+            return std::nullopt;
+        quint64 key = quint64(word.size()) << (8 * Longest);
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const char16_t c = word[i].unicode();
+            if (c >= 0x80)
+                return std::nullopt;
+            key |= quint64(c) << (8 * i);
+        }
+        return key;
+    }
+
+    // The numbers in a table of twice as many slots as words, each at its hash or past it.
+    static constexpr std::size_t Slots = 128;
+    struct Slot {
+        quint64 key = 0;
+        int index = -1;
+    };
+    static std::size_t slotOf(quint64 key) { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 57); }
+    int find(quint64 key) const
+    {
+        for (std::size_t at = slotOf(key);; at = (at + 1) % Slots) {
+            const Slot& slot = m_slots[at];
+            if (slot.index < 0 || slot.key == key)
+                return slot.index;
+        }
+    }
+
+    std::array<Slot, Slots> m_slots;
+    int m_size = 0;
+};
+
+// What a keyword is: its operation, and whether it stands alone, taking no argument.
+struct Keyword {
+    Op op = Op::Unknown;
     bool singular = false;
 };
 
-ReadStep readStep(const QString& sAction)
+// A keyword as written, in letters of any case; one look-up tells both.
+Keyword keywordOf(QStringView word)
+{
+    // The operations in their order, then the words that stand alone without being one.
+    static const WordList words{
+        u"at",      u"notat",   u"atgt",    u"atlt",    u"isat",   u"isnotat", u"message", u"goto",
+        u"present", u"absent",  u"destroy", u"create",  u"get",    u"drop",    u"wear",    u"remove",
+        u"autog",   u"autod",   u"carried", u"notcarr", u"worn",   u"notworn", u"zero",    u"notzero",
+        u"chance",  u"desc",    u"inven",   u"quit",    u"end",    u"debug",   u"anykey",  u"load",
+        u"save",    u"cls",     u"dropall", u"takeall", u"swap",   u"place",   u"let",     u"minus",
+        u"plus",    u"clear",   u"set",     u"eq",      u"gt",     u"lt",      u"turns",   u"score",
+        u"pause",   u"beep",    u"border",  u"ink",     u"paper",  u"ok",      u"done",    u"autow",
+        u"autor"};
+    static const std::vector<bool> singular = [] {
+        std::vector<bool> v(std::size_t(words.size()), false);
+        for (const char16_t* w : {u"score", u"inven", u"desc", u"quit", u"end", u"done", u"ok", u"anykey", u"save",
+                                  u"turns", u"debug", u"autog", u"autod", u"autow", u"autor", u"cls"})
+            v[std::size_t(words.indexOf(QStringView(w)))] = true;
+        return v;
+    }();
+    const int i = words.indexOfAnyCase(word);
+    if (i < 0)
+        return {};
+    return {i < int(Op::Unknown) ? Op(i) : Op::Unknown, singular[std::size_t(i)]};
+}
+
+// A keyword as written (blanks trimmed, letters of any case) as its operation.
+Op opOf(QStringView keyword)
+{
+    return keywordOf(trimmedBlanks(keyword)).op;
+}
+
+// Where the first blank of a short text is; -1 when it has none.
+qsizetype blankIn(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u' ')
+            return i;
+    return -1;
+}
+
+// One step as ParseCommand reads it off the front of a text, as views of that text.
+// Positions count from 1 and point just behind the keyword and just behind the argument.
+struct ReadStep {
+    QStringView keyword;
+    QStringView argument;
+    qsizetype keywordEnd = 1;
+    qsizetype argumentEnd = 1;
+    bool singular = false;
+    Op op = Op::Unknown; // the keyword's
+};
+
+ReadStep readStep(QStringView sAction)
 {
     ReadStep r;
-    const qsizetype blank = sAction.indexOf(u' ');
-    r.keyword = trimBlanks(blank < 0 ? sAction : sAction.left(blank));
-    r.keywordEnd = sAction.indexOf(r.keyword) + r.keyword.size() + 1;
-    r.singular = StoryEngine::IsActionSingular(r.keyword);
+    // Up to the first blank there is no blank to trim, so the keyword begins the text.
+    const qsizetype blank = blankIn(sAction);
+    r.keyword = blank < 0 ? sAction : sAction.left(blank);
+    r.keywordEnd = r.keyword.size() + 1;
+    const Keyword k = keywordOf(r.keyword);
+    r.singular = k.singular;
+    r.op = k.op;
     // The argument is the next token however many blanks come first; a keyword that ends
     // the text takes itself.
-    QString sRest = sAction;
+    QStringView sRest = sAction;
     qsizetype restStart = 0;
     if (blank >= 0) {
         restStart = blank + 1;
         while (restStart < sAction.size() && sAction.at(restStart) == u' ')
             ++restStart;
-        sRest = trimBlanks(sAction.mid(blank + 1));
+        sRest = trimmedBlanks(sAction.mid(blank + 1));
     }
-    const qsizetype next = sRest.indexOf(u' ');
-    r.argument = next < 0 ? sRest : trimBlanks(sRest.left(next));
+    const qsizetype next = blankIn(sRest);
+    r.argument = next < 0 ? sRest : trimmedBlanks(sRest.left(next));
     r.argumentEnd = restStart + r.argument.size() + 1;
     return r;
 }
 
-struct Step {
-    Op op = Op::Unknown;
-    QString keyword;  // trimmed and lower case
-    QString argument; // the token handed over; a no-argument word hands itself
-    double number = 0; // the token's leading number, not yet rounded
+// A step's words as read: views of the text the step was read from.
+struct StepText {
+    QStringView keyword;  // as written
+    QStringView argument; // the token handed over; a no-argument word hands itself
+
+    // The keyword as the author is shown it: trimmed and lower case.
+    QString shownKeyword() const { return trimBlanks(keyword).toLower(); }
 };
 
-Step stepOf(const QString& sKeyword, const QString& sArgument)
+// What an operation takes from its argument.
+enum class Takes : quint8 { Number, Pair, Text };
+
+Takes takesOf(Op op)
+{
+    switch (op) {
+    case Op::IsAt:
+    case Op::IsNotAt:
+    case Op::Swap:
+    case Op::Place:
+    case Op::Let:
+    case Op::Minus:
+    case Op::Plus:
+    case Op::Eq:
+    case Op::Gt:
+    case Op::Lt:
+        return Takes::Pair;
+    case Op::Beep:
+    case Op::Border:
+    case Op::Ink:
+    case Op::Paper:
+    case Op::Unknown: // its keyword is shown
+        return Takes::Text;
+    default:
+        return Takes::Number;
+    }
+}
+
+// What a walk needs of a step, kept small so that a whole table's steps stay close together:
+// the operation and what it takes from the argument, read with the step. A number that does
+// not fit is reported when it is used.
+struct Step {
+    Op op = Op::Unknown;
+    bool shortFits = false;
+    qint16 shortValue = 0; // the argument's leading number as a 16-bit number
+    Numbers::Whole whole;  // the same as a 32-bit number
+    Numbers::Pair pair;    // the argument's "a-b" pair
+    quint32 text = 0;      // for an operation that takes words, where its words are kept
+
+    qint32 toLong() const { return whole.get(); }
+    qint16 toShort() const
+    {
+        if (!shortFits)
+            throw VbError::overflow();
+        return shortValue;
+    }
+};
+
+// A step of the operation `op` with the words `t`.
+Step stepOf(Op op, const StepText& t)
 {
     Step s;
-    s.keyword = trimBlanks(sKeyword).toLower();
-    s.op = opOf(s.keyword);
-    s.argument = sArgument;
-    s.number = Numbers::leadingDecimal(sArgument);
+    s.op = op;
+    switch (takesOf(s.op)) {
+    case Takes::Number:
+        s.whole = Numbers::Whole(t.argument);
+        s.shortFits = s.whole.fits && s.whole.value >= std::numeric_limits<qint16>::min()
+                      && s.whole.value <= std::numeric_limits<qint16>::max();
+        s.shortValue = s.shortFits ? qint16(s.whole.value) : 0;
+        break;
+    case Takes::Pair:
+        s.pair = Numbers::Pair(t.argument);
+        break;
+    case Takes::Text:
+        break;
+    }
     return s;
 }
 
@@ -101,31 +286,61 @@ Step stepOf(const QString& sKeyword, const QString& sArgument)
 // text is read while it is walked, so ParseCommand reports it the moment it is reached.
 constexpr qsizetype ReadAheadLimit = 32766;
 
+// An entry's steps, read as far as walks have needed them: a walk mostly ends at a
+// condition that fails, and reading costs more than walking.
 struct Program {
-    bool blank = false;  // nothing but blanks: the status table ends here
-    bool readLive = false;
-    QString text;        // the text to read, when it is read while walked
-    std::vector<Step> steps;
+    bool blank = false;    // nothing but blanks: the status table ends here
+    bool readLive = false; // past the read-ahead limit: read while walked
+    QString text;          // the text (when read while walked, as it is walked); steps' words are views of it
+
+    // Step k, read when first asked for; no value past the last. A copy, since a wait inside
+    // a step may let another walk read on.
+    std::optional<Step> step(qsizetype k) const
+    {
+        while (steps.size() <= k && !rest.isEmpty())
+            readOn();
+        if (k < steps.size())
+            return steps[k];
+        return std::nullopt;
+    }
+    // The words of a step that takes them.
+    StepText wordsOf(const Step& s) const { return texts[s.text]; }
+
+    mutable QStringView rest;             // what is left to read
+    mutable QVarLengthArray<Step, 8> steps; // the steps read so far; most entries have fewer
+    mutable std::vector<StepText> texts;  // the words of those that take words
+
+private:
+    void readOn() const
+    {
+        const ReadStep r = readStep(rest);
+        const StepText words{r.keyword, r.singular ? r.keyword : r.argument};
+        steps.push_back(stepOf(r.op, words));
+        if (takesOf(r.op) == Takes::Text) {
+            steps.back().text = quint32(texts.size());
+            texts.push_back(words);
+        }
+        // Only 1024 characters behind each step are read on.
+        rest = trimmedBlanks(rest.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
+    }
 };
 using ProgramPtr = std::shared_ptr<const Program>;
 
 ProgramPtr readProgram(const QString& sSource)
 {
     auto p = std::make_shared<Program>();
-    QString sText = trimBlanks(sSource);
+    p->text = sSource; // shared, not copied: the steps' words are views of it
+    // The text trimmed, then without its closing line breaks, read in place.
+    QStringView sText = trimmedBlanks(p->text);
     p->blank = sText.isEmpty();
-    StoryEngine::StripCarriageReturns(sText, false);
+    while (!sText.isEmpty() && (sText.endsWith(u'\r') || sText.endsWith(u'\n')))
+        sText.chop(1);
     if (sText.size() > ReadAheadLimit) {
         p->readLive = true;
-        p->text = sText;
+        p->text = sText.toString();
         return p;
     }
-    while (!sText.isEmpty()) {
-        const ReadStep r = readStep(sText);
-        p->steps.push_back(stepOf(r.keyword, r.singular ? r.keyword : r.argument));
-        // Only 1024 characters behind each step are read on.
-        sText = trimBlanks(sText.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
-    }
+    p->rest = sText;
     return p;
 }
 
@@ -153,17 +368,18 @@ struct Walk {
     // The line of the turn that runs; outside a turn (the status run at load) the live line.
     QString typedLine() const { return e.turnRunning() ? e.sTurnInput : e.host().inputText(); }
 
-    void run(const Step& s)
+    // `t`: the step's words, for the operations that take them.
+    void run(const Step& s, const StepText* t)
     {
-        const auto n = [&s] { return Numbers::toLong(s.number); };
-        const auto sn = [&s] { return Numbers::toShort(s.number); };
+        const auto n = [&s] { return s.toLong(); };
+        const auto sn = [&s] { return s.toShort(); };
         switch (s.op) {
         case Op::At: bResult = e.EvaluateLocation(n()); break;
         case Op::NotAt: bResult = !e.EvaluateLocation(n()); break;
         case Op::AtGt: bResult = e.EvaluateLocationGreaterThan(n()); break;
         case Op::AtLt: bResult = e.EvaluateLocationLessThan(n()); break;
-        case Op::IsAt: bResult = e.IsObjectAt(s.argument).value_or(false); break;
-        case Op::IsNotAt: bResult = e.IsObjectNotAt(s.argument).value_or(false); break;
+        case Op::IsAt: bResult = e.IsObjectAt(s.pair).value_or(false); break;
+        case Op::IsNotAt: bResult = e.IsObjectNotAt(s.pair).value_or(false); break;
         case Op::Message:
             e.WriteText(e.GetMessage(n()));
             bResult = true;
@@ -251,23 +467,23 @@ struct Walk {
             e.TakeAll();
             bResult = true;
             break;
-        case Op::Swap: bResult = e.SwapObjects(s.argument).value_or(false); break;
-        case Op::Place: bResult = e.PlaceObject(s.argument).value_or(false); break;
-        case Op::Let: bResult = e.SetFlag(s.argument).value_or(false); break;
-        case Op::Minus: bResult = e.MinusFlag(s.argument).value_or(false); break;
-        case Op::Plus: bResult = e.PlusFlag(s.argument).value_or(false); break;
-        case Op::Clear: bResult = e.ClearFlag(s.argument).value_or(false); break;
-        case Op::Set: bResult = e.SetFlag255(s.argument).value_or(false); break;
-        case Op::Eq: bResult = e.IsFlagEqual(s.argument).value_or(false); break;
-        case Op::Gt: bResult = e.IsFlagGreater(s.argument).value_or(false); break;
-        case Op::Lt: bResult = e.IsFlagLess(s.argument).value_or(false); break;
+        case Op::Swap: bResult = e.SwapObjects(s.pair).value_or(false); break;
+        case Op::Place: bResult = e.PlaceObject(s.pair).value_or(false); break;
+        case Op::Let: bResult = e.SetFlag(s.pair).value_or(false); break;
+        case Op::Minus: bResult = e.MinusFlag(s.pair).value_or(false); break;
+        case Op::Plus: bResult = e.PlusFlag(s.pair).value_or(false); break;
+        case Op::Clear: bResult = e.ClearFlag(s.whole).value_or(false); break;
+        case Op::Set: bResult = e.SetFlag255(s.whole).value_or(false); break;
+        case Op::Eq: bResult = e.IsFlagEqual(s.pair).value_or(false); break;
+        case Op::Gt: bResult = e.IsFlagGreater(s.pair).value_or(false); break;
+        case Op::Lt: bResult = e.IsFlagLess(s.pair).value_or(false); break;
         case Op::Turns: bResult = e.ShowTurns(); break;
         case Op::Score: bResult = e.ShowScore(); break;
         case Op::Pause: bResult = e.AdvPause(sn(), true); break;
-        case Op::Beep: bResult = e.wBeep(s.argument); break;
-        case Op::Border: bResult = e.Border(s.argument).value_or(false); break;
-        case Op::Ink: bResult = e.Ink(s.argument).value_or(false); break;
-        case Op::Paper: bResult = e.Paper(s.argument).value_or(false); break;
+        case Op::Beep: bResult = e.wBeep(t->argument.toString()); break;
+        case Op::Border: bResult = e.Border(t->argument.toString()).value_or(false); break;
+        case Op::Ink: bResult = e.Ink(t->argument.toString()).value_or(false); break;
+        case Op::Paper: bResult = e.Paper(t->argument.toString()).value_or(false); break;
         case Op::Ok:
             if (bResult)
                 e.WriteText(e.GetSysMsg(15));
@@ -277,7 +493,7 @@ struct Walk {
         case Op::Unknown:
             // Shown to the author; the step result stays as it was.
             Prompts::msgBox(QStringLiteral("DEBUG: Fallen Through Case.. Check Syntax in Events or Status for [")
-                                + s.keyword + QStringLiteral("]"),
+                                + t->shownKeyword() + QStringLiteral("]"),
                             Prompts::Buttons::OkOnly, Prompts::Icon::None, QCoreApplication::applicationName());
             break;
         }
@@ -302,19 +518,37 @@ struct StoryEngine::ProgramCache {
         ProgramPtr program;
     };
     std::array<std::array<Slot, TableSize>, 2> kept;
+    // How many walks run (a wait inside one may start another), and the programs replaced
+    // meanwhile: a text that changes during a walk does not pull its steps away. Walks hold
+    // plain references, since counting each one would cost more than the walk of a short entry.
+    int walking = 0;
+    std::vector<ProgramPtr> retired;
 
     // The steps of entry `index` of a table, read again only when its text has changed.
-    // Walks keep their own reference, so a text that changes during a walk does not pull it
-    // away.
-    ProgramPtr programOf(int table, int index, const QString& sSource)
+    const Program& programOf(int table, int index, const QString& sSource)
     {
         Slot& slot = kept[table][index];
         if (!slot.program || slot.source != sSource) {
+            if (slot.program && walking > 0)
+                retired.push_back(std::move(slot.program));
             slot.program = readProgram(sSource);
             slot.source = sSource;
         }
-        return slot.program;
+        return *slot.program;
     }
+
+    // Marks a walk that runs, for as long as it lives.
+    struct Walking {
+        explicit Walking(std::shared_ptr<ProgramCache> cache) : c(std::move(cache)) { ++c->walking; }
+        ~Walking()
+        {
+            if (--c->walking == 0)
+                c->retired.clear();
+        }
+        Walking(const Walking&) = delete;
+        Walking& operator=(const Walking&) = delete;
+        std::shared_ptr<ProgramCache> c;
+    };
 };
 
 bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
@@ -352,31 +586,39 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
     const bool bStatusTable = iTypeOfRequest == 1;
     if (!m_programs)
         m_programs = std::make_shared<ProgramCache>();
+    const ProgramCache::Walking walking(m_programs);
+    ProgramCache& cache = *walking.c;
     iAnyEntryDone = 0;
     int iPos = 0;
     for (;;) {
-        ProgramPtr program;
+        const Program* program = nullptr;
         if (bStatusTable) {
             if (iPos >= TableSize)
                 return false;
-            program = m_programs->programOf(1, iPos, sStatusAction[iPos]);
+            program = &cache.programOf(1, iPos, sStatusAction[iPos]);
             if (program->blank)
                 return false;
         } else {
-            const QString sFound = FindEvent(iVerb, iNoun, iPos);
+            const QString& sFound = FindEvent(iVerb, iNoun, iPos);
             if (iPos < 0 || iPos >= TableSize || sEvtAction[iPos].isEmpty())
                 return sResponse == QLatin1String("_ _") || iAnyEntryDone == 1;
-            program = m_programs->programOf(0, iPos, sFound);
+            program = &cache.programOf(0, iPos, sFound);
         }
 
         Walk walk{*this, iVerb, iNoun};
-        const auto runStep = [&](const Step& step) {
-            return steps.run([&] { walk.run(step); });
+        const auto runStep = [&](const Step& step, const StepText* text) {
+            return steps.run([&] { walk.run(step, text); });
         };
         if (!program->readLive) {
-            for (const Step& step : program->steps) {
+            for (qsizetype k = 0;; ++k) {
+                const std::optional<Step> step = program->step(k);
+                if (!step)
+                    break;
                 letMessagesRun();
-                if (!runStep(step))
+                std::optional<StepText> words;
+                if (takesOf(step->op) == Takes::Text)
+                    words = program->wordsOf(*step);
+                if (!runStep(*step, words ? &*words : nullptr))
                     return false;
                 if (walk.bEnded)
                     return walk.bWalkResult;
@@ -400,7 +642,8 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
                 // A text that could not be read on has nothing further to give.
                 if (cut != StepRunner::Outcome::Done)
                     sText.clear();
-                if (!runStep(stepOf(sKeyword, sArgument)))
+                const StepText text{sKeyword, sArgument};
+                if (!runStep(stepOf(opOf(sKeyword), text), &text))
                     return false;
                 if (walk.bEnded)
                     return walk.bWalkResult;
@@ -422,33 +665,33 @@ QString StoryEngine::ParseCommand(const QString& sAction, qint16 iWhichWord)
         const ReadStep r = readStep(sAction);
         iParsePos = Numbers::shortOf(r.keywordEnd);
         if (iWhichWord == 1 || r.singular)
-            return r.keyword;
+            return trimBlanks(r.keyword);
         iParsePos = Numbers::shortOf(r.argumentEnd);
-        return r.argument;
+        return trimBlanks(r.argument);
     });
 }
 
 bool StoryEngine::IsActionSingular(const QString& sAction)
 {
-    static const QStringList singular = {
-        QStringLiteral("score"), QStringLiteral("inven"), QStringLiteral("desc"),   QStringLiteral("quit"),
-        QStringLiteral("end"),   QStringLiteral("done"),  QStringLiteral("ok"),     QStringLiteral("anykey"),
-        QStringLiteral("save"),  QStringLiteral("turns"), QStringLiteral("debug"),  QStringLiteral("autog"),
-        QStringLiteral("autod"), QStringLiteral("autow"), QStringLiteral("autor"),  QStringLiteral("cls"),
-    };
-    return singular.contains(sAction.toLower());
+    return isSingularWord(sAction);
 }
 
-QString StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const
+bool StoryEngine::isSingularWord(QStringView sAction)
 {
+    return keywordOf(sAction).singular;
+}
+
+const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const
+{
+    static const QString none;
     // Never beyond the last entry; the first entry is tested for its words only.
     if (iPos < 0 || iPos >= TableSize)
-        return QString();
+        return none;
     for (;;) {
         if (iEvtWord1No[iPos] == iWord1 && iEvtWord2No[iPos] == iWord2)
             return sEvtAction[iPos];
         ++iPos;
         if (iPos >= TableSize || sEvtAction[iPos].isEmpty())
-            return QString();
+            return none;
     }
 }

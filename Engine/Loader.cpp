@@ -7,11 +7,9 @@
 #include "Engine/Numbers.h"
 #include "Platform/Prompts.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -69,6 +67,8 @@ QString textOf(const QVariant& v)
 {
     if (v.isNull())
         throw VbError::invalidUseOfNull();
+    if (v.typeId() == QMetaType::QString) // what a text column holds: no conversion to look up
+        return *static_cast<const QString*>(v.constData());
     return v.toString();
 }
 
@@ -78,52 +78,67 @@ QColor colourOf(const QString& text)
     return ColourValue::toColour(ColourValue::ofText(text));
 }
 
-// One forward pass over a query's rows: only the current row is held, however long the
-// table. A column that the query does not have is an error, as a recordset reports it.
+// One forward pass over a table's rows: only the current row is held, however long the
+// table, and the columns a procedure reads are found once. A column that the table does not
+// have is an error when its value is asked for, as a recordset reports it.
 class Rows {
 public:
-    explicit Rows(QSqlQuery query) : m_query(std::move(query)), m_record(m_query.record()) {}
+    Rows(RowReader reader, const QStringList& columns) : m_reader(std::move(reader))
+    {
+        m_index.reserve(columns.size());
+        for (const QString& c : columns)
+            m_index.push_back(m_reader.column(c));
+    }
 
     // Steps to the next row; false at the end. A read that fails is reported, not taken for
     // the end of the table.
-    bool next()
-    {
-        if (m_query.next())
-            return true;
-        const QSqlError error = m_query.lastError();
-        if (error.isValid())
-            throw VbError(VbError::ProviderError,
-                          error.databaseText().isEmpty() ? error.text() : error.databaseText());
-        return false;
-    }
+    bool next() { return m_reader.next(); }
 
-    QVariant value(const QString& name) const
+    // The value of the procedure's column `k`, in the order the procedure named them.
+    QVariant value(int k) const
     {
-        const int i = m_record.indexOf(name);
+        const int i = m_index[std::size_t(k)];
         if (i < 0)
             throw VbError::itemNotFound();
-        return m_query.value(i);
+        return m_reader.value(i);
     }
 
 private:
-    QSqlQuery m_query;
-    QSqlRecord m_record;
+    RowReader m_reader;
+    std::vector<int> m_index;
 };
 
-// Reads a query's rows in one pass, each row's values as steps of the procedure; an abort
+// What one loading procedure reads: its table's rows in `order`, and of them only `columns`.
+struct TableRead {
+    const char* table;
+    QStringList columns;
+    const char* order;
+};
+
+// Reads a table's rows in one pass, each row's values as steps of the procedure; an abort
 // ends this table only. With a row limit the query itself asks for no more rows than that.
-void eachRow(Connection& cn, QHash<QString, qint64>& fetched, const QString& procedure, QString sql, int maxRows,
-             const std::function<void(const Rows&, int, StepRunner&)>& store)
+// Only the procedure's columns are read. When they cannot be (a column is missing, say), the
+// whole rows are read instead, so that what fails is reported where the procedure meets it.
+template <typename Store>
+void eachRow(Connection& cn, QHash<QString, qint64>& fetched, const QString& procedure, const TableRead& read,
+             int maxRows, const Store& store)
 {
     StepRunner steps(procedure);
+    const QString tail = QStringLiteral(" FROM %1 ORDER BY %2%3")
+                             .arg(QLatin1String(read.table), QLatin1String(read.order),
+                                  maxRows >= 0 ? QStringLiteral(" LIMIT ?") : QString());
     QVariantList params;
-    if (maxRows >= 0) {
-        sql += QStringLiteral(" LIMIT ?");
+    if (maxRows >= 0)
         params << maxRows;
-    }
     qint64 count = 0;
     std::optional<Rows> rows;
-    if (steps.run([&] { rows.emplace(cn.run(sql, params)); })) {
+    try {
+        rows.emplace(cn.read(QStringLiteral("SELECT ") + read.columns.join(QStringLiteral(", ")) + tail, params),
+                     read.columns);
+    } catch (const VbError&) {
+        // Reported below, by the read of the whole rows, if it fails there too.
+    }
+    if (rows || steps.run([&] { rows.emplace(cn.read(QStringLiteral("SELECT *") + tail, params), read.columns); })) {
         for (int i = 0; !steps.aborted(); ++i) {
             bool more = false;
             if (!steps.run([&] { more = rows->next(); }) || !more)
@@ -222,12 +237,11 @@ bool StoryEngine::loadAdventure(const QString& sFilename)
 void StoryEngine::PopulateStatusArray()
 {
     eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateStatusArray"),
-            QStringLiteral("SELECT * FROM Status ORDER BY evt_id"), -1,
-            [this](const Rows& rs, int i, StepRunner& steps) {
+            {"Status", {QStringLiteral("evt_action")}, "evt_id"}, -1, [this](const Rows& rs, int i, StepRunner& steps) {
                 steps.run([&] {
                     if (i >= TableSize)
                         throw VbError::subscriptOutOfRange();
-                    sStatusAction[i] = textOf(rs.value(QStringLiteral("evt_action")));
+                    sStatusAction[i] = textOf(rs.value(0));
                 });
             });
 }
@@ -235,8 +249,9 @@ void StoryEngine::PopulateStatusArray()
 void StoryEngine::PopulateEventArray()
 {
     eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateEventArray"),
-            QStringLiteral("SELECT * FROM Events ORDER BY evt_id"), -1,
-            [this](const Rows& rs, int i, StepRunner& steps) {
+            {"Events", {QStringLiteral("evt_word1no"), QStringLiteral("evt_word2no"), QStringLiteral("evt_action")},
+             "evt_id"},
+            -1, [this](const Rows& rs, int i, StepRunner& steps) {
                 const auto entry = [&](auto store) {
                     steps.run([&] {
                         if (i >= TableSize)
@@ -244,44 +259,49 @@ void StoryEngine::PopulateEventArray()
                         store();
                     });
                 };
-                entry([&] { iEvtWord1No[i] = Numbers::shortOf(numberOf(rs.value(QStringLiteral("evt_word1no")))); });
-                entry([&] { iEvtWord2No[i] = Numbers::shortOf(numberOf(rs.value(QStringLiteral("evt_word2no")))); });
-                entry([&] { sEvtAction[i] = textOf(rs.value(QStringLiteral("evt_action"))); });
+                entry([&] { iEvtWord1No[i] = Numbers::shortOf(numberOf(rs.value(0))); });
+                entry([&] { iEvtWord2No[i] = Numbers::shortOf(numberOf(rs.value(1))); });
+                entry([&] { sEvtAction[i] = textOf(rs.value(2)); });
             });
 }
 
 void StoryEngine::PopulateLocations()
 {
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateLocations"),
-            QStringLiteral("SELECT * FROM Locations ORDER BY rowid"), -1,
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("loc_id"), QStringLiteral("loc_desc")};
+        for (int k = 1; k <= 12; ++k)
+            c << QStringLiteral("loc_exit%1").arg(k);
+        return c;
+    }();
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateLocations"), {"Locations", columns, "rowid"}, -1,
             [this](const Rows& rs, int, StepRunner& steps) {
                 qint32 n = 0;
-                if (steps.attempt([&] { n = numberOf(rs.value(QStringLiteral("loc_id"))); }) != StepRunner::Outcome::Done)
+                if (steps.attempt([&] { n = numberOf(rs.value(0)); }) != StepRunner::Outcome::Done)
                     return;
                 // A Null leaves the element as it was.
-                const auto store = [&](QString& element, const QString& column) {
+                const auto store = [&](QString& element, int column) {
                     steps.run([&] {
                         if (n < 0 || n > 255)
                             throw VbError::subscriptOutOfRange();
                         const QVariant v = rs.value(column);
                         if (!v.isNull())
-                            element = v.toString();
+                            element = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
                     });
                 };
-                store(sLocDesc[qBound(0, n, 255)], QStringLiteral("loc_desc"));
+                store(sLocDesc[qBound(0, n, 255)], 1);
                 for (int k = 1; k <= 12; ++k)
-                    store(sLocExit[k - 1][qBound(0, n, 255)], QStringLiteral("loc_exit%1").arg(k));
+                    store(sLocExit[k - 1][qBound(0, n, 255)], 1 + k);
             });
 }
 
 void StoryEngine::PopulateWords()
 {
     eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateWords"),
-            QStringLiteral("SELECT * FROM Words ORDER BY rowid"), 256,
+            {"Words", {QStringLiteral("wrd_id"), QStringLiteral("wrd_text")}, "rowid"}, 256,
             [this](const Rows& rs, int i, StepRunner& steps) {
                 steps.run([&] {
-                    const QVariant id = rs.value(QStringLiteral("wrd_id"));
-                    const QVariant text = rs.value(QStringLiteral("wrd_text"));
+                    const QVariant id = rs.value(0);
+                    const QVariant text = rs.value(1);
                     sVocab[i] = (id.isNull() ? QString() : QString::number(numberOf(id))) + u' '
                                 + (text.isNull() ? QString() : text.toString());
                 });
@@ -291,13 +311,13 @@ void StoryEngine::PopulateWords()
 void StoryEngine::PopulateMessages()
 {
     eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateMessages"),
-            QStringLiteral("SELECT * FROM Messages ORDER BY rowid"), -1,
+            {"Messages", {QStringLiteral("msg_id"), QStringLiteral("msg_text")}, "rowid"}, -1,
             [this](const Rows& rs, int, StepRunner& steps) {
                 steps.run([&] {
-                    const qint32 n = numberOf(rs.value(QStringLiteral("msg_id")));
+                    const qint32 n = numberOf(rs.value(0));
                     if (n < 0 || n > 255)
                         throw VbError::subscriptOutOfRange();
-                    sMessages[n] = textOf(rs.value(QStringLiteral("msg_text")));
+                    sMessages[n] = textOf(rs.value(1));
                 });
             });
 }
@@ -305,24 +325,28 @@ void StoryEngine::PopulateMessages()
 void StoryEngine::PopulateSysMsg()
 {
     eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateSysMsg"),
-            QStringLiteral("SELECT * FROM SysMsg ORDER BY rowid"), 256,
+            {"SysMsg", {QStringLiteral("sys_id"), QStringLiteral("sys_msg")}, "rowid"}, 256,
             [this](const Rows& rs, int, StepRunner& steps) {
                 steps.run([&] {
-                    const qint32 n = numberOf(rs.value(QStringLiteral("sys_id")));
+                    const qint32 n = numberOf(rs.value(0));
                     if (n < 0 || n > 255)
                         throw VbError::subscriptOutOfRange();
-                    sSysMsgs[n] = textOf(rs.value(QStringLiteral("sys_msg")));
+                    sSysMsgs[n] = textOf(rs.value(1));
                 });
             });
 }
 
 void StoryEngine::PopulateObjects()
 {
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateObjects"),
-            QStringLiteral("SELECT * FROM Objects ORDER BY rowid"), 256,
+    // In the order they are read.
+    enum { ColId, ColDesc, ColStartLoc, ColCarried, ColWorn, ColName };
+    static const QStringList columns{QStringLiteral("obj_id"),      QStringLiteral("obj_desc"),
+                                     QStringLiteral("obj_startloc"), QStringLiteral("obj_carried"),
+                                     QStringLiteral("obj_worn"),     QStringLiteral("obj_name")};
+    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateObjects"), {"Objects", columns, "rowid"}, 256,
             [this](const Rows& rs, int, StepRunner& steps) {
                 qint32 n = 0;
-                if (steps.attempt([&] { n = numberOf(rs.value(QStringLiteral("obj_id"))); }) != StepRunner::Outcome::Done)
+                if (steps.attempt([&] { n = numberOf(rs.value(ColId)); }) != StepRunner::Outcome::Done)
                     return;
                 const auto store = [&](auto body) {
                     steps.run([&] {
@@ -332,15 +356,15 @@ void StoryEngine::PopulateObjects()
                     });
                 };
                 store([n](ObjectInfo& o) { o.obj_id = n; });
-                store([&](ObjectInfo& o) { o.obj_desc = textOf(rs.value(QStringLiteral("obj_desc"))); });
+                store([&](ObjectInfo& o) { o.obj_desc = textOf(rs.value(ColDesc)); });
                 store([&](ObjectInfo& o) {
-                    o.obj_startloc = numberOf(rs.value(QStringLiteral("obj_startloc")));
+                    o.obj_startloc = numberOf(rs.value(ColStartLoc));
                     o.obj_location = o.obj_startloc;
                 });
-                store([&](ObjectInfo& o) { o.obj_carried = yesNoOf(rs.value(QStringLiteral("obj_carried"))); });
-                store([&](ObjectInfo& o) { o.obj_worn = yesNoOf(rs.value(QStringLiteral("obj_worn"))); });
+                store([&](ObjectInfo& o) { o.obj_carried = yesNoOf(rs.value(ColCarried)); });
+                store([&](ObjectInfo& o) { o.obj_worn = yesNoOf(rs.value(ColWorn)); });
                 store([&](ObjectInfo& o) {
-                    const QString name = rs.value(QStringLiteral("obj_name")).toString();
+                    const QString name = rs.value(ColName).toString();
                     if (!name.isEmpty())
                         o.obj_name = name.toLower();
                 });

@@ -75,12 +75,53 @@ qint32 longOf(qint64 value)
 
 bool readPair(const QString& token, qint32& a, qint32& b)
 {
-    const qsizetype dash = token.indexOf(u'-');
-    if (dash < 0)
-        return false;
-    a = readLong(QStringView(token).left(dash + 1));
-    b = readLong(QStringView(token).mid(dash + 1));
-    return true;
+    return Pair(token).get(a, b);
+}
+
+Whole::Whole(double leading)
+{
+    // As toLong rounds and checks it.
+    const double r = std::nearbyint(leading);
+    fits = std::isfinite(r) && r >= double(std::numeric_limits<qint32>::min())
+           && r <= double(std::numeric_limits<qint32>::max());
+    value = fits ? qint32(r) : 0;
+}
+
+Whole::Whole(QStringView token)
+{
+    // Most tokens are a few digits: read those as they stand, and any other token as its
+    // leading number rounded.
+    qsizetype i = 0;
+    const qsizetype n = token.size();
+    while (i < n && token[i] == u' ')
+        ++i;
+    const bool negative = i < n && token[i] == u'-';
+    if (i < n && (token[i] == u'-' || token[i] == u'+'))
+        ++i;
+    const qsizetype first = i;
+    qint32 v = 0;
+    while (i < n && i - first < 9 && token[i] >= u'0' && token[i] <= u'9')
+        v = v * 10 + (token[i++].unicode() - u'0');
+    const bool more = i < n && ((token[i] >= u'0' && token[i] <= u'9') || token[i] == u'.');
+    if (i > first && !more) {
+        value = negative ? -v : v;
+        fits = true;
+        return;
+    }
+    *this = Whole(leadingDecimal(token));
+}
+
+Pair::Pair(QStringView token)
+{
+    // A token is a word or two; a plain loop finds the "-" sooner than a search set up for long texts.
+    qsizetype dash = 0;
+    while (dash < token.size() && token[dash] != u'-')
+        ++dash;
+    present = dash < token.size();
+    if (present) {
+        first = Whole(token.left(dash + 1));
+        second = Whole(token.mid(dash + 1));
+    }
 }
 
 qint32 add(qint32 a, qint32 b)

@@ -31,6 +31,42 @@ inline qint16 readShort(QStringView token) { return toShort(leadingDecimal(token
 // and 5, "3--5" gives 3 and -5).
 bool readPair(const QString& token, qint32& a, qint32& b);
 
+// A token's number read ahead of its use, as readLong reads it; a number beyond 32 bits is
+// error 6 only when it is asked for.
+struct Whole {
+    Whole() = default;
+    explicit Whole(double leading);
+    explicit Whole(QStringView token);
+    qint32 get() const
+    {
+        if (!fits)
+            throw VbError::overflow();
+        return value;
+    }
+
+    qint32 value = 0;
+    bool fits = true;
+};
+
+// A token's pair read ahead of its use, as readPair reads it; a number beyond 32 bits is
+// error 6 only when the pair is asked for.
+struct Pair {
+    Pair() = default;
+    explicit Pair(QStringView token);
+    // False when the token holds no "-"; error 6 when a number does not fit.
+    bool get(qint32& a, qint32& b) const
+    {
+        if (!present)
+            return false;
+        a = first.get();
+        b = second.get();
+        return true;
+    }
+
+    bool present = false;
+    Whole first, second;
+};
+
 // Checked 32-bit arithmetic: error 6 when the result does not fit.
 qint32 add(qint32 a, qint32 b);
 qint32 subtract(qint32 a, qint32 b);

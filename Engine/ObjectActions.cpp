@@ -186,9 +186,14 @@ void StoryEngine::TakeAll()
 
 std::optional<bool> StoryEngine::SwapObjects(const QString& sObjectsToSwap)
 {
+    return SwapObjects(Numbers::Pair(sObjectsToSwap));
+}
+
+std::optional<bool> StoryEngine::SwapObjects(const Numbers::Pair& pObjectsToSwap)
+{
     return StepRunner::once(QStringLiteral("SwapObjects"), std::optional<bool>(), [&] {
         qint32 a = 0, b = 0;
-        if (!Numbers::readPair(sObjectsToSwap, a, b))
+        if (!pObjectsToSwap.get(a, b))
             return std::optional<bool>(false);
         checkObject(a);
         checkObject(b);
@@ -206,9 +211,14 @@ std::optional<bool> StoryEngine::SwapObjects(const QString& sObjectsToSwap)
 
 std::optional<bool> StoryEngine::PlaceObject(const QString& sObjectToPlaceWhere)
 {
+    return PlaceObject(Numbers::Pair(sObjectToPlaceWhere));
+}
+
+std::optional<bool> StoryEngine::PlaceObject(const Numbers::Pair& pObjectToPlaceWhere)
+{
     return StepRunner::once(QStringLiteral("PlaceObject"), std::optional<bool>(), [&] {
         qint32 o = 0, l = 0;
-        if (!Numbers::readPair(sObjectToPlaceWhere, o, l))
+        if (!pObjectToPlaceWhere.get(o, l))
             return std::optional<bool>(false);
         checkObject(o);
         aObjects[o].obj_location = l;

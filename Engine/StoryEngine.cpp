@@ -41,18 +41,6 @@ void StoryEngine::clearContent()
     sStatusAction.fill(QString());
 }
 
-void StoryEngine::checkObject(qint32 lObject) const
-{
-    if (lObject < 0 || lObject > 255)
-        throw VbError::subscriptOutOfRange();
-}
-
-void StoryEngine::checkFlag(qint32 iFlag) const
-{
-    if (iFlag < 0 || iFlag >= FlagCount)
-        throw VbError::subscriptOutOfRange();
-}
-
 void StoryEngine::appendStory(const QString& text)
 {
     m_story += text;

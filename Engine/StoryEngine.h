@@ -7,6 +7,7 @@
 // StoryEngine.cpp.
 
 #include "Common/Format/EngineLimits.h"
+#include "Engine/Numbers.h"
 #include "Engine/StoryHost.h"
 #include "Platform/Database/Connection.h"
 
@@ -171,7 +172,10 @@ public:
     bool ProcessEvent(QString& sResponse, qint16 iTypeOfRequest);
     QString ParseCommand(const QString& sAction, qint16 iWhichWord);
     static bool IsActionSingular(const QString& sAction);
-    QString FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const;
+    // The same for a word read in place.
+    static bool isSingularWord(QStringView sAction);
+    // The action text of the entry found (valid until the table changes), or an empty text.
+    const QString& FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const;
 
     // ---- Conditions (Conditions.cpp; no value: the test gave no result, which counts as false) ----
     bool EvaluateLocation(qint32 lLocation) const;
@@ -183,11 +187,18 @@ public:
     std::optional<bool> EvaluateObjectNotWorn(qint32 lObject);
     std::optional<bool> IsObjectAt(const QString& sObject);
     std::optional<bool> IsObjectNotAt(const QString& sObject);
+    // The forms of a pair or number read ahead (an action text's step): the same results and
+    // the same errors, under the same procedure names.
+    std::optional<bool> IsObjectAt(const Numbers::Pair& pObject);
+    std::optional<bool> IsObjectNotAt(const Numbers::Pair& pObject);
     std::optional<bool> Zero(qint16 iFlag);
     std::optional<bool> NotZero(qint16 iFlag);
     std::optional<bool> IsFlagEqual(const QString& sWhichFlag);
     std::optional<bool> IsFlagGreater(const QString& sWhichFlag);
     std::optional<bool> IsFlagLess(const QString& sWhichFlag);
+    std::optional<bool> IsFlagEqual(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> IsFlagGreater(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> IsFlagLess(const Numbers::Pair& pWhichFlag);
     bool Chance(qint16 iPerc);
     // Object 0, the source of light, is here, carried or worn.
     bool lightPresent() { return EvaluateObjectAtLocation(0).value_or(false); }
@@ -205,6 +216,8 @@ public:
     void TakeAll();
     std::optional<bool> SwapObjects(const QString& sObjectsToSwap);
     std::optional<bool> PlaceObject(const QString& sObjectToPlaceWhere);
+    std::optional<bool> SwapObjects(const Numbers::Pair& pObjectsToSwap);
+    std::optional<bool> PlaceObject(const Numbers::Pair& pObjectToPlaceWhere);
     bool CanUserCarryObject(qint32 lObject) const;
     qint32 FindObjectsByName(const QString& oName) const;
     qint32 GetObjectWordID(qint16 WordID) const;
@@ -220,6 +233,11 @@ public:
     std::optional<bool> PlusFlag(const QString& sWhichFlag);
     std::optional<bool> ClearFlag(const QString& sWhichFlag);
     std::optional<bool> SetFlag255(const QString& sWhichFlag);
+    std::optional<bool> SetFlag(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> MinusFlag(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> PlusFlag(const Numbers::Pair& pWhichFlag);
+    std::optional<bool> ClearFlag(const Numbers::Whole& wWhichFlag);
+    std::optional<bool> SetFlag255(const Numbers::Whole& wWhichFlag);
     void SetFlagValue(qint16 iFlag, qint32 lValue, const QString& sOper);
 
     // ---- Score, turns, screen and timing (Timing.cpp) ----
@@ -250,8 +268,18 @@ public:
 private:
     // Empties the adventure's content, so that nothing of an earlier adventure plays on.
     void clearContent();
-    void checkObject(qint32 lObject) const;   // error 9 outside 0 to 255
-    void checkFlag(qint32 iFlag) const;       // error 9 outside 0 to 1024
+    // Error 9 outside 0 to 255.
+    void checkObject(qint32 lObject) const
+    {
+        if (lObject < 0 || lObject > 255)
+            throw VbError::subscriptOutOfRange();
+    }
+    // Error 9 outside 0 to 1024.
+    void checkFlag(qint32 iFlag) const
+    {
+        if (iFlag < 0 || iFlag >= FlagCount)
+            throw VbError::subscriptOutOfRange();
+    }
     void appendStory(const QString& text);
     void setStory(const QString& text);
     // The end of a turn (StoryText.cpp): the story ends in exactly one line break (none when

@@ -91,19 +91,27 @@ QString StoryEngine::FindVocabWordsInResponse(const QString& sResponse)
     const QStringView first = trimmedBlanks(firstBlank < 0 ? line : line.left(firstBlank));
     const QStringView rest = firstBlank < 0 ? QStringView() : trimmedBlanks(line.mid(firstBlank + 1));
 
-    // Only a word that some entry holds needs the look-up, and each such word is looked up
-    // once per line, so a line of many words costs no more than its length.
+    // Each word is looked up once per line. A word that no entry holds finds nothing and
+    // reports nothing, so past a few look-ups the words that entries hold are gathered once
+    // and only those are looked up: a line of many words costs no more than its length, and
+    // a short line gathers nothing.
+    constexpr int DirectLookUps = 4;
     QSet<QStringView> entryWords;
-    for (const QString& entry : sVocab)
-        entryWords.insert(entryWord(entry));
+    bool gathered = false;
     QHash<QStringView, qint32> lookedUp;
     const auto number = [&](QStringView four) {
-        if (!entryWords.contains(four))
-            return qint32(-1);
         auto it = lookedUp.constFind(four);
-        if (it == lookedUp.constEnd())
-            it = lookedUp.insert(four, FindWordInArray(four.toString()));
-        return *it;
+        if (it != lookedUp.constEnd())
+            return *it;
+        if (!gathered && lookedUp.size() >= DirectLookUps) {
+            entryWords.reserve(qsizetype(sVocab.size()));
+            for (const QString& entry : sVocab)
+                entryWords.insert(entryWord(entry));
+            gathered = true;
+        }
+        if (gathered && !entryWords.contains(four))
+            return qint32(-1);
+        return *lookedUp.insert(four, FindWordInArray(four.toString()));
     };
 
     QString known;

@@ -1,3 +1,4 @@
+#include "Common/Format/AdventureFile.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
@@ -7,13 +8,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 // The engine on the largest adventure the format holds: the load up to the first prompt,
-// and one turn that walks every event entry and every status entry.
+// and one turn that walks every event entry and every status entry. Each figure is printed
+// beside its floor, measured in the same run on the same file, and the run fails when a
+// figure misses its budget.
 class BenchEngine : public QObject {
     Q_OBJECT
 private slots:
@@ -23,19 +28,32 @@ private slots:
     void cleanupTestCase();
 
 private:
-    static double medianMs(std::vector<qint64>& ns)
+    // Rounds of each measurement; their medians are the figures.
+    static constexpr int Runs = 21;
+    // The load may take this many times the bare read, beside one password derivation.
+    static constexpr double LoadBudget = 2.0;
+    static constexpr double TurnBudgetMs = 0.2;
+
+    static double medianMs(std::vector<qint64> ns)
     {
         if (ns.empty())
             return 0;
         std::sort(ns.begin(), ns.end());
         return double(ns[ns.size() / 2]) / 1e6;
     }
+    qint64 bareReadNs();
+    qint64 derivationNs() const;
+    qint64 engineLoadNs();
 
     QTemporaryDir m_dir;
     QString m_path;
+    QByteArray m_salt;
+    int m_rounds = 0;
+    qint64 m_sink = 0; // keeps the bare read's values from being optimised away
     Prompts::ScriptedPrompts m_prompts;
-    double m_loadMs = 0;
+    double m_loadMs = 0, m_floorMs = 0, m_kdfMs = 0;
     double m_turnMs = 0;
+    bool m_measured = false, m_turnMeasured = false;
 };
 
 void BenchEngine::initTestCase()
@@ -46,21 +64,98 @@ void BenchEngine::initTestCase()
     QVERIFY2(LargestAdventure::generate(m_path, &error), qPrintable(error));
 }
 
+// The floor: what SQLite itself needs to hand over every row of every table the engine
+// reads, the file's marks included, through its C API and nothing else.
+qint64 BenchEngine::bareReadNs()
+{
+    static const char* const Tables[] = {"TaleweaveFile", "Sys",      "Status", "Events",
+                                         "Locations",     "Words",    "Messages", "SysMsg", "Objects"};
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    for (const char* table : Tables) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = QByteArray("SELECT * FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return -1;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: m_sink += sqlite3_column_int64(stmt, c); break;
+                case SQLITE_FLOAT: m_sink += qint64(sqlite3_column_double(stmt, c)); break;
+                case SQLITE_TEXT:
+                    m_sink += *sqlite3_column_text(stmt, c);
+                    m_sink += sqlite3_column_bytes(stmt, c);
+                    break;
+                case SQLITE_BLOB:
+                    m_sink += sqlite3_column_bytes(stmt, c);
+                    if (table == Tables[0] && c == 0)
+                        m_salt = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                            sqlite3_column_bytes(stmt, c));
+                    break;
+                default: break;
+                }
+                if (table == Tables[0] && c == 2)
+                    m_rounds = sqlite3_column_int(stmt, c);
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return t.nsecsElapsed();
+}
+
+// One derivation of the database password with the file's salt and rounds.
+qint64 BenchEngine::derivationNs() const
+{
+    const QByteArray password = AdventureFile::databasePassword().toUtf8();
+    unsigned char out[32];
+    QElapsedTimer t;
+    t.start();
+    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                                     reinterpret_cast<const unsigned char*>(m_salt.constData()), int(m_salt.size()),
+                                     m_rounds, EVP_sha256(), int(sizeof out), out);
+    const qint64 ns = t.nsecsElapsed();
+    return ok == 1 ? ns : -1;
+}
+
+qint64 BenchEngine::engineLoadNs()
+{
+    HeadlessHost host;
+    StoryEngine engine(host, EngineSettings::ide());
+    QElapsedTimer t;
+    t.start();
+    engine.Form_Load();
+    engine.sessionWork([&] { engine.LoadScrivoGame(m_path); });
+    const qint64 ns = t.nsecsElapsed();
+    return engine.sessionEnded() || !host.inputEnabled ? -1 : ns;
+}
+
 void BenchEngine::load()
 {
-    std::vector<qint64> ns;
-    QBENCHMARK {
-        HeadlessHost host;
-        StoryEngine engine(host, EngineSettings::ide());
-        QElapsedTimer t;
-        t.start();
-        engine.Form_Load();
-        engine.sessionWork([&] { engine.LoadScrivoGame(m_path); });
-        ns.push_back(t.nsecsElapsed());
-        QVERIFY(!engine.sessionEnded());
+    // The three are taken in turn, so that a busy moment of the machine weighs on each alike.
+    std::vector<qint64> floor, kdf, load;
+    QVERIFY(bareReadNs() > 0); // warms the file's pages and reads the salt and rounds
+    QVERIFY(m_rounds > 0 && !m_salt.isEmpty());
+    QVERIFY(engineLoadNs() > 0);
+    for (int run = 0; run < Runs; ++run) {
+        floor.push_back(bareReadNs());
+        kdf.push_back(derivationNs());
+        load.push_back(engineLoadNs());
+        QVERIFY(floor.back() > 0 && kdf.back() > 0 && load.back() > 0);
     }
     QVERIFY(m_prompts.shown().isEmpty());
-    m_loadMs = medianMs(ns);
+    m_floorMs = medianMs(floor);
+    m_kdfMs = medianMs(kdf);
+    m_loadMs = medianMs(load);
+    m_measured = true;
 }
 
 void BenchEngine::wholeTableTurn()
@@ -90,13 +185,30 @@ void BenchEngine::wholeTableTurn()
         ns.push_back(t.nsecsElapsed());
     }
     QVERIFY(m_prompts.shown().isEmpty());
+    // QtTest calls a benchmark again with more iterations until its figure settles; the last
+    // call's median is the figure.
     m_turnMs = medianMs(ns);
+    m_turnMeasured = true;
 }
 
+// The figures beside their floors and budgets, checked once every measurement has settled.
 void BenchEngine::cleanupTestCase()
 {
-    std::printf("engine-bench load_ms=%.3f turn_ms=%.3f\n", m_loadMs, m_turnMs);
+    const double loadRatio = m_measured ? (m_loadMs - m_kdfMs) / m_floorMs : 0;
+    if (m_measured)
+        std::printf("engine-bench load_ms=%.3f floor_ms=%.3f kdf_ms=%.3f rounds=%d ratio=%.2f budget=%.2f\n",
+                    m_loadMs, m_floorMs, m_kdfMs, m_rounds, loadRatio, LoadBudget);
+    if (m_turnMeasured)
+        std::printf("engine-bench turn_ms=%.3f budget_ms=%.3f\n", m_turnMs, TurnBudgetMs);
     std::fflush(stdout);
+    QVERIFY2(!m_measured || loadRatio <= LoadBudget,
+             qPrintable(QStringLiteral("the load takes %1 times the bare read beside the derivation; the budget is %2")
+                            .arg(loadRatio, 0, 'f', 2)
+                            .arg(LoadBudget, 0, 'f', 2)));
+    QVERIFY2(!m_turnMeasured || m_turnMs < TurnBudgetMs,
+             qPrintable(QStringLiteral("the whole-table turn takes %1 ms; the budget is under %2 ms")
+                            .arg(m_turnMs, 0, 'f', 3)
+                            .arg(TurnBudgetMs, 0, 'f', 3)));
 }
 
 QTEST_GUILESS_MAIN(BenchEngine)

@@ -1,26 +1,25 @@
 #include "Common/Format/Pbkdf2.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
+#include "Platform/Database/VbError.h"
+
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 namespace Pbkdf2 {
 
 QByteArray derive(const QString& secret, const QByteArray& salt, int iterations)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret.toUtf8());
-    mac.addData(salt);
-    mac.addData(QByteArray::fromHex("00000001"));
-    QByteArray u = mac.result();
-    QByteArray t = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (qsizetype k = 0; k < t.size(); ++k)
-            t[k] = char(t[k] ^ u[k]);
-    }
-    return t;
+    // libcrypto's derivation gives the same bytes as the textbook loop, several times faster.
+    // Fewer than one round has always meant one.
+    const QByteArray key = secret.toUtf8();
+    QByteArray out(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(key.constData(), int(key.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), qMax(1, iterations), EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char*>(out.data()))
+        != 1)
+        throw VbError(VbError::ProviderError, QStringLiteral("The password could not be checked."));
+    return out;
 }
 
 QByteArray randomSalt(int bytes)

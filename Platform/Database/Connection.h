@@ -3,6 +3,7 @@
 // no call pastes caller text into a statement. Failures throw VbError.
 
 #include "Platform/Database/Recordset.h"
+#include "Platform/Database/RowReader.h"
 #include "Platform/Database/VbError.h"
 
 #include <QSqlDatabase>
@@ -51,6 +52,8 @@ public:
     QSqlQuery prepare(const QString& sql);
     int Execute(QSqlQuery& prepared, const QVariantList& params);
 
+    // A forward-only read of a query's rows with bound values, one row at a time.
+    RowReader read(const QString& sql, const QVariantList& params = {}) { return RowReader(run(sql, params)); }
     // A read-only snapshot of any query's rows.
     Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
     // An updatable snapshot of a whole table in stored order; `where` (written by the

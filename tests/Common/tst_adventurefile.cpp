@@ -65,6 +65,23 @@ private slots:
         QVERIFY(!f.readAll().contains(AdventureFile::databasePassword().toUtf8()));
     }
 
+    // The verifier as an earlier build stored it: the default password, this salt, 4096 rounds.
+    void opensAFileMadeBefore()
+    {
+        const QString p = path(QStringLiteral("before.sk"));
+        makeAdventure(p);
+        {
+            ConnectionPtr cn = Connection::open(p);
+            cn->Execute(QStringLiteral("UPDATE TaleweaveFile SET salt = ?, verifier = ?, iterations = 4096"),
+                        {QByteArray("Taleweave file!!"),
+                         QByteArray::fromHex("4bd0d432ede333675404f71c3b4ee7c37cb744a11e5bdf677240247024269cf2")});
+            cn->Close();
+        }
+        QVERIFY(AdventureFile::open(p)->isOpen());
+        qputenv("TALEWEAVE_DATABASE_PASSWORD", "tidesrunslow");
+        QVERIFY_THROWS_EXCEPTION(VbError, AdventureFile::open(p));
+    }
+
     // Each bad file gives its own error, with the database's own reason where it has one,
     // and is neither created nor changed. Only a database without our marks is "not a
     // Taleweave adventure".

@@ -73,6 +73,7 @@ private slots:
     void closedWindowEndsTheWalk();
     void autoGetReadsTheTurnsLine();
     void eachEngineRunsItsOwnPrograms();
+    void textChangedDuringAWalk();
 };
 
 void TestInterpreter::parseCommand_data()
@@ -373,6 +374,33 @@ void TestInterpreter::eachEngineRunsItsOwnPrograms()
     QCOMPARE(look(b), QStringLiteral("M2\n"));
     QVERIFY(a.prompts.shown().isEmpty());
     QVERIFY(b.prompts.shown().isEmpty());
+}
+
+void TestInterpreter::textChangedDuringAWalk()
+{
+    // A wait inside the walk changes the entry's text and walks the table again: the walk
+    // that waited goes on with the steps it had, and the next walk plays the new text.
+    World w;
+    w.events({"message 1 message 2 message 3"});
+    int waits = 0;
+    w.fx.host.onEvents = [&] {
+        if (++waits != 2)
+            return;
+        w.e.sEvtAction[0] = QStringLiteral("message 3");
+        QString inner = Look;
+        w.e.ProcessEvent(inner, 0);
+    };
+    const qsizetype from = w.fx.mark();
+    QString request = Look;
+    w.e.ProcessEvent(request, 0);
+    QCOMPARE(w.fx.since(from), QStringLiteral("M1\nM3\nM2\nM3\n"));
+
+    w.fx.host.onEvents = nullptr;
+    const qsizetype again = w.fx.mark();
+    request = Look;
+    w.e.ProcessEvent(request, 0);
+    QCOMPARE(w.fx.since(again), QStringLiteral("M3\n"));
+    QVERIFY(w.fx.boxes().isEmpty());
 }
 
 QTEST_MAIN(TestInterpreter)
