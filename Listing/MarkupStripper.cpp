@@ -11,7 +11,7 @@ bool isHexLetter(QChar c) { return (c >= u'a' && c <= u'f') || (c >= u'A' && c <
 
 // The number n written after `prefix` at `at`, when it is the old tool's form "<prefix>n<suffix>":
 // plain decimal, no sign, no leading zero, 0 to 500. -1 when the text there is not that form.
-int numberedFormAt(const QString& text, qsizetype at, const QString& prefix, QChar suffix)
+int numberedFormAt(QStringView text, qsizetype at, QStringView prefix, QChar suffix)
 {
     qsizetype p = at + prefix.size();
     const qsizetype start = p;
@@ -22,7 +22,7 @@ int numberedFormAt(const QString& text, qsizetype at, const QString& prefix, QCh
         return -1;
     if (digits > 1 && text[start] == u'0')
         return -1;
-    const int n = QStringView(text).mid(start, digits).toInt();
+    const int n = text.mid(start, digits).toInt();
     return n <= 500 ? n : -1;
 }
 
@@ -214,22 +214,17 @@ bool startsWithAt(QStringView text, qsizetype at, QStringView what)
     return text.size() - at >= what.size() && text.sliced(at, what.size()) == what;
 }
 
-// The numbered form "<prefix>n<suffix>" at `at`, by the rules of its step; its length, or 0.
+// The numbered form "<prefix>n<suffix>" at `at`, by the rules of its step (n not `skip`);
+// its length, or 0.
 qsizetype numberedAt(QStringView text, qsizetype at, QStringView prefix, QChar suffix, int skip = -1)
 {
     if (!startsWithAt(text, at, prefix))
         return 0;
-    qsizetype p = at + prefix.size();
-    const qsizetype start = p;
-    while (p < text.size() && isDigit(text[p]) && p - start < 4)
-        ++p;
-    const qsizetype digits = p - start;
-    if (digits == 0 || digits > 3 || p >= text.size() || text[p] != suffix)
+    const int n = numberedFormAt(text, at, prefix, suffix);
+    if (n < 0 || n == skip)
         return 0;
-    if (digits > 1 && text[start] == u'0')
-        return 0;
-    const int n = text.sliced(start, digits).toInt();
-    return n <= 500 && n != skip ? p + 1 - at : 0;
+    // No leading zeros, so the number's own digits are the ones written.
+    return prefix.size() + QString::number(n).size() + 1;
 }
 
 // The markup of the removing steps that starts at `at`. No two forms start at one place and
