@@ -7,9 +7,7 @@
 #include "Platform/Prompts.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QVarLengthArray>
-#include <algorithm>
 #include <array>
 #include <exception>
 #include <limits>
@@ -34,7 +32,7 @@ enum class Op : quint8 {
 };
 
 // A fixed list of short words in small plain letters. A word is looked up as one number,
-// its length and its letters a byte each, in the sorted numbers of the list.
+// its length and its letters a byte each, in a small hash table of those numbers.
 class WordList {
 public:
     static constexpr qsizetype Longest = 7;
