@@ -8,6 +8,7 @@
 #include "Platform/Prompts.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -302,8 +303,14 @@ void StoryEngine::PopulateWords()
                 steps.run([&] {
                     const QVariant id = rs.value(0);
                     const QVariant text = rs.value(1);
-                    sVocab[i] = (id.isNull() ? QString() : QString::number(numberOf(id))) + u' '
-                                + (text.isNull() ? QString() : text.toString());
+                    // "number text", built in one piece.
+                    char digits[16];
+                    const int n = id.isNull() ? 0 : std::snprintf(digits, sizeof digits, "%d", int(numberOf(id)));
+                    const QString word = text.isNull() ? QString() : text.toString();
+                    QString entry;
+                    entry.reserve(n + 1 + word.size());
+                    entry.append(QLatin1StringView(digits, n)).append(u' ').append(word);
+                    sVocab[i] = std::move(entry);
                 });
             });
 }
