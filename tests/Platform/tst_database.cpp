@@ -107,6 +107,46 @@ private slots:
         QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM Things")).toInt(), 2);
     }
 
+    // A forward read: bound values, columns found by name whatever their case, each row once.
+    void rowReaderReadsForward()
+    {
+        ConnectionPtr cn = fixture();
+        RowReader rows = cn->read(QStringLiteral("SELECT thing_id, thing_name FROM Things WHERE thing_id > ? ORDER BY rowid"),
+                                  {10});
+        QCOMPARE(rows.columnCount(), 2);
+        const int name = rows.column(QStringLiteral("THING_NAME"));
+        QCOMPARE(name, 1);
+        QCOMPARE(rows.column(QStringLiteral("thing_note")), -1);
+        QStringList seen;
+        while (rows.next())
+            seen << rows.value(0).toString() + u':' + rows.value(name).toString();
+        QCOMPARE(seen, (QStringList{"20:t2", "30:t3"}));
+        QVERIFY(!rows.next());
+        try {
+            rows.value(-1);
+            QFAIL("read a column the query lacks");
+        } catch (const VbError& e) {
+            QCOMPARE(e.number, qint32(VbError::ItemNotFound));
+        }
+    }
+
+    // A row that cannot be read is an error, never the end of the rows.
+    void rowReaderReportsAFailedRow()
+    {
+        ConnectionPtr cn = fixture();
+        RowReader rows = cn->read(QStringLiteral(
+            "SELECT CASE WHEN thing_id = 20 THEN abs(-9223372036854775807 - 1) ELSE thing_id END FROM Things ORDER BY rowid"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 10);
+        try {
+            rows.next();
+            QFAIL("the failed row was taken for the end");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.number, qint32(VbError::ProviderError));
+            QVERIFY2(e.description.contains(QStringLiteral("overflow")), qPrintable(e.description));
+        }
+    }
+
     void bookmarksAndClones()
     {
         ConnectionPtr cn = fixture();
