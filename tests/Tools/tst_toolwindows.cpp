@@ -30,6 +30,16 @@ class TestToolWindows : public QObject {
         return cn;
     }
 
+    // A listing of the given bytes in the test's folder; "" when it could not be written.
+    QString listingFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
 private slots:
     void importShowsProgressAndBoxes()
     {
@@ -53,11 +63,9 @@ private slots:
     void importRefusesAListingWithoutRecords()
     {
         ConnectionPtr cn = adventure();
-        const QString listing = dir.filePath(QStringLiteral("failed-run.txt"));
-        QFile f(listing);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Descrivo 0.6\nThe snapshot could not be read.\n");
-        f.close();
+        const QString listing = listingFile(QStringLiteral("failed-run.txt"),
+                                            "Descrivo 0.6\nThe snapshot could not be read.\n");
+        QVERIFY(!listing.isEmpty());
         ScriptedPrompts prompts;
         frmImport w;
         w.show();
@@ -95,11 +103,8 @@ private slots:
             warnings << QStringLiteral("Object %1 has no start location in the listing; it is stored as not created "
                                        "(252).").arg(i);
         }
-        const QString listing = dir.filePath(QStringLiteral("stones%1.txt").arg(objects));
-        QFile f(listing);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text.toLatin1());
-        f.close();
+        const QString listing = listingFile(QStringLiteral("stones%1.txt").arg(objects), text.toLatin1());
+        QVERIFY(!listing.isEmpty());
         ScriptedPrompts prompts;
         frmImport w;
         w.show();
