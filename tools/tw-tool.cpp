@@ -6,6 +6,11 @@
 //   tw-tool play FILE [--seed N] plays FILE with the lines of standard input
 //   tw-tool import LISTING FILE  imports a listing into the adventure FILE, prints the summary
 //   tw-tool verify FILE          prints the verifier's log of FILE
+//   tw-tool record FILE NAME [--seed N]  plays the lines of standard input and stores them,
+//                                with what each turn printed, as the walkthrough NAME
+//   tw-tool test FILE [NAME...] [--junit OUT.xml]  replays the walkthroughs: PASS or FAIL
+//                                with a diff for each; exit 0 all pass, 1 some fail, 2 the
+//                                file or a walkthrough cannot be read
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
@@ -23,8 +28,17 @@
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
+#include "Walkthrough/AnswerNotation.h"
+#include "Walkthrough/JUnitReport.h"
+#include "Walkthrough/Replay.h"
+#include "Walkthrough/TurnDiff.h"
+#include "Walkthrough/WalkthroughStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -37,7 +51,9 @@ int usage()
 {
     std::cerr << "usage: tw-tool create FILE\n       tw-tool generate-largest FILE\n"
                  "       tw-tool play FILE [--seed N]\n"
-                 "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n";
+                 "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n"
+                 "       tw-tool record FILE NAME [--seed N] < COMMANDS\n"
+                 "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n";
     return 2;
 }
 
@@ -85,33 +101,31 @@ int generateLargest(const QString& file)
 // Queues the answer a "?" line names; false when the line names none.
 bool queueAnswer(Prompts::ScriptedPrompts& prompts, HeadlessHost& host, const QString& line)
 {
-    const QString word = line.mid(1).section(u' ', 0, 0).toLower();
-    const QString rest = line.mid(1).section(u' ', 1);
-    static const QList<QPair<QString, Prompts::Answer>> buttons = {
-        {QStringLiteral("yes"), Prompts::Yes},       {QStringLiteral("no"), Prompts::No},
-        {QStringLiteral("ok"), Prompts::Ok},         {QStringLiteral("abort"), Prompts::Abort},
-        {QStringLiteral("retry"), Prompts::Retry},   {QStringLiteral("ignore"), Prompts::Ignore},
-    };
-    for (const auto& [name, answer] : buttons) {
-        if (word == name) {
-            prompts.queueAnswer(answer);
-            return true;
-        }
+    const std::optional<Walkthrough::BoxAnswer> answer = Walkthrough::parseAnswer(line);
+    if (!answer)
+        return false;
+    switch (answer->kind) {
+    case Walkthrough::BoxAnswer::Button: prompts.queueAnswer(answer->button); break;
+    // Cancel answers a box with a Cancel button, and cancels an input box.
+    case Walkthrough::BoxAnswer::Cancel: prompts.queueCancel(); break;
+    case Walkthrough::BoxAnswer::Text: prompts.queueText(answer->text); break;
+    case Walkthrough::BoxAnswer::Choose: host.choices.push_back(answer->text); break;
     }
-    if (word == QLatin1String("cancel")) {
-        // Cancel answers a box with a Cancel button, and cancels an input box.
-        prompts.queueCancel();
-        return true;
+    return true;
+}
+
+// The lines of standard input, each without its line break.
+QStringList inputLines()
+{
+    QStringList lines;
+    std::string raw;
+    while (std::getline(std::cin, raw)) {
+        QString line = QString::fromStdString(raw);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines << line;
     }
-    if (word == QLatin1String("text")) {
-        prompts.queueText(rest);
-        return true;
-    }
-    if (word == QLatin1String("choose")) {
-        host.choices.push_back(rest);
-        return true;
-    }
-    return false;
+    return lines;
 }
 
 int play(const QString& file, quint32 seed)
@@ -196,6 +210,153 @@ int verify(const QString& file)
     return warnings < 0 ? 1 : 0;
 }
 
+// Records a walkthrough from the lines of standard input and stores it in the adventure.
+int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
+{
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 1;
+    QString problem;
+    try {
+        problem = Walkthrough::Store::nameProblem(*cn, name);
+    } catch (const std::exception& e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    if (!problem.isEmpty()) {
+        QTextStream(stderr) << "tw-tool: " << problem << '\n';
+        return 1;
+    }
+    QStringList warnings;
+    QString error;
+    const Walkthrough::Walkthrough w = Walkthrough::record(file, name, seed, inputLines(), &warnings, &error);
+    QTextStream err(stderr);
+    for (const QString& warning : warnings)
+        err << "tw-tool: " << warning << '\n';
+    if (!error.isEmpty()) {
+        err << "tw-tool: " << error << '\n';
+        return 1;
+    }
+    try {
+        Walkthrough::Store::add(*cn, w);
+    } catch (const std::exception& e) {
+        err << "tw-tool: " << e.what() << '\n';
+        return 1;
+    }
+    cn->Close();
+    reportBoxes(prompts);
+    QTextStream(stdout) << "Recorded " << oneLine(name) << " (" << w.typedTurns() << " turns)\n";
+    return 0;
+}
+
+// Runs the adventure's walkthroughs (or those named): 0 when all pass, 1 when any fails, 2
+// when the file or a walkthrough in it cannot be read.
+int testWalkthroughs(const QString& file, const QStringList& names, const QString& junit)
+{
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 2;
+    QTextStream out(stdout), err(stderr);
+    QList<qint64> ids;
+    try {
+        if (names.isEmpty()) {
+            for (const Walkthrough::Summary& s : Walkthrough::Store::list(*cn))
+                ids << s.id;
+        }
+        for (const QString& name : names) {
+            const std::optional<qint64> id = Walkthrough::Store::idOf(*cn, name);
+            if (!id) {
+                err << "tw-tool: no walkthrough is named " << oneLine(name) << '\n';
+                return 2;
+            }
+            ids << *id;
+        }
+    } catch (const std::exception& e) {
+        err << "tw-tool: " << e.what() << '\n';
+        return 2;
+    }
+    if (ids.isEmpty())
+        err << "tw-tool: " << file << " has no walkthroughs\n";
+
+    int status = 0;
+    QList<Walkthrough::CaseReport> reports;
+    for (const qint64 id : ids) {
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        std::optional<Walkthrough::Walkthrough> w;
+        try {
+            w = Walkthrough::Store::load(*cn, id, &error);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        Walkthrough::CaseReport report;
+        if (!w) {
+            report.name = QStringLiteral("#%1").arg(id);
+            report.outcome = Walkthrough::CaseReport::Broken;
+            report.message = report.details = error;
+            out << "ERROR " << report.name << ": " << oneLine(error) << '\n';
+            status = 2;
+            reports << report;
+            continue;
+        }
+        report.name = w->name;
+        const Walkthrough::RunResult result = Walkthrough::check(file, *w);
+        report.seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (!result.error.isEmpty()) {
+            report.outcome = Walkthrough::CaseReport::Broken;
+            report.message = report.details = result.error;
+            out << "ERROR " << oneLine(w->name) << ": " << oneLine(result.error) << '\n';
+            status = 2;
+        } else if (const int k = result.firstFailure(); k >= 0) {
+            const Walkthrough::TurnOutcome& t = result.turns[k];
+            const QString command = k == 0 ? QStringLiteral("(opening)") : t.command;
+            report.outcome = Walkthrough::CaseReport::Failed;
+            report.message = QStringLiteral("at turn %1 [%2]").arg(k).arg(oneLine(command));
+            QString details;
+            for (const QString& p : t.problems)
+                details += p + u'\n';
+            QString diff = Walkthrough::unifiedDiff(t.approved, t.actual);
+            details += diff;
+            report.details = details;
+            out << "FAIL " << oneLine(w->name) << ' ' << report.message << '\n' << details;
+            if (!details.endsWith(u'\n') && !details.isEmpty())
+                out << '\n';
+            status = qMax(status, 1);
+        } else {
+            out << "PASS " << oneLine(w->name) << " (" << w->typedTurns() << " turns)\n";
+        }
+        reports << report;
+    }
+    cn->Close();
+    out.flush();
+    if (!junit.isEmpty()) {
+        QFile xml(junit);
+        const QByteArray bytes = Walkthrough::junitXml(QFileInfo(file).completeBaseName(), reports,
+                                                       QDateTime::currentDateTimeUtc(), QSysInfo::machineHostName());
+        if (!xml.open(QIODevice::WriteOnly | QIODevice::Truncate) || xml.write(bytes) != bytes.size() || !xml.flush()) {
+            err << "tw-tool: the report " << junit << " could not be written\n";
+            return 2;
+        }
+    }
+    return status;
+}
+
+// Reads "--seed N" from args at `at`, if it is there; false when it is there but bad.
+bool takeSeed(QStringList& args, quint32& seed)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--seed"));
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size())
+        return false;
+    bool ok = false;
+    seed = args[at + 1].toUInt(&ok);
+    args.remove(at, 2);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,16 +372,31 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[0] == QLatin1String("verify"))
         return verify(args[1]);
     if (args.size() >= 2 && args[0] == QLatin1String("play")) {
+        QStringList rest = args.mid(1);
         quint32 seed = 1;
-        if (args.size() == 4 && args[2] == QLatin1String("--seed")) {
-            bool ok = false;
-            seed = args[3].toUInt(&ok);
-            if (!ok)
-                return usage();
-        } else if (args.size() != 2) {
+        if (!takeSeed(rest, seed) || rest.size() != 1)
             return usage();
+        return play(rest[0], seed);
+    }
+    if (args.size() >= 3 && args[0] == QLatin1String("record")) {
+        QStringList rest = args.mid(1);
+        quint32 seed = 1;
+        if (!takeSeed(rest, seed) || rest.size() != 2)
+            return usage();
+        return recordWalkthrough(rest[0], rest[1], seed);
+    }
+    if (args.size() >= 2 && args[0] == QLatin1String("test")) {
+        QStringList rest = args.mid(1);
+        QString junit;
+        if (const qsizetype at = rest.indexOf(QStringLiteral("--junit")); at >= 0) {
+            if (at + 1 >= rest.size())
+                return usage();
+            junit = rest[at + 1];
+            rest.remove(at, 2);
         }
-        return play(args[1], seed);
+        if (rest.isEmpty())
+            return usage();
+        return testWalkthroughs(rest[0], rest.mid(1), junit);
     }
     return usage();
 }
