@@ -1,6 +1,7 @@
 #include "Common/Format/AdventureFile.h"
 
 #include <QProcess>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 // The headless runner end to end: a created adventure, then a whole game played from a script.
@@ -208,6 +209,108 @@ private slots:
         QCOMPARE(f.readAll(), before);
         run({QStringLiteral("verify"), dir.filePath(QStringLiteral("none.sk"))}, {}, nullptr, &rc);
         QCOMPARE(rc, 1);
+    }
+
+    // A walkthrough recorded from a script, then tested: it passes; after a message changes it
+    // fails at the turn that prints it, with that turn's diff, in the output and the report.
+    void walkthroughRecordedThenTested()
+    {
+        const QString file = dir.filePath(QStringLiteral("walk.sk"));
+        run({QStringLiteral("create"), file}, {});
+        {
+            ConnectionPtr cn = AdventureFile::open(file);
+            cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A cellar.')"));
+            cn->Execute(QStringLiteral("INSERT INTO Words VALUES (60, 'ring')"));
+            cn->Execute(QStringLiteral("INSERT INTO Messages VALUES (1, 'The bell rings.')"));
+            cn->Execute(QStringLiteral("INSERT INTO Events (evt_word1no, evt_word2no, evt_action) VALUES (60, 255, 'message 1')"));
+        }
+        int rc = -1;
+        QByteArray err;
+        QCOMPARE(run({QStringLiteral("record"), file, QStringLiteral("bell <&> \"walk\""), QStringLiteral("--seed"), QStringLiteral("9")},
+                     "look\r\nring\n?no\nquit\nlook\n", &err, &rc),
+                 QByteArray("Recorded bell <&> \"walk\" (4 turns)\n"));
+        QCOMPARE(rc, 0);
+        QCOMPARE(err, QByteArray());
+        // The name is taken now.
+        run({QStringLiteral("record"), file, QStringLiteral("BELL <&> \"WALK\"")}, "look\n", &err, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains("already exists"), err.constData());
+
+        QCOMPARE(run({QStringLiteral("test"), file}, {}, nullptr, &rc), QByteArray("PASS bell <&> \"walk\" (4 turns)\n"));
+        QCOMPARE(rc, 0);
+
+        AdventureFile::open(file)->Execute(QStringLiteral("UPDATE Messages SET msg_text = 'The bell tolls.'"));
+        const QString report = dir.filePath(QStringLiteral("report.xml"));
+        const QByteArray out = run({QStringLiteral("test"), file, QStringLiteral("--junit"), report}, {}, nullptr, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(out.startsWith("FAIL bell <&> \"walk\" at turn 2 [ring]\n--- approved\n+++ today\n@@ "), out.constData());
+        QVERIFY2(out.contains("\n-The bell rings.\n+The bell tolls.\n"), out.constData());
+
+        // The report has what the JUnit schema requires.
+        QFile xml(report);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QXmlStreamReader r(&xml);
+        QStringList elements;
+        QString failureMessage, failureText, caseName;
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QString name = r.name().toString();
+            elements << name;
+            const QXmlStreamAttributes a = r.attributes();
+            if (name == QLatin1String("testsuite")) {
+                for (const char* required : {"name", "tests", "failures", "errors", "time", "timestamp", "hostname", "id", "package"})
+                    QVERIFY2(a.hasAttribute(QLatin1String(required)), required);
+                QCOMPARE(a.value(QLatin1String("tests")).toString(), QStringLiteral("1"));
+                QCOMPARE(a.value(QLatin1String("failures")).toString(), QStringLiteral("1"));
+                QCOMPARE(a.value(QLatin1String("errors")).toString(), QStringLiteral("0"));
+            } else if (name == QLatin1String("testcase")) {
+                for (const char* required : {"name", "classname", "time"})
+                    QVERIFY2(a.hasAttribute(QLatin1String(required)), required);
+                caseName = a.value(QLatin1String("name")).toString();
+            } else if (name == QLatin1String("failure")) {
+                QVERIFY(a.hasAttribute(QLatin1String("type")));
+                failureMessage = a.value(QLatin1String("message")).toString();
+                failureText = r.readElementText();
+            }
+        }
+        QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+        QCOMPARE(elements, (QStringList{QStringLiteral("testsuites"), QStringLiteral("testsuite"), QStringLiteral("properties"),
+                                        QStringLiteral("testcase"), QStringLiteral("failure"), QStringLiteral("system-out"),
+                                        QStringLiteral("system-err")}));
+        QCOMPARE(caseName, QStringLiteral("bell <&> \"walk\""));
+        QCOMPARE(failureMessage, QStringLiteral("at turn 2 [ring]"));
+        QVERIFY(failureText.contains(QStringLiteral("+The bell tolls.")));
+    }
+
+    // Exit 2 when the file, a named walkthrough or the report cannot be had.
+    void walkthroughTestErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("says");
+        const QString file = QStringLiteral("walk.sk");
+        QTest::newRow("missing file") << QStringList{QStringLiteral("test"), QStringLiteral("missing.sk")} << QByteArray("does not exist");
+        QTest::newRow("unknown name") << QStringList{QStringLiteral("test"), file, QStringLiteral("nobody")}
+                                      << QByteArray("no walkthrough is named nobody");
+        QTest::newRow("report into a folder") << QStringList{QStringLiteral("test"), file, QStringLiteral("--junit"), QStringLiteral(".")}
+                                              << QByteArray("could not be written");
+    }
+    void walkthroughTestErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, says);
+        const QString file = dir.filePath(QStringLiteral("walk.sk"));
+        if (!QFile::exists(file))
+            run({QStringLiteral("create"), file}, {});
+        for (QString& a : args) {
+            if (a.endsWith(QLatin1String(".sk")) || a == QLatin1String("."))
+                a = dir.filePath(a);
+        }
+        int rc = -1;
+        QByteArray err;
+        run(args, {}, &err, &rc);
+        QCOMPARE(rc, 2);
+        QVERIFY2(err.contains(says), err.constData());
     }
 };
 
