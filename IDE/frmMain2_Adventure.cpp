@@ -1,9 +1,11 @@
 #include "IDE/frmMain2.h"
 
 #include "Common/Format/AdventureFile.h"
+#include "Common/Format/Backups.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Ui/frmRun.h"
+#include "IDE/Tools/frmBackups.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@ void frmMain2::connectAdventureCommands()
     connect(mnuNewAdventure, &QAction::triggered, this, &frmMain2::mnuNewAdventure_Click);
     connect(mnuLoadAdventure, &QAction::triggered, this, &frmMain2::mnuLoadAdventure_Click);
     connect(mnuImport, &QAction::triggered, this, &frmMain2::mnuImport_Click);
+    connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain2::mnuRestoreBackup_Click);
 }
 
 bool frmMain2::releaseAdventureWindows()
@@ -125,6 +128,10 @@ void frmMain2::mnuImport_Click()
         return;
     }
 
+    // A new, empty file has nothing to lose; the current adventure is kept before it is emptied.
+    if (!createFirst && !backUpFirst(QStringLiteral("Import")))
+        return;
+
     ImportWindow* importer = tools.makeImporter();
     if (!importer)
         return;
@@ -139,4 +146,62 @@ void frmMain2::mnuImport_Click()
     steps.run([&] { m_adventure.reopen(); });
     // The grid reads the imported rows through the new connection.
     steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
+}
+
+bool frmMain2::backUpFirst(const QString& title)
+{
+    if (!m_adventure.isOpen())
+        return true;
+    QString error;
+    if (!Backups::take(*m_adventure.connection(), m_adventure.sAdventureFile, &error).isEmpty())
+        return true;
+    Prompts::msgBox(error + QStringLiteral("\nWithout a backup nothing was changed."), Prompts::Buttons::OkOnly,
+                    Prompts::Icon::Critical, title);
+    return false;
+}
+
+void frmMain2::mnuRestoreBackup_Click()
+{
+    const QString title = QStringLiteral("Restore Backup");
+    if (!adventureOpen() || !m_adventure.isOpen()) {
+        Prompts::msgBox(QStringLiteral("No Adventure file is loaded."), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Exclamation, title);
+        return;
+    }
+    const QString file = m_adventure.sAdventureFile;
+    const QList<Backups::Entry> entries = Backups::list(file);
+    if (entries.isEmpty()) {
+        Prompts::msgBox(QStringLiteral("This adventure has no backups yet. One is taken before each import and delete."),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Information, title);
+        return;
+    }
+    std::optional<Backups::Entry> chosen;
+    {
+        frmBackups chooser(entries, file, this);
+        if (Prompts::host().exec(chooser) != QDialog::Accepted)
+            return;
+        chosen = chooser.chosen();
+    }
+    if (!chosen)
+        return;
+    if (Prompts::msgBox(QStringLiteral("Replace the adventure with the backup taken %1? The adventure as it is now "
+                                       "is backed up first.")
+                            .arg(frmBackups::takenText(chosen->taken)),
+                        Prompts::Buttons::YesNo, Prompts::Icon::Question, title, 2)
+        != Prompts::Yes)
+        return;
+    if (!releaseAdventureWindows())
+        return;
+    // The file is replaced while no connection is open on it.
+    m_adventure.close();
+    QString error;
+    const bool restored = Backups::restore(chosen->path, file, &error);
+    StepRunner steps(QStringLiteral("mnuRestoreBackup_Click"));
+    const bool reopened = steps.run([&] { m_adventure.reopen(); });
+    if (!restored)
+        Prompts::msgBox(error + QStringLiteral("\nThe adventure was not changed."), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Critical, title);
+    enableAdventureCommands();
+    if (reopened)
+        steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
 }
