@@ -35,9 +35,9 @@ frmBackups::frmBackups(const QList<Backups::Entry>& entries, const QString& adve
             row->setTextAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
         }
     }
-    lstBackups->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 7; ++c)
-        lstBackups->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // Each column as wide as what it shows, a damaged backup's note included.
+    lstBackups->header()->setStretchLastSection(false);
+    lstBackups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(lstBackups);
 
     auto* buttons = new QHBoxLayout;

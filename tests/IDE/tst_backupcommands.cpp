@@ -315,6 +315,34 @@ private slots:
         QCOMPARE(Backups::list(file).size(), 1);
     }
 
+    void aRestoreThatFailsKeepsTheAdventure()
+    {
+        const QString file = adventure();
+        IdeTest::OpenWindow fx(file);
+        auto& [prompts, w] = fx;
+        deleteLocations(prompts, w, {0});
+        const QStringList rows = rowsOf(*w.adventure().connection());
+        prompts.clear();
+        // The backup goes bad after it was listed.
+        prompts.queueAct([](QDialog& d) {
+            auto& chooser = static_cast<frmBackups&>(d);
+            QFile f(chooser.chosen()->path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("no longer an adventure");
+            f.close();
+            chooser.cmdRestore->click();
+        });
+        prompts.queueAnswer(Yes);
+        w.action("mnuRestoreBackup")->trigger();
+        const Shown* box = boxTitled(prompts, QStringLiteral("Restore Backup"), Icon::Critical);
+        QVERIFY(box);
+        QVERIFY(box->text.endsWith(QStringLiteral("The adventure was not changed.")));
+        QVERIFY(w.adventure().isOpen());
+        QCOMPARE(rowsOf(*w.adventure().connection()), rows);
+        QCOMPARE(w.gridModel()->rowCount(), 2);
+        QCOMPARE(Backups::list(file).size(), 1); // no backup of the state that stayed
+    }
+
     void theChooserShowsEachBackup()
     {
         const QString file = adventure();
