@@ -18,6 +18,12 @@ std::optional<QString> chooseFile(Prompts::FileDialog::Mode mode, const QString&
     return Prompts::host().file({mode, QString(), filter, file});
 }
 
+// The adventure's own password as stored (its one-way form), "" for none.
+QString storedPassword(Connection& cn)
+{
+    return cn.scalar(QStringLiteral("SELECT sys_password FROM Sys ORDER BY rowid LIMIT 1")).toString();
+}
+
 } // namespace
 
 void frmMain2::connectAdventureCommands()
@@ -192,15 +198,28 @@ void frmMain2::mnuRestoreBackup_Click()
         return;
     if (!releaseAdventureWindows())
         return;
+    StepRunner steps(QStringLiteral("mnuRestoreBackup_Click"));
+    QString passwordBefore;
+    if (!steps.run([&] { passwordBefore = storedPassword(*m_adventure.connection()); }))
+        return;
     // The file is replaced while no connection is open on it.
     m_adventure.close();
     QString error;
     const bool restored = Backups::restore(chosen->path, file, &error);
-    StepRunner steps(QStringLiteral("mnuRestoreBackup_Click"));
-    const bool reopened = steps.run([&] { m_adventure.reopen(); });
+    bool reopened = steps.run([&] { m_adventure.reopen(); });
     if (!restored)
         Prompts::msgBox(error + QStringLiteral("\nThe adventure was not changed."), Prompts::Buttons::OkOnly,
                         Prompts::Icon::Critical, title);
+    // A backup made under another password of the adventure's own opens only with that one,
+    // as Load Adventure would ask it.
+    if (restored && reopened) {
+        QString passwordNow;
+        steps.run([&] { passwordNow = storedPassword(*m_adventure.connection()); });
+        if (passwordNow != passwordBefore && !passwordNow.isEmpty()) {
+            m_adventure.close();
+            reopened = LoadAdventureDatabase();
+        }
+    }
     enableAdventureCommands();
     if (reopened)
         steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });

@@ -1,4 +1,5 @@
 #include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventurePassword.h"
 #include "Common/Format/Backups.h"
 #include "IDE/Tools/frmBackups.h"
 #include "IdeFixture.h"
@@ -341,6 +342,47 @@ private slots:
         QCOMPARE(rowsOf(*w.adventure().connection()), rows);
         QCOMPARE(w.gridModel()->rowCount(), 2);
         QCOMPARE(Backups::list(file).size(), 1); // no backup of the state that stayed
+    }
+
+    // A backup made while the adventure had another password of its own asks for that one.
+    void aBackupUnderAnotherPasswordAsksForIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("its password") << QStringLiteral("Opensesame") << true;
+        QTest::newRow("a wrong one") << QStringLiteral("Wrong") << false;
+    }
+
+    void aBackupUnderAnotherPasswordAsksForIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        const QString file = adventure();
+        {
+            ConnectionPtr cn = AdventureFile::open(file);
+            cn->Execute(QStringLiteral("UPDATE Sys SET sys_password = ?"),
+                        {AdventurePassword::storedForm(QStringLiteral("Opensesame"))});
+            QString error;
+            QVERIFY2(!Backups::take(*cn, file, &error).isEmpty(), qPrintable(error));
+            cn->Execute(QStringLiteral("UPDATE Sys SET sys_password = NULL"));
+            cn->Close();
+        }
+        IdeTest::OpenWindow fx(file);
+        auto& [prompts, w] = fx;
+        QVERIFY(w.adventure().isOpen());
+        prompts.clear();
+        prompts.queueAct(restoreRow(0));
+        prompts.queueAnswer(Yes);
+        IdeTest::typePassword(prompts, typed);
+        w.action("mnuRestoreBackup")->trigger();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.shown().at(2).kind, Shown::Dialog);
+        QCOMPARE(w.adventure().isOpen(), opens);
+        QCOMPARE(session.programEnds, opens ? 0 : 1);
+        if (opens)
+            QVERIFY(AdventurePassword::matches(
+                w.adventure().connection()->scalar(QStringLiteral("SELECT sys_password FROM Sys")).toString(),
+                QStringLiteral("Opensesame")));
     }
 
     void theChooserShowsEachBackup()
