@@ -148,6 +148,8 @@ void frmMain2::buildMenus()
     mnuFile->addSeparator();
     mnuNewAdventure = item(mnuFile, "mnuNewAdventure", "New &Adventure");
     mnuLoadAdventure = item(mnuFile, "mnuLoadAdventure", "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", "Restore Backup…");
+    mnuRestoreBackup->setEnabled(false);
     mnuFile->addSeparator();
     mnuDecompile = item(mnuFile, "mnuDecompile", "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuImport = item(mnuFile, "mnuImport", "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -811,6 +813,7 @@ void frmMain2::enableAdventureCommands()
     const bool open = adventureOpen();
     mnuVerify->setEnabled(open);
     mnuRunAdventure->setEnabled(open);
+    mnuRestoreBackup->setEnabled(open);
 }
 
 // ---------------------------------------------------------------- opening adventures

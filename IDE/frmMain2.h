@@ -104,6 +104,12 @@ public:
     // Before the open adventure is replaced: closes the windows that work on it (asking first
     // when editors are open). False when the user keeps them; nothing is replaced then.
     bool releaseAdventureWindows();
+    // Puts a backup of the open adventure in its place, after asking (a backup of the
+    // adventure as it stands is taken first), and opens it again.
+    void mnuRestoreBackup_Click();
+    // Before a step that removes data: a backup of the open adventure. When none can be made
+    // the box titled `title` says why, and false stops the step. True with no adventure open.
+    bool backUpFirst(const QString& title);
 
     // ---- Frame and commands ----
     void Form_Resize();
@@ -194,6 +200,7 @@ private:
     QAction* mnuPrintPreview;
     QAction* mnuNewAdventure;
     QAction* mnuLoadAdventure;
+    QAction* mnuRestoreBackup;
     QAction* mnuDecompile;
     QAction* mnuImport;
     QAction* mnuVerify;

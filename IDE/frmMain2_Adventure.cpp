@@ -1,9 +1,11 @@
 #include "IDE/frmMain2.h"
 
 #include "Common/Format/AdventureFile.h"
+#include "Common/Format/Backups.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Ui/frmRun.h"
+#include "IDE/Tools/frmBackups.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
@@ -16,6 +18,12 @@ std::optional<QString> chooseFile(Prompts::FileDialog::Mode mode, const QString&
     return Prompts::host().file({mode, QString(), filter, file});
 }
 
+// The adventure's own password as stored (its one-way form), "" for none.
+QString storedPassword(Connection& cn)
+{
+    return cn.scalar(QStringLiteral("SELECT sys_password FROM Sys ORDER BY rowid LIMIT 1")).toString();
+}
+
 } // namespace
 
 void frmMain2::connectAdventureCommands()
@@ -23,6 +31,7 @@ void frmMain2::connectAdventureCommands()
     connect(mnuNewAdventure, &QAction::triggered, this, &frmMain2::mnuNewAdventure_Click);
     connect(mnuLoadAdventure, &QAction::triggered, this, &frmMain2::mnuLoadAdventure_Click);
     connect(mnuImport, &QAction::triggered, this, &frmMain2::mnuImport_Click);
+    connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain2::mnuRestoreBackup_Click);
 }
 
 bool frmMain2::releaseAdventureWindows()
@@ -125,6 +134,10 @@ void frmMain2::mnuImport_Click()
         return;
     }
 
+    // A new, empty file has nothing to lose; the current adventure is kept before it is emptied.
+    if (!createFirst && !backUpFirst(QStringLiteral("Import")))
+        return;
+
     ImportWindow* importer = tools.makeImporter();
     if (!importer)
         return;
@@ -139,4 +152,75 @@ void frmMain2::mnuImport_Click()
     steps.run([&] { m_adventure.reopen(); });
     // The grid reads the imported rows through the new connection.
     steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
+}
+
+bool frmMain2::backUpFirst(const QString& title)
+{
+    if (!m_adventure.isOpen())
+        return true;
+    QString error;
+    if (!Backups::take(*m_adventure.connection(), m_adventure.sAdventureFile, &error).isEmpty())
+        return true;
+    Prompts::msgBox(error + QStringLiteral("\nWithout a backup nothing was changed."), Prompts::Buttons::OkOnly,
+                    Prompts::Icon::Critical, title);
+    return false;
+}
+
+void frmMain2::mnuRestoreBackup_Click()
+{
+    const QString title = QStringLiteral("Restore Backup");
+    if (!adventureOpen() || !m_adventure.isOpen()) {
+        Prompts::msgBox(QStringLiteral("No Adventure file is loaded."), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Exclamation, title);
+        return;
+    }
+    const QString file = m_adventure.sAdventureFile;
+    const QList<Backups::Entry> entries = Backups::list(file);
+    if (entries.isEmpty()) {
+        Prompts::msgBox(QStringLiteral("This adventure has no backups yet. One is taken before each import and delete."),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Information, title);
+        return;
+    }
+    std::optional<Backups::Entry> chosen;
+    {
+        frmBackups chooser(entries, file, this);
+        if (Prompts::host().exec(chooser) != QDialog::Accepted)
+            return;
+        chosen = chooser.chosen();
+    }
+    if (!chosen)
+        return;
+    if (Prompts::msgBox(QStringLiteral("Replace the adventure with the backup taken %1? The adventure as it is now "
+                                       "is backed up first.")
+                            .arg(frmBackups::takenText(chosen->taken)),
+                        Prompts::Buttons::YesNo, Prompts::Icon::Question, title, 2)
+        != Prompts::Yes)
+        return;
+    if (!releaseAdventureWindows())
+        return;
+    StepRunner steps(QStringLiteral("mnuRestoreBackup_Click"));
+    QString passwordBefore;
+    if (!steps.run([&] { passwordBefore = storedPassword(*m_adventure.connection()); }))
+        return;
+    // The file is replaced while no connection is open on it.
+    m_adventure.close();
+    QString error;
+    const bool restored = Backups::restore(chosen->path, file, &error);
+    bool reopened = steps.run([&] { m_adventure.reopen(); });
+    if (!restored)
+        Prompts::msgBox(error + QStringLiteral("\nThe adventure was not changed."), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Critical, title);
+    // A backup made under another password of the adventure's own opens only with that one,
+    // as Load Adventure would ask it.
+    if (restored && reopened) {
+        QString passwordNow;
+        steps.run([&] { passwordNow = storedPassword(*m_adventure.connection()); });
+        if (passwordNow != passwordBefore && !passwordNow.isEmpty()) {
+            m_adventure.close();
+            reopened = LoadAdventureDatabase();
+        }
+    }
+    enableAdventureCommands();
+    if (reopened)
+        steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
 }

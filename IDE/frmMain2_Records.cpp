@@ -243,6 +243,8 @@ void frmMain2::mnuDelRecord_Click()
     if (rows.isEmpty())
         return;
     const std::optional<qint64> before = currentBookmark(*this);
+    if (!backUpFirst(QStringLiteral("Delete")))
+        return;
     // All the chosen rows go, or none of them.
     if (!steps.run([&] {
             if (!m_adventure.isOpen())

@@ -17,12 +17,12 @@ QString nextConnectionName()
     return QStringLiteral("taleweave-%1").arg(++counter);
 }
 
-// SQLite opens a "file:" URI; mode=rw makes a missing file an error instead of a new file.
-// The path is percent-encoded, so nothing in it can add options of its own.
-QString openUri(const QString& path)
+// SQLite opens a "file:" URI; mode=rw (or ro) makes a missing file an error instead of a new
+// file. The path is percent-encoded, so nothing in it can add options of its own.
+QString openUri(const QString& path, bool readOnly)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-           + QStringLiteral("?mode=rw");
+           + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
 }
 
 QVariant bindable(const QVariant& v)
@@ -55,6 +55,16 @@ Connection::~Connection()
 
 std::shared_ptr<Connection> Connection::open(const QString& path)
 {
+    return openExisting(path, false);
+}
+
+std::shared_ptr<Connection> Connection::openReadOnly(const QString& path)
+{
+    return openExisting(path, true);
+}
+
+std::shared_ptr<Connection> Connection::openExisting(const QString& path, bool readOnly)
+{
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
         throw VbError(VbError::ProviderError, QStringLiteral("Could not find file '%1'.").arg(path));
@@ -62,6 +72,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path)
         throw VbError(VbError::ProviderError,
                       QStringLiteral("'%1' is not a file that can be opened.").arg(path));
     std::shared_ptr<Connection> cn(new Connection(path));
+    cn->m_readOnly = readOnly;
     cn->connect(false);
     return cn;
 }
@@ -93,7 +104,7 @@ void Connection::connect(bool create)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    m_db.setDatabaseName(openUri(m_path));
+    m_db.setDatabaseName(openUri(m_path, m_readOnly));
     if (!m_db.open()) {
         const QSqlError e = m_db.lastError();
         Close();

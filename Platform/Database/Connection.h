@@ -34,6 +34,8 @@ public:
     // Opens an existing file for reading and writing; a missing file is an error and is
     // never created.
     static std::shared_ptr<Connection> open(const QString& path);
+    // Opens an existing file for reading only: nothing through this connection can change it.
+    static std::shared_ptr<Connection> openReadOnly(const QString& path);
     // Creates a new, empty database file and opens it; fails when anything exists at the path.
     static std::shared_ptr<Connection> create(const QString& path);
 
@@ -79,6 +81,7 @@ public:
 private:
     explicit Connection(QString path);
     void connect(bool create);
+    static std::shared_ptr<Connection> openExisting(const QString& path, bool readOnly);
     [[noreturn]] void fail(const QSqlError& error, const QString& context = {}) const;
     void requireOpen() const;
 
@@ -86,6 +89,7 @@ private:
     QString m_name;
     QSqlDatabase m_db;
     bool m_open = false;
+    bool m_readOnly = false;
     int m_depth = 0;
 };
 

@@ -1,0 +1,314 @@
+#include "Common/Format/Backups.h"
+
+#include "Common/Format/AdventureFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <unistd.h>
+
+namespace Backups {
+
+namespace {
+
+// Copies in one second beyond this are refused rather than searched for without end.
+constexpr int MaxPerSecond = 1000;
+
+std::function<QDateTime()>& clock()
+{
+    static std::function<QDateTime()> now;
+    return now;
+}
+
+QDateTime now()
+{
+    const QDateTime t = clock() ? clock()() : QDateTime::currentDateTimeUtc();
+    return t.toUTC();
+}
+
+const QRegularExpression& backupName()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})(?:_([1-9]\\d{0,3}))?\\.sk$"));
+    return re;
+}
+
+QString stampOf(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+}
+
+struct Found {
+    QString path;
+    QDateTime taken;
+    int sequence = 1;
+};
+
+// The files of the backups' names in the folder, newest first.
+QList<Found> backupsIn(const QString& folder)
+{
+    QList<Found> found;
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return found;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.sk")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = backupName().match(name);
+        if (!m.hasMatch())
+            continue;
+        QDateTime taken = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        if (!taken.isValid())
+            continue;
+        taken.setTimeSpec(Qt::UTC);
+        found.append({dir.filePath(name), taken, m.capturedLength(2) ? m.captured(2).toInt() : 1});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.taken != b.taken)
+            return a.taken > b.taken;
+        return a.sequence > b.sequence;
+    });
+    return found;
+}
+
+// A path in the folder that nothing stands at, for a copy taken at `t`.
+QString freshPath(const QString& folder, const QDateTime& t, QString* why)
+{
+    const QDir dir(folder);
+    const QString stamp = stampOf(t);
+    for (int n = 1; n <= MaxPerSecond; ++n) {
+        const QString name = n == 1 ? stamp + QStringLiteral(".sk") : QStringLiteral("%1_%2.sk").arg(stamp).arg(n);
+        const QString path = dir.filePath(name);
+        if (!AdventureFile::exists(path) && !AdventureFile::exists(path + QStringLiteral(".part")))
+            return path;
+    }
+    *why = QStringLiteral("too many backups were taken in one second");
+    return {};
+}
+
+bool makeFolder(const QString& folder, QString* why)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (info.exists() || info.isSymLink()) {
+        *why = QStringLiteral("'%1' is in the way of the backups folder").arg(folder);
+        return false;
+    }
+    if (!QDir().mkdir(folder)) {
+        *why = QStringLiteral("the backups folder '%1' could not be made").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+void prune(const QString& folder)
+{
+    const QList<Found> found = backupsIn(folder);
+    // An old copy that cannot be removed costs only its room; the new one is made.
+    for (qsizetype i = Kept; i < found.size(); ++i)
+        QFile::remove(found.at(i).path);
+}
+
+QString failed(QString* error, const QString& adventurePath, const QString& why)
+{
+    if (error)
+        *error = QStringLiteral("No backup of '%1' could be made: %2.").arg(QDir::toNativeSeparators(adventurePath), why);
+    return {};
+}
+
+bool refused(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+void countInto(Connection& cn, Entry& e)
+{
+    if (cn.scalar(QStringLiteral("PRAGMA application_id")).toInt() != AdventureFile::ApplicationId)
+        throw VbError(VbError::ProviderError, QStringLiteral("not an adventure"));
+    QSqlQuery q = cn.run(QStringLiteral(
+        "SELECT (SELECT count(*) FROM Locations), (SELECT count(*) FROM Objects), (SELECT count(*) FROM Messages), "
+        "(SELECT count(*) FROM Events), (SELECT count(*) FROM Status), (SELECT count(*) FROM Words), "
+        "(SELECT count(*) FROM TaleweaveFile)"));
+    if (!q.next())
+        throw VbError(VbError::ProviderError, QStringLiteral("no counts"));
+    bool ok = true;
+    const auto count = [&](int column) {
+        bool good = false;
+        const qlonglong n = q.value(column).toLongLong(&good);
+        ok = ok && good && n >= 0 && n <= std::numeric_limits<int>::max();
+        return int(n);
+    };
+    e.locations = count(0);
+    e.objects = count(1);
+    e.messages = count(2);
+    e.events = count(3);
+    e.status = count(4);
+    e.words = count(5);
+    if (!ok || count(6) < 1)
+        throw VbError(VbError::ProviderError, QStringLiteral("not an adventure"));
+}
+
+bool syncFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    FILE* f = std::fopen(name.constData(), "rb");
+    if (!f)
+        return false;
+    const bool ok = ::fsync(fileno(f)) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+QString folderOf(const QString& adventurePath)
+{
+    const QFileInfo info(adventurePath);
+    QString name = info.fileName();
+    if (name.endsWith(QLatin1String(".sk"), Qt::CaseInsensitive) && name.size() > 3)
+        name.chop(3);
+    return info.absoluteDir().filePath(name + QStringLiteral(".backups"));
+}
+
+QString take(Connection& cn, const QString& adventurePath, QString* error)
+{
+    if (!cn.isOpen())
+        return failed(error, adventurePath, QStringLiteral("the adventure is not open"));
+    // SQLite copies only outside a transaction; a half-made change must not be copied anyway.
+    if (cn.transactionDepth() != 0)
+        return failed(error, adventurePath, QStringLiteral("a change to it is still under way"));
+    const QString folder = folderOf(adventurePath);
+    QString why;
+    if (!makeFolder(folder, &why))
+        return failed(error, adventurePath, why);
+    const QString target = freshPath(folder, now(), &why);
+    if (target.isEmpty())
+        return failed(error, adventurePath, why);
+    // Written under another name first, so that a copy cut short is never listed as a backup.
+    // The path is absolute, so SQLite never reads it as a URI with options of its own.
+    const QString part = QFileInfo(target).absoluteFilePath() + QStringLiteral(".part");
+    try {
+        cn.Execute(QStringLiteral("VACUUM INTO ?"), {part});
+    } catch (const VbError& e) {
+        QFile::remove(part);
+        return failed(error, adventurePath, e.description);
+    }
+    if (!syncFile(part) || !QFile::rename(part, target)) {
+        QFile::remove(part);
+        return failed(error, adventurePath, QStringLiteral("the copy could not be stored in '%1'").arg(folder));
+    }
+    prune(folder);
+    return target;
+}
+
+QString takeOfFile(const QString& adventurePath, QString* error)
+{
+    ConnectionPtr cn;
+    try {
+        cn = Connection::openReadOnly(adventurePath);
+    } catch (const VbError& e) {
+        return failed(error, adventurePath, e.description);
+    }
+    const QString made = take(*cn, adventurePath, error);
+    cn->Close();
+    return made;
+}
+
+QList<Entry> list(const QString& adventurePath)
+{
+    QList<Entry> entries;
+    for (const Found& f : backupsIn(folderOf(adventurePath))) {
+        Entry e;
+        e.path = f.path;
+        e.taken = f.taken;
+        ConnectionPtr cn;
+        try {
+            cn = Connection::openReadOnly(f.path);
+            countInto(*cn, e);
+        } catch (const std::exception&) {
+            e = Entry{};
+            e.path = f.path;
+            e.taken = f.taken;
+            e.damaged = true;
+        }
+        if (cn)
+            cn->Close();
+        entries.append(e);
+    }
+    return entries;
+}
+
+bool restore(const QString& backupPath, const QString& adventurePath, QString* error)
+{
+    const QFileInfo target(adventurePath);
+    const QString shown = QDir::toNativeSeparators(backupPath);
+    QFile source(backupPath);
+    if (!source.open(QIODevice::ReadOnly))
+        return refused(error, QStringLiteral("The backup '%1' could not be read (%2).").arg(shown, source.errorString()));
+
+    // The spare copy stands beside the adventure, so the rename that puts it in place stays
+    // on one disk and either happens whole or not at all.
+    QTemporaryFile spare(target.absoluteDir().filePath(QStringLiteral(".%1.restore-XXXXXX").arg(target.fileName())));
+    if (!spare.open())
+        return refused(error, QStringLiteral("No spare file could be made beside '%1' (%2).")
+                                  .arg(QDir::toNativeSeparators(adventurePath), spare.errorString()));
+    constexpr qint64 Chunk = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray bytes = source.read(Chunk);
+        if (bytes.isEmpty() && source.error() != QFileDevice::NoError)
+            return refused(error, QStringLiteral("The backup '%1' could not be read (%2).").arg(shown, source.errorString()));
+        if (spare.write(bytes) != bytes.size())
+            return refused(error, QStringLiteral("The backup could not be copied beside '%1' (%2).")
+                                      .arg(QDir::toNativeSeparators(adventurePath), spare.errorString()));
+    }
+    if (!spare.flush() || ::fsync(spare.handle()) != 0)
+        return refused(error, QStringLiteral("The backup could not be copied beside '%1'.")
+                                  .arg(QDir::toNativeSeparators(adventurePath)));
+    spare.close();
+    // The restored file keeps the adventure's own permissions, not the spare file's private ones.
+    if (target.exists())
+        spare.setPermissions(QFile::permissions(target.absoluteFilePath()));
+    const QString sparePath = spare.fileName();
+
+    // Only a copy that opens as an adventure with this program's password takes the place of
+    // the adventure.
+    try {
+        AdventureFile::open(sparePath)->Close();
+    } catch (const VbError& e) {
+        return refused(error, QStringLiteral("The backup '%1' is not an adventure that can be opened: %2")
+                                  .arg(shown, e.description));
+    }
+
+    // The adventure as it stands is kept too. The chosen copy is already beside it, so the
+    // oldest backup may be chosen even though this new one makes it go.
+    if (target.exists() && takeOfFile(target.absoluteFilePath(), error).isEmpty())
+        return false;
+
+    const QByteArray from = QFile::encodeName(sparePath);
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return refused(error, QStringLiteral("'%1' could not be replaced (%2).")
+                                  .arg(QDir::toNativeSeparators(adventurePath), QString::fromLocal8Bit(std::strerror(errno))));
+    spare.setAutoRemove(false);
+    // A journal left by the old file would be played into the restored one.
+    for (const char* side : {"-journal", "-wal", "-shm"})
+        QFile::remove(target.absoluteFilePath() + QLatin1String(side));
+    return true;
+}
+
+void setClock(std::function<QDateTime()> now)
+{
+    clock() = std::move(now);
+}
+
+} // namespace Backups

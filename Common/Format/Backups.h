@@ -1,0 +1,56 @@
+#pragma once
+// Copies of an adventure taken before a step that removes data, kept in a folder beside the
+// file: "castle.sk" keeps its copies in "castle.backups/", one complete adventure file each,
+// named by the time it was taken ("2026-12-16_06-47-12.sk", with "_2", "_3" ... for further
+// copies in the same second). The newest `Kept` stay; older ones are removed as new ones come.
+//
+// Headless: results carry their outcome (an empty path with the reason in *error, or false),
+// and the window that started the step shows it.
+
+#include "Platform/Database/Connection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace Backups {
+
+inline constexpr int Kept = 20;
+
+struct Entry {
+    QString path;
+    QDateTime taken; // UTC
+    // The record counts; -1 each when the file could not be read as an adventure.
+    int locations = -1, objects = -1, messages = -1, events = -1, status = -1, words = -1;
+    bool damaged = false;
+};
+
+// The folder that holds the backups of the adventure at `adventurePath`.
+QString folderOf(const QString& adventurePath);
+
+// Copies the adventure open on `cn` (its file `adventurePath`) into its backups folder with
+// SQLite's VACUUM INTO, then keeps the newest `Kept`. No transaction may be open on `cn`.
+// Returns the backup's path, or "" with the reason in *error; nothing but a new backup (and
+// the removal of the oldest) is ever written.
+QString take(Connection& cn, const QString& adventurePath, QString* error);
+
+// The same for a file that is not open, such as one a step is about to replace: it is opened
+// for reading only. A file that is no database cannot be backed up.
+QString takeOfFile(const QString& adventurePath, QString* error);
+
+// The backups of the adventure, newest first. A file of the backups' names that does not read
+// as an adventure is listed as damaged; files of other names are left out.
+QList<Entry> list(const QString& adventurePath);
+
+// Puts the backup in place of the adventure: a copy is made beside the adventure and checked
+// to open as one, the adventure as it stands is backed up, then the copy is renamed over it,
+// so the adventure is either the old file or the whole backup. No connection may be open on
+// the adventure. False with the reason in *error, the adventure unchanged.
+bool restore(const QString& backupPath, const QString& adventurePath, QString* error);
+
+// The clock the backups are stamped with; tests set their own. An empty function puts the
+// system clock back.
+void setClock(std::function<QDateTime()> now);
+
+} // namespace Backups
