@@ -472,7 +472,11 @@ Map layout(const Adventure& adventure)
                 if (part < 0 || partEdges[size_t(part)].size() >= GraphvizEdges || seenEdge.contains(key))
                     continue;
                 seenEdge.insert(key);
-                partEdges[size_t(part)] << qMakePair(slotInPart[size_t(a)], slotInPart[size_t(b)]);
+                // Graphviz ranks an edge's head below its tail: what lies up goes above.
+                if (e.word == Up)
+                    partEdges[size_t(part)] << qMakePair(slotInPart[size_t(b)], slotInPart[size_t(a)]);
+                else
+                    partEdges[size_t(part)] << qMakePair(slotInPart[size_t(a)], slotInPart[size_t(b)]);
             }
     }
     for (int p = 0; p < partBlocks.size(); ++p) {
@@ -593,7 +597,7 @@ Map layout(const Adventure& adventure)
                 stub.end = stub.start + unit(e.compass) * StubLength;
             } else {
                 // Up on top, down below, the other words where there is more room.
-                const bool top = e.word == 9 || (e.word != 10 && topStubs[size_t(i)] <= bottomStubs[size_t(i)]);
+                const bool top = e.word == Up || (e.word != Down && topStubs[size_t(i)] <= bottomStubs[size_t(i)]);
                 static constexpr double spots[] = {0.2, 0.8, 0.35, 0.65, 0.08, 0.92};
                 int& count = top ? topStubs[size_t(i)] : bottomStubs[size_t(i)];
                 const double x = box.left() + box.width() * spots[count % 6];

@@ -35,6 +35,8 @@ enum Compass : int {
     SouthEast = 7,
     SouthWest = 8,
 };
+// The standard movement words' numbers of up and down, which are no compass directions.
+enum Vertical : int { Up = 9, Down = 10 };
 // The grid step of a compass direction (y grows downwards); (0, 0) for none.
 QPoint offset(int compass);
 

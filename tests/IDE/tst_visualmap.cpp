@@ -202,6 +202,37 @@ private slots:
         QVERIFY(prompts.shown().first().text.contains(QStringLiteral("Path/File access error")));
     }
 
+    // A hostile file: 10,000 rows, numbers far outside 0 to 255, twelve exits on every row,
+    // some to themselves, some to numbers that no row holds.
+    void hostileFileDraws()
+    {
+        QString exits, values;
+        for (int k = 1; k <= 12; ++k)
+            exits += QStringLiteral(", loc_exit%1").arg(k);
+        const char* const dirs[12] = {"n", "s", "e", "w", "ne", "nw", "se", "sw", "u", "d", "out", "zz"};
+        for (int k = 0; k < 12; ++k)
+            values += QStringLiteral(", '%1 ' || ((x * %2 + %3) %% 400 - 50)").arg(QLatin1String(dirs[k])).arg(k + 3).arg(k * 17);
+        values.replace(QStringLiteral("%%"), QStringLiteral("%"));
+        const QString sql = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 9999) "
+                                           "INSERT INTO Locations (loc_id, loc_desc%1) SELECT CASE WHEN x < 256 THEN x "
+                                           "ELSE 100000 + x * 7919 END, 'Room ' || x%2 FROM c")
+                                .arg(exits, values);
+        IdeTest::OpenWindow fx(IdeTest::seededAdventure(session.fresh(QStringLiteral("h%1.sk")),
+                                                        {sql, "UPDATE Locations SET loc_exit3 = 'e ' || loc_id WHERE loc_id BETWEEN 0 AND 255 AND loc_id % 5 = 0",
+                                                         "UPDATE Sys SET sys_startlocation = -4"}));
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        QCOMPARE(m->canvas->adventure().locations.size(), 10000);
+        QCOMPARE(m->canvas->adventure().startIndex, -1);
+        QCOMPARE(m->canvas->map().boxes.size(), 10000);
+        QVERIFY(!m->canvas->grab().isNull());
+        m->canvas->zoomIn();
+        QVERIFY(!m->canvas->grab().isNull());
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
     void anotherAdventureClosesTheMap()
     {
         IdeTest::OpenWindow fx(adventure());
