@@ -823,6 +823,9 @@ void frmMain2::mnuMap_Click()
     StepRunner(QStringLiteral("mnuMap_Click")).run([&] {
         if (!adventureOpen() || !m_adventure.isOpen())
             return;
+        // A closed map is on its way out; the command opens a fresh one then.
+        if (m_map && !m_map->isVisible())
+            m_map = nullptr;
         MapWindow* map = mapWindow();
         if (!map) {
             if (!tools.makeMap)

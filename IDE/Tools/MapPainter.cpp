@@ -84,7 +84,7 @@ void paint(QPainter& p, const Adventure& adventure, const Map& map, const QRectF
         const QPointF d = s.end - s.start;
         QPointF at = s.end;
         if (std::abs(d.y()) >= std::abs(d.x()))
-            at += QPointF(-3 * s.label.size() * 0.5, d.y() < 0 ? -3 : 11);
+            at += QPointF(-3.0 * double(s.label.size()), d.y() < 0 ? -3 : 11);
         else
             at += QPointF(d.x() < 0 ? -6.0 * double(s.label.size()) - 2 : 3, 4);
         p.drawText(at, s.label);

@@ -233,6 +233,24 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
     }
 
+    void aClosedMapOpensAfresh()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        QPointer<frmVisualMap> first = mapOf(w);
+        QVERIFY(first);
+        first->close();
+        // Asked again before the closed window has gone: a new one, which stays.
+        w.mnuMap_Click();
+        QPointer<frmVisualMap> second = mapOf(w);
+        QVERIFY(second && second != first);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(second->canvas->adventure().locations.size(), 4);
+    }
+
     void anotherAdventureClosesTheMap()
     {
         IdeTest::OpenWindow fx(adventure());
