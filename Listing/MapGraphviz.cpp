@@ -29,16 +29,18 @@ bool arrange(const QList<QSizeF>& sizes, const QList<QPair<int, int>>& edges, QL
     centres.clear();
     if (sizes.isEmpty())
         return true;
-    // Warnings of the layout are no business of the map's.
-    agseterr(AGMAX);
-    GVC_t* gvc = gvContext();
+    // One context for the program: making one reads Graphviz's plugin configuration, and
+    // Graphviz keeps part of what it read for good each time.
+    static GVC_t* const gvc = [] {
+        // Warnings of the layout are no business of the map's.
+        agseterr(AGMAX);
+        return gvContext();
+    }();
     if (!gvc)
         return false;
     Agraph_t* g = agopen(text("map"), Agdirected, nullptr);
-    if (!g) {
-        gvFreeContext(gvc);
+    if (!g)
         return false;
-    }
     agattr(g, AGRAPH, text("nodesep"), text("0.25"));
     agattr(g, AGRAPH, text("ranksep"), text("0.35"));
     agattr(g, AGNODE, text("shape"), text("box"));
@@ -70,7 +72,6 @@ bool arrange(const QList<QSizeF>& sizes, const QList<QPair<int, int>>& edges, QL
         gvFreeLayout(gvc, g);
     }
     agclose(g);
-    gvFreeContext(gvc);
     return laidOut;
 }
 

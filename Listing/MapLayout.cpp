@@ -34,6 +34,8 @@ constexpr double Pad = 40, Gap = 24;
 constexpr double Lead = 16, StubLength = 16;
 // What the box shows of a location's text.
 constexpr qsizetype CaptionRead = 200, CaptionLength = 26;
+// What labels and tips show of an exit text, which a file made elsewhere may hold at any length.
+constexpr qsizetype MaxShownExit = 64;
 
 int opposite(int compass)
 {
@@ -244,7 +246,8 @@ Adventure build(QList<LocationRow> rows, const Vocabulary& words, std::optional<
                 continue;
             Exit e;
             e.slot = k + 1;
-            e.text = text.toString();
+            // What is shown of it; the reading below takes the whole text.
+            e.text = text.left(MaxShownExit).toString();
             // The first reading with a direction word; a text without a blank is a direction
             // that leads nowhere.
             std::optional<ExitText::Reading> reading;

@@ -42,7 +42,7 @@ QPoint offset(int compass);
 
 struct Exit {
     int slot = 0;        // 1 to 12
-    QString text;        // the exit text, blanks trimmed
+    QString text;        // the exit text, blanks trimmed (its first 64 characters)
     QString direction;   // the direction word, as stored
     qint32 word = -1;    // the direction word's number in the vocabulary; -1 when it has none
     int compass = NoCompass;

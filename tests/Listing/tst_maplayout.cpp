@@ -217,6 +217,8 @@ void TestMapLayout::exitKinds_data()
     QTest::newRow("a word for the number") << QStringList{"0:", "1: e hall"} << 1 << true << QStringList{};
     QTest::newRow("to itself") << QStringList{"1: n 1, u 1"} << 0 << false << QStringList{"@n 1", "@u 1"};
     QTest::newRow("up and down") << QStringList{"1: u 2, d 2", "2:"} << 0 << false << QStringList{"u 2", "d 2"};
+    QTest::newRow("a very long text, shown in part") << QStringList{"1: zz 99 " + QString(100000, u'x')} << 0 << false
+                                                     << QStringList{"!zz 99 " + QString(10, u'x')};
     QTest::newRow("own word") << QStringList{"1: xyzzy 2", "2: xyzzy 1"} << 0 << false << QStringList{"xyzzy 2", "xyzzy 1"};
 }
 
