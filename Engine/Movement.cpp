@@ -3,6 +3,7 @@
 #include "Common/Text.h"
 
 #include "Common/StepRunner.h"
+#include "Engine/ExitText.h"
 #include "Engine/Numbers.h"
 
 namespace {
@@ -68,38 +69,24 @@ bool StoryEngine::MoveToLocationExit(const QString& sResponse)
         return false;
     for (const auto& exits : sLocExit) {
         // Every blank-separated word of the exit text is tried as its direction word in turn.
-        // The text is read in place: [from, to) is what is left of it, trimmed after the
-        // first word, so the work grows with the text's length only.
-        const QStringView sExit(exits[lCurrentLocation]);
-        qsizetype from = 0, to = sExit.size();
-        while (from < to) {
-            const qsizetype blank = sExit.indexOf(u' ', from);
-            if (blank < 0 || blank >= to)
-                break;
-            // What follows the blank, trimmed; the right end was trimmed already after the first word.
-            qsizetype restFrom = blank + 1, restTo = to;
-            while (restFrom < restTo && sExit[restFrom] == u' ')
-                ++restFrom;
-            while (restTo > restFrom && sExit[restTo - 1] == u' ')
-                --restTo;
-            // The part before the first blank holds no blank: there is nothing to trim.
-            if (matchesDirection(sTyped, sExit.mid(from, blank - from))) {
-                const QStringView sRest = sExit.mid(restFrom, restTo - restFrom);
-                qint32 lDest = -1;
-                const auto outcome = steps.attempt([&] {
-                    const qsizetype next = sRest.indexOf(u' ');
-                    lDest = Numbers::readLong(sRest.size() > 1 && next >= 0 ? sRest.left(next) : sRest);
-                });
-                if (outcome == StepRunner::Outcome::Aborted)
-                    return false;
-                if (outcome == StepRunner::Outcome::Done && lDest >= 0) {
-                    ReDrawLocation(lDest);
-                    return true;
-                }
+        bool aborted = false, moved = false;
+        ExitText::eachReading(exits[lCurrentLocation], [&](const ExitText::Reading& reading) {
+            if (!matchesDirection(sTyped, reading.direction))
+                return false;
+            qint32 lDest = -1;
+            const auto outcome = steps.attempt([&] { lDest = Numbers::readLong(reading.destination); });
+            if (outcome == StepRunner::Outcome::Aborted)
+                return aborted = true;
+            if (outcome == StepRunner::Outcome::Done && lDest >= 0) {
+                ReDrawLocation(lDest);
+                return moved = true;
             }
-            from = restFrom;
-            to = restTo;
-        }
+            return false;
+        });
+        if (aborted)
+            return false;
+        if (moved)
+            return true;
     }
     return false;
 }

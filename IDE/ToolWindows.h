@@ -40,10 +40,33 @@ protected:
     ~DecompileHost() = default;
 };
 
+// What the map window may ask of the main window.
+class MapHost {
+public:
+    // Opens the location editor on the Locations row with this rowid.
+    virtual void editLocation(qint64 rowid) = 0;
+
+protected:
+    ~MapHost() = default;
+};
+
+class MapWindow {
+public:
+    virtual ~MapWindow() = default;
+    virtual QWidget* window() = 0;
+    // Draws the adventure open on `cn` and brings the window forward. The window keeps no
+    // hold on the connection: once it has closed, redraws show nothing.
+    virtual void showMap(const ConnectionPtr& cn) = 0;
+    // Reads the adventure again and draws it where the view stands.
+    virtual void redraw() = 0;
+};
+
 struct ToolWindows {
     std::function<ImportWindow*()> makeImporter;
     std::function<VerifyWindow*()> makeVerifier;
     // The dialog is its own window, without an owner; it reaches the main window only
     // through `host`.
     std::function<QWidget*(DecompileHost& host)> makeDecompileDialog;
+    // The map window, owned by `parent`; it reaches the main window only through `host`.
+    std::function<MapWindow*(MapHost& host, QWidget* parent)> makeMap;
 };

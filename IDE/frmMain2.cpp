@@ -13,6 +13,7 @@
 #include "IDE/Tools/frmDecompile.h"
 #include "IDE/Tools/frmImport.h"
 #include "IDE/Tools/frmVerify.h"
+#include "IDE/Tools/frmVisualMap.h"
 #include "IDE/frmAbout.h"
 #include "IDE/frmPassword.h"
 #include "Platform/ProgramEnd.h"
@@ -85,6 +86,7 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
         return new frmVerify;
     };
     tools.makeDecompileDialog = [](DecompileHost& host) -> QWidget* { return new frmDecompile(host); };
+    tools.makeMap = [](MapHost& host, QWidget* parent) -> MapWindow* { return new frmVisualMap(host, parent); };
     Form_Load();
 }
 
@@ -173,6 +175,11 @@ void frmMain2::buildMenus()
     mnuCopy = item(mnuEdit, "mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuPaste = item(mnuEdit, "mnuPaste", "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
 
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuMap = item(mnuView, "mnuMap", "Map", QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuMap->setEnabled(false);
+
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelpMe = item(mnuHelp, "mnuHelpMe", "Help on Taleweave", QKeySequence(Qt::Key_F1));
     mnuTutorial = item(mnuHelp, "mnuTutorial", "Taleweave Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
@@ -185,6 +192,7 @@ void frmMain2::buildMenus()
     connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
     connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
     connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
+    connect(mnuMap, &QAction::triggered, this, &frmMain2::mnuMap_Click);
     connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
     connect(mnuFoldersList, &QAction::triggered, this, &frmMain2::mnuFoldersList_Click);
     connect(mnuButtonBar, &QAction::triggered, this, &frmMain2::mnuButtonBar_Click);
@@ -498,8 +506,7 @@ void frmMain2::LoadTree(short CatalogIndex)
         // A cleared grid: nothing of the kind shown before stays for a command to act on.
         bindGrid(recordKind(0), GridBinding::Fresh);
         if (CatalogIndex == 9)
-            Prompts::msgBox(QStringLiteral("Visual Mapping will be implemented soon"), Prompts::Buttons::OkOnly,
-                            Prompts::Icon::Information, QStringLiteral("Visual Map"));
+            mnuMap_Click();
         return;
     }
     steps.run([&] { bindGrid(recordKind(CatalogIndex), GridBinding::Fresh); });
@@ -808,12 +815,45 @@ void frmMain2::mnuDecompile_Click()
     });
 }
 
+MapWindow* frmMain2::mapWindow() const
+{
+    return dynamic_cast<MapWindow*>(m_map.data());
+}
+
+void frmMain2::mnuMap_Click()
+{
+    StepRunner(QStringLiteral("mnuMap_Click")).run([&] {
+        if (!adventureOpen() || !m_adventure.isOpen())
+            return;
+        // A closed map is on its way out; the command opens a fresh one then.
+        if (m_map && !m_map->isVisible())
+            m_map = nullptr;
+        MapWindow* map = mapWindow();
+        if (!map) {
+            if (!tools.makeMap)
+                return;
+            map = tools.makeMap(*this, this);
+            if (!map)
+                return;
+            m_map = map->window();
+        }
+        map->showMap(m_adventure.connection());
+    });
+}
+
+void frmMain2::redrawMap()
+{
+    if (MapWindow* map = mapWindow())
+        StepRunner(QStringLiteral("redrawMap")).run([&] { map->redraw(); });
+}
+
 void frmMain2::enableAdventureCommands()
 {
     const bool open = adventureOpen();
     mnuVerify->setEnabled(open);
     mnuRunAdventure->setEnabled(open);
     mnuRestoreBackup->setEnabled(open);
+    mnuMap->setEnabled(open);
 }
 
 // ---------------------------------------------------------------- opening adventures

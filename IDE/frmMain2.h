@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QButtonGroup;
@@ -34,7 +35,7 @@ struct RecordKind;
 class frmAbout;
 class frmRun;
 
-class frmMain2 : public QMainWindow, public EditorHost, public DecompileHost {
+class frmMain2 : public QMainWindow, public EditorHost, public DecompileHost, public MapHost {
     Q_OBJECT
     // Before the members that refer into it.
     RecentFiles m_recent;
@@ -87,6 +88,8 @@ public:
     void mnuDelRecord_Click();
     void cmdNewRecord_Click();
     void grdMain_DblClick();
+    // The map's double click: the location editor on that Locations row.
+    void editLocation(qint64 rowid) override;
     // Before the open adventure is replaced: true when no editor is open, or when the user
     // agreed to close them (they are closed then); false leaves everything as it is.
     bool confirmCloseEditors();
@@ -124,6 +127,10 @@ public:
     void mnuRunAdventure_Click();
     void mnuVerify_Click();
     void mnuDecompile_Click();
+    // View > Map and the catalogue's Visual Map: the one map window, drawn afresh and in front.
+    void mnuMap_Click();
+    // The map window while it is open; nullptr otherwise.
+    MapWindow* mapWindow() const;
     // Verify and Run follow whether an adventure is open.
     void enableAdventureCommands() override;
     frmRun* storyWindow() const;
@@ -153,6 +160,11 @@ protected:
 
 private:
     void editorUnloaded(RecordEditor& editor) override;
+    // Opens the editor of `kind` on the row of `rs` with the bookmark (a new row without one),
+    // or brings the kind's open editor to the front.
+    void openEditor(int kind, const QString& key, std::optional<qint64> bookmark, Recordset& rs);
+    // Draws the open map again after the adventure changed.
+    void redrawMap();
     void connectRecordCommands();
     void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);
@@ -212,6 +224,8 @@ private:
     QAction* mnuCut;
     QAction* mnuCopy;
     QAction* mnuPaste;
+    QMenu* mnuView;
+    QAction* mnuMap;
     QMenu* mnuHelp;
     QAction* mnuHelpMe;
     QAction* mnuTutorial;
@@ -250,6 +264,8 @@ private:
     QPointer<QWidget> m_verifier;
     // The one listing-tool dialog while it is open.
     QPointer<QWidget> m_decompile;
+    // The map window while it is open.
+    QPointer<QWidget> m_map;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_running = false;

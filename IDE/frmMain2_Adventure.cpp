@@ -41,6 +41,9 @@ bool frmMain2::releaseAdventureWindows()
         return false;
     if (m_verifier)
         m_verifier->close();
+    // The map would show the old adventure.
+    if (m_map)
+        m_map->close();
     if (m_run && m_run->isVisible())
         m_run->close();
     return true;

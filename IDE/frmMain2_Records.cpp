@@ -130,7 +130,25 @@ void frmMain2::ShowRecord(bool bNew)
     });
     if (!go)
         return;
+    openEditor(int(lCurrentCatalog), key, bookmark, rsGrid);
+}
 
+void frmMain2::editLocation(qint64 rowid)
+{
+    const RecordKind& kind = recordKind(1);
+    Recordset rows;
+    if (!StepRunner(QStringLiteral("editLocation")).run([&] {
+            if (!m_adventure.isOpen())
+                throw VbError::objectClosed();
+            rows = m_adventure.connection()->OpenTable(kind.table);
+            rows.setBookmark(rowid); // fails for a row that has gone since the map was drawn
+        }))
+        return;
+    openEditor(1, kind.editorKey(), rowid, rows);
+}
+
+void frmMain2::openEditor(int kind, const QString& key, std::optional<qint64> bookmark, Recordset& rs)
+{
     // An editor already open for the kind only comes to the front.
     if (const QPointer<QWidget> open = colOpenForms.value(key)) {
         StepRunner::quietly("a courtesy: the editor stays open whether or not it comes forward", [&] {
@@ -147,7 +165,7 @@ void frmMain2::ShowRecord(bool bNew)
         return;
     RecordEditor* editor = nullptr;
     if (!StepRunner::quietly("an editor that cannot be made does not open; nothing has changed",
-                             [&] { editor = editorFactory(int(lCurrentCatalog), *this); })
+                             [&] { editor = editorFactory(kind, *this); })
         || !editor)
         return;
     const QPointer<QWidget> window = editor->window();
@@ -162,10 +180,10 @@ void frmMain2::ShowRecord(bool bNew)
 
     const bool handed = StepRunner::quietly("a record not handed over leaves its window unshown; see below", [&] {
         if (bookmark) {
-            rsGrid.setBookmark(*bookmark);
-            editor->EditRecord(m_adventure.connection(), rsGrid);
+            rs.setBookmark(*bookmark);
+            editor->EditRecord(m_adventure.connection(), rs);
         } else {
-            editor->NewRecord(m_adventure.connection(), rsGrid);
+            editor->NewRecord(m_adventure.connection(), rs);
         }
     });
     // A window that never came up would stand for its kind unseen, and every later New or Edit
@@ -201,6 +219,8 @@ void frmMain2::UnloadForm(const QString& FormKey)
 
 void frmMain2::OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark)
 {
+    // Any record can change the map: exits, the vocabulary's directions, the start.
+    redrawMap();
     if (CatalogIndex != lCurrentCatalog)
         return;
     const RecordKind* kind = shownKind(lCurrentCatalog);
@@ -258,6 +278,7 @@ void frmMain2::mnuDelRecord_Click()
             t.commit();
         }))
         return;
+    redrawMap();
     steps.run([&] {
         bindGrid(*kind, GridBinding::Refresh);
         if (before && m_gridModel->rowOfBookmark(*before) >= 0)

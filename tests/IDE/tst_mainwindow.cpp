@@ -55,6 +55,27 @@ class TestMainWindow : public QObject {
         return out;
     }
 
+    // A map window double that counts how often it was asked to show; the one made, once the
+    // first request has made it.
+    struct CountingMap final : QWidget, MapWindow {
+        explicit CountingMap(QWidget* parent) : QWidget(parent, Qt::Window) {}
+        QWidget* window() override { return this; }
+        void showMap(const ConnectionPtr&) override
+        {
+            ++shows;
+            show();
+        }
+        void redraw() override {}
+        int shows = 0;
+    };
+    CountingMap* m_map = nullptr;
+    CountingMap* countMaps(frmMain2& w)
+    {
+        m_map = new CountingMap(&w);
+        w.tools.makeMap = [this](MapHost&, QWidget*) -> MapWindow* { return m_map; };
+        return m_map;
+    }
+
 private slots:
     void init() { session.init(); }
 
@@ -295,11 +316,13 @@ private slots:
         auto& [prompts, w] = fx;
         choose(w, 7);
         QVERIFY(w.gridModel()->rowCount() > 0);
+        CountingMap* map = countMaps(w);
         w.buttonBar()->button(9)->click();
-        // Once for the button, once for the tree node it selects.
-        QCOMPARE(prompts.shown().size(), 2);
-        QCOMPARE(prompts.shown().first().text, QStringLiteral("Visual Mapping will be implemented soon"));
-        QCOMPARE(prompts.shown().first().title, QStringLiteral("Visual Map"));
+        // Once for the button, once for the tree node it selects; one window.
+        QVERIFY(map);
+        QCOMPARE(map->shows, 2);
+        QCOMPARE(w.mapWindow(), map);
+        QVERIFY(prompts.shown().isEmpty());
         QCOMPARE(w.gridModel()->rowCount(), 0);
         QVERIFY(!w.rsGrid.isOpen());
         QCOMPARE(w.lCurrentCatalog, 9);
@@ -478,15 +501,18 @@ private slots:
         const auto click = [&](int kind) {
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(w, kind)).center());
         };
+        CountingMap* map = countMaps(w);
         click(9);
         QCOMPARE(w.lCurrentCatalog, 9);
-        QCOMPARE(prompts.shown().size(), 1); // the Visual Map notice
+        QVERIFY(map);
+        QCOMPARE(map->shows, 1); // the map
         click(9);
-        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(map->shows, 2);
         click(2);
         QCOMPARE(w.lCurrentCatalog, 2);
         QCOMPARE(w.headerCaption()->text(), QStringLiteral("Objects"));
-        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(map->shows, 2);
+        QVERIFY(prompts.shown().isEmpty());
     }
 
     // The grey header band meets the toolbar.

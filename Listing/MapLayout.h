@@ -1,0 +1,136 @@
+#pragma once
+// The visual map of an adventure, without any widget: what it shows (the locations and their
+// exits, read the way the engine reads them) and where (the layout). The map window paints
+// it; tests and the benchmark work on it directly.
+//
+// Exits with a compass direction place their locations on a grid: north above, east to the
+// right, the diagonals between. A location that would fall on a taken cell goes to the
+// nearest free one. Locations joined by compass exits form a block; blocks joined only by
+// other exits (up, down, in, out, the author's own words) are arranged by Graphviz. Parts
+// that do not connect stand side by side, and locations without any exit in a row below.
+// Everything runs in input order with fixed tie-breaks: the same adventure always gives the
+// same picture.
+
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+class Connection;
+
+namespace MapLayout {
+
+// The standard movement words' numbers that are compass directions.
+enum Compass : int {
+    NoCompass = 0,
+    North = 1,
+    South = 2,
+    East = 3,
+    West = 4,
+    NorthEast = 5,
+    NorthWest = 6,
+    SouthEast = 7,
+    SouthWest = 8,
+};
+// The standard movement words' numbers of up and down, which are no compass directions.
+enum Vertical : int { Up = 9, Down = 10 };
+// The grid step of a compass direction (y grows downwards); (0, 0) for none.
+QPoint offset(int compass);
+
+struct Exit {
+    int slot = 0;        // 1 to 12
+    QString text;        // the exit text, blanks trimmed (its first 64 characters)
+    QString direction;   // the direction word, as stored
+    qint32 word = -1;    // the direction word's number in the vocabulary; -1 when it has none
+    int compass = NoCompass;
+    std::optional<qint32> destination; // none when the text gives none the engine can take
+    int target = -1;     // the destination's index in Adventure::locations; -1 when it has none
+};
+
+struct Location {
+    qint64 rowid = 0;
+    qint32 number = 0;
+    QString caption;     // the first words of its text
+    QList<Exit> exits;   // the non-empty ones, by slot
+};
+
+struct Adventure {
+    QList<Location> locations; // by number, then stored order
+    std::optional<qint32> start;
+    int startIndex = -1;       // the start location's index; -1 when it has none
+};
+
+// The vocabulary as the map needs it: each word (lower case, at most four characters, as the
+// engine keeps them) with its number, the first entry of a word counting.
+class Vocabulary {
+public:
+    void add(const QString& word, qint32 number);
+    // A direction word's number, compared as the engine compares typed words (lower case,
+    // the first four characters); -1 when the vocabulary lacks it.
+    qint32 numberOf(QStringView direction) const;
+    // The compass direction a direction word stands for, through its synonyms; NoCompass for
+    // other words.
+    int compassOf(QStringView direction) const;
+
+private:
+    QHash<QString, qint32> m_numbers;
+};
+
+// One location row as read from the file.
+struct LocationRow {
+    qint64 rowid = 0;
+    qint32 number = 0;
+    QString text;
+    QString exits[12];
+};
+
+// The adventure from its rows: exits read as the engine reads them and resolved to locations.
+// A destination outside 0 to 255, or one that no row holds, is missing.
+Adventure build(QList<LocationRow> rows, const Vocabulary& words, std::optional<qint32> start);
+// Reads the open adventure (its Locations, the vocabulary the engine holds, the start
+// location); throws what the database throws.
+Adventure read(Connection& cn);
+
+// ---- Geometry, in pixels ----
+inline constexpr double BoxWidth = 124, BoxHeight = 52;
+inline constexpr double PitchX = 184, PitchY = 112;
+
+struct Line {
+    int from = -1, to = -1;         // location indexes
+    int fromExit = -1, toExit = -1; // exit indexes in each location; toExit -1 for a one-way exit
+    bool oneWay = false;            // drawn with an arrowhead at `to`
+    bool bent = false;
+    QList<QPointF> points;          // the polyline, from `from` to `to`
+    QString tip;                    // the exit texts, one a line
+};
+
+// A short labelled line out of a box: an exit that is no compass line (up, down, other
+// words), leads back to its own location, or leads nowhere.
+struct Stub {
+    int from = -1, exit = -1;
+    QPointF start, end;
+    QString label;
+    bool missing = false; // drawn in red
+    bool self = false;
+    QString tip;
+};
+
+struct Map {
+    QList<QRectF> boxes;  // by location index
+    QList<QPoint> cells;  // each location's grid cell within its block
+    QList<int> blocks;    // each location's block
+    QList<Line> lines;
+    QList<Stub> stubs;
+    QRectF bounds;
+};
+
+Map layout(const Adventure& adventure);
+
+// What the mouse is over at a point of the map: a location index, or a line's or stub's tip.
+int boxAt(const Map& map, QPointF at);
+QString tipAt(const Map& map, QPointF at, double reach);
+
+} // namespace MapLayout

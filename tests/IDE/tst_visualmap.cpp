@@ -1,0 +1,267 @@
+// The map window opened from the main window: its commands, the location editor from a double
+// click and the redraw after OK, and its export.
+
+#include "IdeFixture.h"
+#include "IDE/Editors/frmLocations.h"
+#include "IDE/Tools/frmVisualMap.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+
+class TestVisualMap : public QObject {
+    Q_OBJECT
+    IdeTest::Session session;
+
+    // Locations 0 to 3: 0 and 1 joined east-west, 2 north of 1 one way, 3 with an exit to a
+    // location that does not exist; the start is 0.
+    QString adventure(QStringList sql = {})
+    {
+        sql.prepend("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (3, 'A cellar', 'd 77')");
+        sql.prepend("INSERT INTO Locations (loc_id, loc_desc) VALUES (2, 'A tower')");
+        sql.prepend("INSERT INTO Locations (loc_id, loc_desc, loc_exit1, loc_exit2) VALUES (1, 'A yard', 'w 0', 'n 2')");
+        sql.prepend("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (0, 'The gate', 'e 1')");
+        sql << "UPDATE Sys SET sys_startlocation = 0";
+        return IdeTest::seededAdventure(session.fresh(QStringLiteral("v%1.sk")), sql);
+    }
+
+    static frmVisualMap* mapOf(frmMain2& w) { return dynamic_cast<frmVisualMap*>(w.mapWindow()); }
+
+    static void doubleClickBox(frmVisualMap* map, qint32 number)
+    {
+        MapCanvas* c = map->canvas;
+        const int i = c->indexOf(number);
+        QVERIFY(i >= 0);
+        const QPoint at = c->toWidget(c->map().boxes[i].center()).toPoint();
+        QTest::mouseDClick(c, Qt::LeftButton, {}, at);
+    }
+
+private slots:
+    void init() { session.init(); }
+    void cleanup() { session.cleanup(); }
+
+    void viewMapOpensTheMap()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        QAction* map = w.action("mnuMap");
+        QVERIFY(map);
+        QCOMPARE(map->text(), QStringLiteral("Map"));
+        QCOMPARE(map->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(map->isEnabled());
+        // The View menu stands after Edit.
+        const QList<QAction*> menus = w.menuBar()->actions();
+        QCOMPARE(menus.at(2)->text(), QStringLiteral("&View"));
+        QCOMPARE(menus.at(1)->text(), QStringLiteral("&Edit"));
+
+        map->trigger();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        QVERIFY(m->isVisible());
+        const MapLayout::Adventure& a = m->canvas->adventure();
+        QCOMPARE(a.locations.size(), 4);
+        QCOMPARE(a.locations[a.startIndex].number, 0);
+        // 0-1 both ways, 1-2 one way; 3's exit leads nowhere.
+        QCOMPARE(m->canvas->map().lines.size(), 2);
+        QCOMPARE(m->canvas->map().stubs.size(), 1);
+        QVERIFY(m->canvas->map().stubs[0].missing);
+        QVERIFY(prompts.shown().isEmpty());
+
+        // Asked again, the same window comes forward.
+        map->trigger();
+        QCOMPARE(mapOf(w), m);
+        QCOMPARE(w.findChildren<frmVisualMap*>().size(), 1);
+    }
+
+    void noAdventureNoMap()
+    {
+        Prompts::ScriptedPrompts prompts;
+        frmMain2 w;
+        QVERIFY(!w.action("mnuMap")->isEnabled());
+        w.mnuMap_Click();
+        QVERIFY(!w.mapWindow());
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    void zoomAndFit()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        const double fitted = m->canvas->zoom();
+        m->mnuZoomIn->trigger();
+        QVERIFY(m->canvas->zoom() > fitted);
+        m->mnuZoomOut->trigger();
+        m->mnuZoomOut->trigger();
+        QVERIFY(m->canvas->zoom() < fitted);
+        m->mnuFit->trigger();
+        QCOMPARE(m->canvas->zoom(), fitted);
+        QVERIFY(m->mnuZoomIn->shortcuts().contains(QKeySequence(QKeySequence::ZoomIn)));
+        QVERIFY(m->mnuZoomOut->shortcuts().contains(QKeySequence(QKeySequence::ZoomOut)));
+        // Dragging pans.
+        const QPointF before = m->canvas->pan();
+        QTest::mousePress(m->canvas, Qt::LeftButton, {}, QPoint(50, 50));
+        QMouseEvent move(QEvent::MouseMove, QPointF(80, 70), m->canvas->mapToGlobal(QPointF(80, 70)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m->canvas, &move);
+        QTest::mouseRelease(m->canvas, Qt::LeftButton, {}, QPoint(80, 70));
+        QCOMPARE(m->canvas->pan() - before, QPointF(30, 20));
+    }
+
+    void doubleClickOpensTheEditorAndOkRedraws()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        doubleClickBox(m, 2);
+        auto* e = qobject_cast<frmLocations*>(w.colOpenForms.value(QStringLiteral("Cat1-")).data());
+        QVERIFY(e);
+        QVERIFY(e->isVisible());
+        QVERIFY(e->windowTitle().endsWith(QStringLiteral("2")));
+
+        // Location 2 gets its way back to 1.
+        IdeTest::typeInto(e->cmbMove[0], QStringLiteral("s"));
+        IdeTest::typeInto(e->txtField[2], QStringLiteral("1"));
+        e->cmdOK->click();
+        QVERIFY(prompts.shown().isEmpty());
+        QVERIFY(w.colOpenForms.isEmpty());
+
+        const MapLayout::Map& map = m->canvas->map();
+        QCOMPARE(map.lines.size(), 2);
+        for (const MapLayout::Line& l : map.lines)
+            QVERIFY(!l.oneWay);
+    }
+
+    void catalogueVisualMapOpensTheMap()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.buttonBar()->button(9)->click();
+        QVERIFY(prompts.shown().isEmpty());
+        QVERIFY(mapOf(w));
+        QVERIFY(mapOf(w)->isVisible());
+        QCOMPARE(w.findChildren<frmVisualMap*>().size(), 1);
+    }
+
+    void exportWritesEveryLocation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("svg") << "map.svg";
+        QTest::newRow("png") << "map.png";
+        QTest::newRow("no suffix: png") << "map";
+    }
+
+    void exportWritesEveryLocation()
+    {
+        QFETCH(QString, name);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        QCOMPARE(m->mnuExportMap->text(), QStringLiteral("Export Map\u2026"));
+        const QString path = session.fresh(QStringLiteral("%1-") + name);
+        prompts.queueText(path);
+        m->mnuExportMap->trigger();
+        QCOMPARE(prompts.shown().size(), 1); // the file dialog only
+        QCOMPARE(prompts.shown().first().kind, Prompts::Shown::File);
+        if (name.endsWith(QStringLiteral(".svg"))) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString svg = QString::fromUtf8(f.readAll());
+            QVERIFY(svg.startsWith(QStringLiteral("<?xml")) || svg.contains(QStringLiteral("<svg")));
+            for (const MapLayout::Location& l : m->canvas->adventure().locations)
+                QVERIFY2(svg.contains(QStringLiteral(">%1</text>").arg(l.number)), qPrintable(QString::number(l.number)));
+            QVERIFY(svg.contains(QStringLiteral("d 77")));
+        } else {
+            const QString written = name.endsWith(QStringLiteral(".png")) ? path : path + QStringLiteral(".png");
+            const QImage img(written);
+            QVERIFY(!img.isNull());
+            QVERIFY(img.width() > 100 && img.height() > 50);
+        }
+    }
+
+    void exportThatCannotWriteSaysSo()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        prompts.queueAnswer(Prompts::Abort);
+        QVERIFY(!m->exportMap(session.fresh(QStringLiteral("missing%1/dir/map.svg"))));
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY(prompts.shown().first().text.contains(QStringLiteral("Path/File access error")));
+    }
+
+    // A hostile file: 10,000 rows, numbers far outside 0 to 255, twelve exits on every row,
+    // some to themselves, some to numbers that no row holds.
+    void hostileFileDraws()
+    {
+        QString exits, values;
+        for (int k = 1; k <= 12; ++k)
+            exits += QStringLiteral(", loc_exit%1").arg(k);
+        const char* const dirs[12] = {"n", "s", "e", "w", "ne", "nw", "se", "sw", "u", "d", "out", "zz"};
+        for (int k = 0; k < 12; ++k)
+            values += QStringLiteral(", '%1 ' || ((x * %2 + %3) %% 400 - 50)").arg(QLatin1String(dirs[k])).arg(k + 3).arg(k * 17);
+        values.replace(QStringLiteral("%%"), QStringLiteral("%"));
+        const QString sql = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 9999) "
+                                           "INSERT INTO Locations (loc_id, loc_desc%1) SELECT CASE WHEN x < 256 THEN x "
+                                           "ELSE 100000 + x * 7919 END, 'Room ' || x%2 FROM c")
+                                .arg(exits, values);
+        IdeTest::OpenWindow fx(IdeTest::seededAdventure(session.fresh(QStringLiteral("h%1.sk")),
+                                                        {sql, "UPDATE Locations SET loc_exit3 = 'e ' || loc_id WHERE loc_id BETWEEN 0 AND 255 AND loc_id % 5 = 0",
+                                                         "UPDATE Sys SET sys_startlocation = -4"}));
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        QCOMPARE(m->canvas->adventure().locations.size(), 10000);
+        QCOMPARE(m->canvas->adventure().startIndex, -1);
+        QCOMPARE(m->canvas->map().boxes.size(), 10000);
+        QVERIFY(!m->canvas->grab().isNull());
+        m->canvas->zoomIn();
+        QVERIFY(!m->canvas->grab().isNull());
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    void aClosedMapOpensAfresh()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        QPointer<frmVisualMap> first = mapOf(w);
+        QVERIFY(first);
+        first->close();
+        // Asked again before the closed window has gone: a new one, which stays.
+        w.mnuMap_Click();
+        QPointer<frmVisualMap> second = mapOf(w);
+        QVERIFY(second && second != first);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(second->canvas->adventure().locations.size(), 4);
+    }
+
+    void anotherAdventureClosesTheMap()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        QPointer<QWidget> m = mapOf(w);
+        QVERIFY(m);
+        IdeTest::openThroughRecent(w, adventure());
+        QVERIFY(!m || !m->isVisible());
+    }
+};
+
+QTEST_MAIN(TestVisualMap)
+#include "tst_visualmap.moc"
