@@ -33,6 +33,7 @@ class RecordsetModel;
 struct RecordKind;
 class frmAbout;
 class frmRun;
+class frmWalkthroughs;
 
 class frmMain2 : public QMainWindow, public EditorHost, public DecompileHost {
     Q_OBJECT
@@ -117,6 +118,9 @@ public:
     void imgLogo_Click() { mnuAbout_Click(); }
     void mnuRunAdventure_Click();
     void mnuVerify_Click();
+    // Opens the walkthroughs window on the open adventure (one window, kept with its results).
+    void mnuWalkthroughs_Click();
+    frmWalkthroughs* walkthroughsWindow() const;
     void mnuDecompile_Click();
     // Verify and Run follow whether an adventure is open.
     void enableAdventureCommands() override;
@@ -197,6 +201,7 @@ private:
     QAction* mnuDecompile;
     QAction* mnuImport;
     QAction* mnuVerify;
+    QAction* mnuWalkthroughs;
     QAction* mnuRunAdventure;
     QAction* mnuExit;
     QMenu* mnuEdit;
@@ -241,6 +246,7 @@ private:
     QList<QPointer<frmRun>> m_retiredRuns;
     QPointer<frmAbout> m_about;
     QPointer<QWidget> m_verifier;
+    QPointer<frmWalkthroughs> m_walkthroughs;
     // The one listing-tool dialog while it is open.
     QPointer<QWidget> m_decompile;
     int m_sortColumn = -1;

@@ -4,6 +4,7 @@
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "Engine/Ui/frmRun.h"
+#include "IDE/Tools/frmWalkthroughs.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
@@ -32,6 +33,9 @@ bool frmMain2::releaseAdventureWindows()
         return false;
     if (m_verifier)
         m_verifier->close();
+    // A run of the walkthroughs plays the old file; the window opens afresh on the new one.
+    if (m_walkthroughs)
+        m_walkthroughs->close();
     if (m_run && m_run->isVisible())
         m_run->close();
     return true;
