@@ -29,6 +29,7 @@ constexpr int IdRole = Qt::UserRole;
 constexpr int TurnRole = Qt::UserRole;
 // How long one tick of a run may play before the window handles its messages again.
 constexpr qint64 TickMs = 15;
+const QColor MarkColour(255, 214, 214);
 
 QString oneLine(QString text)
 {
@@ -55,12 +56,16 @@ void showSide(QPlainTextEdit* edit, const QStringList& lines, const QList<bool>&
     for (qsizetype i = 0; i < lines.size() && block.isValid(); ++i, block = block.next()) {
         if (!changed.value(i))
             continue;
-        QTextEdit::ExtraSelection mark;
-        mark.cursor = QTextCursor(block);
-        mark.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        mark.format.setBackground(QColor(255, 214, 214));
-        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-        marks << mark;
+        // The line's whole width, empty or not, and its text where a long line wraps.
+        QTextEdit::ExtraSelection line;
+        line.cursor = QTextCursor(block);
+        line.format.setBackground(MarkColour);
+        line.format.setProperty(QTextFormat::FullWidthSelection, true);
+        QTextEdit::ExtraSelection text;
+        text.cursor = QTextCursor(block);
+        text.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        text.format.setBackground(MarkColour);
+        marks << line << text;
     }
     edit->setExtraSelections(marks);
 }
@@ -83,6 +88,7 @@ frmWalkthroughs::frmWalkthroughs(QWidget* parent) : QWidget(parent, Qt::Window)
     lstWalkthroughs->setColumnWidth(NameColumn, 260);
     lstWalkthroughs->setColumnWidth(TurnsColumn, 60);
     lstWalkthroughs->setColumnWidth(RecordedColumn, 140);
+    lstWalkthroughs->headerItem()->setTextAlignment(TurnsColumn, Qt::AlignRight | Qt::AlignVCenter);
 
     const auto button = [this](const QString& caption, const char* name) {
         auto* b = new QPushButton(caption, this);
@@ -151,6 +157,7 @@ frmWalkthroughs::frmWalkthroughs(QWidget* parent) : QWidget(parent, Qt::Window)
     txtToday = textBox("txtToday");
     txtProblems = textBox("txtProblems");
     txtProblems->setMaximumHeight(70);
+    txtProblems->setPlaceholderText(QStringLiteral("Boxes that did not go as recorded are named here."));
 
     auto* bottom = new QWidget(this);
     auto* grid = new QGridLayout(bottom);
@@ -484,7 +491,12 @@ bool frmWalkthroughs::showTurn(int turn)
         if (t.turn != turn)
             continue;
         m_shownTurn = turn;
-        lblTurn->setText(turnCaption(t) + (t.passed() ? QStringLiteral(": the same as approved") : QString()));
+        QString state;
+        if (t.passed())
+            state = QStringLiteral(": the same as approved");
+        else if (t.approved == t.actual)
+            state = QStringLiteral(": the same text, but a box did not go as recorded");
+        lblTurn->setText(turnCaption(t) + state);
         const Walkthrough::LineDiff diff = Walkthrough::diffLines(t.approved, t.actual);
         showSide(txtApproved, diff.approved, diff.approvedChanged);
         showSide(txtToday, diff.actual, diff.actualChanged);
@@ -504,8 +516,11 @@ bool frmWalkthroughs::showTurn(int turn)
 QList<int> frmWalkthroughs::markedLines(const QPlainTextEdit* side) const
 {
     QList<int> lines;
-    for (const QTextEdit::ExtraSelection& mark : side->extraSelections())
-        lines << mark.cursor.block().blockNumber();
+    for (const QTextEdit::ExtraSelection& mark : side->extraSelections()) {
+        const int line = mark.cursor.block().blockNumber();
+        if (lines.isEmpty() || lines.last() != line)
+            lines << line;
+    }
     return lines;
 }
 
@@ -516,16 +531,19 @@ void frmWalkthroughs::updateCommands()
     const qint64 id = selectedId();
     const auto it = m_results.constFind(id);
     const bool failed = !busy && it != m_results.constEnd() && it->state == Outcome::Failed;
-    bool turnDiffers = false;
-    if (failed && m_shownTurn >= 0) {
-        for (const Walkthrough::TurnOutcome& t : it->run.turns)
+    bool turnDiffers = false, anyDiffers = false;
+    if (failed) {
+        for (const Walkthrough::TurnOutcome& t : it->run.turns) {
+            anyDiffers = anyDiffers || t.approved != t.actual;
             if (t.turn == m_shownTurn)
                 turnDiffers = t.approved != t.actual;
+        }
     }
     cmdRunAll->setEnabled(!busy && any && m_cn);
     cmdStop->setEnabled(busy);
     cmdApprove->setEnabled(turnDiffers);
-    cmdApproveAll->setEnabled(failed);
+    // Approving takes texts; a box that went otherwise needs a new recording.
+    cmdApproveAll->setEnabled(anyDiffers);
     cmdRename->setEnabled(!busy && id != 0);
     cmdDelete->setEnabled(!busy && id != 0);
 }
@@ -556,7 +574,7 @@ void frmWalkthroughs::cmdApproveAll_Click()
 {
     Outcome* o = selectedOutcome();
     const qint64 id = selectedId();
-    if (running() || !o || o->state != Outcome::Failed)
+    if (running() || !o || o->state != Outcome::Failed || !cmdApproveAll->isEnabled())
         return;
     const QString name = lstWalkthroughs->currentItem()->text(NameColumn);
     if (Prompts::msgBox(QStringLiteral("Accept today's text for every turn of the walkthrough \"%1\"?").arg(name),
