@@ -26,6 +26,8 @@ auto WalkthroughRecorder::forward(F&& ask)
 
 void WalkthroughRecorder::beginTurn(const QString& command)
 {
+    if (m_closed)
+        return;
     Walkthrough::Turn turn;
     turn.command = m_turns.isEmpty() ? QString() : command;
     m_turns << turn;

@@ -23,6 +23,9 @@ public:
     void beginTurn(const QString& command);
     void endTurn();
     bool inTurn() const { return m_inTurn; }
+    // No more turns are kept (the play started again, which a replay cannot follow).
+    void close() { m_closed = true; }
+    bool closed() const { return m_closed; }
 
     // The story as the engine changes it (its own text, with CR LF breaks).
     void storyAppended(const QString& added);
@@ -54,4 +57,5 @@ private:
     QList<Walkthrough::Turn> m_turns;
     bool m_inTurn = false;
     bool m_chooserOpen = false;
+    bool m_closed = false;
 };

@@ -8,6 +8,7 @@
 #include "Walkthrough/WalkthroughStore.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -238,7 +239,18 @@ bool frmRun::eventFilter(QObject* watched, QEvent* event)
     // A line typed while recording is a turn, unless the engine would not take it.
     if (m_recorder && watched == txtInput && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !engine().turnRunning() && !engine().sessionEnded()) {
+        if (key == Qt::Key_Y && engine().bGameOver && !m_recorder->closed()) {
+            // "Another go" starts the adventure again, which a replay does not: the walkthrough
+            // ends with the game.
+            m_recorder->close();
+            const bool used = StoryWindow::eventFilter(watched, event);
+            Prompts::msgBox(QStringLiteral("The adventure started again, so the walkthrough ends where the game ended. "
+                                           "Use Stop Recording to store it."),
+                            Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("Record Walkthrough"));
+            return used;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !engine().turnRunning() && !engine().sessionEnded()
+            && !m_recorder->closed()) {
             m_recorder->beginTurn(txtInput->text());
             const bool used = StoryWindow::eventFilter(watched, event);
             if (m_recorder)
@@ -247,6 +259,30 @@ bool frmRun::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return StoryWindow::eventFilter(watched, event);
+}
+
+void frmRun::closeEvent(QCloseEvent* event)
+{
+    if (m_recorder && !engine().turnRunning()) {
+        const Prompts::Answer a = Prompts::msgBox(QStringLiteral("A walkthrough is being recorded. Store it before the window closes?"),
+                                                  Prompts::Buttons::YesNoCancel, Prompts::Icon::Question,
+                                                  QStringLiteral("Record Walkthrough"));
+        if (a == Prompts::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (a == Prompts::Yes) {
+            mnuStopRecording_Click();
+            // A cancelled name keeps the recording, and the window with it.
+            if (m_recorder) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    StoryWindow::closeEvent(event);
+    if (event->isAccepted())
+        endRecording();
 }
 
 void frmRun::storyAppended(const QString& added)

@@ -65,6 +65,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing while recording asks whether to store the walkthrough first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The menu items that make sense now.

@@ -169,6 +169,65 @@ private slots:
         QVERIFY(Walkthrough::check(path, *walk).passed());
     }
 
+    // Closing the window while recording asks: Yes stores (after the name), No closes
+    // without storing, Cancel keeps the window and the recording.
+    void closingWhileRecordingAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("stores");
+        QTest::newRow("yes") << int(Prompts::Yes) << true << true;
+        QTest::newRow("no") << int(Prompts::No) << true << false;
+        QTest::newRow("cancel") << int(Prompts::Cancel) << false << false;
+    }
+
+    void closingWhileRecordingAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, stores);
+        EngineFixture fx;
+        const QString path = fx.adventure(TestSupport::cloakGame());
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        w.mnuRecordWalkthrough_Click();
+        typeLine(w, QStringLiteral("get cloak"));
+        fx.prompts.queueAnswer(Prompts::Answer(answer));
+        fx.prompts.queueText(QStringLiteral("closing"));
+        w.close();
+        QCOMPARE(fx.prompts.shown().first().title, QStringLiteral("Record Walkthrough"));
+        QCOMPARE(!w.isVisible(), closes);
+        QCOMPARE(w.recording(), !closes);
+        QCOMPARE(bool(stored(path, QStringLiteral("closing"))), stores);
+    }
+
+    // "Another go" after the game ended starts the play again: the walkthrough ends with the
+    // game, and lines typed after it are not kept.
+    void anotherGoEndsTheWalkthrough()
+    {
+        EngineFixture fx;
+        const QString path = fx.adventure(TestSupport::cloakGame());
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        w.mnuRecordWalkthrough_Click();
+        typeLine(w, QStringLiteral("get cloak"));
+        typeLine(w, QStringLiteral("finish"));
+        QVERIFY(w.engine().bGameOver);
+        QTest::keyClick(w.txtInput, Qt::Key_Y);
+        QVERIFY(!w.engine().bGameOver);
+        QCOMPARE(fx.prompts.shown().last().title, QStringLiteral("Record Walkthrough"));
+        typeLine(w, QStringLiteral("i"));
+        fx.prompts.queueText(QStringLiteral("to the end"));
+        w.mnuStopRecording_Click();
+        const auto walk = stored(path, QStringLiteral("to the end"));
+        QVERIFY(walk);
+        QCOMPARE(walk->turns.size(), 3);
+        QCOMPARE(walk->turns[2].command, QStringLiteral("finish"));
+        QVERIFY(Walkthrough::check(path, *walk).passed());
+    }
+
     // The solution window stores its commands, split as "Debug Next Instruction" takes them,
     // played with seed 1.
     void solutionSavedAsWalkthrough()
