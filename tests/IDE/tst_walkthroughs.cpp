@@ -230,6 +230,35 @@ private slots:
         QCOMPARE(idOf(fx.w, QStringLiteral("quiet")), 0);
     }
 
+    // A name with quotes, line breaks and 10,000 characters is listed on one short line,
+    // run, and named in the question before it is deleted.
+    void hostileNameListedRunAndDeleted()
+    {
+        const QString path = session.seeded(TestSupport::cloakGame());
+        const QString name = QStringLiteral("it's \"odd\"\r\nline two ") + QString(10000, u'x');
+        {
+            QString error;
+            const Walkthrough::Walkthrough w =
+                Walkthrough::record(path, name, 1, {QStringLiteral("get cloak")}, nullptr, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            Walkthrough::Store::add(*AdventureFile::open(path), w);
+        }
+        IdeTest::OpenWindow fx(path);
+        frmWalkthroughs* ww = openWindow(fx.w);
+        QCOMPARE(ww->lstWalkthroughs->topLevelItemCount(), 1);
+        const QString shown = ww->lstWalkthroughs->topLevelItem(0)->text(0);
+        QVERIFY(shown.startsWith(QStringLiteral("it's \"odd\" line two xxx")));
+        QVERIFY(!shown.contains(u'\n') && !shown.contains(u'\r'));
+        QVERIFY(shown.size() < 100);
+        QVERIFY(runAll(*ww));
+        QCOMPARE(ww->resultText(idOf(fx.w, name)), QStringLiteral("passed"));
+        fx.prompts.queueAnswer(Prompts::Yes);
+        QTest::mouseClick(ww->cmdDelete, Qt::LeftButton);
+        QVERIFY(fx.prompts.shown().last().text.startsWith(QStringLiteral("Delete the walkthrough \"it's")));
+        QCOMPARE(ww->lstWalkthroughs->topLevelItemCount(), 0);
+        QVERIFY(!ww->cmdRunAll->isEnabled());
+    }
+
     // The story window opens the window, and a walkthrough recorded there appears in it.
     void storyWindowOpensAndUpdatesIt()
     {
