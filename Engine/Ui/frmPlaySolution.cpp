@@ -152,7 +152,10 @@ void frmPlaySolution::cmdSaveWalkthrough_Click()
     }
     QStringList warnings;
     QString error;
+    m_story->setBusy(true);
     const Walkthrough::Walkthrough w = Walkthrough::record(file, name, 1, script, &warnings, &error);
+    if (m_story)
+        m_story->setBusy(false);
     if (!error.isEmpty()) {
         say(QStringLiteral("The solution could not be played, so no walkthrough was stored.\n%1").arg(error),
             Prompts::Icon::Critical);

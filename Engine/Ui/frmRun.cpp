@@ -60,6 +60,7 @@ frmRun::frmRun(QWidget* parent) : StoryWindow(EngineSettings::ide(), parent)
     connect(mnuWalkthroughs, &QAction::triggered, this, &frmRun::walkthroughsRequested);
     connect(mnu_adv, &QMenu::aboutToShow, this, &frmRun::enableRecordingCommands);
 
+    m_caption = windowTitle();
     engine().Form_Load();
     enableRecordingCommands();
 }
@@ -140,6 +141,18 @@ void frmRun::endRecording()
         return;
     m_recorder.reset();
     freeRandomSeed();
+    showCaption();
+}
+
+void frmRun::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    showCaption();
+}
+
+void frmRun::showCaption()
+{
+    setWindowTitle(recording() ? m_caption + QStringLiteral("  [Recording]") : m_caption);
 }
 
 void frmRun::mnuRecordWalkthrough_Click()
@@ -150,6 +163,7 @@ void frmRun::mnuRecordWalkthrough_Click()
     // The adventure starts again as the replay's fresh engine starts it: the opening is turn 0.
     m_recorder = std::make_unique<WalkthroughRecorder>(RecordingSeed);
     fixRandomSeed(RecordingSeed);
+    showCaption();
     if (e.bDebugWindow)
         closeFlagsWindow();
     e.ClearScreen();
@@ -201,7 +215,9 @@ void frmRun::mnuStopRecording_Click()
 
     // The approved texts are the replay's, so the walkthrough passes as stored.
     Walkthrough::Replay replay(file, shown, Walkthrough::Replay::Mode::Record);
+    setBusy(true);
     const Walkthrough::RunResult& result = replay.runToEnd();
+    setBusy(false);
     if (!result.error.isEmpty()) {
         Prompts::msgBox(QStringLiteral("The walkthrough could not be played again, so it was not stored.\n%1").arg(result.error),
                         Prompts::Buttons::OkOnly, Prompts::Icon::Critical, QStringLiteral("Stop Recording"));

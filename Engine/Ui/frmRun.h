@@ -56,6 +56,9 @@ public:
     void storyAppended(const QString& added) override;
     void storyTruncated(qsizetype removed, const QString& whole) override;
     void showSavedGameChooser() override;
+    // The caption the engine set; while recording the window's title says so after it.
+    QString caption() const override { return m_caption; }
+    void setCaption(const QString& caption) override;
 
 signals:
     // The author asked for the walkthroughs window; the IDE opens it.
@@ -72,7 +75,9 @@ private:
     // The menu items that make sense now.
     void enableRecordingCommands();
     void endRecording();
+    void showCaption();
 
     QPointer<frmDebug> m_flags;
     std::unique_ptr<WalkthroughRecorder> m_recorder;
+    QString m_caption;
 };

@@ -52,6 +52,7 @@ private slots:
         QVERIFY(!w.mnuRecordWalkthrough->isEnabled());
         QVERIFY(w.mnuStopRecording->isEnabled());
         QVERIFY(!w.mnuSaveGame->isEnabled());
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral("Your Adventure Name  [Recording]")));
         // The restart: the opening again, from an empty story.
         QVERIFY(w.engine().storyText().startsWith(QStringLiteral("Taleweave Runtime Engine.")));
         typeLine(w, QStringLiteral("get cloak"));
@@ -65,6 +66,7 @@ private slots:
         w.mnuStopRecording_Click();
         QVERIFY(!w.recording());
         QVERIFY(!w.randomSeedFixed());
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral("Your Adventure Name")));
         QCOMPARE(&Prompts::host(), static_cast<Prompts::Host*>(&fx.prompts));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), path);
