@@ -371,11 +371,8 @@ bool frmWalkthroughs::startNext()
         const qint64 id = m_queue[m_next++];
         std::optional<Walkthrough::Walkthrough> w;
         QString error;
-        try {
-            w = Walkthrough::Store::load(*m_cn, id, &error);
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
+        // A file that cannot be read asks in the error box; damaged steps are this walkthrough's result.
+        work(QStringLiteral("frmWalkthroughs.startNext"), [&] { w = Walkthrough::Store::load(*m_cn, id, &error); });
         if (!w) {
             Outcome& o = m_results[id];
             o.state = Outcome::Broken;

@@ -178,6 +178,25 @@ private slots:
         QCOMPARE(ww->resultText(loud), QStringLiteral("passed"));
     }
 
+    // A walkthrough whose stored steps are damaged could not be run, says why, and does not
+    // keep the others from running.
+    void damagedWalkthroughCouldNotBeRun()
+    {
+        const QString path = adventure();
+        AdventureFile::open(path)->Execute(QStringLiteral(
+            "UPDATE WalkthroughSteps SET stp_kind = 'answer', stp_text = NULL WHERE stp_no = 1 AND wlk_id = "
+            "(SELECT wlk_id FROM Walkthroughs WHERE wlk_name = 'loud')"));
+        IdeTest::OpenWindow fx(path);
+        frmWalkthroughs* ww = openWindow(fx.w);
+        QVERIFY(runAll(*ww));
+        const qint64 loud = idOf(fx.w, QStringLiteral("loud"));
+        QCOMPARE(ww->resultText(loud), QStringLiteral("could not be run"));
+        QCOMPARE(ww->resultText(idOf(fx.w, QStringLiteral("quiet"))), QStringLiteral("passed"));
+        QVERIFY(ww->selectWalkthrough(loud));
+        QVERIFY(ww->txtProblems->toPlainText().contains(QStringLiteral("is damaged")));
+        QVERIFY(!ww->cmdApproveAll->isEnabled());
+    }
+
     // "Stop" ends a run: what it had not finished has no result.
     void stopEndsARun()
     {
