@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "Support/CloakGame.h"
 #include "Common/Format/AdventureFile.h"
+#include "Engine/Ui/frmLoadGame.h"
 #include "Engine/Ui/frmPlaySolution.h"
 #include "Engine/Ui/frmRun.h"
 #include "Walkthrough/Replay.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -227,6 +229,48 @@ private slots:
         QVERIFY(walk);
         QCOMPARE(walk->turns.size(), 3);
         QCOMPARE(walk->turns[2].command, QStringLiteral("finish"));
+        QVERIFY(Walkthrough::check(path, *walk).passed());
+    }
+
+    // A saved game picked in the chooser is kept as "?choose NAME" with the turn that
+    // showed it, after the box of the save before it.
+    void chosenSavedGameKept()
+    {
+        EngineFixture fx;
+        const QString path = fx.adventure(TestSupport::cloakGame());
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        w.mnuRecordWalkthrough_Click();
+        typeLine(w, QStringLiteral("get cloak"));
+        fx.prompts.queueText(QStringLiteral("Cellar"));
+        typeLine(w, QStringLiteral("save"));
+        typeLine(w, QStringLiteral("drop cloak"));
+        // The chooser is not modal: the restore waits for window messages, and the player's
+        // pick arrives as one of them.
+        int looks = 0;
+        std::function<void()> pick = [&] {
+            frmLoadGame* chooser = w.findChild<frmLoadGame*>();
+            if (!chooser || !chooser->isVisible()) {
+                if (++looks < 10000)
+                    QMetaObject::invokeMethod(&w, pick, Qt::QueuedConnection);
+                return;
+            }
+            const QList<QListWidgetItem*> named = chooser->lstGames->findItems(QStringLiteral("Cellar"), Qt::MatchExactly);
+            QCOMPARE(named.size(), 1);
+            chooser->lstGames->setCurrentItem(named.first());
+            chooser->cmd[0]->click();
+        };
+        QMetaObject::invokeMethod(&w, pick, Qt::QueuedConnection);
+        typeLine(w, QStringLiteral("load"));
+        QVERIFY(w.engine().storyText().contains(QStringLiteral("Game Cellar loaded")));
+        fx.prompts.queueText(QStringLiteral("restored"));
+        w.mnuStopRecording_Click();
+        const auto walk = stored(path, QStringLiteral("restored"));
+        QVERIFY(walk);
+        QCOMPARE(walk->turns.size(), 5);
+        QCOMPARE(walk->turns[2].answers, QStringList{QStringLiteral("?text Cellar")});
+        QCOMPARE(walk->turns[4].answers, QStringList{QStringLiteral("?choose Cellar")});
         QVERIFY(Walkthrough::check(path, *walk).passed());
     }
 
