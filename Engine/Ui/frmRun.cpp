@@ -210,16 +210,16 @@ void frmRun::mnuStopRecording_Click()
     shown.name = name;
     shown.seed = m_recorder->seed();
     shown.turns = m_recorder->turns();
-    endRecording();
-    enableRecordingCommands();
 
-    // The approved texts are the replay's, so the walkthrough passes as stored.
+    // The approved texts are the replay's, so the walkthrough passes as stored. Until it is
+    // stored the recording goes on, so a failure loses nothing: Stop Recording can be tried again.
     Walkthrough::Replay replay(file, shown, Walkthrough::Replay::Mode::Record);
     setBusy(true);
     const Walkthrough::RunResult& result = replay.runToEnd();
     setBusy(false);
     if (!result.error.isEmpty()) {
-        Prompts::msgBox(QStringLiteral("The walkthrough could not be played again, so it was not stored.\n%1").arg(result.error),
+        Prompts::msgBox(QStringLiteral("The walkthrough could not be played again, so it was not stored; "
+                                       "the recording goes on.\n%1").arg(result.error),
                         Prompts::Buttons::OkOnly, Prompts::Icon::Critical, QStringLiteral("Stop Recording"));
         return;
     }
@@ -240,6 +240,8 @@ void frmRun::mnuStopRecording_Click()
     if (StepRunner(QStringLiteral("mnuStopRecording_Click")).attempt([&] { Walkthrough::Store::add(*cn, w); })
         != StepRunner::Outcome::Done)
         return;
+    endRecording();
+    enableRecordingCommands();
     emit walkthroughsChanged(file);
     if (differs >= 0)
         notes.prepend(QStringLiteral("The replay printed other text than this window showed, first at turn %1 "

@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 #include "Support/CloakGame.h"
+#include "Support/StatementFaults.h"
 #include "Common/Format/AdventureFile.h"
 #include "Engine/Ui/frmLoadGame.h"
 #include "Engine/Ui/frmPlaySolution.h"
@@ -134,6 +135,37 @@ private slots:
         QVERIFY(walk);
         QCOMPARE(walk->turns.size(), 3);
         QCOMPARE(walk->turns[2].command, QStringLiteral("i"));
+    }
+
+    // A walkthrough that could not be stored (Abort in the error box) is not lost: the
+    // recording goes on, and the next Stop Recording stores it.
+    void failedStoreKeepsTheRecording()
+    {
+        EngineFixture fx;
+        const QString path = fx.adventure(TestSupport::cloakGame());
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        w.mnuRecordWalkthrough_Click();
+        typeLine(w, QStringLiteral("get cloak"));
+        {
+            TestSupport::StatementFault fault(QStringLiteral("INSERT INTO Walkthroughs"));
+            fx.prompts.queueText(QStringLiteral("kept"));
+            fx.prompts.queueAnswer(Prompts::Abort);
+            w.mnuStopRecording_Click();
+            QCOMPARE(fault.failed(), 1);
+        }
+        QVERIFY(fx.prompts.shown().last().text.startsWith(QStringLiteral("Error: [")));
+        QVERIFY(w.recording());
+        QVERIFY(w.mnuStopRecording->isEnabled());
+        QVERIFY(!stored(path, QStringLiteral("kept")));
+        typeLine(w, QStringLiteral("i"));
+        fx.prompts.queueText(QStringLiteral("kept"));
+        w.mnuStopRecording_Click();
+        QVERIFY(!w.recording());
+        const auto walk = stored(path, QStringLiteral("kept"));
+        QVERIFY(walk);
+        QCOMPARE(walk->turns.size(), 3);
     }
 
     // While a seed is fixed the window draws what a headless host with that seed draws, and
