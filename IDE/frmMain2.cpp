@@ -14,6 +14,7 @@
 #include "IDE/Tools/frmImport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "IDE/Tools/frmVisualMap.h"
+#include "IDE/Tools/frmWalkthroughs.h"
 #include "IDE/frmAbout.h"
 #include "IDE/frmPassword.h"
 #include "Platform/ProgramEnd.h"
@@ -157,6 +158,8 @@ void frmMain2::buildMenus()
     mnuImport = item(mnuFile, "mnuImport", "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
     mnuVerify = item(mnuFile, "mnuVerify", "&Verify Adventure", QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuVerify->setEnabled(false);
+    mnuWalkthroughs = item(mnuFile, "mnuWalkthroughs", "Walkthroughs…");
+    mnuWalkthroughs->setEnabled(false);
     mnuRunAdventure = item(mnuFile, "mnuRunAdventure", "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuRunAdventure->setEnabled(false);
     mnuFile->addSeparator();
@@ -191,6 +194,7 @@ void frmMain2::buildMenus()
     connect(mruItem(3), &QAction::triggered, this, &frmMain2::mnuMRU3_Click);
     connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
     connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
+    connect(mnuWalkthroughs, &QAction::triggered, this, &frmMain2::mnuWalkthroughs_Click);
     connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
     connect(mnuMap, &QAction::triggered, this, &frmMain2::mnuMap_Click);
     connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
@@ -768,8 +772,14 @@ void frmMain2::mnuRunAdventure_Click()
                 delete m_run;
             m_run = nullptr;
         }
-        if (!m_run)
+        if (!m_run) {
             m_run = new frmRun;
+            connect(m_run, &frmRun::walkthroughsRequested, this, &frmMain2::mnuWalkthroughs_Click);
+            connect(m_run, &frmRun::walkthroughsChanged, this, [this](const QString& file) {
+                if (m_walkthroughs && m_walkthroughs->adventureFile() == file)
+                    m_walkthroughs->refresh();
+            });
+        }
         // In front and active before the load: the load's boxes belong to it, and what the
         // user types next goes to its input line.
         m_run->bringForward();
@@ -794,6 +804,28 @@ void frmMain2::mnuVerify_Click()
         m_verifier->show();
         verifier->VerifyAdventure(m_adventure.connection(), m_adventure.sAdventureFile);
     });
+}
+
+void frmMain2::mnuWalkthroughs_Click()
+{
+    if (!adventureOpen() || !m_adventure.isOpen())
+        return;
+    StepRunner(QStringLiteral("mnuWalkthroughs_Click")).run([&] {
+        if (!m_walkthroughs)
+            m_walkthroughs = new frmWalkthroughs(this);
+        m_walkthroughs->setAdventure(m_adventure.connection(), m_adventure.sAdventureFile);
+        if (m_walkthroughs->isMinimized())
+            m_walkthroughs->showNormal();
+        else
+            m_walkthroughs->show();
+        m_walkthroughs->raise();
+        m_walkthroughs->activateWindow();
+    });
+}
+
+frmWalkthroughs* frmMain2::walkthroughsWindow() const
+{
+    return m_walkthroughs;
 }
 
 void frmMain2::mnuDecompile_Click()
@@ -851,6 +883,7 @@ void frmMain2::enableAdventureCommands()
 {
     const bool open = adventureOpen();
     mnuVerify->setEnabled(open);
+    mnuWalkthroughs->setEnabled(open);
     mnuRunAdventure->setEnabled(open);
     mnuRestoreBackup->setEnabled(open);
     mnuMap->setEnabled(open);

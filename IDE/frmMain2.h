@@ -34,6 +34,7 @@ class RecordsetModel;
 struct RecordKind;
 class frmAbout;
 class frmRun;
+class frmWalkthroughs;
 
 class frmMain2 : public QMainWindow, public EditorHost, public DecompileHost, public MapHost {
     Q_OBJECT
@@ -126,6 +127,9 @@ public:
     void imgLogo_Click() { mnuAbout_Click(); }
     void mnuRunAdventure_Click();
     void mnuVerify_Click();
+    // Opens the walkthroughs window on the open adventure (one window, kept with its results).
+    void mnuWalkthroughs_Click();
+    frmWalkthroughs* walkthroughsWindow() const;
     void mnuDecompile_Click();
     // View > Map and the catalogue's Visual Map: the one map window, drawn afresh and in front.
     void mnuMap_Click();
@@ -216,6 +220,7 @@ private:
     QAction* mnuDecompile;
     QAction* mnuImport;
     QAction* mnuVerify;
+    QAction* mnuWalkthroughs;
     QAction* mnuRunAdventure;
     QAction* mnuExit;
     QMenu* mnuEdit;
@@ -262,6 +267,7 @@ private:
     QList<QPointer<frmRun>> m_retiredRuns;
     QPointer<frmAbout> m_about;
     QPointer<QWidget> m_verifier;
+    QPointer<frmWalkthroughs> m_walkthroughs;
     // The one listing-tool dialog while it is open.
     QPointer<QWidget> m_decompile;
     // The map window while it is open.

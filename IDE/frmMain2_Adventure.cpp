@@ -6,6 +6,7 @@
 #include "Common/Text.h"
 #include "Engine/Ui/frmRun.h"
 #include "IDE/Tools/frmBackups.h"
+#include "IDE/Tools/frmWalkthroughs.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
@@ -44,6 +45,9 @@ bool frmMain2::releaseAdventureWindows()
     // The map would show the old adventure.
     if (m_map)
         m_map->close();
+    // A run of the walkthroughs plays the old file; the window opens afresh on the new one.
+    if (m_walkthroughs)
+        m_walkthroughs->close();
     if (m_run && m_run->isVisible())
         m_run->close();
     return true;

@@ -232,7 +232,20 @@ void StoryWindow::waitForEvents()
 
 void StoryWindow::reseedRandom()
 {
-    m_rng.seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+    if (!m_seedFixed)
+        m_rng.seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+}
+
+void StoryWindow::fixRandomSeed(quint32 seed)
+{
+    m_seedFixed = true;
+    m_rng.seed(seed);
+}
+
+void StoryWindow::freeRandomSeed()
+{
+    m_seedFixed = false;
+    reseedRandom();
 }
 
 void StoryWindow::showSavedGameChooser()

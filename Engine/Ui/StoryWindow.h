@@ -48,6 +48,11 @@ public:
     void waitForEvents() override;
     double random() override { return m_rng.generateDouble(); }
     void reseedRandom() override;
+    // While a seed is fixed the generator gives what a headless host made with that seed
+    // gives, and the engine's reseeding from the clock is passed over; freeing it reseeds.
+    void fixRandomSeed(quint32 seed);
+    void freeRandomSeed();
+    bool randomSeedFixed() const { return m_seedFixed; }
     void showSavedGameChooser() override;
     void closeWindow() override { close(); }
     void endProgram() override;
@@ -77,4 +82,5 @@ private:
     QRandomGenerator m_rng;
     bool m_busy = false;
     bool m_closed = false;
+    bool m_seedFixed = false;
 };

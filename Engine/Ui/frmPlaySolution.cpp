@@ -3,9 +3,13 @@
 #include "Common/Globals.h"
 #include "Common/Text.h"
 #include "Engine/Ui/StoryWindow.h"
+#include "Common/StepRunner.h"
 #include "Platform/Prompts.h"
+#include "Walkthrough/Replay.h"
+#include "Walkthrough/WalkthroughStore.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,6 +43,8 @@ frmPlaySolution::frmPlaySolution(StoryWindow* story, QWidget* parent)
     cmdNext = new QPushButton(QStringLiteral("&Return To Adventure"), this);
     cmdNext->setObjectName(QStringLiteral("cmdNext"));
     cmdNext->setVisible(false);
+    cmdSaveWalkthrough = new QPushButton(QStringLiteral("Save as &Walkthrough…"), this);
+    cmdSaveWalkthrough->setObjectName(QStringLiteral("cmdSaveWalkthrough"));
     lblTip = new QLabel(this);
     lblTip->setObjectName(QStringLiteral("lblTip"));
     QFont tipFont(QStringLiteral("MS Serif"));
@@ -48,6 +54,7 @@ frmPlaySolution::frmPlaySolution(StoryWindow* story, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblTip, 1);
     buttons->addWidget(cmdNext);
+    buttons->addWidget(cmdSaveWalkthrough);
     buttons->addWidget(cmdClose);
     auto* column = new QVBoxLayout(this);
     column->addWidget(txtSolution, 1);
@@ -58,6 +65,7 @@ frmPlaySolution::frmPlaySolution(StoryWindow* story, QWidget* parent)
 
     connect(cmdClose, &QPushButton::clicked, this, &frmPlaySolution::cmdClose_Click);
     connect(cmdNext, &QPushButton::clicked, this, &frmPlaySolution::cmdNext_Click);
+    connect(cmdSaveWalkthrough, &QPushButton::clicked, this, &frmPlaySolution::cmdSaveWalkthrough_Click);
 }
 
 QString frmPlaySolution::solutionText() const
@@ -88,6 +96,78 @@ void frmPlaySolution::cmdNext_Click()
     }
     if (m_story)
         m_story->setInputText(command);
+}
+
+QStringList frmPlaySolution::commands() const
+{
+    // cmdNext_Click's reading, all at once: the text up to each comma, trimmed, its line
+    // breaks dropped; an empty solution has none.
+    QStringList out;
+    QString text = trimBlanks(solutionText());
+    while (!text.isEmpty()) {
+        const qsizetype comma = text.indexOf(u',');
+        if (comma < 0) {
+            out << ReplaceString(text, CRLF, QString(), false);
+            break;
+        }
+        out << ReplaceString(trimBlanks(QStringView(text).left(comma)), CRLF, QString(), false);
+        text = trimBlanks(QStringView(text).mid(comma + 1));
+    }
+    return out;
+}
+
+void frmPlaySolution::cmdSaveWalkthrough_Click()
+{
+    const QString title = QStringLiteral("Save as Walkthrough");
+    const auto say = [&](const QString& text, Prompts::Icon icon) {
+        Prompts::msgBox(text, Prompts::Buttons::OkOnly, icon, title);
+    };
+    const ConnectionPtr cn = m_story ? m_story->engine().connection() : ConnectionPtr();
+    const QString file = m_story ? m_story->engine().sAdventureFile : QString();
+    if (!cn || file.isEmpty()) {
+        say(QStringLiteral("No adventure is being played: there is nothing to save the walkthrough in."),
+            Prompts::Icon::Exclamation);
+        return;
+    }
+    const QStringList script = commands();
+    if (std::all_of(script.begin(), script.end(), [](const QString& c) { return c.trimmed().isEmpty(); })) {
+        say(QStringLiteral("The solution has no commands."), Prompts::Icon::Exclamation);
+        return;
+    }
+    QString name;
+    for (;;) {
+        const std::optional<QString> typed =
+            Prompts::host().input({QStringLiteral("Name of the walkthrough:"), title, name});
+        if (!typed)
+            return;
+        name = *typed;
+        QString problem;
+        if (StepRunner(QStringLiteral("cmdSaveWalkthrough_Click")).attempt([&] {
+                problem = Walkthrough::Store::nameProblem(*cn, name);
+            }) != StepRunner::Outcome::Done)
+            return;
+        if (problem.isEmpty())
+            break;
+        say(problem, Prompts::Icon::Exclamation);
+    }
+    QStringList warnings;
+    QString error;
+    m_story->setBusy(true);
+    const Walkthrough::Walkthrough w = Walkthrough::record(file, name, 1, script, &warnings, &error);
+    if (m_story)
+        m_story->setBusy(false);
+    if (!error.isEmpty()) {
+        say(QStringLiteral("The solution could not be played, so no walkthrough was stored.\n%1").arg(error),
+            Prompts::Icon::Critical);
+        return;
+    }
+    if (StepRunner(QStringLiteral("cmdSaveWalkthrough_Click")).attempt([&] { Walkthrough::Store::add(*cn, w); })
+        != StepRunner::Outcome::Done)
+        return;
+    emit walkthroughSaved(file);
+    if (!warnings.isEmpty())
+        say(QStringLiteral("The walkthrough \"%1\" was stored.\n\n%2").arg(name, warnings.join(u'\n')),
+            Prompts::Icon::Information);
 }
 
 void frmPlaySolution::cmdClose_Click()

@@ -20,6 +20,12 @@ public:
     // line.
     void cmdNext_Click();
 
+    // The commands of the solution, as "Debug Next Instruction" takes them out one by one.
+    QStringList commands() const;
+    // Asks a name and stores the commands, played from the story window's adventure with
+    // seed 1, as a walkthrough of it.
+    void cmdSaveWalkthrough_Click();
+
     // The solution text with CR LF line breaks, as pasted text holds them.
     QString solutionText() const;
     void setSolutionText(const QString& text);
@@ -27,7 +33,12 @@ public:
     QPlainTextEdit* txtSolution;
     QPushButton* cmdClose;
     QPushButton* cmdNext;
+    QPushButton* cmdSaveWalkthrough;
     QLabel* lblTip;
+
+signals:
+    // A walkthrough was stored in `file`.
+    void walkthroughSaved(const QString& file);
 
 private:
     void cmdClose_Click();

@@ -2,8 +2,14 @@
 
 #include "Engine/Ui/frmDebug.h"
 #include "Engine/Ui/frmPlaySolution.h"
+#include "Engine/Ui/WalkthroughRecorder.h"
+#include "Common/StepRunner.h"
+#include "Walkthrough/Replay.h"
+#include "Walkthrough/WalkthroughStore.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +35,10 @@ frmRun::frmRun(QWidget* parent) : StoryWindow(EngineSettings::ide(), parent)
     cmdDebugNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuShowFlags = mnu_adv->addAction(QStringLiteral("&Show Flags"));
     mnu_adv->addSeparator();
+    mnuRecordWalkthrough = mnu_adv->addAction(QStringLiteral("&Record Walkthrough"));
+    mnuStopRecording = mnu_adv->addAction(QStringLiteral("S&top Recording"));
+    mnuWalkthroughs = mnu_adv->addAction(QStringLiteral("Wal&kthroughs…"));
+    mnu_adv->addSeparator();
     mnuExit = mnu_adv->addAction(QStringLiteral("Exit"));
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
@@ -45,19 +55,33 @@ frmRun::frmRun(QWidget* parent) : StoryWindow(EngineSettings::ide(), parent)
     connect(cmdDebugNext, &QAction::triggered, this, &frmRun::cmdDebugNext_Click);
     connect(mnuShowFlags, &QAction::triggered, this, &frmRun::mnuShowFlags_Click);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuRecordWalkthrough, &QAction::triggered, this, &frmRun::mnuRecordWalkthrough_Click);
+    connect(mnuStopRecording, &QAction::triggered, this, &frmRun::mnuStopRecording_Click);
+    connect(mnuWalkthroughs, &QAction::triggered, this, &frmRun::walkthroughsRequested);
+    connect(mnu_adv, &QMenu::aboutToShow, this, &frmRun::enableRecordingCommands);
 
+    m_caption = windowTitle();
     engine().Form_Load();
+    enableRecordingCommands();
+}
+
+frmRun::~frmRun()
+{
+    // The recorder hands the prompts back before the window goes.
+    endRecording();
 }
 
 void frmRun::LoadScrivoGame(const QString& sFilename)
 {
     storyWork([&] { engine().LoadScrivoGame(sFilename); });
+    enableRecordingCommands();
 }
 
 void frmRun::mnuDebug_Click()
 {
     // An earlier solution window stays open; only the newest is replayed.
     frmSolution = new frmPlaySolution(this, this);
+    connect(frmSolution, &frmPlaySolution::walkthroughSaved, this, &frmRun::walkthroughsChanged);
     frmSolution->show();
 }
 
@@ -96,4 +120,206 @@ void frmRun::closeFlagsWindow()
 {
     if (m_flags)
         m_flags->close();
+}
+
+// ---------------------------------------------------------------- recording walkthroughs
+
+void frmRun::enableRecordingCommands()
+{
+    const bool idle = !engine().turnRunning();
+    const bool playing = !engine().sAdventureFile.isEmpty() && engine().connection();
+    mnuRecordWalkthrough->setEnabled(idle && playing && !recording());
+    mnuStopRecording->setEnabled(idle && recording());
+    // Work outside a turn cannot be played again: no other adventure, no menu save or restore.
+    for (QAction* a : {mnuLoadScrivo, mnuSaveGame, mnuLoad})
+        a->setEnabled(!recording());
+}
+
+void frmRun::endRecording()
+{
+    if (!m_recorder)
+        return;
+    m_recorder.reset();
+    freeRandomSeed();
+    showCaption();
+}
+
+void frmRun::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    showCaption();
+}
+
+void frmRun::showCaption()
+{
+    setWindowTitle(recording() ? m_caption + QStringLiteral("  [Recording]") : m_caption);
+}
+
+void frmRun::mnuRecordWalkthrough_Click()
+{
+    if (recording() || engine().turnRunning() || engine().sAdventureFile.isEmpty())
+        return;
+    StoryEngine& e = engine();
+    // The adventure starts again as the replay's fresh engine starts it: the opening is turn 0.
+    m_recorder = std::make_unique<WalkthroughRecorder>(RecordingSeed);
+    fixRandomSeed(RecordingSeed);
+    showCaption();
+    if (e.bDebugWindow)
+        closeFlagsWindow();
+    e.ClearScreen();
+    m_recorder->beginTurn(QString());
+    e.Form_Load();
+    const QString file = e.sAdventureFile;
+    storyWork([&] { e.LoadScrivoGame(file); });
+    if (m_recorder)
+        m_recorder->endTurn();
+    setInputText(QString());
+    enableRecordingCommands();
+}
+
+void frmRun::mnuStopRecording_Click()
+{
+    if (!recording() || engine().turnRunning())
+        return;
+    const ConnectionPtr cn = engine().connection();
+    const QString file = engine().sAdventureFile;
+    if (!cn || file.isEmpty()) {
+        endRecording();
+        enableRecordingCommands();
+        return;
+    }
+    // A cancelled name goes on recording: nothing recorded is lost.
+    QString name;
+    for (;;) {
+        const std::optional<QString> typed = Prompts::host().input(
+            {QStringLiteral("Name of the walkthrough:"), QStringLiteral("Stop Recording"), name});
+        if (!typed)
+            return;
+        name = *typed;
+        QString problem;
+        if (StepRunner(QStringLiteral("mnuStopRecording_Click")).attempt([&] {
+                problem = Walkthrough::Store::nameProblem(*cn, name);
+            }) != StepRunner::Outcome::Done)
+            return;
+        if (problem.isEmpty())
+            break;
+        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Stop Recording"));
+    }
+
+    Walkthrough::Walkthrough shown;
+    shown.name = name;
+    shown.seed = m_recorder->seed();
+    shown.turns = m_recorder->turns();
+
+    // The approved texts are the replay's, so the walkthrough passes as stored. Until it is
+    // stored the recording goes on, so a failure loses nothing: Stop Recording can be tried again.
+    Walkthrough::Replay replay(file, shown, Walkthrough::Replay::Mode::Record);
+    setBusy(true);
+    const Walkthrough::RunResult& result = replay.runToEnd();
+    setBusy(false);
+    if (!result.error.isEmpty()) {
+        Prompts::msgBox(QStringLiteral("The walkthrough could not be played again, so it was not stored; "
+                                       "the recording goes on.\n%1").arg(result.error),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Critical, QStringLiteral("Stop Recording"));
+        return;
+    }
+    Walkthrough::Walkthrough w = replay.played();
+    QStringList notes = replay.warnings();
+    int differs = -1;
+    for (const Walkthrough::TurnOutcome& t : result.turns) {
+        if (!t.problems.isEmpty()) {
+            notes << QStringLiteral("Turn %1 and after could not be played again: %2").arg(t.turn).arg(t.problems.join(u' '));
+            w.turns.resize(t.turn);
+            break;
+        }
+        if (differs < 0 && t.turn < shown.turns.size() && t.actual != shown.turns[t.turn].approved)
+            differs = t.turn;
+    }
+    w.name = name;
+    w.recorded = w.approved = QDateTime::currentDateTimeUtc();
+    if (StepRunner(QStringLiteral("mnuStopRecording_Click")).attempt([&] { Walkthrough::Store::add(*cn, w); })
+        != StepRunner::Outcome::Done)
+        return;
+    endRecording();
+    enableRecordingCommands();
+    emit walkthroughsChanged(file);
+    if (differs >= 0)
+        notes.prepend(QStringLiteral("The replay printed other text than this window showed, first at turn %1 "
+                                     "(a timed wait, perhaps); the replay's text is approved.")
+                          .arg(differs));
+    if (!notes.isEmpty())
+        Prompts::msgBox(QStringLiteral("The walkthrough \"%1\" was stored.\n\n%2").arg(name, notes.join(u'\n')),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("Stop Recording"));
+}
+
+bool frmRun::eventFilter(QObject* watched, QEvent* event)
+{
+    // A line typed while recording is a turn, unless the engine would not take it.
+    if (m_recorder && watched == txtInput && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Y && engine().bGameOver && !m_recorder->closed()) {
+            // "Another go" starts the adventure again, which a replay does not: the walkthrough
+            // ends with the game.
+            m_recorder->close();
+            const bool used = StoryWindow::eventFilter(watched, event);
+            Prompts::msgBox(QStringLiteral("The adventure started again, so the walkthrough ends where the game ended. "
+                                           "Use Stop Recording to store it."),
+                            Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("Record Walkthrough"));
+            return used;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !engine().turnRunning() && !engine().sessionEnded()
+            && !m_recorder->closed()) {
+            m_recorder->beginTurn(txtInput->text());
+            const bool used = StoryWindow::eventFilter(watched, event);
+            if (m_recorder)
+                m_recorder->endTurn();
+            return used;
+        }
+    }
+    return StoryWindow::eventFilter(watched, event);
+}
+
+void frmRun::closeEvent(QCloseEvent* event)
+{
+    if (m_recorder && !engine().turnRunning()) {
+        const Prompts::Answer a = Prompts::msgBox(QStringLiteral("A walkthrough is being recorded. Store it before the window closes?"),
+                                                  Prompts::Buttons::YesNoCancel, Prompts::Icon::Question,
+                                                  QStringLiteral("Record Walkthrough"));
+        if (a == Prompts::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (a == Prompts::Yes) {
+            mnuStopRecording_Click();
+            // A cancelled name keeps the recording, and the window with it.
+            if (m_recorder) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    StoryWindow::closeEvent(event);
+    if (event->isAccepted())
+        endRecording();
+}
+
+void frmRun::storyAppended(const QString& added)
+{
+    StoryWindow::storyAppended(added);
+    if (m_recorder)
+        m_recorder->storyAppended(added);
+}
+
+void frmRun::storyTruncated(qsizetype removed, const QString& whole)
+{
+    StoryWindow::storyTruncated(removed, whole);
+    if (m_recorder)
+        m_recorder->storyTruncated(removed);
+}
+
+void frmRun::showSavedGameChooser()
+{
+    StoryWindow::showSavedGameChooser();
+    if (m_recorder)
+        m_recorder->chooserShown();
 }

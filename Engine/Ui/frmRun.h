@@ -4,8 +4,10 @@
 #include "Engine/Ui/StoryWindow.h"
 
 #include <QPointer>
+#include <memory>
 
 class QAction;
+class WalkthroughRecorder;
 class QMenu;
 class frmDebug;
 class frmPlaySolution;
@@ -14,6 +16,7 @@ class frmRun : public StoryWindow {
     Q_OBJECT
 public:
     explicit frmRun(QWidget* parent = nullptr);
+    ~frmRun() override;
 
     void LoadScrivoGame(const QString& sFilename);
 
@@ -25,7 +28,17 @@ public:
     QAction* mnuDebug;
     QAction* cmdDebugNext;
     QAction* mnuShowFlags;
+    QAction* mnuRecordWalkthrough;
+    QAction* mnuStopRecording;
+    QAction* mnuWalkthroughs;
     QAction* mnuExit;
+
+    // Recording a walkthrough: the adventure starts again with a fixed seed, and every line
+    // typed and box answered is kept until "Stop Recording" names and stores it.
+    static constexpr quint32 RecordingSeed = 1;
+    void mnuRecordWalkthrough_Click();
+    void mnuStopRecording_Click();
+    bool recording() const { return bool(m_recorder); }
 
     // The debugging aids. Both windows are children of this one, so they go with it; they
     // outlive its closing until then.
@@ -40,7 +53,31 @@ public:
     // StoryHost
     void showFlagsWindow(const QString& report) override;
     void closeFlagsWindow() override;
+    void storyAppended(const QString& added) override;
+    void storyTruncated(qsizetype removed, const QString& whole) override;
+    void showSavedGameChooser() override;
+    // The caption the engine set; while recording the window's title says so after it.
+    QString caption() const override { return m_caption; }
+    void setCaption(const QString& caption) override;
+
+signals:
+    // The author asked for the walkthroughs window; the IDE opens it.
+    void walkthroughsRequested();
+    // A walkthrough was stored in `file`.
+    void walkthroughsChanged(const QString& file);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing while recording asks whether to store the walkthrough first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The menu items that make sense now.
+    void enableRecordingCommands();
+    void endRecording();
+    void showCaption();
+
     QPointer<frmDebug> m_flags;
+    std::unique_ptr<WalkthroughRecorder> m_recorder;
+    QString m_caption;
 };
