@@ -6,6 +6,12 @@
 //   tw-tool play FILE [--seed N] plays FILE with the lines of standard input
 //   tw-tool import LISTING FILE  imports a listing into the adventure FILE, prints the summary
 //   tw-tool verify FILE          prints the verifier's log of FILE
+//   tw-tool export FILE OUT [--saved-games]
+//                                writes FILE as text to OUT ("-" for standard output); saved
+//                                games only when asked for
+//   tw-tool import-text IN FILE [--force]
+//                                makes the adventure FILE from the text IN ("-" for standard
+//                                input); an existing FILE is replaced only with --force
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
@@ -19,6 +25,7 @@
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
+#include "Listing/AdventureText.h"
 #include "Listing/AdventureVerifier.h"
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
@@ -37,7 +44,9 @@ int usage()
 {
     std::cerr << "usage: tw-tool create FILE\n       tw-tool generate-largest FILE\n"
                  "       tw-tool play FILE [--seed N]\n"
-                 "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n";
+                 "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n"
+                 "       tw-tool export FILE OUT [--saved-games]\n"
+                 "       tw-tool import-text IN FILE [--force]\n";
     return 2;
 }
 
@@ -196,6 +205,40 @@ int verify(const QString& file)
     return warnings < 0 ? 1 : 0;
 }
 
+// OUT "-" writes to standard output, which is what git's textconv reads.
+int exportText(const QString& file, const QString& out, bool savedGames)
+{
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 1;
+    try {
+        AdventureText::exportToFile(*cn, out, {savedGames});
+    } catch (const std::exception& e) {
+        std::cerr << "tw-tool: " << e.what() << '\n';
+        return 1;
+    }
+    cn->Close();
+    reportBoxes(prompts);
+    return 0;
+}
+
+int importText(const QString& in, const QString& file, bool force)
+{
+    Prompts::ScriptedPrompts prompts;
+    const AdventureText::ImportReport report = AdventureText::importTextFile(in, file, force);
+    reportBoxes(prompts);
+    QString text = AdventureText::reportText(report);
+    if (report.outcome == AdventureText::Outcome::Exists)
+        text += QStringLiteral(" Give --force to replace it.");
+    if (report.outcome != AdventureText::Outcome::Imported) {
+        QTextStream(stderr) << "tw-tool: " << text << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << text << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,6 +253,12 @@ int main(int argc, char** argv)
         return importListing(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("verify"))
         return verify(args[1]);
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--saved-games")))
+        && args[0] == QLatin1String("export"))
+        return exportText(args[1], args[2], args.size() == 4);
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--force")))
+        && args[0] == QLatin1String("import-text"))
+        return importText(args[1], args[2], args.size() == 4);
     if (args.size() >= 2 && args[0] == QLatin1String("play")) {
         quint32 seed = 1;
         if (args.size() == 4 && args[2] == QLatin1String("--seed")) {
