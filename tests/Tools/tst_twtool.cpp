@@ -209,6 +209,43 @@ private slots:
         run({QStringLiteral("verify"), dir.filePath(QStringLiteral("none.sk"))}, {}, nullptr, &rc);
         QCOMPARE(rc, 1);
     }
+
+    // export to a file and to standard output give the same text; import-text makes the same
+    // adventure back, refuses an existing file unless --force, and names the place of a fault.
+    void exportAndImportText()
+    {
+        const QString file = dir.filePath(QStringLiteral("text.sk"));
+        const QString text = dir.filePath(QStringLiteral("text.yaml"));
+        int rc = -1;
+        run({QStringLiteral("create"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        const QByteArray printed = run({QStringLiteral("export"), file, QStringLiteral("-")}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY(printed.startsWith("taleweave-adventure: 1\n"));
+        run({QStringLiteral("export"), file, text}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QFile written(text);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), printed);
+
+        QByteArray err;
+        run({QStringLiteral("import-text"), text, file}, {}, &err, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains("already exists. Give --force to replace it."), err.constData());
+
+        const QString copy = dir.filePath(QStringLiteral("text-copy.sk"));
+        run({QStringLiteral("import-text"), text, copy}, {}, &err, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(run({QStringLiteral("export"), copy, QStringLiteral("-")}, {}), printed);
+        run({QStringLiteral("import-text"), QStringLiteral("-"), file, QStringLiteral("--force")}, printed, &err, &rc);
+        QCOMPARE(rc, 0);
+
+        const QString bad = dir.filePath(QStringLiteral("bad.sk"));
+        run({QStringLiteral("import-text"), QStringLiteral("-"), bad}, "taleweave-adventure: 1\nmessages:\n  - msg_id: 1\n    msg_text: \"closed\" too soon\"\n", &err, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.startsWith("tw-tool: Line 4, column 24: "), err.constData());
+        QVERIFY(!AdventureFile::exists(bad));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTwTool)
