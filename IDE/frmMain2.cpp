@@ -148,6 +148,9 @@ void frmMain2::buildMenus()
     mnuFile->addSeparator();
     mnuNewAdventure = item(mnuFile, "mnuNewAdventure", "New &Adventure");
     mnuLoadAdventure = item(mnuFile, "mnuLoadAdventure", "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuExportText = item(mnuFile, "mnuExportText", "Export as Text…");
+    mnuExportText->setEnabled(false);
+    mnuNewFromText = item(mnuFile, "mnuNewFromText", "New Adventure from Text…");
     mnuFile->addSeparator();
     mnuDecompile = item(mnuFile, "mnuDecompile", "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuImport = item(mnuFile, "mnuImport", "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -811,6 +814,7 @@ void frmMain2::enableAdventureCommands()
     const bool open = adventureOpen();
     mnuVerify->setEnabled(open);
     mnuRunAdventure->setEnabled(open);
+    mnuExportText->setEnabled(open);
 }
 
 // ---------------------------------------------------------------- opening adventures

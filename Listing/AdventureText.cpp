@@ -11,12 +11,15 @@
 #include <QSaveFile>
 #include <QUtf8StringView>
 
+#include <sqlite3.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/exceptions.h>
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <istream>
@@ -57,6 +60,7 @@ struct Section {
     QList<Field> fields;
     QString selectSql;
     QString insertSql;
+    QList<QByteArray> keys; // each field's line up to its value, as the export writes it
 };
 
 constexpr qint64 Int32Min = std::numeric_limits<qint32>::min();
@@ -196,6 +200,8 @@ const QList<Section>& sections()
                 names << f.name;
                 marks << QStringLiteral("?");
             }
+            for (int i = 0; i < s.fields.size(); ++i)
+                s.keys << (i == 0 ? "  - " : "    ") + s.fields[i].name.toLatin1() + ": ";
             s.selectSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                               .arg(names.join(QStringLiteral(", ")), s.table, s.orderBy);
             s.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -224,6 +230,59 @@ bool hasTable(Connection& cn, const QString& table)
 }
 
 // ---- Writing ----------------------------------------------------------------------------
+
+// The text being written: one buffer, grown by doubling, written through a pointer.
+class Sink {
+public:
+    explicit Sink(qsizetype capacity)
+    {
+        m_buf.resize(qMax<qsizetype>(capacity, 64));
+        m_begin = m_p = m_buf.data();
+        m_end = m_begin + m_buf.size();
+    }
+    Sink& append(const char* s, qsizetype n)
+    {
+        if (m_end - m_p < n)
+            grow(n);
+        std::memcpy(m_p, s, size_t(n));
+        m_p += n;
+        return *this;
+    }
+    Sink& operator+=(char c)
+    {
+        if (m_p == m_end)
+            grow(1);
+        *m_p++ = c;
+        return *this;
+    }
+    Sink& operator+=(const char* s) { return append(s, qsizetype(std::strlen(s))); }
+    Sink& operator+=(const QByteArray& s) { return append(s.constData(), s.size()); }
+    void number(qint64 n)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        append(digits, end - digits);
+    }
+    QByteArray take()
+    {
+        m_buf.resize(m_p - m_begin);
+        return std::move(m_buf);
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        const qsizetype used = m_p - m_begin;
+        m_buf.resize(qMax(m_buf.size() * 2, used + n));
+        m_begin = m_buf.data();
+        m_p = m_begin + used;
+        m_end = m_begin + m_buf.size();
+    }
+    QByteArray m_buf;
+    char* m_begin = nullptr;
+    char* m_p = nullptr;
+    char* m_end = nullptr;
+};
 
 // How a character of a text must be written: as it stands, or only as an escape.
 bool mustEscape(char32_t c)
@@ -257,17 +316,25 @@ char32_t codePointAt(const QByteArray& s, qsizetype i, int& length)
 // leads of the few ranges mustEscape names beyond it.
 inline bool mayNeedCare(uchar c)
 {
-    return c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == 0xC2 || c == 0xE2 || c == 0xEF || c == 0xED;
+    static constexpr auto table = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0; b < 0x20; ++b)
+            t[size_t(b)] = true;
+        for (int b : {0x7F, int('"'), int('\\'), 0xC2, 0xE2, 0xEF, 0xED})
+            t[size_t(b)] = true;
+        return t;
+    }();
+    return table[c];
 }
 
-void appendHex(QByteArray& out, char32_t c, int digits)
+void appendHex(Sink& out, char32_t c, int digits)
 {
     static const char hex[] = "0123456789ABCDEF";
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
         out += hex[(c >> shift) & 0xF];
 }
 
-void writeQuoted(QByteArray& out, const QByteArray& s)
+void writeQuoted(Sink& out, const QByteArray& s)
 {
     out += '"';
     qsizetype run = 0; // start of the stretch written as it stands
@@ -313,7 +380,7 @@ void writeQuoted(QByteArray& out, const QByteArray& s)
 // written nothing. A block needs a line break, lines that end all in LF or all in CR LF, a
 // first line that is not empty and does not begin with a blank, no line beginning with a tab,
 // and no character that only an escape can write.
-bool writeBlock(QByteArray& out, const QByteArray& s, const char* indent)
+bool writeBlock(Sink& out, const QByteArray& s, const char* indent)
 {
     if (s.isEmpty() || s[0] == ' ' || s[0] == '\t' || s[0] == '\n' || s[0] == '\r')
         return false;
@@ -349,7 +416,8 @@ bool writeBlock(QByteArray& out, const QByteArray& s, const char* indent)
     const QByteArray lineBreak = crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     // The final breaks: none (strip), one (clip) or more (keep).
     int final = 0;
-    for (qsizetype end = s.size(); end >= lineBreak.size() && s.mid(end - lineBreak.size(), lineBreak.size()) == lineBreak;
+    for (qsizetype end = s.size(); end >= lineBreak.size()
+         && std::memcmp(s.constData() + end - lineBreak.size(), lineBreak.constData(), size_t(lineBreak.size())) == 0;
          end -= lineBreak.size())
         ++final;
     out += crlf ? "!crlf |" : "|";
@@ -379,23 +447,63 @@ bool writeBlock(QByteArray& out, const QByteArray& s, const char* indent)
     return true;
 }
 
-void writeValue(QByteArray& out, const Field& field, const QVariant& v)
+// One value of a row read through SQLite's own interface, written as the field holds it.
+void writeValue(Sink& out, sqlite3_stmt* row, int column)
 {
-    if (v.isNull()) {
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
         out += "~\n";
         return;
-    }
-    if (field.integer) {
-        out += QByteArray::number(v.toLongLong());
+    case SQLITE_INTEGER:
+        out.number(qint64(sqlite3_column_int64(row, column)));
         out += '\n';
         return;
+    default:
+        break;
     }
-    const QByteArray text = v.toString().toUtf8();
-    if (writeBlock(out, text, "      "))
-        return;
-    writeQuoted(out, text);
-    out += '\n';
+    const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    const int size = sqlite3_column_bytes(row, column);
+    QByteArray text = QByteArray::fromRawData(bytes ? bytes : "", size);
+    // What is not UTF-8 reads as the rest of the program reads it, through QString.
+    if (!QUtf8StringView(text).isValidUtf8())
+        text = QString::fromUtf8(text).toUtf8();
+    if (!writeBlock(out, text, "      ")) {
+        writeQuoted(out, text);
+        out += '\n';
+    }
 }
+
+// Runs a statement of the export's own on SQLite's handle, a row at a time.
+class DirectRead {
+public:
+    DirectRead(Connection& cn, const QString& sql) : m_db(static_cast<sqlite3*>(cn.sqliteHandle()))
+    {
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~DirectRead() { sqlite3_finalize(m_statement); }
+    DirectRead(const DirectRead&) = delete;
+    DirectRead& operator=(const DirectRead&) = delete;
+
+    bool next()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    sqlite3_stmt* row() const { return m_statement; }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db) & 0xff);
+    }
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
 
 bool sectionWanted(Connection& cn, const Section& s, const ExportOptions& options)
 {
@@ -462,24 +570,32 @@ YAML::Mark markAt(const QByteArray& text, qsizetype pos)
     return m;
 }
 
-qsizetype codePointLength(const QString& s)
+// The characters of UTF-8, as SQLite's length() counts them.
+qsizetype codePointLength(const std::string& s)
 {
-    qsizetype n = s.size();
-    for (qsizetype i = 0; i + 1 < s.size(); ++i)
-        if (s[i].isHighSurrogate() && s[i + 1].isLowSurrogate())
-            --n;
+    qsizetype n = 0;
+    for (const char c : s)
+        n += (uchar(c) & 0xC0) != 0x80;
     return n;
 }
 
-const QString& emptyText()
-{
-    static const QString empty = QStringLiteral("");
-    return empty;
-}
+// One value of a record as read: Null, a number or a UTF-8 text.
+struct Value {
+    enum Kind { Null, Integer, Text } kind = Null;
+    qint64 n = 0;
+    std::string text;
+};
 
 class Reader final : public YAML::EventHandler {
 public:
     explicit Reader(Connection& cn) : m_cn(cn) {}
+    ~Reader() override
+    {
+        for (sqlite3_stmt* s : m_inserts)
+            sqlite3_finalize(s);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     qint64 records() const { return m_records; }
 
@@ -512,7 +628,7 @@ public:
             m_state = State::TopKey;
             return;
         case State::FieldValue:
-            m_row[m_field] = QVariant();
+            m_row[m_field] = Value();
             m_set[m_field] = true;
             m_state = State::FieldKey;
             return;
@@ -627,8 +743,10 @@ private:
     QString recordName() const
     {
         QString name = QStringLiteral("%1, record %2").arg(QString::fromLatin1(m_section->name)).arg(m_recordNo);
-        if (!m_section->fields.isEmpty() && m_set[0] && !m_row[0].isNull())
-            name += QStringLiteral(" (%1 %2)").arg(m_section->fields[0].name, m_row[0].toString());
+        if (!m_section->fields.isEmpty() && m_set[0] && m_row[0].kind != Value::Null)
+            name += QStringLiteral(" (%1 %2)").arg(m_section->fields[0].name,
+                                                   m_row[0].kind == Value::Integer ? QString::number(m_row[0].n)
+                                                                                   : QString::fromStdString(m_row[0].text));
         return name;
     }
 
@@ -668,7 +786,7 @@ private:
         ++m_recordNo;
         m_recordMark = mark;
         const qsizetype n = m_section->fields.size();
-        m_row.assign(size_t(n), QVariant());
+        m_row.assign(size_t(n), Value());
         m_set.assign(size_t(n), false);
         m_state = State::FieldKey;
     }
@@ -720,12 +838,23 @@ private:
         if (f.integer) {
             if (crlf)
                 throw Refusal{fieldName(i) + QStringLiteral("a number takes no !crlf."), mark};
-            m_row[m_field] = number(mark, value, f.min, f.max, fieldName(i));
+            m_row[m_field] = {Value::Integer, number(mark, value, f.min, f.max, fieldName(i)), {}};
             return;
         }
-        QString text = value.empty() ? emptyText() : QString::fromUtf8(value.data(), qsizetype(value.size()));
-        if (crlf)
-            text.replace(u'\n', QStringLiteral("\r\n"));
+        Value& v = m_row[m_field];
+        v.kind = Value::Text;
+        v.text = value;
+        if (crlf) {
+            std::string lines;
+            lines.reserve(value.size() + value.size() / 16);
+            for (const char c : value) {
+                if (c == '\n')
+                    lines += '\r';
+                lines += c;
+            }
+            v.text = std::move(lines);
+        }
+        const std::string& text = v.text;
         if (f.maxLength >= 0) {
             const qsizetype length = codePointLength(text);
             if (length > f.maxLength)
@@ -734,17 +863,18 @@ private:
                                                  .arg(f.maxLength),
                               mark};
         }
-        if (f.nonEmpty && text.isEmpty())
+        if (f.nonEmpty && text.empty())
             throw Refusal{fieldName(i) + QStringLiteral("the field takes no empty text; write ~ for none."), mark};
-        if (!f.oneOf.isEmpty() && !f.oneOf.contains(text))
-            throw Refusal{fieldName(i) + QStringLiteral("\"%1\" is not one of %2.").arg(text, f.oneOf.join(QStringLiteral(", "))), mark};
-        m_row[m_field] = text;
+        if (!f.oneOf.isEmpty() && !f.oneOf.contains(QString::fromStdString(text)))
+            throw Refusal{fieldName(i) + QStringLiteral("\"%1\" is not one of %2.")
+                                             .arg(QString::fromStdString(text), f.oneOf.join(QStringLiteral(", "))),
+                          mark};
     }
 
     void endRecord()
     {
         for (int i = 0; i < m_section->fields.size(); ++i)
-            if (m_section->fields[i].notNull && m_row[size_t(i)].isNull())
+            if (m_section->fields[i].notNull && m_row[size_t(i)].kind == Value::Null)
                 throw Refusal{fieldName(i) + (m_set[size_t(i)] ? QStringLiteral("the field must have a value.")
                                                                : QStringLiteral("the field is missing.")),
                               m_recordMark};
@@ -753,14 +883,27 @@ private:
             ensureWalkthroughTables(m_cn);
             m_walkthroughTables = true;
         }
-        auto insert = m_inserts.find(m_section);
-        if (insert == m_inserts.end())
-            insert = m_inserts.insert(m_section, m_cn.prepare(m_section->insertSql));
-        try {
-            m_cn.Execute(*insert, QVariantList(m_row.begin(), m_row.end()));
-        } catch (const VbError& e) {
-            throw Refusal{recordName() + QStringLiteral(": the record cannot be stored (%1).").arg(e.description), m_recordMark};
+        // Each row straight to SQLite, its texts bound as the UTF-8 the parser gave.
+        sqlite3* db = static_cast<sqlite3*>(m_cn.sqliteHandle());
+        sqlite3_stmt*& insert = m_inserts[size_t(m_section - sections().constData())];
+        if (!insert && sqlite3_prepare_v2(db, m_section->insertSql.toUtf8().constData(), -1, &insert, nullptr) != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db) & 0xff);
+        for (size_t i = 0; i < m_row.size(); ++i) {
+            const Value& v = m_row[i];
+            const int at = int(i) + 1;
+            if (v.kind == Value::Integer)
+                sqlite3_bind_int64(insert, at, v.n);
+            else if (v.kind == Value::Text)
+                sqlite3_bind_text(insert, at, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_null(insert, at);
         }
+        const int rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+        if (rc != SQLITE_DONE)
+            throw Refusal{recordName() + QStringLiteral(": the record cannot be stored (%1).").arg(QString::fromUtf8(sqlite3_errmsg(db))),
+                          m_recordMark};
         ++m_records;
     }
 
@@ -787,10 +930,10 @@ private:
     const Section* m_section = nullptr;
     int m_recordNo = 0;
     YAML::Mark m_recordMark;
-    std::vector<QVariant> m_row;
+    std::vector<Value> m_row;
     std::vector<bool> m_set;
     size_t m_field = 0;
-    QHash<const Section*, QSqlQuery> m_inserts;
+    std::vector<sqlite3_stmt*> m_inserts = std::vector<sqlite3_stmt*>(size_t(sections().size()), nullptr);
     QList<QPair<QString, qint64>> m_counters;
     qint64 m_records = 0;
 };
@@ -841,7 +984,11 @@ QByteArray formatLine()
 
 QByteArray exportText(Connection& cn, const ExportOptions& options)
 {
-    QByteArray out;
+    // The text is about the size of the file; a buffer of that size seldom needs to grow.
+    Sink out(qsizetype(qBound<qint64>(
+        1 << 16,
+        cn.scalar(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()")).toLongLong(),
+        qint64(1) << 28)));
     out += formatLine();
     out += '\n';
     for (const Section& s : sections()) {
@@ -849,17 +996,15 @@ QByteArray exportText(Connection& cn, const ExportOptions& options)
             continue;
         out += s.name;
         out += ':';
-        RowReader rows = cn.read(s.selectSql);
+        DirectRead rows(cn, s.selectSql);
         bool any = false;
         while (rows.next()) {
             if (!any)
                 out += '\n';
             any = true;
             for (int i = 0; i < s.fields.size(); ++i) {
-                out += i == 0 ? "  - " : "    ";
-                out += s.fields[i].name.toLatin1();
-                out += ": ";
-                writeValue(out, s.fields[i], rows.value(i));
+                out += s.keys[i];
+                writeValue(out, rows.row(), i);
             }
         }
         if (!any)
@@ -882,7 +1027,7 @@ QByteArray exportText(Connection& cn, const ExportOptions& options)
     }
     if (!anyCounter)
         out += " {}\n";
-    return out;
+    return out.take();
 }
 
 void exportToFile(Connection& cn, const QString& out, const ExportOptions& options)

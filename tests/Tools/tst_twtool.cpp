@@ -246,6 +246,21 @@ private slots:
         QVERIFY2(err.startsWith("tw-tool: Line 4, column 24: "), err.constData());
         QVERIFY(!AdventureFile::exists(bad));
     }
+
+    // The demo the build made from examples/ is that text, and plays to its end.
+    void demoAdventure()
+    {
+        int rc = -1;
+        const QByteArray text = run({QStringLiteral("export"), QStringLiteral(TW_DEMO), QStringLiteral("-")}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QFile kept(QStringLiteral(TW_DEMO_TEXT));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(text, kept.readAll());
+        const QByteArray story = run({QStringLiteral("play"), QStringLiteral(TW_DEMO)},
+                                     "e\nget key\nw\nn\nu\nopen chest\nget bell\nd\ns\ndrop bell\n", nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY2(story.contains("Well done: you have finished the demo."), story.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTwTool)
