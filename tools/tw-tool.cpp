@@ -6,9 +6,10 @@
 //   tw-tool play FILE [--seed N] plays FILE with the lines of standard input
 //   tw-tool import LISTING FILE  imports a listing into the adventure FILE, prints the summary
 //   tw-tool verify FILE          prints the verifier's log of FILE
-//   tw-tool export FILE OUT [--saved-games]
-//                                writes FILE as text to OUT ("-" for standard output); saved
-//                                games only when asked for
+//   tw-tool export FILE [OUT] [--saved-games]
+//                                writes FILE as text to OUT (standard output when OUT is "-"
+//                                or left out, as git's textconv calls it); saved games only
+//                                when asked for
 //   tw-tool import-text IN FILE [--force]
 //                                makes the adventure FILE from the text IN ("-" for standard
 //                                input); an existing FILE is replaced only with --force
@@ -45,7 +46,7 @@ int usage()
     std::cerr << "usage: tw-tool create FILE\n       tw-tool generate-largest FILE\n"
                  "       tw-tool play FILE [--seed N]\n"
                  "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n"
-                 "       tw-tool export FILE OUT [--saved-games]\n"
+                 "       tw-tool export FILE [OUT] [--saved-games]\n"
                  "       tw-tool import-text IN FILE [--force]\n";
     return 2;
 }
@@ -253,9 +254,13 @@ int main(int argc, char** argv)
         return importListing(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("verify"))
         return verify(args[1]);
-    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--saved-games")))
-        && args[0] == QLatin1String("export"))
-        return exportText(args[1], args[2], args.size() == 4);
+    if (args.size() >= 2 && args.size() <= 4 && args[0] == QLatin1String("export")) {
+        QStringList rest = args.mid(2);
+        const qsizetype savedGames = rest.removeAll(QStringLiteral("--saved-games"));
+        if (rest.size() > 1 || savedGames > 1)
+            return usage();
+        return exportText(args[1], rest.isEmpty() ? QStringLiteral("-") : rest.first(), savedGames == 1);
+    }
     if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--force")))
         && args[0] == QLatin1String("import-text"))
         return importText(args[1], args[2], args.size() == 4);

@@ -1,6 +1,7 @@
 #include "Common/Format/AdventureFile.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 // The headless runner end to end: a created adventure, then a whole game played from a script.
@@ -260,6 +261,50 @@ private slots:
                                      "e\nget key\nw\nn\nu\nopen chest\nget bell\nd\ns\ndrop bell\n", nullptr, &rc);
         QCOMPARE(rc, 0);
         QVERIFY2(story.contains("Well done: you have finished the demo."), story.constData());
+    }
+
+    // git's textconv calls the export with the file's path alone: `git diff` of an adventure
+    // then shows the one changed line of its description.
+    void gitDiffThroughTextconv()
+    {
+        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        if (git.isEmpty())
+            QSKIP("git is not installed");
+        QTemporaryDir repo;
+        const auto inRepo = [&](const QStringList& args) {
+            QProcess p;
+            p.setWorkingDirectory(repo.path());
+            p.start(git, args);
+            p.waitForFinished(60000);
+            return p.readAllStandardOutput();
+        };
+        inRepo({QStringLiteral("init"), QStringLiteral("-q")});
+        inRepo({QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("t@example.org")});
+        inRepo({QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("t")});
+        inRepo({QStringLiteral("config"), QStringLiteral("diff.taleweave.textconv"), tool() + QStringLiteral(" export")});
+        QFile attributes(repo.filePath(QStringLiteral(".gitattributes")));
+        QVERIFY(attributes.open(QIODevice::WriteOnly));
+        attributes.write("*.sk diff=taleweave\n");
+        attributes.close();
+        const QString file = repo.filePath(QStringLiteral("demo.sk"));
+        QVERIFY(QFile::copy(QStringLiteral(TW_DEMO), file));
+        inRepo({QStringLiteral("add"), QStringLiteral(".")});
+        inRepo({QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("demo")});
+        {
+            ConnectionPtr cn = AdventureFile::open(file);
+            cn->Execute(QStringLiteral("UPDATE Locations SET loc_desc = replace(loc_desc, 'quiet orchard', 'windy orchard') "
+                                       "WHERE loc_id = 1"));
+            cn->Close();
+        }
+        const QByteArray diff = inRepo({QStringLiteral("diff"), QStringLiteral("-U0"), QStringLiteral("demo.sk")});
+        QList<QByteArray> changed;
+        for (const QByteArray& line : diff.split('\n'))
+            if ((line.startsWith('-') || line.startsWith('+')) && !line.startsWith("---") && !line.startsWith("+++"))
+                changed << line;
+        QCOMPARE(changed, (QList<QByteArray>{
+                              "-      You stand in a quiet orchard. Apple trees lean over a mossy wall.",
+                              "+      You stand in a windy orchard. Apple trees lean over a mossy wall.",
+                          }));
     }
 };
 
