@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThread>
 #include <QUtf8StringView>
 
 #include <sqlite3.h>
@@ -25,7 +26,10 @@
 #include <istream>
 #include <limits>
 #include <optional>
+#include <memory>
 #include <streambuf>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace AdventureText {
@@ -586,9 +590,32 @@ struct Value {
     std::string text;
 };
 
+// A record read in a piece of the text, kept to be written once every piece has been read.
+struct Record {
+    const Section* section;
+    int recordNo;
+    std::vector<Value> row;
+    YAML::Mark mark;
+};
+
 class Reader final : public YAML::EventHandler {
 public:
-    explicit Reader(Connection& cn) : m_cn(cn) {}
+    explicit Reader(Connection& cn) : m_cn(&cn) {}
+
+    // A reader of one piece of the text, on its own thread: it writes nothing and keeps its
+    // records. `text` is the piece; `section`, when given, the section whose records the
+    // piece goes on with, `before` how many of them came before it.
+    Reader(const QByteArray& piece, bool first, const Section* section, int before) : m_piece(&piece)
+    {
+        m_formatSeen = !first;
+        if (section) {
+            m_section = section;
+            m_seen << section->name;
+            m_state = State::SectionValue;
+            m_startAt = before;
+            m_goesOn = true;
+        }
+    }
     ~Reader() override
     {
         for (sqlite3_stmt* s : m_inserts)
@@ -598,20 +625,46 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     qint64 records() const { return m_records; }
+    std::vector<Record>& kept() { return m_kept; }
+    const QList<QByteArray>& sectionsSeen() const { return m_seen; }
+    const QList<QPair<QString, qint64>>& counters() const { return m_counters; }
+    // False when the piece may not have been read as the whole text reads it: a quoted text
+    // that goes on past its line, or a list or mapping written in brackets.
+    bool pieceHolds() const { return !m_doubtful; }
+    // Whether the piece ended where a piece may end.
+    bool pieceEnded() const { return m_state == State::Done || (m_goesOn && m_state == State::TopKey); }
+
+    // Writes one record; a record the database refuses is refused with its name.
+    void store(Record& r)
+    {
+        m_section = r.section;
+        m_recordNo = r.recordNo;
+        m_row = std::move(r.row);
+        m_set.assign(m_row.size(), true);
+        m_recordMark = r.mark;
+        insertRow();
+    }
 
     // After the last event: the counters, then a check that the text was complete.
     void finish(const YAML::Mark& end)
     {
-        if (m_state != State::Done)
+        if (m_state != State::Done && !m_stored)
             throw Refusal{m_documents == 0 ? QStringLiteral("The text is empty; an adventure text begins with \"%1: %2\".")
                                                  .arg(QLatin1String(FormatKey), QLatin1String(FormatVersion))
                                            : QStringLiteral("The text ends early."),
                           end};
-        for (const auto& [table, seq] : m_counters) {
-            if (m_cn.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {seq, table}) == 0)
-                m_cn.Execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, seq});
+        applyCounters(m_counters);
+    }
+
+    void applyCounters(const QList<QPair<QString, qint64>>& counters)
+    {
+        for (const auto& [table, seq] : counters) {
+            if (m_cn->Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {seq, table}) == 0)
+                m_cn->Execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, seq});
         }
     }
+    // The records of the pieces have been stored through store(): finish() checks no state.
+    void storedAll() { m_stored = true; }
 
     void OnDocumentStart(const YAML::Mark& mark) override
     {
@@ -644,6 +697,8 @@ public:
 
     void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t, const std::string& value) override
     {
+        if (m_piece)
+            checkQuotedLine(mark);
         switch (m_state) {
         case State::TopKey:
             topKey(mark, value);
@@ -674,17 +729,21 @@ public:
         }
     }
 
-    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value style) override
     {
+        if (m_piece && style == YAML::EmitterStyle::Flow)
+            checkEmptyBrackets(mark, "[]");
         if (m_state != State::SectionValue || !m_section)
             unexpected(mark, "A list");
         m_state = State::Records;
-        m_recordNo = 0;
+        m_recordNo = std::exchange(m_startAt, 0);
     }
     void OnSequenceEnd() override { m_state = State::TopKey; }
 
-    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value style) override
     {
+        if (m_piece && style == YAML::EmitterStyle::Flow)
+            checkEmptyBrackets(mark, "{}");
         switch (m_state) {
         case State::Top:
             m_state = State::TopKey;
@@ -871,6 +930,44 @@ private:
                           mark};
     }
 
+    void checkQuotedLine(const YAML::Mark& mark)
+    {
+        const QByteArray& t = *m_piece;
+        qsizetype i = mark.pos;
+        while (i < t.size() && t[i] == '!') { // a tag before the value
+            while (i < t.size() && t[i] != ' ' && t[i] != '\n')
+                ++i;
+            while (i < t.size() && t[i] == ' ')
+                ++i;
+        }
+        if (i >= t.size() || (t[i] != '"' && t[i] != '\''))
+            return;
+        const char quote = t[i];
+        for (++i; i < t.size(); ++i) {
+            if (t[i] == '\n')
+                break;
+            if (quote == '"' && t[i] == '\\') {
+                ++i;
+                continue;
+            }
+            if (t[i] == quote) {
+                if (quote == '\'' && i + 1 < t.size() && t[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
+                return;
+            }
+        }
+        m_doubtful = true;
+    }
+
+    void checkEmptyBrackets(const YAML::Mark& mark, const char* pair)
+    {
+        const QByteArray& t = *m_piece;
+        if (mark.pos < 0 || mark.pos + 1 >= t.size() || t[mark.pos] != pair[0] || t[mark.pos + 1] != pair[1])
+            m_doubtful = true;
+    }
+
     void endRecord()
     {
         for (int i = 0; i < m_section->fields.size(); ++i)
@@ -878,13 +975,22 @@ private:
                 throw Refusal{fieldName(i) + (m_set[size_t(i)] ? QStringLiteral("the field must have a value.")
                                                                : QStringLiteral("the field is missing.")),
                               m_recordMark};
+        if (m_piece) {
+            m_kept.push_back({m_section, m_recordNo, std::move(m_row), m_recordMark});
+            return;
+        }
+        insertRow();
+    }
+
+    void insertRow()
+    {
         const bool walkthroughs = m_section->presence == Presence::WhenStored;
         if (walkthroughs && !m_walkthroughTables) {
-            ensureWalkthroughTables(m_cn);
+            ensureWalkthroughTables(*m_cn);
             m_walkthroughTables = true;
         }
         // Each row straight to SQLite, its texts bound as the UTF-8 the parser gave.
-        sqlite3* db = static_cast<sqlite3*>(m_cn.sqliteHandle());
+        sqlite3* db = static_cast<sqlite3*>(m_cn->sqliteHandle());
         sqlite3_stmt*& insert = m_inserts[size_t(m_section - sections().constData())];
         if (!insert && sqlite3_prepare_v2(db, m_section->insertSql.toUtf8().constData(), -1, &insert, nullptr) != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db) & 0xff);
@@ -921,7 +1027,13 @@ private:
         m_state = State::CounterValue;
     }
 
-    Connection& m_cn;
+    Connection* m_cn = nullptr;
+    const QByteArray* m_piece = nullptr;
+    bool m_goesOn = false;
+    int m_startAt = 0;
+    bool m_doubtful = false;
+    bool m_stored = false;
+    std::vector<Record> m_kept;
     State m_state = State::Top;
     int m_documents = 0;
     bool m_formatSeen = false;
@@ -947,6 +1059,160 @@ public:
         setg(begin, begin, begin + bytes.size());
     }
 };
+
+// ---- Reading a large text in pieces ------------------------------------------------------
+//
+// The parser's cost is mostly per value, so a large text is read in pieces on several threads
+// and written in one pass afterwards. A piece begins at a section's key or at a record of a
+// section written as the export writes it ("  - " under the key, fields below), where no value
+// can go on from the line before; a piece whose values might (a quoted text past its line,
+// brackets) or any piece that does not read cleanly sends the whole text to the reader of
+// the whole, whose answer, and whose refusal, are the ones that count.
+
+constexpr qsizetype PieceMinimum = qsizetype(1) << 17;
+
+struct Piece {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    int line = 0;
+    const Section* section = nullptr; // the section the piece goes on with, if any
+    int before = 0;                   // its records before the piece
+};
+
+const Section* sectionNamed(const QByteArray& name)
+{
+    for (const Section& s : sections())
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+std::vector<Piece> piecesOf(const QByteArray& text, int wanted)
+{
+    if (wanted < 2 || text.size() < 2 * PieceMinimum)
+        return {};
+    const qsizetype target = qMax(PieceMinimum, text.size() / wanted);
+    std::vector<Piece> out;
+    Piece current;
+    const Section* section = nullptr;
+    bool firstRecordNext = false;
+    bool laidOut = false; // the section's records stand as the export writes them
+    int records = 0;
+    int line = 0;
+    for (qsizetype pos = 0; pos < text.size(); ++line) {
+        qsizetype eol = text.indexOf('\n', pos);
+        if (eol < 0)
+            eol = text.size();
+        const char c = text[pos];
+        bool cut = false;
+        const Section* goesOn = nullptr;
+        if (c >= 'a' && c <= 'z') {
+            qsizetype colon = pos;
+            while (colon < eol && ((text[colon] >= 'a' && text[colon] <= 'z') || text[colon] == '-'))
+                ++colon;
+            if (colon >= eol || text[colon] != ':' || (colon + 1 < eol && text[colon + 1] != ' '))
+                return {};
+            section = sectionNamed(text.mid(pos, colon - pos));
+            firstRecordNext = section != nullptr;
+            laidOut = false;
+            records = 0;
+            // A piece that goes on with a section's records ends with them.
+            cut = pos - current.begin >= target || current.section;
+        } else if (c == '#' || c == '\n' || (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')) {
+            // a comment or an empty line
+        } else if (c != ' ') {
+            return {};
+        } else if (section && eol - pos >= 4 && std::memcmp(text.constData() + pos, "  - ", 4) == 0) {
+            if (firstRecordNext)
+                laidOut = true;
+            firstRecordNext = false;
+            if (laidOut && records > 0 && pos - current.begin >= target) {
+                cut = true;
+                goesOn = section;
+            }
+            ++records;
+        } else {
+            firstRecordNext = false;
+        }
+        if (cut) {
+            current.end = pos;
+            out.push_back(current);
+            current = {pos, 0, line, goesOn, goesOn ? records - 1 : 0};
+        }
+        pos = eol + 1;
+    }
+    current.end = text.size();
+    out.push_back(current);
+    if (out.size() < 2)
+        return {};
+    return out;
+}
+
+struct PieceRead {
+    std::unique_ptr<Reader> reader;
+    bool clean = false;
+};
+
+PieceRead readPiece(const QByteArray& text, const Piece& piece, bool first)
+{
+    PieceRead result;
+    const QByteArray bytes = QByteArray::fromRawData(text.constData() + piece.begin, piece.end - piece.begin);
+    result.reader = std::make_unique<Reader>(bytes, first, piece.section, piece.before);
+    try {
+        ArrayBuffer buffer(bytes);
+        std::istream in(&buffer);
+        YAML::Parser parser(in);
+        while (parser.HandleNextDocument(*result.reader)) {
+        }
+        result.clean = result.reader->pieceHolds() && result.reader->pieceEnded();
+    } catch (...) {
+        // Read whole, the text gives its own answer.
+        result.clean = false;
+    }
+    return result;
+}
+
+// Reads the text in pieces and writes its records; false (nothing decided) when it must be
+// read whole. A refusal of a record by the database is thrown as when read whole.
+bool readInPieces(Connection& cn, const QByteArray& text, qint64& records)
+{
+    const std::vector<Piece> pieces = piecesOf(text, qBound(1, QThread::idealThreadCount(), 8));
+    if (pieces.empty())
+        return false;
+    std::vector<PieceRead> reads(pieces.size());
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < pieces.size(); ++i)
+            threads.emplace_back([&, i] { reads[i] = readPiece(text, pieces[i], false); });
+        reads[0] = readPiece(text, pieces[0], true);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    QList<QByteArray> seen;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (!reads[i].clean)
+            return false;
+        const QList<QByteArray>& opened = reads[i].reader->sectionsSeen();
+        for (qsizetype k = pieces[i].section ? 1 : 0; k < opened.size(); ++k) {
+            if (seen.contains(opened[k]))
+                return false;
+            seen << opened[k];
+        }
+    }
+    Reader writer(cn);
+    QList<QPair<QString, qint64>> counters;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        for (Record& r : reads[i].reader->kept()) {
+            r.mark.line += pieces[i].line;
+            r.mark.pos += int(pieces[i].begin);
+            writer.store(r);
+        }
+        counters += reads[i].reader->counters();
+    }
+    writer.applyCounters(counters);
+    records = writer.records();
+    return true;
+}
 
 // A name beside `target` that nothing stands at, for building the new adventure in.
 QString spareBeside(const QString& target)
@@ -1092,6 +1358,17 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
     std::optional<ImportReport> refusal;
     qint64 records = 0;
     const ConnectionPtr cn = AdventureSchema::createAdventure(spare, [&](Connection& c) {
+        try {
+            if (readInPieces(c, text, records))
+                return true;
+        } catch (const Refusal& r) {
+            refusal = refused(r.why, r.mark);
+            return false;
+        } catch (const VbError& e) {
+            refusal = refused(e.description, YAML::Mark::null_mark());
+            refusal->outcome = Outcome::Failed;
+            return false;
+        }
         ArrayBuffer buffer(text);
         std::istream in(&buffer);
         Reader reader(c);

@@ -395,6 +395,47 @@ private slots:
         QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 0);
     }
 
+    // A large text is read in pieces; whatever a piece cannot settle is read whole, so the
+    // answer is the one a whole reading gives: a refusal deep in the text names its own line,
+    // and a quoted text that runs over lines reads as it does in a small text.
+    void largeTextReadsAsAWhole()
+    {
+        Prompts::ScriptedPrompts prompts;
+        const QString source = path("large.sk");
+        QVERIFY(LargestAdventure::generate(source));
+        const QByteArray text = exported(source);
+        QVERIFY(text.size() > (qsizetype(1) << 18));
+
+        const QByteArray key = "    evt_word1no: ";
+        const qsizetype at = text.lastIndexOf("\n" + key) + 1;
+        const qsizetype eol = text.indexOf('\n', at);
+        QByteArray bad = text;
+        bad.replace(at, eol - at, key + "2147483648");
+        const ImportReport refusedReport = importInto(bad, path("large-bad.sk"));
+        QCOMPARE(refusedReport.outcome, Outcome::Refused);
+        QCOMPARE(refusedReport.line, int(text.left(at).count('\n')) + 1);
+        QCOMPARE(refusedReport.column, int(key.size()) + 1);
+        QVERIFY(!AdventureFile::exists(path("large-bad.sk")));
+
+        const QByteArray quoted = "    sys_msg: \"What\nstatus: []\n  - now?\"\n";
+        QByteArray runOn = text;
+        const qsizetype msg = runOn.indexOf("    sys_msg: \"What now?\"\n");
+        QVERIFY(msg > 0);
+        runOn.replace(msg, qsizetype(strlen("    sys_msg: \"What now?\"\n")), quoted);
+        const QByteArray small = formatLine() + "\nsystem-messages:\n  - sys_id: 2\n" + quoted;
+        const ImportReport big = importInto(runOn, path("large-runon.sk"));
+        const ImportReport little = importInto(small, path("small-runon.sk"));
+        QCOMPARE(big.outcome, little.outcome);
+        if (big.outcome == Outcome::Imported) {
+            const auto message = [](const QString& file) {
+                return AdventureFile::open(file)->scalar(QStringLiteral("SELECT sys_msg FROM SysMsg WHERE sys_id = 2"));
+            };
+            QCOMPARE(message(path("large-runon.sk")), message(path("small-runon.sk")));
+        } else {
+            QCOMPARE(big.problem, little.problem);
+        }
+    }
+
     void handWrittenTextIsRead()
     {
         // What an author may write by hand: plain texts, fields left out (Null), an empty
