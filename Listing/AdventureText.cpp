@@ -1298,6 +1298,11 @@ QByteArray exportText(Connection& cn, const ExportOptions& options)
 
 void exportToFile(Connection& cn, const QString& out, const ExportOptions& options)
 {
+    const QFileInfo target(out);
+    if (out != QLatin1String("-") && target.exists() && target.canonicalFilePath() == QFileInfo(cn.path()).canonicalFilePath())
+        throw VbError(VbError::PathFileAccessError,
+                      QStringLiteral("Path/File access error: the text cannot take the place of the adventure it is made from (%1).")
+                          .arg(QDir::toNativeSeparators(out)));
     const QByteArray text = exportText(cn, options);
     if (out == QLatin1String("-")) {
         QFile stdoutFile;

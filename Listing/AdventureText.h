@@ -40,7 +40,8 @@ struct ExportOptions {
 QByteArray exportText(Connection& cn, const ExportOptions& options = {});
 
 // Writes the text to a file (or "-" for standard output); throws VbError when the adventure
-// cannot be read or the file cannot be written. A file is written in full or left as it was.
+// cannot be read or the file cannot be written, and when OUT is the adventure's own file. A
+// file is written in full or left as it was.
 void exportToFile(Connection& cn, const QString& out, const ExportOptions& options = {});
 
 enum class Outcome {

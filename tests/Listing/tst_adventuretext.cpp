@@ -263,6 +263,21 @@ private slots:
         QCOMPARE(changed, QList<QByteArray>{"      Line 2, changed."});
     }
 
+    void exportNeverReplacesItsAdventure()
+    {
+        const QString source = path("self.sk");
+        QVERIFY(!TestSupport::seededAdventure(source).isEmpty());
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const ConnectionPtr cn = AdventureFile::open(source);
+        QVERIFY_THROWS_EXCEPTION(VbError, exportToFile(*cn, source));
+        cn->Close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     void passwordOnlyInItsStoredForm()
     {
         const QString source = path("password.sk");
