@@ -165,7 +165,7 @@ QList<Field> walkthroughStepFields()
 const QList<Section>& sections()
 {
     static const QList<Section> all = [] {
-        struct Spec {
+        struct Layout {
             const char* name;
             const char* table;
             const char* orderBy;
@@ -173,7 +173,7 @@ const QList<Section>& sections()
         };
         // The vocabulary and the settings keep their stored order: the engine reads the words
         // in that order, and the first of two equal spellings is the one it finds.
-        const Spec specs[] = {
+        const Layout layouts[] = {
             {"settings", "Sys", "rowid", Presence::Always},
             {"locations", "Locations", "loc_id, rowid", Presence::Always},
             {"objects", "Objects", "obj_id, rowid", Presence::Always},
@@ -189,12 +189,12 @@ const QList<Section>& sections()
             {"saves-objects", "SavesObjects", "rowid", Presence::SavedGames},
         };
         QList<Section> list;
-        for (const Spec& spec : specs) {
+        for (const Layout& layout : layouts) {
             Section s;
-            s.name = spec.name;
-            s.table = QString::fromLatin1(spec.table);
-            s.orderBy = QString::fromLatin1(spec.orderBy);
-            s.presence = spec.presence;
+            s.name = layout.name;
+            s.table = QString::fromLatin1(layout.table);
+            s.orderBy = QString::fromLatin1(layout.orderBy);
+            s.presence = layout.presence;
             s.fields = s.table == WalkthroughsTable       ? walkthroughFields()
                        : s.table == WalkthroughStepsTable ? walkthroughStepFields()
                                                           : schemaFields(s.table);
