@@ -153,6 +153,9 @@ void frmMain2::buildMenus()
     mnuLoadAdventure = item(mnuFile, "mnuLoadAdventure", "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", "Restore Backup…");
     mnuRestoreBackup->setEnabled(false);
+    mnuExportText = item(mnuFile, "mnuExportText", "Export as Text…");
+    mnuExportText->setEnabled(false);
+    mnuNewFromText = item(mnuFile, "mnuNewFromText", "New Adventure from Text…");
     mnuFile->addSeparator();
     mnuDecompile = item(mnuFile, "mnuDecompile", "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuImport = item(mnuFile, "mnuImport", "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -887,6 +890,7 @@ void frmMain2::enableAdventureCommands()
     mnuRunAdventure->setEnabled(open);
     mnuRestoreBackup->setEnabled(open);
     mnuMap->setEnabled(open);
+    mnuExportText->setEnabled(open);
 }
 
 // ---------------------------------------------------------------- opening adventures

@@ -67,6 +67,9 @@ public:
     // Opens the adventure named by adventure().sAdventureFile; false (the previous one still open) when it
     // could not be opened.
     bool LoadAdventureDatabase();
+    // Opens the adventure at `path` as Load Adventure opens a chosen one (the command line, a
+    // new adventure made from a text).
+    void openAdventureFile(const QString& path);
 
     // ---- Catalogue and grid ----
     void Form_Load();
@@ -103,6 +106,8 @@ public:
     // ---- Creating, opening and importing (frmMain2_Adventure.cpp) ----
     void mnuNewAdventure_Click();
     void mnuLoadAdventure_Click();
+    void mnuExportText_Click();
+    void mnuNewFromText_Click();
     void mnuImport_Click() override;
     void CreateNewAdventure(bool bStandardContent);
     // Before the open adventure is replaced: closes the windows that work on it (asking first
@@ -217,6 +222,8 @@ private:
     QAction* mnuNewAdventure;
     QAction* mnuLoadAdventure;
     QAction* mnuRestoreBackup;
+    QAction* mnuExportText;
+    QAction* mnuNewFromText;
     QAction* mnuDecompile;
     QAction* mnuImport;
     QAction* mnuVerify;

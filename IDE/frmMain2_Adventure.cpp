@@ -7,9 +7,12 @@
 #include "Engine/Ui/frmRun.h"
 #include "IDE/Tools/frmBackups.h"
 #include "IDE/Tools/frmWalkthroughs.h"
+#include "Listing/AdventureText.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,6 +28,23 @@ QString storedPassword(Connection& cn)
     return cn.scalar(QStringLiteral("SELECT sys_password FROM Sys ORDER BY rowid LIMIT 1")).toString();
 }
 
+// Every adventure made from a text passes here, over an existing file or not, so that what
+// must happen before a file is replaced happens in one place.
+AdventureText::ImportReport adventureFromText(const QString& text, const QString& target, bool replace)
+{
+    // The file replaced is backed up first; without a backup it stays as it is.
+    if (replace && AdventureFile::exists(target)) {
+        QString error;
+        if (Backups::takeOfFile(target, &error).isEmpty()) {
+            AdventureText::ImportReport refused;
+            refused.outcome = AdventureText::Outcome::Refused;
+            refused.problem = error + QStringLiteral("\nWithout a backup nothing was changed.");
+            return refused;
+        }
+    }
+    return AdventureText::importTextFile(text, target, replace);
+}
+
 } // namespace
 
 void frmMain2::connectAdventureCommands()
@@ -33,6 +53,8 @@ void frmMain2::connectAdventureCommands()
     connect(mnuLoadAdventure, &QAction::triggered, this, &frmMain2::mnuLoadAdventure_Click);
     connect(mnuImport, &QAction::triggered, this, &frmMain2::mnuImport_Click);
     connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain2::mnuRestoreBackup_Click);
+    connect(mnuExportText, &QAction::triggered, this, &frmMain2::mnuExportText_Click);
+    connect(mnuNewFromText, &QAction::triggered, this, &frmMain2::mnuNewFromText_Click);
 }
 
 bool frmMain2::releaseAdventureWindows()
@@ -230,4 +252,61 @@ void frmMain2::mnuRestoreBackup_Click()
     enableAdventureCommands();
     if (reopened)
         steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
+}
+
+void frmMain2::openAdventureFile(const QString& path)
+{
+    StepRunner steps(QStringLiteral("openAdventureFile"));
+    m_adventure.sAdventureFile = path;
+    if (!LoadAdventureDatabase())
+        return;
+    AddRecent(m_adventure.sAdventureFile, false, iNextMRU);
+    enableAdventureCommands();
+}
+
+void frmMain2::mnuExportText_Click()
+{
+    StepRunner steps(QStringLiteral("mnuExportText_Click"));
+    const ConnectionPtr cn = m_adventure.connection();
+    if (!cn)
+        return;
+    const QFileInfo adventure(m_adventure.sAdventureFile);
+    const auto file = chooseFile(Prompts::FileDialog::Save, adventure.dir().filePath(adventure.completeBaseName() + QStringLiteral(".yaml")),
+                                 QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
+    if (!file)
+        return;
+    steps.run([&] { AdventureText::exportToFile(*cn, *file); });
+}
+
+void frmMain2::mnuNewFromText_Click()
+{
+    StepRunner steps(QStringLiteral("mnuNewFromText_Click"));
+    const QString title = QStringLiteral("New Adventure from Text");
+    const auto text = chooseFile(Prompts::FileDialog::Open, QStringLiteral("*.yaml"),
+                                 QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
+    if (!text)
+        return;
+    const auto target = chooseFile(Prompts::FileDialog::Save,
+                                   QFileInfo(*text).dir().filePath(QFileInfo(*text).completeBaseName() + QStringLiteral(".sk")),
+                                   QStringLiteral("Taleweave Games (*.sk)"));
+    if (!target)
+        return;
+    const bool replace = AdventureFile::exists(*target);
+    if (replace
+        && Prompts::msgBox(QStringLiteral("%1 already exists. Do you want to replace it with the adventure made from "
+                                          "the text?")
+                               .arg(QDir::toNativeSeparators(*target)),
+                           Prompts::Buttons::YesNo, Prompts::Icon::Exclamation, title)
+               != Prompts::Yes)
+        return;
+    if (!releaseAdventureWindows())
+        return;
+    const AdventureText::ImportReport report = adventureFromText(*text, *target, replace);
+    if (report.outcome != AdventureText::Outcome::Imported) {
+        // A failure to make the file has had its error box already.
+        if (!report.problem.isEmpty())
+            Prompts::msgBox(AdventureText::reportText(report), Prompts::Buttons::OkOnly, Prompts::Icon::Critical, title);
+        return;
+    }
+    openAdventureFile(*target);
 }

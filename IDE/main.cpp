@@ -10,5 +10,9 @@ int main(int argc, char** argv)
     PromptsWidgets::install();
     frmMain2 w;
     w.show();
+    // A file named on the command line opens at once, as a file association would open it.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        w.openAdventureFile(args.at(1));
     return app.exec();
 }

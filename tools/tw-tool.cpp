@@ -11,6 +11,13 @@
 //   tw-tool test FILE [NAME...] [--junit OUT.xml]  replays the walkthroughs: PASS or FAIL
 //                                with a diff for each; exit 0 all pass, 1 some fail, 2 the
 //                                file or a walkthrough cannot be read
+//   tw-tool export FILE [OUT] [--saved-games]
+//                                writes FILE as text to OUT (standard output when OUT is "-"
+//                                or left out, as git's textconv calls it); saved games only
+//                                when asked for
+//   tw-tool import-text IN FILE [--force]
+//                                makes the adventure FILE from the text IN ("-" for standard
+//                                input); an existing FILE is replaced only with --force
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
@@ -24,6 +31,7 @@
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
+#include "Listing/AdventureText.h"
 #include "Listing/AdventureVerifier.h"
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
@@ -53,7 +61,9 @@ int usage()
                  "       tw-tool play FILE [--seed N]\n"
                  "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n"
                  "       tw-tool record FILE NAME [--seed N] < COMMANDS\n"
-                 "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n";
+                 "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n"
+                 "       tw-tool export FILE [OUT] [--saved-games]\n"
+                 "       tw-tool import-text IN FILE [--force]\n";
     return 2;
 }
 
@@ -208,6 +218,40 @@ int verify(const QString& file)
     QTextStream(stdout) << log << '\n';
     reportBoxes(prompts);
     return warnings < 0 ? 1 : 0;
+}
+
+// OUT "-" writes to standard output, which is what git's textconv reads.
+int exportText(const QString& file, const QString& out, bool savedGames)
+{
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 1;
+    try {
+        AdventureText::exportToFile(*cn, out, {savedGames});
+    } catch (const std::exception& e) {
+        std::cerr << "tw-tool: " << e.what() << '\n';
+        return 1;
+    }
+    cn->Close();
+    reportBoxes(prompts);
+    return 0;
+}
+
+int importText(const QString& in, const QString& file, bool force)
+{
+    Prompts::ScriptedPrompts prompts;
+    const AdventureText::ImportReport report = AdventureText::importTextFile(in, file, force);
+    reportBoxes(prompts);
+    QString text = AdventureText::reportText(report);
+    if (report.outcome == AdventureText::Outcome::Exists)
+        text += QStringLiteral(" Give --force to replace it.");
+    if (report.outcome != AdventureText::Outcome::Imported) {
+        QTextStream(stderr) << "tw-tool: " << text << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << text << '\n';
+    return 0;
 }
 
 // Records a walkthrough from the lines of standard input and stores it in the adventure.
@@ -371,6 +415,16 @@ int main(int argc, char** argv)
         return importListing(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("verify"))
         return verify(args[1]);
+    if (args.size() >= 2 && args.size() <= 4 && args[0] == QLatin1String("export")) {
+        QStringList rest = args.mid(2);
+        const qsizetype savedGames = rest.removeAll(QStringLiteral("--saved-games"));
+        if (rest.size() > 1 || savedGames > 1)
+            return usage();
+        return exportText(args[1], rest.isEmpty() ? QStringLiteral("-") : rest.first(), savedGames == 1);
+    }
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--force")))
+        && args[0] == QLatin1String("import-text"))
+        return importText(args[1], args[2], args.size() == 4);
     if (args.size() >= 2 && args[0] == QLatin1String("play")) {
         QStringList rest = args.mid(1);
         quint32 seed = 1;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 
@@ -293,4 +294,13 @@ void Transaction::commit()
 {
     m_cn.CommitTrans();
     m_done = true;
+}
+
+void* Connection::sqliteHandle() const
+{
+    requireOpen();
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("The database driver gives no SQLite handle."), DatabaseError::Error);
+    return *static_cast<void* const*>(handle.constData());
 }

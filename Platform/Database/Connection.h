@@ -72,6 +72,11 @@ public:
 
     QStringList tableNames();
 
+    // SQLite's own handle of the open database (a `sqlite3*`), for reading whole tables where
+    // QtSql's cost per value would be most of the work; the statement hook does not see what
+    // runs on it. Throws when the connection is closed.
+    void* sqliteHandle() const;
+
     // Tests make a statement fail by throwing from this hook, which sees every statement
     // before it runs. An empty function removes it.
     static void setStatementHook(std::function<void(const QString& sql)> hook);

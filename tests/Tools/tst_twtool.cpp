@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QXmlStreamReader>
+#include <QStandardPaths>
 #include <QtTest>
 
 // The headless runner end to end: a created adventure, then a whole game played from a script.
@@ -311,6 +312,102 @@ private slots:
         run(args, {}, &err, &rc);
         QCOMPARE(rc, 2);
         QVERIFY2(err.contains(says), err.constData());
+    }
+
+    // export to a file and to standard output give the same text; import-text makes the same
+    // adventure back, refuses an existing file unless --force, and names the place of a fault.
+    void exportAndImportText()
+    {
+        const QString file = dir.filePath(QStringLiteral("text.sk"));
+        const QString text = dir.filePath(QStringLiteral("text.yaml"));
+        int rc = -1;
+        run({QStringLiteral("create"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        const QByteArray printed = run({QStringLiteral("export"), file, QStringLiteral("-")}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY(printed.startsWith("taleweave-adventure: 1\n"));
+        run({QStringLiteral("export"), file, text}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QFile written(text);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), printed);
+
+        QByteArray err;
+        run({QStringLiteral("import-text"), text, file}, {}, &err, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains("already exists. Give --force to replace it."), err.constData());
+
+        const QString copy = dir.filePath(QStringLiteral("text-copy.sk"));
+        run({QStringLiteral("import-text"), text, copy}, {}, &err, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(run({QStringLiteral("export"), copy, QStringLiteral("-")}, {}), printed);
+        run({QStringLiteral("import-text"), QStringLiteral("-"), file, QStringLiteral("--force")}, printed, &err, &rc);
+        QCOMPARE(rc, 0);
+
+        const QString bad = dir.filePath(QStringLiteral("bad.sk"));
+        run({QStringLiteral("import-text"), QStringLiteral("-"), bad}, "taleweave-adventure: 1\nmessages:\n  - msg_id: 1\n    msg_text: \"closed\" too soon\"\n", &err, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.startsWith("tw-tool: Line 4, column 24: "), err.constData());
+        QVERIFY(!AdventureFile::exists(bad));
+    }
+
+    // The demo the build made from examples/ is that text, and plays to its end.
+    void demoAdventure()
+    {
+        int rc = -1;
+        const QByteArray text = run({QStringLiteral("export"), QStringLiteral(TW_DEMO), QStringLiteral("-")}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QFile kept(QStringLiteral(TW_DEMO_TEXT));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(text, kept.readAll());
+        const QByteArray story = run({QStringLiteral("play"), QStringLiteral(TW_DEMO)},
+                                     "e\nget key\nw\nn\nu\nopen chest\nget bell\nd\ns\ndrop bell\n", nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY2(story.contains("Well done: you have finished the demo."), story.constData());
+    }
+
+    // git's textconv calls the export with the file's path alone: `git diff` of an adventure
+    // then shows the one changed line of its description.
+    void gitDiffThroughTextconv()
+    {
+        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        if (git.isEmpty())
+            QSKIP("git is not installed");
+        QTemporaryDir repo;
+        const auto inRepo = [&](const QStringList& args) {
+            QProcess p;
+            p.setWorkingDirectory(repo.path());
+            p.start(git, args);
+            p.waitForFinished(60000);
+            return p.readAllStandardOutput();
+        };
+        inRepo({QStringLiteral("init"), QStringLiteral("-q")});
+        inRepo({QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("t@example.org")});
+        inRepo({QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("t")});
+        inRepo({QStringLiteral("config"), QStringLiteral("diff.taleweave.textconv"), tool() + QStringLiteral(" export")});
+        QFile attributes(repo.filePath(QStringLiteral(".gitattributes")));
+        QVERIFY(attributes.open(QIODevice::WriteOnly));
+        attributes.write("*.sk diff=taleweave\n");
+        attributes.close();
+        const QString file = repo.filePath(QStringLiteral("demo.sk"));
+        QVERIFY(QFile::copy(QStringLiteral(TW_DEMO), file));
+        inRepo({QStringLiteral("add"), QStringLiteral(".")});
+        inRepo({QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("demo")});
+        {
+            ConnectionPtr cn = AdventureFile::open(file);
+            cn->Execute(QStringLiteral("UPDATE Locations SET loc_desc = replace(loc_desc, 'quiet orchard', 'windy orchard') "
+                                       "WHERE loc_id = 1"));
+            cn->Close();
+        }
+        const QByteArray diff = inRepo({QStringLiteral("diff"), QStringLiteral("-U0"), QStringLiteral("demo.sk")});
+        QList<QByteArray> changed;
+        for (const QByteArray& line : diff.split('\n'))
+            if ((line.startsWith('-') || line.startsWith('+')) && !line.startsWith("---") && !line.startsWith("+++"))
+                changed << line;
+        QCOMPARE(changed, (QList<QByteArray>{
+                              "-      You stand in a quiet orchard. Apple trees lean over a mossy wall.",
+                              "+      You stand in a windy orchard. Apple trees lean over a mossy wall.",
+                          }));
     }
 };
 

@@ -1,0 +1,203 @@
+// The File menu's text commands and the file named on the command line: "Export as Text…"
+// writes what the headless export writes, "New Adventure from Text…" makes and opens the
+// adventure, asks before it replaces a file and leaves everything as it was when the text is
+// refused; a file named at start opens as Load Adventure opens it, and a bad one gets its box.
+
+#include "Common/Format/AdventureFile.h"
+#include "IDE/frmMain2.h"
+#include "IdeFixture.h"
+#include "Listing/AdventureText.h"
+
+#include <QAction>
+#include <QFile>
+#include <QtTest>
+
+using namespace Prompts;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray exportOf(const QString& adventure)
+{
+    const ConnectionPtr cn = AdventureFile::open(adventure);
+    QByteArray text = AdventureText::exportText(*cn);
+    cn->Close();
+    return text;
+}
+
+} // namespace
+
+class TestAdventureTextCommands : public QObject {
+    Q_OBJECT
+    IdeTest::Session session;
+
+private slots:
+    void init() { session.init(); }
+    void cleanup() { session.cleanup(); }
+
+    void menuItems()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        QCOMPARE(w.action("mnuExportText")->text(), QStringLiteral("Export as Text…"));
+        QCOMPARE(w.action("mnuNewFromText")->text(), QStringLiteral("New Adventure from Text…"));
+        // Nothing to export until an adventure is open.
+        QVERIFY(!w.action("mnuExportText")->isEnabled());
+        QVERIFY(w.action("mnuNewFromText")->isEnabled());
+        // The items before them keep their places and keys.
+        QCOMPARE(w.action("mnuLoadAdventure")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    }
+
+    void exportAsText()
+    {
+        const QString adventure = session.seeded({QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (1, 'A hut.')")});
+        IdeTest::OpenWindow fx(adventure);
+        auto& [prompts, w] = fx;
+        QVERIFY(w.action("mnuExportText")->isEnabled());
+        const QString out = session.fresh(QStringLiteral("export%1.yaml"));
+        prompts.clear();
+        prompts.queueText(out);
+        w.action("mnuExportText")->trigger();
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().kind, Shown::File);
+        QCOMPARE(readAll(out), exportOf(adventure));
+    }
+
+    void newFromTextOpensTheAdventure()
+    {
+        const QString source = session.seeded({QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (7, 'A tower.')")});
+        const QString text = session.fresh(QStringLiteral("t%1.yaml"));
+        QVERIFY(writeAll(text, exportOf(source)));
+        const QString target = session.fresh(QStringLiteral("made%1.sk"));
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        prompts.queueText(text);
+        prompts.queueText(target);
+        w.action("mnuNewFromText")->trigger();
+        QCOMPARE(prompts.shown().size(), 2); // the two file dialogs, no box
+        QCOMPARE(w.adventure().sAdventureFile, target);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + target);
+        QVERIFY(w.action("mnuExportText")->isEnabled());
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT loc_desc FROM Locations")).toString(),
+                 QStringLiteral("A tower."));
+        QCOMPARE(exportOf(target), exportOf(source));
+    }
+
+    void newFromTextOverAFileAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("replace") << int(Yes);
+        QTest::newRow("keep") << int(No);
+    }
+
+    void newFromTextOverAFileAsksFirst()
+    {
+        QFETCH(int, answer);
+        const QString source = session.seeded({QStringLiteral("INSERT INTO Messages VALUES (1, 'from the text')")});
+        const QString text = session.fresh(QStringLiteral("t%1.yaml"));
+        QVERIFY(writeAll(text, exportOf(source)));
+        // The file replaced is the open adventure itself.
+        const QString target = session.seeded({QStringLiteral("INSERT INTO Messages VALUES (1, 'old')")});
+        const QByteArray before = readAll(target);
+        IdeTest::OpenWindow fx(target);
+        auto& [prompts, w] = fx;
+        prompts.clear();
+        prompts.queueText(text);
+        prompts.queueText(target);
+        prompts.queueAnswer(Answer(answer));
+        w.action("mnuNewFromText")->trigger();
+        QCOMPARE(prompts.shown().size(), 3);
+        const Shown& asked = prompts.shown().at(2);
+        QCOMPARE(asked.title, QStringLiteral("New Adventure from Text"));
+        QCOMPARE(asked.buttons, Buttons::YesNo);
+        QVERIFY(asked.text.contains(QStringLiteral("already exists")));
+        QCOMPARE(w.adventure().sAdventureFile, target);
+        QVERIFY(w.adventure().connection()->isOpen());
+        const QString message = w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages")).toString();
+        if (answer == Yes) {
+            QCOMPARE(message, QStringLiteral("from the text"));
+            QCOMPARE(exportOf(target), exportOf(source));
+        } else {
+            QCOMPARE(message, QStringLiteral("old"));
+            QCOMPARE(readAll(target), before);
+        }
+    }
+
+    void refusedTextChangesNothing()
+    {
+        const QString open = session.seeded({QStringLiteral("INSERT INTO Messages VALUES (1, 'open')")});
+        const QString text = session.fresh(QStringLiteral("t%1.yaml"));
+        QVERIFY(writeAll(text, AdventureText::formatLine() + "\nmessages:\n  - msg_id: 99999999999\n"));
+        IdeTest::OpenWindow fx(open);
+        auto& [prompts, w] = fx;
+        const ConnectionPtr before = w.adventure().connection();
+        const QString target = session.fresh(QStringLiteral("never%1.sk"));
+        prompts.clear();
+        prompts.queueText(text);
+        prompts.queueText(target);
+        w.action("mnuNewFromText")->trigger();
+        QCOMPARE(prompts.shown().size(), 3);
+        const Shown& box = prompts.shown().at(2);
+        QCOMPARE(box.title, QStringLiteral("New Adventure from Text"));
+        QCOMPARE(box.icon, Icon::Critical);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Line 3, column 13: messages, record 1, field msg_id: ")),
+                 qPrintable(box.text));
+        QVERIFY(!AdventureFile::exists(target));
+        QCOMPARE(w.adventure().connection(), before);
+        QCOMPARE(w.adventure().sAdventureFile, open);
+    }
+
+    void fileNamedAtStartOpens()
+    {
+        const QString adventure = session.seeded();
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        w.openAdventureFile(adventure);
+        QVERIFY(prompts.shown().isEmpty());
+        QCOMPARE(w.adventure().sAdventureFile, adventure);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Taleweave IDE - ") + adventure);
+        QVERIFY(w.action("mnuRunAdventure")->isEnabled());
+        QCOMPARE(w.mruItem(1)->data().toString(), adventure);
+    }
+
+    void badFileNamedAtStartGetsLoadsBox()
+    {
+        const QString broken = session.fresh(QStringLiteral("broken%1.sk"));
+        QVERIFY(writeAll(broken, "not an adventure"));
+        QString loadsText;
+        {
+            ScriptedPrompts prompts;
+            frmMain2 w;
+            w.show();
+            prompts.queueText(broken);
+            w.action("mnuLoadAdventure")->trigger();
+            QCOMPARE(prompts.shown().size(), 2);
+            loadsText = prompts.shown().at(1).text;
+        }
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        w.openAdventureFile(broken);
+        QCOMPARE(prompts.shown().size(), 1);
+        // The box names the procedure that failed, which is the same one.
+        QCOMPARE(prompts.shown().first().text, loadsText);
+        QVERIFY(!w.adventure().connection());
+        QVERIFY(!w.action("mnuRunAdventure")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestAdventureTextCommands)
+#include "tst_adventuretextcommands.moc"

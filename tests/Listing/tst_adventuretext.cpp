@@ -1,0 +1,483 @@
+// The adventure as text: export, import-text and export again give the same text and the same
+// rows, for the largest adventure, an imported listing and a fixture of hostile values; a text
+// that cannot be read is refused with its place, and nothing is written.
+
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventurePassword.h"
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
+#include "Listing/AdventureText.h"
+#include "Listing/ListingImporter.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Support/SeededAdventure.h"
+#include "tools/LargestAdventure.h"
+#include "Walkthrough/WalkthroughStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace AdventureText;
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(TW_FIXTURES "/") + QLatin1String(name); }
+
+// Every table but the file's own mark, with its definition and its rows in stored order, each
+// value as SQLite quotes it (so that a type, a Null or a byte that differs shows).
+QString dump(const QString& path)
+{
+    const ConnectionPtr cn = Connection::open(path);
+    QStringList out;
+    QStringList tables;
+    {
+        RowReader rows = cn->read(QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'index') AND name <> 'TaleweaveFile' ORDER BY name"));
+        while (rows.next()) {
+            out << rows.value(1).toString();
+            if (rows.value(1).toString().startsWith(QLatin1String("CREATE TABLE")))
+                tables << rows.value(0).toString();
+        }
+    }
+    for (const QString& t : tables) {
+        QStringList columns;
+        RowReader info = cn->read(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {t});
+        while (info.next())
+            columns << QStringLiteral("quote(%1)").arg(Connection::quoted(info.value(0).toString()));
+        RowReader rows = cn->read(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                      .arg(columns.join(QStringLiteral(" || ',' || ")), Connection::quoted(t)));
+        while (rows.next())
+            out << t + QStringLiteral(": ") + rows.value(0).toString();
+    }
+    cn->Close();
+    return out.join(u'\n');
+}
+
+QByteArray exported(const QString& path, const ExportOptions& options = {})
+{
+    const ConnectionPtr cn = AdventureFile::open(path);
+    QByteArray text = exportText(*cn, options);
+    cn->Close();
+    return text;
+}
+
+// The texts that a plain writer would lose or change.
+QStringList hostileTexts()
+{
+    return {
+        QStringLiteral(""),
+        QStringLiteral(" leading"),
+        QStringLiteral("trailing "),
+        QStringLiteral("  "),
+        QStringLiteral("\ttab\tin\t"),
+        QStringLiteral("two\r\nlines\r\nin CR LF"),
+        QStringLiteral("ends in CR LF\r\n"),
+        QStringLiteral("lone\rCR"),
+        QStringLiteral("lone\nLF\n\n"),
+        QStringLiteral("mixed\r\nand\nbreaks"),
+        QStringLiteral("\nstarts with a break"),
+        QStringLiteral("line\n  indented\n\ttabbed\n"),
+        QStringLiteral("\"double\" and 'single' quotes"),
+        QStringLiteral("# not a comment"),
+        QStringLiteral("key: value"),
+        QStringLiteral("- a list?"),
+        QStringLiteral("007"),
+        QStringLiteral("1e3"),
+        QStringLiteral("yes"),
+        QStringLiteral("No"),
+        QStringLiteral("~"),
+        QStringLiteral("null"),
+        QStringLiteral("---"),
+        QStringLiteral("..."),
+        QStringLiteral("back\\slash \\n"),
+        QStringLiteral("&anchor *alias !tag %directive @ `"),
+        QStringLiteral("caf\u00e9 na\u00efve \u00a0nbsp"),
+        QStringLiteral("\u4e2d\u6587 \u0627\u0644\u0639\u0631\u0628\u064a\u0629"),
+        QString::fromUcs4(U"astral \U0001F600 \U0001D11E \U00010348"),
+        QString::fromUcs4(U"controls \x01\x07\x1b\x7f \x85 \x9f \u2028 \u2029 \ufeff \ufffd end"),
+        QString::fromUcs4(U"block with\nastral \U0001F600\nand caf\u00e9"),
+        QStringLiteral("block\nwith # and: colons\n- dash\n"),
+        QStringLiteral("   \n   "),
+        QStringLiteral("a\n\n\nb\n\n"),
+    };
+}
+
+// An adventure holding every hostile value in the columns that take it, Nulls beside empty
+// texts, every exit, synonyms, and colours in its settings row.
+QString hostileAdventure(const QString& path)
+{
+    const ConnectionPtr cn = AdventureSchema::createAdventure(path, &StandardContent::LoadStandardContent);
+    if (!cn)
+        return {};
+    const QStringList texts = hostileTexts();
+    // In number order: the text stands sorted by number, and comes back in that order.
+    cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit5) VALUES (-2147483648, ' ', ' 7 ')"));
+    for (int i = 0; i < texts.size(); ++i) {
+        cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1, loc_exit11, loc_exit12) VALUES (?, ?, ?, ?, ?)"),
+                    {i + 1, texts[i].isEmpty() ? QVariant() : texts[i], QStringLiteral("%1").arg(i + 2), QStringLiteral("11"),
+                     QStringLiteral("12 ")});
+        cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (?, ?)"), {i, texts[i]});
+        cn->Execute(QStringLiteral("INSERT INTO Status (evt_word, evt_action) VALUES (?, ?)"), {texts[i].left(255), texts[i]});
+    }
+    cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit2) VALUES (100, NULL, '')"));
+    cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id) VALUES (2147483647)"));
+    cn->Execute(QStringLiteral("INSERT INTO Objects VALUES (1, ?, 'yes', 3, 1, 0)"), {QString::fromUcs4(U"a \U0001F600 gem")});
+    cn->Execute(QStringLiteral("INSERT INTO Objects VALUES (2, '', '', NULL, 0, 1)"));
+    cn->Execute(QStringLiteral("INSERT INTO Objects VALUES (3, NULL, NULL, -1, 0, 0)"));
+    cn->Execute(QString::fromUcs4(U"INSERT INTO Words VALUES (200, '\U0001F600\U0001F600\U0001F600\U0001F600')"));
+    cn->Execute(QStringLiteral("INSERT INTO Words VALUES (13, 'ZZZZ')")); // a synonym stored out of number order
+    cn->Execute(QStringLiteral("INSERT INTO Words VALUES (201, NULL)"));
+    cn->Execute(QStringLiteral("INSERT INTO Words VALUES (NULL, '')"));
+    cn->Execute(QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                               "VALUES (500, 'yes', '#', ?, NULL, 255)"),
+                {QStringLiteral("msg 1\r\nmsg 2\r\n")});
+    cn->Execute(QStringLiteral("DELETE FROM Events WHERE evt_id = 500"));
+    cn->Execute(QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_action) VALUES (400, '', '')"));
+    cn->Execute(QStringLiteral("INSERT INTO SysMsg (sys_id, sys_msg) VALUES (99, ?)"), {QStringLiteral("tail\r\n\r\n")});
+    cn->Execute(QStringLiteral("UPDATE Sys SET sys_advname = ?, sys_writtenby = '', sys_date = '2024-02-29 13:45:00', "
+                               "sys_backcolor = '&H00FF00FF&', sys_forecolor = '0', sys_defaultfont = 'yes', "
+                               "sys_fontsize = 12, sys_password = ?"),
+                {QStringLiteral("\"Quoted\": #1"), AdventurePassword::storedForm(QStringLiteral("Open Sesame"))});
+    cn->Close();
+    return path;
+}
+
+} // namespace
+
+class TestAdventureText : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    // The files in the test folder whose names hold `part`.
+    QStringList filesLike(const QString& part) const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("*") + part + QStringLiteral("*")},
+                                          QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    ImportReport importInto(const QByteArray& text, const QString& file, bool replace = false)
+    {
+        Prompts::ScriptedPrompts prompts;
+        return importText(text, file, replace);
+    }
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("source");
+        Prompts::ScriptedPrompts prompts;
+        QVERIFY(LargestAdventure::generate(path("largest.sk")));
+        QTest::newRow("largest adventure") << path("largest.sk");
+
+        QVERIFY(!TestSupport::seededAdventure(path("listing.sk")).isEmpty());
+        {
+            const ConnectionPtr cn = AdventureFile::open(path("listing.sk"));
+            QCOMPARE(ListingImport::importListing(*cn, fixture("listing-small-game.txt")).outcome,
+                     ListingImport::Outcome::Imported);
+            cn->Close();
+        }
+        QTest::newRow("imported listing") << path("listing.sk");
+
+        QVERIFY(!hostileAdventure(path("hostile.sk")).isEmpty());
+        QTest::newRow("hostile values") << path("hostile.sk");
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, source);
+        const QByteArray first = exported(source);
+        QVERIFY(first.startsWith(formatLine() + '\n'));
+        const QString copy = source + QStringLiteral(".copy.sk");
+        const ImportReport report = importInto(first, copy);
+        QVERIFY2(report.outcome == Outcome::Imported, qPrintable(reportText(report)));
+        const QByteArray second = exported(copy);
+        QCOMPARE(second, first);
+        QCOMPARE(dump(copy), dump(source));
+        QCOMPARE(exported(source), first); // two exports of one file are the same bytes
+    }
+
+    void eachHostileTextComesBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QStringList texts = hostileTexts();
+        for (int i = 0; i < texts.size(); ++i)
+            QTest::addRow("%d", i) << texts[i];
+    }
+
+    void eachHostileTextComesBack()
+    {
+        QFETCH(QString, text);
+        const QString source = path("one.sk");
+        const QString copy = path("one-copy.sk");
+        QFile::remove(source);
+        QFile::remove(copy);
+        QVERIFY(!TestSupport::seededAdventure(source).isEmpty());
+        {
+            const ConnectionPtr cn = AdventureFile::open(source);
+            cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, ?)"), {text});
+            cn->Close();
+        }
+        QCOMPARE(importInto(exported(source), copy).outcome, Outcome::Imported);
+        const ConnectionPtr cn = AdventureFile::open(copy);
+        const QVariant back = cn->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 1"));
+        QVERIFY(!back.isNull());
+        QCOMPARE(back.toString(), text);
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT typeof(msg_text) FROM Messages WHERE msg_id = 1")).toString(),
+                 QStringLiteral("text"));
+    }
+
+    void multiLineTextsStandAsBlocks()
+    {
+        const QString source = path("blocks.sk");
+        QVERIFY(!TestSupport::seededAdventure(source, {QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES "
+                                                                      "(1, 'A damp cellar.' || char(13, 10) || 'Steps lead up.')"),
+                                                       QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES "
+                                                                      "(2, 'A hall.' || char(10) || 'Doors.' || char(10))")})
+                     .isEmpty());
+        const QByteArray text = exported(source);
+        QVERIFY(text.contains("    loc_desc: !crlf |-\n      A damp cellar.\n      Steps lead up.\n"));
+        QVERIFY(text.contains("    loc_desc: |\n      A hall.\n      Doors.\n"));
+    }
+
+    void oneChangedDescriptionIsOneChangedLine()
+    {
+        const QString source = path("diff.sk");
+        QVERIFY(!TestSupport::seededAdventure(
+                     source, {QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (1, 'Line one.' || char(13, 10) || "
+                                             "'Line two.' || char(13, 10) || 'Line three.')"),
+                              QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (2, 'Elsewhere.')")})
+                     .isEmpty());
+        const QList<QByteArray> before = exported(source).split('\n');
+        {
+            const ConnectionPtr cn = AdventureFile::open(source);
+            cn->Execute(QStringLiteral("UPDATE Locations SET loc_desc = replace(loc_desc, 'Line two.', 'Line 2, changed.') "
+                                       "WHERE loc_id = 1"));
+            cn->Close();
+        }
+        const QList<QByteArray> after = exported(source).split('\n');
+        QCOMPARE(after.size(), before.size());
+        QList<QByteArray> changed;
+        for (int i = 0; i < before.size(); ++i)
+            if (before[i] != after[i])
+                changed << after[i];
+        QCOMPARE(changed, QList<QByteArray>{"      Line 2, changed."});
+    }
+
+    void exportNeverReplacesItsAdventure()
+    {
+        const QString source = path("self.sk");
+        QVERIFY(!TestSupport::seededAdventure(source).isEmpty());
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const ConnectionPtr cn = AdventureFile::open(source);
+        QVERIFY_THROWS_EXCEPTION(VbError, exportToFile(*cn, source));
+        cn->Close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void passwordOnlyInItsStoredForm()
+    {
+        const QString source = path("password.sk");
+        const QString stored = AdventurePassword::storedForm(QStringLiteral("Open Sesame"));
+        QVERIFY(!TestSupport::seededAdventure(source, {QStringLiteral("UPDATE Sys SET sys_password = '%1'").arg(stored)}).isEmpty());
+        const QByteArray text = exported(source);
+        QVERIFY(!text.contains("Open Sesame"));
+        QVERIFY(text.contains("sys_password: \"" + stored.toUtf8() + '"'));
+    }
+
+    void walkthroughsGoWithTheText()
+    {
+        const QString source = path("walk.sk");
+        QVERIFY(!TestSupport::seededAdventure(source).isEmpty());
+        const QString copy = path("walk-copy.sk");
+        // Without the tables the text has no walkthrough sections and the import makes none.
+        QVERIFY(!exported(source).contains("walkthroughs"));
+        QCOMPARE(importInto(exported(source), copy).outcome, Outcome::Imported);
+        QVERIFY(!AdventureFile::open(copy)->tableNames().contains(QStringLiteral("Walkthroughs")));
+        QFile::remove(copy);
+        {
+            const ConnectionPtr cn = AdventureFile::open(source);
+            Walkthrough::Store::ensureTables(*cn);
+            cn->Execute(QStringLiteral("INSERT INTO Walkthroughs VALUES (1, 'Whole game', 4294967295, '2025-01-01T10:00:00', '')"));
+            cn->Execute(QStringLiteral("INSERT INTO WalkthroughSteps VALUES (1, 1, 'start', '', 'You wake.\r\n')"));
+            cn->Execute(QStringLiteral("INSERT INTO WalkthroughSteps VALUES (1, 2, 'line', 'get lamp', NULL)"));
+            cn->Close();
+        }
+        const QByteArray text = exported(source);
+        QVERIFY(text.contains("walkthroughs:\n  - wlk_id: 1\n"));
+        QCOMPARE(importInto(text, copy).outcome, Outcome::Imported);
+        QCOMPARE(exported(copy), text);
+        QCOMPARE(dump(copy), dump(source));
+    }
+
+    void savedGamesOnlyWhenAskedFor()
+    {
+        const QString source = path("saves.sk");
+        QVERIFY(!TestSupport::seededAdventure(source, {QStringLiteral("INSERT INTO Saves VALUES (1, 'before the door', 3)"),
+                                                       QStringLiteral("INSERT INTO SavesFlags VALUES (1, '0,1,0')")})
+                     .isEmpty());
+        QVERIFY(!exported(source).contains("saves"));
+        const QByteArray text = exported(source, {true});
+        QVERIFY(text.contains("saves:\n  - sav_id: 1\n    sav_name: \"before the door\"\n"));
+        const QString copy = path("saves-copy.sk");
+        QCOMPARE(importInto(text, copy).outcome, Outcome::Imported);
+        QCOMPARE(dump(copy), dump(source));
+    }
+
+    void refusedWithItsPlace_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("why");
+        const QByteArray head = formatLine() + "\nlocations:\n  - loc_id: 1\n";
+        QTest::newRow("syntax") << head + "    loc_desc: \"closed\" too soon\"\n" << 4 << 24 << QString();
+        QTest::newRow("bad indent") << head + "   loc_desc: ~\n  x\n" << 4 << 4 << QString();
+        QTest::newRow("number past 32 bits") << formatLine() + "\nlocations:\n  - loc_id: 2147483648\n" << 3 << 13
+                                             << QStringLiteral("locations, record 1, field loc_id: 2147483648 is out of range");
+        QTest::newRow("exit too long") << head + "    loc_exit3: \"123456789\"\n" << 4 << 16
+                                       << QStringLiteral("locations, record 1 (loc_id 1), field loc_exit3: the text is 9 characters long");
+        QTest::newRow("yes/no of 2") << formatLine() + "\nobjects:\n  - obj_id: 4\n    obj_carried: 2\n" << 4 << 18
+                                     << QStringLiteral("objects, record 1 (obj_id 4), field obj_carried: 2 is out of range");
+        QTest::newRow("not a number") << head + "    loc_exit1: ~\n  - loc_id: one\n" << 5 << 13
+                                      << QStringLiteral("locations, record 2, field loc_id: \"one\" is not a whole number");
+        QTest::newRow("unknown field") << head + "    loc_colour: \"red\"\n" << 4 << 5
+                                       << QStringLiteral("there is no field loc_colour in locations");
+        QTest::newRow("missing number") << formatLine() + "\nmessages:\n  - msg_text: \"hi\"\n" << 3 << 5
+                                        << QStringLiteral("messages, record 1, field msg_id: the field is missing");
+        QTest::newRow("no format line") << QByteArray("locations: []\n") << 1 << 1
+                                        << QStringLiteral("This is not an adventure text");
+        QTest::newRow("other version") << QByteArray("taleweave-adventure: 9\n") << 1 << 22
+                                       << QStringLiteral("Version 9 of the adventure text is not known");
+        QTest::newRow("unknown section") << formatLine() + "\nmonsters: []\n" << 2 << 1
+                                         << QStringLiteral("There is no section monsters");
+        QTest::newRow("section twice") << formatLine() + "\nmessages: []\nmessages: []\n" << 3 << 1
+                                       << QStringLiteral("The section messages appears twice");
+        QTest::newRow("alias") << formatLine() + "\nmessages:\n  - msg_id: &n 1\n  - msg_id: *n\n" << 4 << 13
+                               << QStringLiteral("aliases");
+        QTest::newRow("nested value") << head + "    loc_desc: [1, [2]]\n" << 4 << 15
+                                      << QStringLiteral("A list is not expected here");
+        QTest::newRow("duplicate number") << head + "  - loc_id: 1\n" << 4 << 5
+                                          << QStringLiteral("locations, record 2 (loc_id 1): the record cannot be stored");
+        QTest::newRow("not UTF-8") << head + "    loc_desc: \"caf\xe9\"\n" << 4 << 19 << QStringLiteral("The text is not UTF-8");
+        QTest::newRow("empty") << QByteArray() << 1 << 1 << QStringLiteral("The text is empty");
+        QTest::newRow("deep nesting") << formatLine() + "\nlocations: " + QByteArray(5000, '[') << 2 << 13 << QString();
+    }
+
+    void refusedWithItsPlace()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, why);
+        const QString file = path("refused.sk");
+        const ImportReport report = importInto(text, file);
+        QCOMPARE(report.outcome, Outcome::Refused);
+        QCOMPARE(report.line, line);
+        if (why.isEmpty() || column > 0)
+            QCOMPARE(report.column, column);
+        QVERIFY2(report.problem.contains(why), qPrintable(report.problem));
+        QVERIFY(reportText(report).startsWith(QStringLiteral("Line %1, column %2: ").arg(line).arg(report.column)));
+        // Nothing written: neither the adventure nor the file it was built in.
+        QVERIFY(!AdventureFile::exists(file));
+        QCOMPARE(filesLike(QStringLiteral("refused")), QStringList());
+    }
+
+    void existingFileOnlyReplacedWhenAsked()
+    {
+        const QString file = path("existing.sk");
+        QVERIFY(!TestSupport::seededAdventure(file, {QStringLiteral("INSERT INTO Messages VALUES (1, 'old')")}).isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const QByteArray text = formatLine() + "\nmessages:\n  - msg_id: 1\n    msg_text: \"new\"\n";
+
+        QCOMPARE(importInto(text, file).outcome, Outcome::Exists);
+        // A refused text leaves the old file byte for byte, even when replacing was asked for.
+        QCOMPARE(importInto(text + "  - msg_id: x\n", file, true).outcome, Outcome::Refused);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+        QCOMPARE(filesLike(QStringLiteral(".part")), QStringList());
+
+        QCOMPARE(importInto(text, file, true).outcome, Outcome::Imported);
+        const ConnectionPtr cn = AdventureFile::open(file);
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT msg_text FROM Messages")).toString(), QStringLiteral("new"));
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT count(*) FROM Words")).toInt(), 0);
+    }
+
+    // A large text is read in pieces; whatever a piece cannot settle is read whole, so the
+    // answer is the one a whole reading gives: a refusal deep in the text names its own line,
+    // and a quoted text that runs over lines reads as it does in a small text.
+    void largeTextReadsAsAWhole()
+    {
+        Prompts::ScriptedPrompts prompts;
+        const QString source = path("large.sk");
+        QVERIFY(LargestAdventure::generate(source));
+        const QByteArray text = exported(source);
+        QVERIFY(text.size() > (qsizetype(1) << 18));
+
+        const QByteArray key = "    evt_word1no: ";
+        const qsizetype at = text.lastIndexOf("\n" + key) + 1;
+        const qsizetype eol = text.indexOf('\n', at);
+        QByteArray bad = text;
+        bad.replace(at, eol - at, key + "2147483648");
+        const ImportReport refusedReport = importInto(bad, path("large-bad.sk"));
+        QCOMPARE(refusedReport.outcome, Outcome::Refused);
+        QCOMPARE(refusedReport.line, int(text.left(at).count('\n')) + 1);
+        QCOMPARE(refusedReport.column, int(key.size()) + 1);
+        QVERIFY(!AdventureFile::exists(path("large-bad.sk")));
+
+        const QByteArray quoted = "    sys_msg: \"What\nstatus: []\n  - now?\"\n";
+        QByteArray runOn = text;
+        const qsizetype msg = runOn.indexOf("    sys_msg: \"What now?\"\n");
+        QVERIFY(msg > 0);
+        runOn.replace(msg, qsizetype(strlen("    sys_msg: \"What now?\"\n")), quoted);
+        const QByteArray small = formatLine() + "\nsystem-messages:\n  - sys_id: 2\n" + quoted;
+        const ImportReport big = importInto(runOn, path("large-runon.sk"));
+        const ImportReport little = importInto(small, path("small-runon.sk"));
+        QCOMPARE(big.outcome, little.outcome);
+        if (big.outcome == Outcome::Imported) {
+            const auto message = [](const QString& file) {
+                return AdventureFile::open(file)->scalar(QStringLiteral("SELECT sys_msg FROM SysMsg WHERE sys_id = 2"));
+            };
+            QCOMPARE(message(path("large-runon.sk")), message(path("small-runon.sk")));
+        } else {
+            QCOMPARE(big.problem, little.problem);
+        }
+    }
+
+    void handWrittenTextIsRead()
+    {
+        // What an author may write by hand: plain texts, fields left out (Null), an empty
+        // section, counters.
+        const QByteArray text = formatLine() + "\n"
+                                               "# the cellar\n"
+                                               "locations:\n"
+                                               "  - loc_id: 1\n"
+                                               "    loc_desc: A cellar\n"
+                                               "    loc_exit1: 2\n"
+                                               "objects:\n"
+                                               "messages:\n"
+                                               "counters:\n"
+                                               "  Events: 40\n";
+        const QString file = path("hand.sk");
+        const ImportReport report = importInto(text, file);
+        QVERIFY2(report.outcome == Outcome::Imported, qPrintable(reportText(report)));
+        QCOMPARE(report.records, 1);
+        const ConnectionPtr cn = AdventureFile::open(file);
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT loc_exit1 FROM Locations")).toString(), QStringLiteral("2"));
+        QVERIFY(cn->scalar(QStringLiteral("SELECT loc_exit2 FROM Locations")).isNull());
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Events'")).toInt(), 40);
+        cn->Execute(QStringLiteral("INSERT INTO Events (evt_action) VALUES ('x')"));
+        QCOMPARE(cn->scalar(QStringLiteral("SELECT max(evt_id) FROM Events")).toInt(), 41);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdventureText)
+#include "tst_adventuretext.moc"
