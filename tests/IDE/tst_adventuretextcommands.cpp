@@ -4,6 +4,7 @@
 // refused; a file named at start opens as Load Adventure opens it, and a bad one gets its box.
 
 #include "Common/Format/AdventureFile.h"
+#include "Common/Format/Backups.h"
 #include "IDE/frmMain2.h"
 #include "IdeFixture.h"
 #include "Listing/AdventureText.h"
@@ -129,10 +130,40 @@ private slots:
         if (answer == Yes) {
             QCOMPARE(message, QStringLiteral("from the text"));
             QCOMPARE(exportOf(target), exportOf(source));
+            // What was replaced is in a backup.
+            const QList<Backups::Entry> backups = Backups::list(target);
+            QCOMPARE(backups.size(), 1);
+            QCOMPARE(AdventureFile::open(backups[0].path)->scalar(QStringLiteral("SELECT msg_text FROM Messages")).toString(),
+                     QStringLiteral("old"));
         } else {
             QCOMPARE(message, QStringLiteral("old"));
             QCOMPARE(readAll(target), before);
         }
+    }
+
+    // When the file to be replaced cannot be backed up, it is not replaced.
+    void newFromTextWithoutABackupChangesNothing()
+    {
+        const QString source = session.seeded({QStringLiteral("INSERT INTO Messages VALUES (1, 'from the text')")});
+        const QString text = session.fresh(QStringLiteral("t%1.yaml"));
+        QVERIFY(writeAll(text, exportOf(source)));
+        const QString target = session.seeded({QStringLiteral("INSERT INTO Messages VALUES (1, 'old')")});
+        // A file stands where the backups folder would be made.
+        QVERIFY(writeAll(Backups::folderOf(target), "in the way"));
+        const QByteArray before = readAll(target);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        prompts.queueText(text);
+        prompts.queueText(target);
+        prompts.queueAnswer(Yes);
+        w.action("mnuNewFromText")->trigger();
+        QCOMPARE(prompts.shown().size(), 4);
+        const Shown& box = prompts.shown().at(3);
+        QCOMPARE(box.icon, Icon::Critical);
+        QVERIFY2(box.text.endsWith(QStringLiteral("Without a backup nothing was changed.")), qPrintable(box.text));
+        QCOMPARE(readAll(target), before);
+        QVERIFY(w.adventure().sAdventureFile != target);
     }
 
     void refusedTextChangesNothing()
