@@ -12,6 +12,7 @@
 #include "IDE/RecordsetModel.h"
 #include "IDE/Tools/frmDecompile.h"
 #include "IDE/Tools/frmImport.h"
+#include "IDE/Tools/frmFind.h"
 #include "IDE/Tools/frmVerify.h"
 #include "IDE/frmAbout.h"
 #include "IDE/frmPassword.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -82,7 +84,9 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
     tools.makeVerifier = [this]() -> VerifyWindow* {
         if (auto* open = dynamic_cast<frmVerify*>(m_verifier.data()))
             return open;
-        return new frmVerify;
+        auto* made = new frmVerify;
+        made->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
+        return made;
     };
     tools.makeDecompileDialog = [](DecompileHost& host) -> QWidget* { return new frmDecompile(host); };
     Form_Load();
@@ -170,6 +174,10 @@ void frmMain2::buildMenus()
     mnuCut = item(mnuEdit, "mnuCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
     mnuCopy = item(mnuEdit, "mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuPaste = item(mnuEdit, "mnuPaste", "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuEdit->addSeparator();
+    mnuFindInAdventure = item(mnuEdit, "mnuFindInAdventure", "Find in Adventure\u2026",
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    mnuFindInAdventure->setEnabled(false);
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelpMe = item(mnuHelp, "mnuHelpMe", "Help on Taleweave", QKeySequence(Qt::Key_F1));
@@ -182,6 +190,7 @@ void frmMain2::buildMenus()
     connect(mruItem(3), &QAction::triggered, this, &frmMain2::mnuMRU3_Click);
     connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
     connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
+    connect(mnuFindInAdventure, &QAction::triggered, this, &frmMain2::mnuFindInAdventure_Click);
     connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
     connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
     connect(mnuFoldersList, &QAction::triggered, this, &frmMain2::mnuFoldersList_Click);
@@ -787,6 +796,25 @@ void frmMain2::mnuVerify_Click()
     });
 }
 
+void frmMain2::mnuFindInAdventure_Click()
+{
+    StepRunner(QStringLiteral("mnuFindInAdventure_Click")).run([&] {
+        if (!adventureOpen())
+            return;
+        auto* finder = qobject_cast<frmFind*>(m_finder.data());
+        if (!finder) {
+            finder = new frmFind(this);
+            finder->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
+            m_finder = finder;
+        }
+        finder->setAdventure(m_adventure.connection());
+        finder->show();
+        finder->raise();
+        finder->activateWindow();
+        finder->txtFind->setFocus();
+    });
+}
+
 void frmMain2::mnuDecompile_Click()
 {
     StepRunner(QStringLiteral("mnuDecompile_Click")).run([&] {
@@ -811,6 +839,7 @@ void frmMain2::enableAdventureCommands()
     const bool open = adventureOpen();
     mnuVerify->setEnabled(open);
     mnuRunAdventure->setEnabled(open);
+    mnuFindInAdventure->setEnabled(open);
 }
 
 // ---------------------------------------------------------------- opening adventures

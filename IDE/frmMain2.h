@@ -117,6 +117,11 @@ public:
     void imgLogo_Click() { mnuAbout_Click(); }
     void mnuRunAdventure_Click();
     void mnuVerify_Click();
+    // "Find in Adventure...": the one find window, over the open adventure.
+    void mnuFindInAdventure_Click();
+    // Shows the kind of `table` in the grid and opens the editor of its row `rowid`, as a
+    // double click on that row does.
+    void openRecord(const QString& table, qint64 rowid);
     void mnuDecompile_Click();
     // Verify and Run follow whether an adventure is open.
     void enableAdventureCommands() override;
@@ -205,6 +210,7 @@ private:
     QAction* mnuCut;
     QAction* mnuCopy;
     QAction* mnuPaste;
+    QAction* mnuFindInAdventure;
     QMenu* mnuHelp;
     QAction* mnuHelpMe;
     QAction* mnuTutorial;
@@ -241,6 +247,7 @@ private:
     QList<QPointer<frmRun>> m_retiredRuns;
     QPointer<frmAbout> m_about;
     QPointer<QWidget> m_verifier;
+    QPointer<QWidget> m_finder;
     // The one listing-tool dialog while it is open.
     QPointer<QWidget> m_decompile;
     int m_sortColumn = -1;

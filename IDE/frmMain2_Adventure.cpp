@@ -32,6 +32,8 @@ bool frmMain2::releaseAdventureWindows()
         return false;
     if (m_verifier)
         m_verifier->close();
+    if (m_finder)
+        m_finder->close();
     if (m_run && m_run->isVisible())
         m_run->close();
     return true;

@@ -177,6 +177,31 @@ void frmMain2::ShowRecord(bool bNew)
     }
 }
 
+void frmMain2::openRecord(const QString& table, qint64 rowid)
+{
+    if (!adventureOpen())
+        return;
+    int kind = 0;
+    for (const RecordKind& k : recordKinds())
+        if (!k.table.isEmpty() && k.table == table)
+            kind = k.index;
+    if (kind == 0)
+        return;
+    if (lCurrentCatalog != kind)
+        twBBar_ItemClick(kind);
+    // The row may have changed or gone since it was listed: the grid is read afresh first.
+    bool onRow = false;
+    StepRunner(QStringLiteral("openRecord")).run([&] {
+        if (lCurrentCatalog != kind || !gridShows(*this, recordKind(kind)))
+            return;
+        bindGrid(recordKind(kind), GridBinding::Refresh);
+        moveToBookmark(*this, rowid);
+        onRow = true;
+    });
+    if (onRow)
+        ShowRecord(false);
+}
+
 void frmMain2::editorUnloaded(RecordEditor& editor)
 {
     const auto it = m_editors.constFind(&editor);
