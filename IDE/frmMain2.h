@@ -122,6 +122,12 @@ public:
     // Shows the kind of `table` in the grid and opens the editor of its row `rowid`, as a
     // double click on that row does.
     void openRecord(const QString& table, qint64 rowid);
+    // "Used By...": the window listing what refers to the row `rowid` of `table` (a message,
+    // location, object or vocabulary word); nothing for a table whose records nothing names.
+    void showUsedBy(const QString& table, qint64 rowid) override;
+    // The grid's context menu, with "Used By..." for the current row.
+    void grdMain_ContextMenu(const QPoint& at);
+    void mnuUsedBy_Click();
     void mnuDecompile_Click();
     // Verify and Run follow whether an adventure is open.
     void enableAdventureCommands() override;
@@ -211,6 +217,7 @@ private:
     QAction* mnuCopy;
     QAction* mnuPaste;
     QAction* mnuFindInAdventure;
+    QMenu* mnuGrid = nullptr; // the grid's context menu
     QMenu* mnuHelp;
     QAction* mnuHelpMe;
     QAction* mnuTutorial;
@@ -248,6 +255,7 @@ private:
     QPointer<frmAbout> m_about;
     QPointer<QWidget> m_verifier;
     QPointer<QWidget> m_finder;
+    QPointer<QWidget> m_usedBy;
     // The one listing-tool dialog while it is open.
     QPointer<QWidget> m_decompile;
     int m_sortColumn = -1;

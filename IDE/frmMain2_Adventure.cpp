@@ -34,6 +34,8 @@ bool frmMain2::releaseAdventureWindows()
         m_verifier->close();
     if (m_finder)
         m_finder->close();
+    if (m_usedBy)
+        m_usedBy->close();
     if (m_run && m_run->isVisible())
         m_run->close();
     return true;

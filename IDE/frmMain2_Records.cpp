@@ -4,6 +4,8 @@
 #include "IDE/RecordEditor.h"
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
+#include "IDE/Tools/frmUsedBy.h"
+#include "Listing/UsedBy.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
@@ -84,6 +86,12 @@ void frmMain2::connectRecordCommands()
     connect(mnuEditRecord, &QAction::triggered, this, &frmMain2::mnuEditRecord_Click);
     connect(mnuDelRecord, &QAction::triggered, this, &frmMain2::mnuDelRecord_Click);
     connect(grdMain, &QTableView::doubleClicked, this, &frmMain2::grdMain_DblClick);
+    grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdMain, &QTableView::customContextMenuRequested, this, &frmMain2::grdMain_ContextMenu);
+    mnuGrid = new QMenu(this);
+    QAction* usedBy = mnuGrid->addAction(QStringLiteral("Used By\u2026"));
+    usedBy->setObjectName(QStringLiteral("mnuUsedBy"));
+    connect(usedBy, &QAction::triggered, this, &frmMain2::mnuUsedBy_Click);
 }
 
 void frmMain2::cmdNewRecord_Click()
@@ -200,6 +208,64 @@ void frmMain2::openRecord(const QString& table, qint64 rowid)
     });
     if (onRow)
         ShowRecord(false);
+}
+
+void frmMain2::grdMain_ContextMenu(const QPoint& at)
+{
+    const RecordKind* kind = shownKind(lCurrentCatalog);
+    if (!kind || !UsedBy::kindOfTable(kind->table) || !gridShows(*this, *kind))
+        return;
+    const QModelIndex index = grdMain->indexAt(at);
+    if (index.isValid())
+        grdMain->setCurrentIndex(index);
+    if (!currentBookmark(*this))
+        return;
+    mnuGrid->popup(grdMain->viewport()->mapToGlobal(at));
+}
+
+void frmMain2::mnuUsedBy_Click()
+{
+    const RecordKind* kind = shownKind(lCurrentCatalog);
+    const std::optional<qint64> bookmark = currentBookmark(*this);
+    if (kind && bookmark && gridShows(*this, *kind))
+        showUsedBy(kind->table, *bookmark);
+}
+
+void frmMain2::showUsedBy(const QString& table, qint64 rowid)
+{
+    const std::optional<UsedBy::Kind> kind = UsedBy::kindOfTable(table);
+    if (!kind || !adventureOpen())
+        return;
+    static const QHash<QString, QPair<QString, QString>> named = {
+        {QStringLiteral("Messages"), {QStringLiteral("msg_id"), QStringLiteral("Message")}},
+        {QStringLiteral("Locations"), {QStringLiteral("loc_id"), QStringLiteral("Location")}},
+        {QStringLiteral("Objects"), {QStringLiteral("obj_id"), QStringLiteral("Object")}},
+        {QStringLiteral("Words"), {QStringLiteral("wrd_id"), QStringLiteral("Word")}},
+    };
+    const auto& [column, noun] = named.value(table);
+    QString what;
+    QList<UsedBy::Reference> references;
+    if (!StepRunner(QStringLiteral("showUsedBy")).run([&] {
+            ConnectionPtr cn = m_adventure.connection();
+            const QVariant number = cn->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                                   .arg(Connection::quoted(column), Connection::quoted(table)),
+                                               {rowid});
+            if (number.isNull())
+                throw VbError::invalidUseOfNull();
+            what = noun + u' ' + number.toString();
+            references = UsedBy::find(*cn, *kind, number.toLongLong());
+        }))
+        return;
+    auto* window = qobject_cast<frmUsedBy*>(m_usedBy.data());
+    if (!window) {
+        window = new frmUsedBy(this);
+        window->openRecord = [this](const QString& t, qint64 r) { openRecord(t, r); };
+        m_usedBy = window;
+    }
+    window->showReferences(what, references);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void frmMain2::editorUnloaded(RecordEditor& editor)

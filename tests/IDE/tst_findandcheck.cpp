@@ -1,10 +1,13 @@
-// The main window's way into the further checks and the search: "Find in Adventure..." on the
-// Edit menu, a match double-clicked opening its record's editor, and a further-checks line of
-// the verify window double-clicked doing the same.
+// The main window's way into the further checks, the search and "Used By": "Find in
+// Adventure..." on the Edit menu, a match double-clicked opening its record's editor, a
+// further-checks line of the verify window double-clicked doing the same, and "Used By..." on
+// the grid's context menu and in an editor.
 
 #include "FakeEditor.h"
 
 #include "IDE/Tools/frmFind.h"
+#include "IDE/Tools/frmUsedBy.h"
+#include "IdeTestSupport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "IDE/frmMain2.h"
 #include "IdeFixture.h"
@@ -138,6 +141,56 @@ private slots:
         QCOMPARE(made[0]->kind, 3);
         QCOMPARE(*made[0]->bookmark, rowidOf(w, QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 4")));
         verify->close();
+    }
+
+    // The grid's "Used By..." lists what prints the message; one of them double-clicked opens
+    // its editor.
+    void usedByFromTheGrid()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        IdeTest::chooseKind(w, 3);
+        const qint64 row = rowidOf(w, QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 5"));
+        for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+            if (w.gridModel()->bookmarkAt(r) == row)
+                w.grid()->setCurrentIndex(w.gridSort()->mapFromSource(w.gridModel()->index(r, 0)));
+        QAction* usedBy = w.action(QStringLiteral("mnuUsedBy"));
+        QVERIFY(usedBy);
+        QCOMPARE(usedBy->text(), QStringLiteral("Used By\u2026"));
+        usedBy->trigger();
+        auto* window = w.findChild<frmUsedBy*>();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Used By - Message 5"));
+        QCOMPARE(window->lstUsedBy->topLevelItemCount(), 1);
+        QTreeWidgetItem* entry = window->lstUsedBy->topLevelItem(0);
+        QCOMPARE(entry->text(0), QStringLiteral("Status"));
+        QCOMPARE(entry->text(2), QStringLiteral("message 5"));
+        emit window->lstUsedBy->itemDoubleClicked(entry, 0);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0]->kind, 5);
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // The real editors offer "Used By..." for a record they hold.
+    void usedByFromAnEditor()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::chooseKind(w, 1);
+        w.grid()->setCurrentIndex(w.gridSort()->index(1, 0));
+        w.action(QStringLiteral("mnuEditRecord"))->trigger();
+        auto* button = w.findChild<QPushButton*>(QStringLiteral("cmdUsedBy"));
+        QVERIFY(button && button->isVisible());
+        button->click();
+        auto* window = w.findChild<frmUsedBy*>();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(window->windowTitle().startsWith(QStringLiteral("Used By - Location ")));
+        QVERIFY(window->lstUsedBy->topLevelItemCount() >= 1);
+        QCOMPARE(window->lstUsedBy->topLevelItem(0)->text(0), QStringLiteral("Locations"));
     }
 };
 
