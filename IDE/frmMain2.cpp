@@ -178,6 +178,8 @@ void frmMain2::buildMenus()
     mnuFindInAdventure = item(mnuEdit, "mnuFindInAdventure", "Find in Adventure\u2026",
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     mnuFindInAdventure->setEnabled(false);
+    mnuFlagUsedBy = item(mnuEdit, "mnuFlagUsedBy", "Flag Used By\u2026");
+    mnuFlagUsedBy->setEnabled(false);
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelpMe = item(mnuHelp, "mnuHelpMe", "Help on Taleweave", QKeySequence(Qt::Key_F1));
@@ -191,6 +193,7 @@ void frmMain2::buildMenus()
     connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
     connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
     connect(mnuFindInAdventure, &QAction::triggered, this, &frmMain2::mnuFindInAdventure_Click);
+    connect(mnuFlagUsedBy, &QAction::triggered, this, &frmMain2::mnuFlagUsedBy_Click);
     connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
     connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
     connect(mnuFoldersList, &QAction::triggered, this, &frmMain2::mnuFoldersList_Click);
@@ -840,6 +843,7 @@ void frmMain2::enableAdventureCommands()
     mnuVerify->setEnabled(open);
     mnuRunAdventure->setEnabled(open);
     mnuFindInAdventure->setEnabled(open);
+    mnuFlagUsedBy->setEnabled(open);
 }
 
 // ---------------------------------------------------------------- opening adventures

@@ -4,6 +4,7 @@
 
 #include "IDE/AdventureDatabase.h"
 #include "IDE/EditorHost.h"
+#include "Listing/UsedBy.h"
 #include "IDE/RecentFiles.h"
 #include "IDE/ToolWindows.h"
 #include "Platform/Database/Recordset.h"
@@ -128,6 +129,8 @@ public:
     // The grid's context menu, with "Used By..." for the current row.
     void grdMain_ContextMenu(const QPoint& at);
     void mnuUsedBy_Click();
+    // "Flag Used By...": where a flag, asked for by number, is set and tested.
+    void mnuFlagUsedBy_Click();
     void mnuDecompile_Click();
     // Verify and Run follow whether an adventure is open.
     void enableAdventureCommands() override;
@@ -158,6 +161,8 @@ protected:
 
 private:
     void editorUnloaded(RecordEditor& editor) override;
+    // The one Used By window, showing `references` to `what`.
+    void showReferences(const QString& what, const QList<UsedBy::Reference>& references);
     void connectRecordCommands();
     void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);
@@ -217,6 +222,7 @@ private:
     QAction* mnuCopy;
     QAction* mnuPaste;
     QAction* mnuFindInAdventure;
+    QAction* mnuFlagUsedBy;
     QMenu* mnuGrid = nullptr; // the grid's context menu
     QMenu* mnuHelp;
     QAction* mnuHelpMe;

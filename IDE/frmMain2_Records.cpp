@@ -256,6 +256,34 @@ void frmMain2::showUsedBy(const QString& table, qint64 rowid)
             references = UsedBy::find(*cn, *kind, number.toLongLong());
         }))
         return;
+    showReferences(what, references);
+}
+
+void frmMain2::mnuFlagUsedBy_Click()
+{
+    if (!adventureOpen())
+        return;
+    const std::optional<QString> typed =
+        Prompts::host().input({QStringLiteral("Which flag (0 to 1024)?"), QStringLiteral("Used By"), QString()});
+    if (!typed)
+        return;
+    bool ok = false;
+    const int flag = typed->trimmed().toInt(&ok);
+    if (!ok || flag < 0 || flag > 1024) {
+        Prompts::msgBox(QStringLiteral("Type a flag number from 0 to 1024."), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Exclamation, QStringLiteral("Used By"));
+        return;
+    }
+    QList<UsedBy::Reference> references;
+    if (!StepRunner(QStringLiteral("mnuFlagUsedBy_Click")).run([&] {
+            references = UsedBy::find(*m_adventure.connection(), UsedBy::Kind::Flag, flag);
+        }))
+        return;
+    showReferences(QStringLiteral("Flag %1").arg(flag), references);
+}
+
+void frmMain2::showReferences(const QString& what, const QList<UsedBy::Reference>& references)
+{
     auto* window = qobject_cast<frmUsedBy*>(m_usedBy.data());
     if (!window) {
         window = new frmUsedBy(this);

@@ -173,6 +173,30 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
     }
 
+    // A flag is asked for by its number; a number out of range is refused with a box.
+    void flagUsedBy()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        w.adventure().connection()->Execute(
+            QStringLiteral("UPDATE Status SET evt_action = 'at 1 zero 44 message 5 let 44-1' WHERE evt_id = 0"));
+        prompts.queueText(QStringLiteral("2000"));
+        w.action(QStringLiteral("mnuFlagUsedBy"))->trigger();
+        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(prompts.shown()[1].text, QStringLiteral("Type a flag number from 0 to 1024."));
+        QVERIFY(!w.findChild<frmUsedBy*>());
+        prompts.queueText(QStringLiteral("44"));
+        w.action(QStringLiteral("mnuFlagUsedBy"))->trigger();
+        auto* window = w.findChild<frmUsedBy*>();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Used By - Flag 44"));
+        QCOMPARE(window->lstUsedBy->topLevelItemCount(), 2);
+        QCOMPARE(window->lstUsedBy->topLevelItem(0)->text(2), QStringLiteral("zero 44 (tests)"));
+        QCOMPARE(window->lstUsedBy->topLevelItem(1)->text(2), QStringLiteral("let 44-1 (sets)"));
+    }
+
     // The real editors offer "Used By..." for a record they hold.
     void usedByFromAnEditor()
     {
