@@ -22,7 +22,30 @@ enum class Op : quint8 {
 
 // What an operation takes from its argument.
 enum class Takes : quint8 { Number, Pair, Text };
-Takes takesOf(Op op);
+constexpr Takes takesOf(Op op)
+{
+    switch (op) {
+    case Op::IsAt:
+    case Op::IsNotAt:
+    case Op::Swap:
+    case Op::Place:
+    case Op::Let:
+    case Op::Minus:
+    case Op::Plus:
+    case Op::Eq:
+    case Op::Gt:
+    case Op::Lt:
+        return Takes::Pair;
+    case Op::Beep:
+    case Op::Border:
+    case Op::Ink:
+    case Op::Paper:
+    case Op::Unknown: // its keyword is shown
+        return Takes::Text;
+    default:
+        return Takes::Number;
+    }
+}
 
 // A step's words are views of the text it was read from, valid while that text lives.
 struct Step {

@@ -685,31 +685,6 @@ const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) c
     }
 }
 
-ActionSteps::Takes ActionSteps::takesOf(Op op)
-{
-    switch (op) {
-    case Op::IsAt:
-    case Op::IsNotAt:
-    case Op::Swap:
-    case Op::Place:
-    case Op::Let:
-    case Op::Minus:
-    case Op::Plus:
-    case Op::Eq:
-    case Op::Gt:
-    case Op::Lt:
-        return Takes::Pair;
-    case Op::Beep:
-    case Op::Border:
-    case Op::Ink:
-    case Op::Paper:
-    case Op::Unknown: // its keyword is shown
-        return Takes::Text;
-    default:
-        return Takes::Number;
-    }
-}
-
 void ActionSteps::read(const QString& actionText, std::vector<Step>& steps)
 {
     steps.clear();
