@@ -49,6 +49,20 @@ bool eachReading(QStringView exit, Take&& take)
     return false;
 }
 
+// The typed text (lower case) against a direction word: the whole word lower-cased, or its
+// first character.
+bool matchesDirection(QStringView typed, QStringView word);
+
+// For checks outside play. The direction word: the text up to its first blank, blanks
+// trimmed; empty when the text has no blank (such an exit leads nowhere).
+QStringView direction(QStringView exitText);
+// The destination the exit's own direction word leads to: the leading number of the word
+// behind it. No value when the text has no destination or its number does not fit.
+std::optional<qint32> destination(QStringView exitText);
+// The location the exit moves the player to when `typed` (lower case) is typed, trying the
+// readings as the move does. No value when the exit does not take it.
+std::optional<qint32> destinationFor(QStringView exitText, QStringView typed);
+
 // The first reading of the text; none when it holds no blank.
 inline std::optional<Reading> firstReading(QStringView exit)
 {

@@ -3,6 +3,7 @@
 #include "Common/Text.h"
 
 #include "Common/StepRunner.h"
+#include "Engine/ActionSteps.h"
 #include "Engine/Numbers.h"
 #include "Platform/Prompts.h"
 
@@ -24,12 +25,7 @@ namespace {
 
 
 // The keywords, in the order the walk tests them.
-enum class Op : quint8 {
-    At, NotAt, AtGt, AtLt, IsAt, IsNotAt, Message, Goto, Present, Absent, Destroy, Create, Get, Drop, Wear,
-    Remove, AutoG, AutoD, Carried, NotCarr, Worn, NotWorn, Zero, NotZero, Chance, Desc, Inven, Quit, End, Debug,
-    AnyKey, Load, Save, Cls, DropAll, TakeAll, Swap, Place, Let, Minus, Plus, Clear, Set, Eq, Gt, Lt, Turns,
-    Score, Pause, Beep, Border, Ink, Paper, Ok, Done, Unknown
-};
+using Op = ActionSteps::Op;
 
 // A fixed list of short words in small plain letters. A word is looked up as one number,
 // its length and its letters a byte each, in a small hash table of those numbers.
@@ -211,32 +207,23 @@ struct StepText {
     QString shownKeyword() const { return trimBlanks(keyword).toLower(); }
 };
 
-// What an operation takes from its argument.
-enum class Takes : quint8 { Number, Pair, Text };
+using ActionSteps::Takes;
+using ActionSteps::takesOf;
 
-Takes takesOf(Op op)
+// A step's words and its keyword's operation.
+struct NextStep {
+    StepText words;
+    Op op;
+};
+
+// Reads the step at the front of `rest` and moves `rest` past it: only 1024 characters behind
+// each step are read on.
+NextStep readNext(QStringView& rest)
 {
-    switch (op) {
-    case Op::IsAt:
-    case Op::IsNotAt:
-    case Op::Swap:
-    case Op::Place:
-    case Op::Let:
-    case Op::Minus:
-    case Op::Plus:
-    case Op::Eq:
-    case Op::Gt:
-    case Op::Lt:
-        return Takes::Pair;
-    case Op::Beep:
-    case Op::Border:
-    case Op::Ink:
-    case Op::Paper:
-    case Op::Unknown: // its keyword is shown
-        return Takes::Text;
-    default:
-        return Takes::Number;
-    }
+    const ReadStep r = readStep(rest);
+    const StepText words{r.keyword, r.singular ? r.keyword : r.argument};
+    rest = trimmedBlanks(rest.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
+    return {words, r.op};
 }
 
 // What a walk needs of a step, kept small so that a whole table's steps stay close together:
@@ -311,28 +298,32 @@ struct Program {
 private:
     void readOn() const
     {
-        const ReadStep r = readStep(rest);
-        const StepText words{r.keyword, r.singular ? r.keyword : r.argument};
-        steps.push_back(stepOf(r.op, words));
-        if (takesOf(r.op) == Takes::Text) {
+        const auto [words, op] = readNext(rest);
+        steps.push_back(stepOf(op, words));
+        if (takesOf(op) == Takes::Text) {
             steps.back().text = quint32(texts.size());
             texts.push_back(words);
         }
-        // Only 1024 characters behind each step are read on.
-        rest = trimmedBlanks(rest.mid((r.singular ? r.keywordEnd : r.argumentEnd) - 1, 1024));
     }
 };
 using ProgramPtr = std::shared_ptr<const Program>;
+
+// The text trimmed, then without its closing line breaks, read in place; `blank` tells
+// whether nothing but blanks was there.
+QStringView readableText(const QString& sSource, bool& blank)
+{
+    QStringView sText = trimmedBlanks(sSource);
+    blank = sText.isEmpty();
+    while (!sText.isEmpty() && (sText.endsWith(u'\r') || sText.endsWith(u'\n')))
+        sText.chop(1);
+    return sText;
+}
 
 ProgramPtr readProgram(const QString& sSource)
 {
     auto p = std::make_shared<Program>();
     p->text = sSource; // shared, not copied: the steps' words are views of it
-    // The text trimmed, then without its closing line breaks, read in place.
-    QStringView sText = trimmedBlanks(p->text);
-    p->blank = sText.isEmpty();
-    while (!sText.isEmpty() && (sText.endsWith(u'\r') || sText.endsWith(u'\n')))
-        sText.chop(1);
+    QStringView sText = readableText(p->text, p->blank);
     if (sText.size() > ReadAheadLimit) {
         p->readLive = true;
         p->text = sText.toString();
@@ -691,5 +682,17 @@ const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) c
         ++iPos;
         if (iPos >= TableSize || sEvtAction[iPos].isEmpty())
             return none;
+    }
+}
+
+void ActionSteps::read(const QString& actionText, std::vector<Step>& steps)
+{
+    steps.clear();
+    bool blank = false;
+    QStringView rest = readableText(actionText, blank);
+    while (!rest.isEmpty()) {
+        const auto [words, op] = readNext(rest);
+        const ::Step s = stepOf(op, words);
+        steps.push_back({s.op, trimmedBlanks(words.keyword), trimmedBlanks(words.argument), s.whole, s.pair});
     }
 }

@@ -8,37 +8,10 @@
 
 namespace {
 
-
 void checkLocation(qint32 lLocation)
 {
     if (lLocation < 0 || lLocation > 255)
         throw VbError::subscriptOutOfRange();
-}
-
-QChar asciiLower(QChar c)
-{
-    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
-}
-
-// The typed text against a direction word lower-cased: the whole word, or its first
-// character. A word of plain letters is compared in place, since exit texts can hold very
-// many words; any other word is lower-cased in full.
-bool matchesDirection(QStringView typed, QStringView word)
-{
-    for (const QChar c : word) {
-        if (c.unicode() >= 0x80) {
-            const QString lower = word.toString().toLower();
-            return typed == lower || typed == QStringView(lower).left(1);
-        }
-    }
-    if (typed.size() == word.size()) {
-        qsizetype i = 0;
-        while (i < word.size() && typed[i] == asciiLower(word[i]))
-            ++i;
-        if (i == word.size())
-            return true;
-    }
-    return typed.size() == 1 && !word.isEmpty() && typed[0] == asciiLower(word[0]);
 }
 
 } // namespace
@@ -71,7 +44,7 @@ bool StoryEngine::MoveToLocationExit(const QString& sResponse)
         // Every blank-separated word of the exit text is tried as its direction word in turn.
         bool aborted = false, moved = false;
         ExitText::eachReading(exits[lCurrentLocation], [&](const ExitText::Reading& reading) {
-            if (!matchesDirection(sTyped, reading.direction))
+            if (!ExitText::matchesDirection(sTyped, reading.direction))
                 return false;
             qint32 lDest = -1;
             const auto outcome = steps.attempt([&] { lDest = Numbers::readLong(reading.destination); });

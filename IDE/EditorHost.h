@@ -19,6 +19,14 @@ public:
     // which reports here once.
     virtual void editorUnloaded(RecordEditor& editor) = 0;
 
+    // "Used By...": what refers to the row `rowid` of `table`. A host without the list does
+    // nothing.
+    virtual void showUsedBy(const QString& table, qint64 rowid)
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(rowid);
+    }
+
 protected:
     ~EditorHost() = default;
 };

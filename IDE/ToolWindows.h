@@ -24,6 +24,8 @@ public:
     virtual QWidget* window() = 0;
     // Checks the adventure and logs its findings; an empty path closes the window at once.
     virtual void VerifyAdventure(ConnectionPtr& cn, const QString& sDBname) = 0;
+    // Asked with the table and rowid of a finding double-clicked in the log.
+    std::function<void(const QString& table, qint64 rowid)> openRecord;
 };
 
 // What the listing-tool dialog may ask of the main window once the tool has ended well.

@@ -12,6 +12,7 @@
 #include "IDE/RecordsetModel.h"
 #include "IDE/Tools/frmDecompile.h"
 #include "IDE/Tools/frmImport.h"
+#include "IDE/Tools/frmFind.h"
 #include "IDE/Tools/frmVerify.h"
 #include "IDE/Tools/frmVisualMap.h"
 #include "IDE/Tools/frmWalkthroughs.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -84,7 +86,9 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
     tools.makeVerifier = [this]() -> VerifyWindow* {
         if (auto* open = dynamic_cast<frmVerify*>(m_verifier.data()))
             return open;
-        return new frmVerify;
+        auto* made = new frmVerify;
+        made->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
+        return made;
     };
     tools.makeDecompileDialog = [](DecompileHost& host) -> QWidget* { return new frmDecompile(host); };
     tools.makeMap = [](MapHost& host, QWidget* parent) -> MapWindow* { return new frmVisualMap(host, parent); };
@@ -180,6 +184,12 @@ void frmMain2::buildMenus()
     mnuCut = item(mnuEdit, "mnuCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
     mnuCopy = item(mnuEdit, "mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuPaste = item(mnuEdit, "mnuPaste", "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuEdit->addSeparator();
+    mnuFindInAdventure = item(mnuEdit, "mnuFindInAdventure", "Find in Adventure\u2026",
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    mnuFindInAdventure->setEnabled(false);
+    mnuFlagUsedBy = item(mnuEdit, "mnuFlagUsedBy", "Flag Used By\u2026");
+    mnuFlagUsedBy->setEnabled(false);
 
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
@@ -198,6 +208,8 @@ void frmMain2::buildMenus()
     connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
     connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
     connect(mnuWalkthroughs, &QAction::triggered, this, &frmMain2::mnuWalkthroughs_Click);
+    connect(mnuFindInAdventure, &QAction::triggered, this, &frmMain2::mnuFindInAdventure_Click);
+    connect(mnuFlagUsedBy, &QAction::triggered, this, &frmMain2::mnuFlagUsedBy_Click);
     connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
     connect(mnuMap, &QAction::triggered, this, &frmMain2::mnuMap_Click);
     connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
@@ -831,6 +843,25 @@ frmWalkthroughs* frmMain2::walkthroughsWindow() const
     return m_walkthroughs;
 }
 
+void frmMain2::mnuFindInAdventure_Click()
+{
+    StepRunner(QStringLiteral("mnuFindInAdventure_Click")).run([&] {
+        if (!adventureOpen())
+            return;
+        auto* finder = qobject_cast<frmFind*>(m_finder.data());
+        if (!finder) {
+            finder = new frmFind(this);
+            finder->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
+            m_finder = finder;
+        }
+        finder->setAdventure(m_adventure.connection());
+        finder->show();
+        finder->raise();
+        finder->activateWindow();
+        finder->txtFind->setFocus();
+    });
+}
+
 void frmMain2::mnuDecompile_Click()
 {
     StepRunner(QStringLiteral("mnuDecompile_Click")).run([&] {
@@ -891,6 +922,8 @@ void frmMain2::enableAdventureCommands()
     mnuRestoreBackup->setEnabled(open);
     mnuMap->setEnabled(open);
     mnuExportText->setEnabled(open);
+    mnuFindInAdventure->setEnabled(open);
+    mnuFlagUsedBy->setEnabled(open);
 }
 
 // ---------------------------------------------------------------- opening adventures

@@ -4,6 +4,7 @@
 
 #include "IDE/AdventureDatabase.h"
 #include "IDE/EditorHost.h"
+#include "Listing/UsedBy.h"
 #include "IDE/RecentFiles.h"
 #include "IDE/ToolWindows.h"
 #include "Platform/Database/Recordset.h"
@@ -135,6 +136,19 @@ public:
     // Opens the walkthroughs window on the open adventure (one window, kept with its results).
     void mnuWalkthroughs_Click();
     frmWalkthroughs* walkthroughsWindow() const;
+    // "Find in Adventure...": the one find window, over the open adventure.
+    void mnuFindInAdventure_Click();
+    // Shows the kind of `table` in the grid and opens the editor of its row `rowid`, as a
+    // double click on that row does.
+    void openRecord(const QString& table, qint64 rowid);
+    // "Used By...": the window listing what refers to the row `rowid` of `table` (a message,
+    // location, object or vocabulary word); nothing for a table whose records nothing names.
+    void showUsedBy(const QString& table, qint64 rowid) override;
+    // The grid's context menu, with "Used By..." for the current row.
+    void grdMain_ContextMenu(const QPoint& at);
+    void mnuUsedBy_Click();
+    // "Flag Used By...": where a flag, asked for by number, is set and tested.
+    void mnuFlagUsedBy_Click();
     void mnuDecompile_Click();
     // View > Map and the catalogue's Visual Map: the one map window, drawn afresh and in front.
     void mnuMap_Click();
@@ -174,6 +188,8 @@ private:
     void openEditor(int kind, const QString& key, std::optional<qint64> bookmark, Recordset& rs);
     // Draws the open map again after the adventure changed.
     void redrawMap();
+    // The one Used By window, showing `references` to `what`.
+    void showReferences(const QString& what, const QList<UsedBy::Reference>& references);
     void connectRecordCommands();
     void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);
@@ -238,6 +254,9 @@ private:
     QAction* mnuPaste;
     QMenu* mnuView;
     QAction* mnuMap;
+    QAction* mnuFindInAdventure;
+    QAction* mnuFlagUsedBy;
+    QMenu* mnuGrid = nullptr; // the grid's context menu
     QMenu* mnuHelp;
     QAction* mnuHelpMe;
     QAction* mnuTutorial;
@@ -275,6 +294,8 @@ private:
     QPointer<frmAbout> m_about;
     QPointer<QWidget> m_verifier;
     QPointer<frmWalkthroughs> m_walkthroughs;
+    QPointer<QWidget> m_finder;
+    QPointer<QWidget> m_usedBy;
     // The one listing-tool dialog while it is open.
     QPointer<QWidget> m_decompile;
     // The map window while it is open.

@@ -70,6 +70,10 @@ bool frmMain2::releaseAdventureWindows()
     // A run of the walkthroughs plays the old file; the window opens afresh on the new one.
     if (m_walkthroughs)
         m_walkthroughs->close();
+    if (m_finder)
+        m_finder->close();
+    if (m_usedBy)
+        m_usedBy->close();
     if (m_run && m_run->isVisible())
         m_run->close();
     return true;

@@ -4,6 +4,8 @@
 #include "IDE/RecordEditor.h"
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
+#include "IDE/Tools/frmUsedBy.h"
+#include "Listing/UsedBy.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
@@ -84,6 +86,12 @@ void frmMain2::connectRecordCommands()
     connect(mnuEditRecord, &QAction::triggered, this, &frmMain2::mnuEditRecord_Click);
     connect(mnuDelRecord, &QAction::triggered, this, &frmMain2::mnuDelRecord_Click);
     connect(grdMain, &QTableView::doubleClicked, this, &frmMain2::grdMain_DblClick);
+    grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdMain, &QTableView::customContextMenuRequested, this, &frmMain2::grdMain_ContextMenu);
+    mnuGrid = new QMenu(this);
+    QAction* usedBy = mnuGrid->addAction(QStringLiteral("Used By\u2026"));
+    usedBy->setObjectName(QStringLiteral("mnuUsedBy"));
+    connect(usedBy, &QAction::triggered, this, &frmMain2::mnuUsedBy_Click);
 }
 
 void frmMain2::cmdNewRecord_Click()
@@ -193,6 +201,117 @@ void frmMain2::openEditor(int kind, const QString& key, std::optional<qint64> bo
             colOpenForms.remove(key);
         window->deleteLater();
     }
+}
+
+void frmMain2::openRecord(const QString& table, qint64 rowid)
+{
+    if (!adventureOpen())
+        return;
+    int kind = 0;
+    for (const RecordKind& k : recordKinds())
+        if (!k.table.isEmpty() && k.table == table)
+            kind = k.index;
+    if (kind == 0)
+        return;
+    if (lCurrentCatalog != kind)
+        twBBar_ItemClick(kind);
+    // The row may have changed or gone since it was listed: the grid is read afresh first.
+    bool onRow = false;
+    StepRunner(QStringLiteral("openRecord")).run([&] {
+        if (lCurrentCatalog != kind || !gridShows(*this, recordKind(kind)))
+            return;
+        bindGrid(recordKind(kind), GridBinding::Refresh);
+        moveToBookmark(*this, rowid);
+        onRow = true;
+    });
+    if (onRow)
+        ShowRecord(false);
+}
+
+void frmMain2::grdMain_ContextMenu(const QPoint& at)
+{
+    const RecordKind* kind = shownKind(lCurrentCatalog);
+    if (!kind || !UsedBy::kindOfTable(kind->table) || !gridShows(*this, *kind))
+        return;
+    const QModelIndex index = grdMain->indexAt(at);
+    if (index.isValid())
+        grdMain->setCurrentIndex(index);
+    if (!currentBookmark(*this))
+        return;
+    mnuGrid->popup(grdMain->viewport()->mapToGlobal(at));
+}
+
+void frmMain2::mnuUsedBy_Click()
+{
+    const RecordKind* kind = shownKind(lCurrentCatalog);
+    const std::optional<qint64> bookmark = currentBookmark(*this);
+    if (kind && bookmark && gridShows(*this, *kind))
+        showUsedBy(kind->table, *bookmark);
+}
+
+void frmMain2::showUsedBy(const QString& table, qint64 rowid)
+{
+    const std::optional<UsedBy::Kind> kind = UsedBy::kindOfTable(table);
+    if (!kind || !adventureOpen())
+        return;
+    static const QHash<QString, QPair<QString, QString>> named = {
+        {QStringLiteral("Messages"), {QStringLiteral("msg_id"), QStringLiteral("Message")}},
+        {QStringLiteral("Locations"), {QStringLiteral("loc_id"), QStringLiteral("Location")}},
+        {QStringLiteral("Objects"), {QStringLiteral("obj_id"), QStringLiteral("Object")}},
+        {QStringLiteral("Words"), {QStringLiteral("wrd_id"), QStringLiteral("Word")}},
+    };
+    const auto& [column, noun] = named.value(table);
+    QString what;
+    QList<UsedBy::Reference> references;
+    if (!StepRunner(QStringLiteral("showUsedBy")).run([&] {
+            ConnectionPtr cn = m_adventure.connection();
+            const QVariant number = cn->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                                   .arg(Connection::quoted(column), Connection::quoted(table)),
+                                               {rowid});
+            if (number.isNull())
+                throw VbError::invalidUseOfNull();
+            what = noun + u' ' + number.toString();
+            references = UsedBy::find(*cn, *kind, number.toLongLong());
+        }))
+        return;
+    showReferences(what, references);
+}
+
+void frmMain2::mnuFlagUsedBy_Click()
+{
+    if (!adventureOpen())
+        return;
+    const std::optional<QString> typed =
+        Prompts::host().input({QStringLiteral("Which flag (0 to 1024)?"), QStringLiteral("Used By"), QString()});
+    if (!typed)
+        return;
+    bool ok = false;
+    const int flag = typed->trimmed().toInt(&ok);
+    if (!ok || flag < 0 || flag > 1024) {
+        Prompts::msgBox(QStringLiteral("Type a flag number from 0 to 1024."), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Exclamation, QStringLiteral("Used By"));
+        return;
+    }
+    QList<UsedBy::Reference> references;
+    if (!StepRunner(QStringLiteral("mnuFlagUsedBy_Click")).run([&] {
+            references = UsedBy::find(*m_adventure.connection(), UsedBy::Kind::Flag, flag);
+        }))
+        return;
+    showReferences(QStringLiteral("Flag %1").arg(flag), references);
+}
+
+void frmMain2::showReferences(const QString& what, const QList<UsedBy::Reference>& references)
+{
+    auto* window = qobject_cast<frmUsedBy*>(m_usedBy.data());
+    if (!window) {
+        window = new frmUsedBy(this);
+        window->openRecord = [this](const QString& t, qint64 r) { openRecord(t, r); };
+        m_usedBy = window;
+    }
+    window->showReferences(what, references);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void frmMain2::editorUnloaded(RecordEditor& editor)

@@ -6,6 +6,7 @@
 //   tw-tool play FILE [--seed N] plays FILE with the lines of standard input
 //   tw-tool import LISTING FILE  imports a listing into the adventure FILE, prints the summary
 //   tw-tool verify FILE          prints the verifier's log of FILE
+//   tw-tool check FILE           prints the verifier's log of FILE and then its further checks
 //   tw-tool record FILE NAME [--seed N]  plays the lines of standard input and stores them,
 //                                with what each turn printed, as the walkthrough NAME
 //   tw-tool test FILE [NAME...] [--junit OUT.xml]  replays the walkthroughs: PASS or FAIL
@@ -33,6 +34,7 @@
 #include "Engine/StoryEngine.h"
 #include "Listing/AdventureText.h"
 #include "Listing/AdventureVerifier.h"
+#include "Listing/FurtherChecks.h"
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
@@ -60,6 +62,7 @@ int usage()
     std::cerr << "usage: tw-tool create FILE\n       tw-tool generate-largest FILE\n"
                  "       tw-tool play FILE [--seed N]\n"
                  "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n"
+                 "       tw-tool check FILE\n"
                  "       tw-tool record FILE NAME [--seed N] < COMMANDS\n"
                  "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n"
                  "       tw-tool export FILE [OUT] [--saved-games]\n"
@@ -218,6 +221,22 @@ int verify(const QString& file)
     QTextStream(stdout) << log << '\n';
     reportBoxes(prompts);
     return warnings < 0 ? 1 : 0;
+}
+
+// The verifier's log and then the further checks' section.
+int checkAdventure(const QString& file)
+{
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 1;
+    QString log;
+    const qint32 findings = FurtherChecks::verifyAll(*cn, {[&](const QString& s) { log += s; }, {}});
+    cn->Close();
+    log.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextStream(stdout) << log << '\n';
+    reportBoxes(prompts);
+    return findings < 0 ? 1 : 0;
 }
 
 // OUT "-" writes to standard output, which is what git's textconv reads.
@@ -415,6 +434,8 @@ int main(int argc, char** argv)
         return importListing(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("verify"))
         return verify(args[1]);
+    if (args.size() == 2 && args[0] == QLatin1String("check"))
+        return checkAdventure(args[1]);
     if (args.size() >= 2 && args.size() <= 4 && args[0] == QLatin1String("export")) {
         QStringList rest = args.mid(2);
         const qsizetype savedGames = rest.removeAll(QStringLiteral("--saved-games"));

@@ -2,6 +2,8 @@
 
 #include "Common/StepRunner.h"
 #include "IDE/Icons.h"
+#include "IDE/RecordKinds.h"
+#include "Listing/UsedBy.h"
 #include "Platform/Prompts.h"
 
 #include <QCloseEvent>
@@ -83,6 +85,15 @@ EditorFrame::EditorFrame(Traits traits, EditorHost& host, QWidget* parent)
         // A dialog makes its first auto-default button the default when it has none.
         cmdOK->setAutoDefault(false);
         cmdCancel->setAutoDefault(false);
+    }
+    // What refers to the record open, for the kinds that something can refer to.
+    if (m_traits.kind >= 1 && m_traits.kind <= 9 && UsedBy::kindOfTable(recordKind(m_traits.kind).table)) {
+        cmdUsedBy = new QPushButton(QStringLiteral("Used By\u2026"), this);
+        cmdUsedBy->setObjectName(QStringLiteral("cmdUsedBy"));
+        cmdUsedBy->setAutoDefault(false);
+        cmdUsedBy->setGeometry(toPixels({120, h - 480, 1200, 360}));
+        cmdUsedBy->hide();
+        connect(cmdUsedBy, &QPushButton::clicked, this, &EditorFrame::cmdUsedBy_Click);
     }
     connect(cmdOK, &QPushButton::clicked, this, &EditorFrame::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &EditorFrame::cmdCancel_Click);
@@ -251,6 +262,8 @@ void EditorFrame::EditRecord(ConnectionPtr& cn, Recordset& rs)
         setWindowTitle(m_traits.editCaption + (id.isNull() ? QString() : id.toString()));
     });
     steps.run([&] { editing(); });
+    if (cmdUsedBy)
+        cmdUsedBy->setVisible(vBookmark.has_value());
     steps.run([&] { bDirty.fill(false); });
     if (!steps.run([&] { showEditor(); }) || steps.aborted()) {
         // Left before it was shown: it would stand for its kind unseen.
@@ -274,6 +287,12 @@ void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
     StepRunner::quietly("the lists it fills report their own failures", [&] { creating(); });
     bDirty.fill(false);
     StepRunner::quietly("show and focus throw nothing the author could mend", [&] { showEditor(); });
+}
+
+void EditorFrame::cmdUsedBy_Click()
+{
+    if (vBookmark)
+        m_host.showUsedBy(recordKind(m_traits.kind).table, *vBookmark);
 }
 
 void EditorFrame::txtField_Change(int Index)

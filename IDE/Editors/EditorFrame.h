@@ -48,6 +48,9 @@ public:
     const ConnectionPtr& connection() const { return m_cn; }
 
     void cmdOK_Click();
+    // "Used By...": what refers to the record open (shown while one is open, for messages,
+    // locations, objects and vocabulary words).
+    void cmdUsedBy_Click();
     void cmdCancel_Click();
     void Form_Unload();
     void txtField_Change(int Index);
@@ -62,6 +65,7 @@ public:
     QFrame* Line1[2];
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+    QPushButton* cmdUsedBy = nullptr;
 
     // State.
     Recordset rsRecord;

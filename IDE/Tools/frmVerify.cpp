@@ -1,10 +1,11 @@
 #include "IDE/Tools/frmVerify.h"
 
-#include "Listing/AdventureVerifier.h"
+#include "Listing/FurtherChecks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +29,7 @@ frmVerify::frmVerify(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindo
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setGeometry(240 / kTwips, 5760 / kTwips, 975 / kTwips, 375 / kTwips);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    txtLog->viewport()->installEventFilter(this);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -58,17 +60,46 @@ void frmVerify::VerifyAdventure(ConnectionPtr& cn, const QString& sDBname)
         return;
     }
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    AdventureVerify::verify(*cn, {[this](const QString& text) {
-                                      txtLog->moveCursor(QTextCursor::End);
-                                      txtLog->insertPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-                                      txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
-                                  },
-                                  [this] {
-                                      QCoreApplication::processEvents();
-                                      return !m_closed;
-                                  }});
+    // A finding is in the list by the time its line is appended: the line about to be
+    // written is the list's newest entry when the list has grown since the last line.
+    QList<FurtherChecks::Finding> findings;
+    qsizetype placed = 0;
+    FurtherChecks::verifyAll(*cn,
+                             {[&](const QString& text) {
+                                  txtLog->moveCursor(QTextCursor::End);
+                                  if (findings.size() > placed) {
+                                      const FurtherChecks::Finding& f = findings[placed++];
+                                      m_named.insert(txtLog->textCursor().blockNumber(), {f.table, f.rowid});
+                                  }
+                                  txtLog->insertPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                                  txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
+                              },
+                              [this] {
+                                  QCoreApplication::processEvents();
+                                  return !m_closed;
+                              }},
+                             &findings);
     QApplication::restoreOverrideCursor();
     m_running = false;
     if (m_closed)
         deleteLater();
+}
+
+bool frmVerify::txtLog_DblClick(int block)
+{
+    const auto it = m_named.constFind(block);
+    if (it == m_named.cend() || !openRecord)
+        return false;
+    openRecord(it->table, it->rowid);
+    return true;
+}
+
+bool frmVerify::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtLog->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (txtLog_DblClick(txtLog->cursorForPosition(mouse->position().toPoint()).blockNumber()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

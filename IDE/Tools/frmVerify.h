@@ -1,10 +1,11 @@
 #pragma once
 // The verify window: a log that each run appends to, and a Close button. It stays open after
 // a run so the log can be read; a run in progress is not entered again, and stops when the
-// window is closed.
+// window is closed. Double-clicking a line of the further checks asks for its record's editor.
 
 #include "IDE/ToolWindows.h"
 
+#include <QHash>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -19,10 +20,20 @@ public:
     QPlainTextEdit* txtLog = nullptr;
     QPushButton* cmdClose = nullptr;
 
+    // The line of the log at the block given; false when it names no record.
+    bool txtLog_DblClick(int block);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Named {
+        QString table;
+        qint64 rowid;
+    };
+    // The records that the log's finding lines name, by the line's block number.
+    QHash<int, Named> m_named;
     bool m_running = false;
     bool m_closed = false;
 };

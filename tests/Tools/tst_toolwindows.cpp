@@ -1,5 +1,6 @@
 // The importer's progress window and the verify window over real adventure files: the bar's
-// range, the two boxes, a log that runs append to, and a run that is not entered twice.
+// range, the two boxes, a log that runs append to (the verifier's, then the further checks),
+// and a run that is not entered twice.
 
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
@@ -130,8 +131,12 @@ private slots:
         // A second command while the first run yields to the window system.
         QTimer::singleShot(0, w, [&] { w->VerifyAdventure(cn, path); });
         w->VerifyAdventure(cn, path);
+        // The verifier's log as it always was, then the further checks.
         const QString once = QStringLiteral("Verify Started...\n\n[Locations] - Exit from Location [0] - up 3 does not "
-                                            "exist\n\nVerify Complete...\nThere were 1 warning(s)");
+                                            "exist\n\nVerify Complete...\nThere were 1 warning(s)")
+                             + QStringLiteral("\n\nFurther checks\n\n[Objects] - Object [0] - never at a location, never "
+                                              "carried and never created by an action\n\nFurther checks complete...\n"
+                                              "There were 1 further finding(s)");
         QCOMPARE(w->txtLog->toPlainText(), once);
         w->VerifyAdventure(cn, path);
         QCOMPARE(w->txtLog->toPlainText(), once + once);

@@ -147,6 +147,33 @@ private slots:
         QVERIFY2(story.contains("[i]\n\nA brass lamp\n"), story.constData());
     }
 
+    // `check` prints the verifier's log unchanged, then the further checks with their total;
+    // a file that cannot be opened ends with 1.
+    void checkFollowsTheVerifierLog()
+    {
+        const QString file = dir.filePath(QStringLiteral("trap.sk"));
+        run({QStringLiteral("create"), file}, {});
+        {
+            ConnectionPtr cn = AdventureFile::open(file);
+            cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (0, 'Stairs.', 'u 1')"));
+            cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (1, 'A loft.', 'd 0')"));
+            cn->Execute(QStringLiteral("INSERT INTO Words VALUES (60, 'KEY')"));
+            cn->Execute(QStringLiteral("INSERT INTO Events (evt_word1, evt_word2, evt_action) VALUES ('u', '_', 'at 0 done')"));
+        }
+        int rc = -1;
+        const QByteArray verifyLog = run({QStringLiteral("verify"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        const QByteArray log = run({QStringLiteral("check"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY2(log.startsWith(verifyLog.chopped(1) + "\n\nFurther checks\n\n"), log.constData());
+        QVERIFY2(log.contains("\n[Vocab] - Word [60] - [KEY] has capitals"), log.constData());
+        QVERIFY2(log.contains("\n[Events] - Event [6] - verb [u] is taken first by the exit [u 1] of location [0]"),
+                 log.constData());
+        QVERIFY2(log.endsWith("\nFurther checks complete...\nThere were 3 further finding(s)\n"), log.constData());
+        run({QStringLiteral("check"), dir.filePath(QStringLiteral("none.sk"))}, {}, nullptr, &rc);
+        QCOMPARE(rc, 1);
+    }
+
     // A listing in which nothing of an adventure is found is refused, and the file stays.
     void listingWithoutRecordsIsRefused()
     {

@@ -1,0 +1,93 @@
+#include "IDE/Tools/frmFind.h"
+
+#include "Common/StepRunner.h"
+#include "Listing/AdventureSearch.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+namespace {
+enum Column { ColKind, ColNumber, ColColumn, ColText };
+constexpr int RoleTable = Qt::UserRole, RoleRowid = Qt::UserRole + 1;
+} // namespace
+
+frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Find in Adventure"));
+    resize(640, 420);
+
+    auto* grid = new QGridLayout(this);
+    auto* label = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    txtFind = new QLineEdit(this);
+    label->setBuddy(txtFind);
+    cmdFind = new QPushButton(QStringLiteral("&Find"), this);
+    cmdFind->setDefault(true);
+    chkMatchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+    chkWholeWord = new QCheckBox(QStringLiteral("&Whole word"), this);
+    auto* options = new QHBoxLayout;
+    options->addWidget(chkMatchCase);
+    options->addWidget(chkWholeWord);
+    options->addStretch();
+    lstResults = new QTreeWidget(this);
+    lstResults->setRootIsDecorated(false);
+    lstResults->setUniformRowHeights(true);
+    lstResults->setHeaderLabels({QStringLiteral("Kind"), QStringLiteral("No"), QStringLiteral("Column"),
+                                 QStringLiteral("Text")});
+    lstResults->header()->setStretchLastSection(true);
+    lblCount = new QLabel(this);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(txtFind, 0, 1);
+    grid->addWidget(cmdFind, 0, 2);
+    grid->addLayout(options, 1, 1);
+    grid->addWidget(lstResults, 2, 0, 1, 3);
+    grid->addWidget(lblCount, 3, 0, 1, 2);
+    grid->addWidget(cmdClose, 3, 2);
+
+    connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
+    connect(txtFind, &QLineEdit::returnPressed, this, &frmFind::cmdFind_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(lstResults, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstResults_DblClick(item); });
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void frmFind::cmdFind_Click()
+{
+    lstResults->clear();
+    lblCount->clear();
+    if (!m_cn || !m_cn->isOpen() || txtFind->text().isEmpty())
+        return;
+    QList<AdventureSearch::Hit> hits;
+    if (!StepRunner(QStringLiteral("cmdFind_Click")).run([&] {
+            hits = AdventureSearch::find(*m_cn, txtFind->text(), {chkMatchCase->isChecked(), chkWholeWord->isChecked()});
+        }))
+        return;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(hits.size());
+    for (const AdventureSearch::Hit& h : hits) {
+        auto* item = new QTreeWidgetItem({h.kind, h.number, h.column, h.context});
+        item->setData(ColKind, RoleTable, h.table);
+        item->setData(ColKind, RoleRowid, h.rowid);
+        items << item;
+    }
+    lstResults->addTopLevelItems(items);
+    for (int c = ColKind; c < ColText; ++c)
+        lstResults->resizeColumnToContents(c);
+    lblCount->setText(QStringLiteral("%1 match(es)").arg(hits.size()));
+}
+
+void frmFind::lstResults_DblClick(QTreeWidgetItem* item)
+{
+    if (item && openRecord)
+        openRecord(item->data(ColKind, RoleTable).toString(), item->data(ColKind, RoleRowid).toLongLong());
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The window of "Find in Adventure...": a text, match case and whole word, and the list of
+// matches with the kind, number, column and the text around each. Double-clicking a match
+// asks for its record's editor through `openRecord`.
+
+#include "Platform/Database/Connection.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmFind final : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmFind(QWidget* parent = nullptr);
+
+    // The adventure the window searches; a closed or empty one finds nothing.
+    void setAdventure(const ConnectionPtr& cn) { m_cn = cn; }
+    // Asked with the table and rowid of the match double-clicked.
+    std::function<void(const QString& table, qint64 rowid)> openRecord;
+
+    void cmdFind_Click();
+    void lstResults_DblClick(QTreeWidgetItem* item);
+
+    QLineEdit* txtFind = nullptr;
+    QCheckBox* chkMatchCase = nullptr;
+    QCheckBox* chkWholeWord = nullptr;
+    QPushButton* cmdFind = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QTreeWidget* lstResults = nullptr;
+    QLabel* lblCount = nullptr;
+
+private:
+    ConnectionPtr m_cn;
+};

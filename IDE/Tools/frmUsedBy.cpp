@@ -1,0 +1,58 @@
+#include "IDE/Tools/frmUsedBy.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int RoleTable = Qt::UserRole, RoleRowid = Qt::UserRole + 1;
+}
+
+frmUsedBy::frmUsedBy(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Used By"));
+    resize(520, 360);
+    auto* layout = new QVBoxLayout(this);
+    lblWhat = new QLabel(this);
+    lstUsedBy = new QTreeWidget(this);
+    lstUsedBy->setRootIsDecorated(false);
+    lstUsedBy->setUniformRowHeights(true);
+    lstUsedBy->setHeaderLabels({QStringLiteral("Kind"), QStringLiteral("No"), QStringLiteral("Used as")});
+    lstUsedBy->header()->setStretchLastSection(true);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    layout->addWidget(lblWhat);
+    layout->addWidget(lstUsedBy);
+    layout->addWidget(cmdClose, 0, Qt::AlignRight);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(lstUsedBy, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstUsedBy_DblClick(item); });
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void frmUsedBy::showReferences(const QString& what, const QList<UsedBy::Reference>& references)
+{
+    setWindowTitle(QStringLiteral("Used By - ") + what);
+    lblWhat->setText(references.isEmpty() ? QStringLiteral("Nothing refers to %1.").arg(what)
+                                          : QStringLiteral("%1 is used by:").arg(what));
+    lstUsedBy->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const UsedBy::Reference& r : references) {
+        auto* item = new QTreeWidgetItem({r.kind, r.number, r.how});
+        item->setData(0, RoleTable, r.table);
+        item->setData(0, RoleRowid, r.rowid);
+        items << item;
+    }
+    lstUsedBy->addTopLevelItems(items);
+    lstUsedBy->resizeColumnToContents(0);
+    lstUsedBy->resizeColumnToContents(1);
+}
+
+void frmUsedBy::lstUsedBy_DblClick(QTreeWidgetItem* item)
+{
+    if (item && openRecord)
+        openRecord(item->data(0, RoleTable).toString(), item->data(0, RoleRowid).toLongLong());
+}

@@ -1,0 +1,212 @@
+#include "Listing/AdventureSearch.h"
+#include "Listing/FurtherChecks.h"
+#include "Platform/ScriptedPrompts.h"
+#include "bench/ListingBench.h"
+#include "tools/LargestAdventure.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <vector>
+
+using namespace ListingBench;
+
+// The further checks and a search across the adventure, on the largest adventure and on one
+// with 16 times its rows, each beside its floor measured in the same run on the same file: a
+// bare read of the same rows, the same statements run through the same database layer with
+// every value fetched and touched, and nothing done with them. The growth between the two
+// sizes shows the work is linear. For comparison each figure is also printed beside a read of
+// the whole tables through SQLite's own C API, without a budget: the database layer alone
+// costs about twice that.
+class BenchChecks : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void measure_data();
+    void measure();
+    void cleanupTestCase();
+
+private:
+    static constexpr int Runs = 11;
+    QTemporaryDir m_dir;
+    QString m_files[2];
+    qint64 m_rows[2] = {};
+    double m_ms[2][2] = {}, m_floorMs[2][2] = {}, m_apiMs[2][2] = {}; // [checks, find][1x, 16x]
+    qint64 m_sink = 0;
+    Prompts::ScriptedPrompts m_prompts;
+
+    qint64 bareReadNs(const QString& path, const std::vector<const char*>& tables);
+    qint64 layerReadNs(const QString& path, const QStringList& statements);
+};
+
+namespace {
+
+const std::vector<const char*> kCheckTables = {"Words", "Objects", "Locations", "Messages", "Events", "Status", "Sys"};
+const std::vector<const char*> kFindTables = {"Locations", "Objects", "Messages", "Events",
+                                              "Status",    "SysMsg",  "Words",    "Sys"};
+
+// The rows of every table copied `copies - 1` more times, under numbers of their own.
+void multiply(const QString& path, int copies)
+{
+    Db db(path);
+    db.exec("BEGIN");
+    QString exits;
+    for (int i = 1; i <= 12; ++i)
+        exits += QStringLiteral(", loc_exit%1").arg(i);
+    for (int c = 1; c < copies; ++c) {
+        const QString k = QString::number(c * 1000);
+        const QStringList sql = {
+            QStringLiteral("INSERT INTO Locations (loc_id, loc_desc%1) SELECT loc_id + %2, loc_desc%1 FROM Locations "
+                           "WHERE loc_id < 1000")
+                .arg(exits, k),
+            QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc, obj_carried, obj_worn) SELECT "
+                           "obj_id + %1, obj_desc, obj_name, obj_startloc, obj_carried, obj_worn FROM Objects WHERE obj_id < 1000")
+                .arg(k),
+            QStringLiteral("INSERT INTO Messages (msg_id, msg_text) SELECT msg_id + %1, msg_text FROM Messages WHERE "
+                           "msg_id < 1000")
+                .arg(k),
+            QStringLiteral("INSERT INTO SysMsg (sys_id, sys_msg) SELECT sys_id + %1, sys_msg FROM SysMsg WHERE sys_id < 1000")
+                .arg(k),
+            QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) SELECT wrd_id, wrd_text FROM Words WHERE rowid <= 256"),
+            QStringLiteral("INSERT INTO Events (evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) SELECT "
+                           "evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no FROM Events WHERE evt_id < 1025"),
+            QStringLiteral("INSERT INTO Status (evt_word, evt_action) SELECT evt_word, evt_action FROM Status WHERE "
+                           "evt_id <= 1025"),
+        };
+        for (const QString& s : sql)
+            db.exec(s.toStdString());
+    }
+    db.exec("COMMIT");
+}
+
+} // namespace
+
+void BenchChecks::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const int copies[2] = {1, 16};
+    for (int i = 0; i < 2; ++i) {
+        m_files[i] = m_dir.filePath(QStringLiteral("largest%1.sk").arg(copies[i]));
+        QString error;
+        QVERIFY2(LargestAdventure::generate(m_files[i], &error), qPrintable(error));
+        multiply(m_files[i], copies[i]);
+        ConnectionPtr cn = Connection::open(m_files[i]);
+        for (const char* table : kFindTables)
+            m_rows[i] += cn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+        cn->Close();
+    }
+}
+
+// The floor: SQLite handing over every row of the tables, each value touched, through its C
+// API and nothing else.
+qint64 BenchChecks::bareReadNs(const QString& path, const std::vector<const char*>& tables)
+{
+    QElapsedTimer t;
+    t.start();
+    Db db(path, SQLITE_OPEN_READONLY);
+    for (const char* table : tables) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = std::string("SELECT * FROM ") + table;
+        if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            return -1;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                    m_sink += *sqlite3_column_text(st, c);
+                    m_sink += sqlite3_column_bytes(st, c);
+                } else {
+                    m_sink += sqlite3_column_int64(st, c);
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    return t.nsecsElapsed();
+}
+
+// The floor: the statements run through the database layer, every value fetched and touched.
+qint64 BenchChecks::layerReadNs(const QString& path, const QStringList& statements)
+{
+    QElapsedTimer t;
+    t.start();
+    ConnectionPtr cn = Connection::open(path);
+    for (const QString& sql : statements) {
+        QSqlQuery q = cn->run(sql);
+        const int columns = q.record().count();
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c) {
+                const QVariant v = q.value(c);
+                m_sink += v.typeId() == QMetaType::QString ? v.toString().size() : v.toLongLong();
+            }
+        }
+    }
+    cn->Close();
+    return t.nsecsElapsed();
+}
+
+void BenchChecks::measure_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::addColumn<int>("which");
+    QTest::newRow("checks 1x") << 0 << 0;
+    QTest::newRow("checks 16x") << 0 << 1;
+    QTest::newRow("find 1x") << 1 << 0;
+    QTest::newRow("find 16x") << 1 << 1;
+}
+
+void BenchChecks::measure()
+{
+    QFETCH(int, what);
+    QFETCH(int, which);
+    std::vector<double> ms, floor, api;
+    qint64 found = -1;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        {
+            ConnectionPtr cn = Connection::open(m_files[which]);
+            if (what == 0)
+                found = FurtherChecks::check(*cn, {});
+            else
+                found = AdventureSearch::find(*cn, QStringLiteral("passage"), {}).size();
+            cn->Close();
+        }
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        floor.push_back(layerReadNs(m_files[which], what == 0 ? FurtherChecks::queries() : AdventureSearch::queries()) / 1e6);
+        api.push_back(bareReadNs(m_files[which], what == 0 ? kCheckTables : kFindTables) / 1e6);
+    }
+    QVERIFY(found > 0);
+    QVERIFY(m_prompts.shown().isEmpty());
+    m_ms[what][which] = medianMs(ms);
+    m_floorMs[what][which] = medianMs(floor);
+    m_apiMs[what][which] = medianMs(api);
+}
+
+void BenchChecks::cleanupTestCase()
+{
+    constexpr double kBudget = 2.0, kGrowthBudget = 1.1;
+    const char* names[2][2] = {{"checks_1x", "checks_16x"}, {"find_1x", "find_16x"}};
+    bool ok = true;
+    for (int what = 0; what < 2; ++what) {
+        for (int i = 0; i < 2; ++i) {
+            char rows[64];
+            std::snprintf(rows, sizeof rows, " rows=%lld", m_rows[i]);
+            ok = report(names[what][i], m_ms[what][i], m_floorMs[what][i], kBudget, rows) && ok;
+            std::printf("  %s beside the C API read: api_ms=%.3f ratio=%.2f (no budget)\n", names[what][i],
+                        m_apiMs[what][i], m_apiMs[what][i] > 0 ? m_ms[what][i] / m_apiMs[what][i] : 0.0);
+        }
+        ok = reportGrowth(what == 0 ? "checks" : "find", m_ms[what][0], m_ms[what][1], double(m_rows[0]),
+                          double(m_rows[1]), kGrowthBudget)
+             && ok;
+    }
+    std::fflush(stdout);
+    QVERIFY2(ok, "a figure missed its budget");
+}
+
+QTEST_GUILESS_MAIN(BenchChecks)
+#include "bench_checks.moc"

@@ -1,0 +1,222 @@
+// The main window's way into the further checks, the search and "Used By": "Find in
+// Adventure..." on the Edit menu, a match double-clicked opening its record's editor, a
+// further-checks line of the verify window double-clicked doing the same, and "Used By..." on
+// the grid's context menu and in an editor.
+
+#include "FakeEditor.h"
+
+#include "IDE/Tools/frmFind.h"
+#include "IDE/Tools/frmUsedBy.h"
+#include "IdeTestSupport.h"
+#include "IDE/Tools/frmVerify.h"
+#include "IDE/frmMain2.h"
+#include "IdeFixture.h"
+#include "Platform/ScriptedPrompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Prompts;
+
+class TestFindAndCheck : public QObject {
+    Q_OBJECT
+    IdeTest::Session session;
+    QList<QPointer<FakeEditor>> made;
+
+    QString adventure()
+    {
+        return IdeTest::seededAdventure(
+            session.fresh(QStringLiteral("f%1.sk")),
+            {QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (0, 'A hall.', 'd 1')"),
+             QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (1, 'A damp cellar.', 'u 0')"),
+             QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (4, 'The cellar door creaks.')"),
+             QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (5, 'Printed.')"),
+             QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (0, '', 'at 1 message 5')")});
+    }
+
+    void open(frmMain2& w, const QString& path)
+    {
+        w.editorFactory = [this, &w](int kind, EditorHost& host) -> RecordEditor* {
+            auto* e = new FakeEditor(kind, host, &w);
+            made << e;
+            return e;
+        };
+        IdeTest::openThroughRecent(w, path);
+    }
+
+    static qint64 rowidOf(frmMain2& w, const QString& sql)
+    {
+        return w.adventure().connection()->scalar(sql).toLongLong();
+    }
+
+private slots:
+    void init()
+    {
+        session.init();
+        made.clear();
+    }
+    void cleanup() { session.cleanup(); }
+
+    void menuItem()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        QAction* find = w.action(QStringLiteral("mnuFindInAdventure"));
+        QVERIFY(find);
+        QCOMPARE(find->text(), QStringLiteral("Find in Adventure\u2026"));
+        QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+        QCOMPARE(w.action(QStringLiteral("mnuFoldersList"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QVERIFY(!find->isEnabled());
+        open(w, adventure());
+        QVERIFY(find->isEnabled());
+    }
+
+    void findOpensTheRecord()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
+        auto* finder = w.findChild<frmFind*>();
+        QVERIFY(finder && finder->isVisible());
+        finder->txtFind->setText(QStringLiteral("Cellar"));
+        finder->chkMatchCase->setChecked(false);
+        finder->chkWholeWord->setChecked(true);
+        finder->cmdFind->click();
+        QCOMPARE(finder->lstResults->topLevelItemCount(), 2);
+        QTreeWidgetItem* message = finder->lstResults->topLevelItem(1);
+        QCOMPARE(message->text(0), QStringLiteral("Messages"));
+        QCOMPARE(message->text(1), QStringLiteral("4"));
+        QCOMPARE(message->text(2), QStringLiteral("msg_text"));
+        QCOMPARE(message->text(3), QStringLiteral("The cellar door creaks."));
+        emit finder->lstResults->itemDoubleClicked(message, 0);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0]->kind, 3);
+        QCOMPARE(*made[0]->bookmark, rowidOf(w, QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 4")));
+        // The same window comes back with its matches.
+        w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
+        QCOMPARE(w.findChildren<frmFind*>().size(), 1);
+        QCOMPARE(finder->lstResults->topLevelItemCount(), 2);
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // The verify window shows the further checks after the verifier's total, and a finding's
+    // line double-clicked opens its record.
+    void verifyLineOpensTheRecord()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        w.action(QStringLiteral("mnuVerify"))->trigger();
+        frmVerify* verify = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* v = dynamic_cast<frmVerify*>(top))
+                verify = v;
+        QVERIFY(verify);
+        const QString log = verify->txtLog->toPlainText();
+        const QString line = QStringLiteral("[Messages] - Message [4] - no action prints it");
+        QVERIFY2(log.contains(QStringLiteral("There were 0 warning(s)\n\nFurther checks\n\n")), qPrintable(log));
+        QVERIFY(log.contains(line + QStringLiteral("\n")));
+        QTextBlock block = verify->txtLog->document()->begin();
+        while (block.isValid() && block.text() != line)
+            block = block.next();
+        QVERIFY(block.isValid());
+        // A line that names no record does nothing.
+        QVERIFY(!verify->txtLog_DblClick(0));
+        QTextCursor at(block);
+        verify->txtLog->setTextCursor(at);
+        verify->txtLog->ensureCursorVisible();
+        QTest::mouseDClick(verify->txtLog->viewport(), Qt::LeftButton, {}, verify->txtLog->cursorRect(at).center());
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0]->kind, 3);
+        QCOMPARE(*made[0]->bookmark, rowidOf(w, QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 4")));
+        verify->close();
+    }
+
+    // The grid's "Used By..." lists what prints the message; one of them double-clicked opens
+    // its editor.
+    void usedByFromTheGrid()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        IdeTest::chooseKind(w, 3);
+        const qint64 row = rowidOf(w, QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 5"));
+        for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+            if (w.gridModel()->bookmarkAt(r) == row)
+                w.grid()->setCurrentIndex(w.gridSort()->mapFromSource(w.gridModel()->index(r, 0)));
+        QAction* usedBy = w.action(QStringLiteral("mnuUsedBy"));
+        QVERIFY(usedBy);
+        QCOMPARE(usedBy->text(), QStringLiteral("Used By\u2026"));
+        usedBy->trigger();
+        auto* window = w.findChild<frmUsedBy*>();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Used By - Message 5"));
+        QCOMPARE(window->lstUsedBy->topLevelItemCount(), 1);
+        QTreeWidgetItem* entry = window->lstUsedBy->topLevelItem(0);
+        QCOMPARE(entry->text(0), QStringLiteral("Status"));
+        QCOMPARE(entry->text(2), QStringLiteral("message 5"));
+        emit window->lstUsedBy->itemDoubleClicked(entry, 0);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0]->kind, 5);
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // A flag is asked for by its number; a number out of range is refused with a box.
+    void flagUsedBy()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        w.adventure().connection()->Execute(
+            QStringLiteral("UPDATE Status SET evt_action = 'at 1 zero 44 message 5 let 44-1' WHERE evt_id = 0"));
+        prompts.queueText(QStringLiteral("2000"));
+        w.action(QStringLiteral("mnuFlagUsedBy"))->trigger();
+        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(prompts.shown()[1].text, QStringLiteral("Type a flag number from 0 to 1024."));
+        QVERIFY(!w.findChild<frmUsedBy*>());
+        prompts.queueText(QStringLiteral("44"));
+        w.action(QStringLiteral("mnuFlagUsedBy"))->trigger();
+        auto* window = w.findChild<frmUsedBy*>();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Used By - Flag 44"));
+        QCOMPARE(window->lstUsedBy->topLevelItemCount(), 2);
+        QCOMPARE(window->lstUsedBy->topLevelItem(0)->text(2), QStringLiteral("zero 44 (tests)"));
+        QCOMPARE(window->lstUsedBy->topLevelItem(1)->text(2), QStringLiteral("let 44-1 (sets)"));
+    }
+
+    // The real editors offer "Used By..." for a record they hold.
+    void usedByFromAnEditor()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        IdeTest::openThroughRecent(w, adventure());
+        IdeTest::chooseKind(w, 1);
+        w.grid()->setCurrentIndex(w.gridSort()->index(1, 0));
+        w.action(QStringLiteral("mnuEditRecord"))->trigger();
+        auto* button = w.findChild<QPushButton*>(QStringLiteral("cmdUsedBy"));
+        QVERIFY(button && button->isVisible());
+        button->click();
+        auto* window = w.findChild<frmUsedBy*>();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(window->windowTitle().startsWith(QStringLiteral("Used By - Location ")));
+        QVERIFY(window->lstUsedBy->topLevelItemCount() >= 1);
+        QCOMPARE(window->lstUsedBy->topLevelItem(0)->text(0), QStringLiteral("Locations"));
+    }
+};
+
+QTEST_MAIN(TestFindAndCheck)
+#include "tst_findandcheck.moc"

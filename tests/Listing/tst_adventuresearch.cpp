@@ -1,0 +1,104 @@
+// Find in the adventure: every kind of text, match case and whole word, the text around the
+// match, and the records each match names.
+
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
+#include "Listing/AdventureSearch.h"
+#include "Platform/ScriptedPrompts.h"
+
+#include <QtTest>
+
+using Prompts::ScriptedPrompts;
+
+class TestAdventureSearch : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    ConnectionPtr cn;
+
+    // "kind number column" of each hit.
+    static QStringList places(const QList<AdventureSearch::Hit>& hits)
+    {
+        QStringList out;
+        for (const auto& h : hits)
+            out << QStringLiteral("%1 %2 %3").arg(h.kind, h.number, h.column);
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ScriptedPrompts prompts;
+        cn = AdventureSchema::createAdventure(dir.filePath(QStringLiteral("s.sk")), &StandardContent::LoadStandardContent);
+        QVERIFY(cn);
+        for (const char* sql : {
+                 "INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (0, 'A Lamp room; the lamplight dims.', 'lamp 1')",
+                 "INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (1, 'a brass lamp', 'LAMP', 0)",
+                 "INSERT INTO Messages (msg_id, msg_text) VALUES (3, 'The lamp is lit.')",
+                 "INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action) VALUES (9, 'lamp', '_', 'present 1 message 3')",
+                 "INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (4, '', 'at 0 message 3')",
+                 "UPDATE SysMsg SET sys_msg = 'No lamp, no light.' WHERE sys_id = 0",
+                 "INSERT INTO Words (wrd_id, wrd_text) VALUES (120, 'lamp')",
+                 "UPDATE Sys SET sys_advname = 'Lamplighter', sys_password = 'lamp'",
+             })
+            cn->Execute(QString::fromLatin1(sql));
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QStringList>("places");
+        const QStringList everyLamp = {
+            "Locations 0 loc_desc", "Locations 0 loc_desc", "Locations 0 loc_exit1", "Objects 1 obj_desc",
+            "Objects 1 obj_name",   "Messages 3 msg_text",  "Events 9 evt_word1",    "System Messages 0 sys_msg",
+            "Vocab 120 wrd_text",   "Settings  sys_advname"};
+        QTest::newRow("any case, any part") << "lamp" << false << false << everyLamp;
+        QTest::newRow("match case")
+            << "Lamp" << true << false << QStringList{"Locations 0 loc_desc", "Settings  sys_advname"};
+        QTest::newRow("whole word")
+            << "lamp" << false << true
+            << QStringList{"Locations 0 loc_desc", "Locations 0 loc_exit1", "Objects 1 obj_desc", "Objects 1 obj_name",
+                           "Messages 3 msg_text", "Events 9 evt_word1", "System Messages 0 sys_msg", "Vocab 120 wrd_text"};
+        QTest::newRow("match case and whole word")
+            << "LAMP" << true << true << QStringList{"Objects 1 obj_name"};
+        QTest::newRow("action texts") << "message 3" << false << false
+                                      << QStringList{"Events 9 evt_action", "Status 4 evt_action"};
+        QTest::newRow("nothing") << "candle" << false << false << QStringList();
+        QTest::newRow("empty text") << "" << false << false << QStringList();
+    }
+    void options()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, wholeWord);
+        QFETCH(QStringList, places);
+        QCOMPARE(TestAdventureSearch::places(AdventureSearch::find(*cn, text, {matchCase, wholeWord})), places);
+    }
+
+    // Each hit carries the record to open, where the match begins and the text around it.
+    void hitNamesItsRecord()
+    {
+        const auto hits = AdventureSearch::find(*cn, QStringLiteral("lit"), {true, true});
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits[0].table, QStringLiteral("Messages"));
+        QCOMPARE(hits[0].rowid, cn->scalar(QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 3")).toLongLong());
+        QCOMPARE(hits[0].position, 12);
+        QCOMPARE(hits[0].context, QStringLiteral("The lamp is lit."));
+    }
+
+    // A long text shows only what is near the match, on one line.
+    void contextIsShort()
+    {
+        cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (7, ?)"),
+                    {QString(50, u'x') + QStringLiteral("\r\nneedle\r\n") + QString(50, u'y')});
+        const auto hits = AdventureSearch::find(*cn, QStringLiteral("needle"), {});
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits[0].context, QStringLiteral("...") + QString(28, u'x') + QStringLiteral("  needle  ")
+                                      + QString(28, u'y') + QStringLiteral("..."));
+        cn->Execute(QStringLiteral("DELETE FROM Messages WHERE msg_id = 7"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdventureSearch)
+#include "tst_adventuresearch.moc"

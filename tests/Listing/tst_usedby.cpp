@@ -1,0 +1,91 @@
+// What refers to a record, for each kind: a message, a location, an object, a flag and a
+// vocabulary word; and a record that nothing refers to.
+
+#include "Common/Format/AdventureSchema.h"
+#include "Common/Format/StandardContent.h"
+#include "Listing/UsedBy.h"
+#include "Platform/ScriptedPrompts.h"
+
+#include <QtTest>
+
+using Prompts::ScriptedPrompts;
+using UsedBy::Kind;
+
+Q_DECLARE_METATYPE(UsedBy::Kind)
+
+class TestUsedBy : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    ConnectionPtr cn;
+
+private slots:
+    void initTestCase()
+    {
+        ScriptedPrompts prompts;
+        cn = AdventureSchema::createAdventure(dir.filePath(QStringLiteral("u.sk")), &StandardContent::LoadStandardContent);
+        QVERIFY(cn);
+        for (const char* sql : {
+                 "INSERT INTO Locations (loc_id, loc_desc, loc_exit1, loc_exit2) VALUES (0, 'A hall.', 'n 1', 'e 2')",
+                 "INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (1, 'A yard.', 's 0')",
+                 "INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (2, 'A shed.', 'w 0')",
+                 "INSERT INTO Words (wrd_id, wrd_text) VALUES (120, 'lamp')",
+                 "INSERT INTO Words (wrd_id, wrd_text) VALUES (120, 'LANT')",
+                 "INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (1, 'a lamp', 'lamp', 2)",
+                 "INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (2, 'a lantern', 'lant', 1)",
+                 "INSERT INTO Messages (msg_id, msg_text) VALUES (3, 'It glows.')",
+                 "INSERT INTO Messages (msg_id, msg_text) VALUES (4, 'Never printed.')",
+                 "INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                 "VALUES (10, 'get', 'lamp', 'present 1 get 1 message 3 ok', 100, 120)",
+                 "INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                 "VALUES (11, 'rub', 'lamp', 'carried 1 let 20-1 goto 2 done', 40, 120)",
+                 "INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (0, 'LAMP', 'notzero 20 message 3 swap 2-1')",
+             })
+            cn->Execute(QString::fromLatin1(sql));
+    }
+
+    void references_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("refs");
+        QTest::newRow("message") << Kind::Message << 3
+                                 << QStringList{"Events 10 message 3", "Status 0 message 3"};
+        QTest::newRow("message nothing prints") << Kind::Message << 4 << QStringList();
+        QTest::newRow("location") << Kind::Location << 2
+                                  << QStringList{"Locations 0 exit e 2", "Objects 1 starts there", "Events 11 goto 2"};
+        QTest::newRow("object") << Kind::Object << 1
+                                << QStringList{"Events 10 present 1", "Events 10 get 1", "Events 11 carried 1",
+                                               "Status 0 swap 2-1"};
+        QTest::newRow("flag") << Kind::Flag << 20
+                              << QStringList{"Events 11 let 20-1 (sets)", "Status 0 notzero 20 (tests)"};
+        QTest::newRow("word") << Kind::Word << 120
+                              << QStringList{"Events 10 word 2", "Events 11 word 2", "Status 0 word LAMP",
+                                             "Objects 1 word lamp", "Objects 2 word lant"};
+    }
+    void references()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, number);
+        QFETCH(QStringList, refs);
+        QStringList shown;
+        for (const UsedBy::Reference& r : UsedBy::find(*cn, kind, number))
+            shown << QStringLiteral("%1 %2 %3").arg(r.kind, r.number, r.how);
+        QCOMPARE(shown, refs);
+    }
+
+    // Each reference names its record, so a window can open it.
+    void referenceNamesItsRecord()
+    {
+        const auto refs = UsedBy::find(*cn, Kind::Message, 3);
+        QCOMPARE(refs.size(), 2);
+        QCOMPARE(refs[0].table, QStringLiteral("Events"));
+        QCOMPARE(refs[0].rowid, 10);
+        QCOMPARE(refs[1].table, QStringLiteral("Status"));
+        QCOMPARE(refs[1].rowid, cn->scalar(QStringLiteral("SELECT rowid FROM Status WHERE evt_id = 0")).toLongLong());
+        QCOMPARE(UsedBy::kindOfTable(QStringLiteral("Words")), std::optional<Kind>(Kind::Word));
+        QCOMPARE(UsedBy::kindOfTable(QStringLiteral("SysMsg")), std::optional<Kind>());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUsedBy)
+#include "tst_usedby.moc"
