@@ -5,6 +5,7 @@
 #include "Engine/Ui/StoryWindow.h"
 #include "Common/StepRunner.h"
 #include "Platform/Prompts.h"
+#include "Walkthrough/AskName.h"
 #include "Walkthrough/Replay.h"
 #include "Walkthrough/WalkthroughStore.h"
 
@@ -134,22 +135,11 @@ void frmPlaySolution::cmdSaveWalkthrough_Click()
         say(QStringLiteral("The solution has no commands."), Prompts::Icon::Exclamation);
         return;
     }
-    QString name;
-    for (;;) {
-        const std::optional<QString> typed =
-            Prompts::host().input({QStringLiteral("Name of the walkthrough:"), title, name});
-        if (!typed)
-            return;
-        name = *typed;
-        QString problem;
-        if (StepRunner(QStringLiteral("cmdSaveWalkthrough_Click")).attempt([&] {
-                problem = Walkthrough::Store::nameProblem(*cn, name);
-            }) != StepRunner::Outcome::Done)
-            return;
-        if (problem.isEmpty())
-            break;
-        say(problem, Prompts::Icon::Exclamation);
-    }
+    const std::optional<QString> asked = Walkthrough::askName(
+        *cn, {QStringLiteral("Name of the walkthrough:"), title, QStringLiteral("cmdSaveWalkthrough_Click")});
+    if (!asked)
+        return;
+    const QString name = *asked;
     QStringList warnings;
     QString error;
     m_story->setBusy(true);

@@ -4,6 +4,7 @@
 #include "Engine/Ui/frmPlaySolution.h"
 #include "Engine/Ui/WalkthroughRecorder.h"
 #include "Common/StepRunner.h"
+#include "Walkthrough/AskName.h"
 #include "Walkthrough/Replay.h"
 #include "Walkthrough/WalkthroughStore.h"
 
@@ -189,22 +190,11 @@ void frmRun::mnuStopRecording_Click()
         return;
     }
     // A cancelled name goes on recording: nothing recorded is lost.
-    QString name;
-    for (;;) {
-        const std::optional<QString> typed = Prompts::host().input(
-            {QStringLiteral("Name of the walkthrough:"), QStringLiteral("Stop Recording"), name});
-        if (!typed)
-            return;
-        name = *typed;
-        QString problem;
-        if (StepRunner(QStringLiteral("mnuStopRecording_Click")).attempt([&] {
-                problem = Walkthrough::Store::nameProblem(*cn, name);
-            }) != StepRunner::Outcome::Done)
-            return;
-        if (problem.isEmpty())
-            break;
-        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Stop Recording"));
-    }
+    const std::optional<QString> asked = Walkthrough::askName(
+        *cn, {QStringLiteral("Name of the walkthrough:"), QStringLiteral("Stop Recording"), QStringLiteral("mnuStopRecording_Click")});
+    if (!asked)
+        return;
+    const QString name = *asked;
 
     Walkthrough::Walkthrough shown;
     shown.name = name;

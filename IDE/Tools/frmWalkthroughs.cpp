@@ -2,6 +2,7 @@
 
 #include "Common/StepRunner.h"
 #include "Platform/Prompts.h"
+#include "Walkthrough/AskName.h"
 #include "Walkthrough/TurnDiff.h"
 #include "Walkthrough/WalkthroughStore.h"
 
@@ -605,20 +606,12 @@ void frmWalkthroughs::cmdRename_Click()
             name = s.name;
     }
     const QString old = name;
-    for (;;) {
-        const std::optional<QString> typed =
-            Prompts::host().input({QStringLiteral("New name of the walkthrough \"%1\":").arg(oneLine(old)),
-                                   QStringLiteral("Rename Walkthrough"), name});
-        if (!typed || *typed == old)
-            return;
-        name = *typed;
-        QString problem;
-        if (!work(QStringLiteral("cmdRename_Click"), [&] { problem = Walkthrough::Store::nameProblem(*m_cn, name, id); }))
-            return;
-        if (problem.isEmpty())
-            break;
-        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Rename Walkthrough"));
-    }
+    const std::optional<QString> asked = Walkthrough::askName(
+        *m_cn, {QStringLiteral("New name of the walkthrough \"%1\":").arg(oneLine(old)), QStringLiteral("Rename Walkthrough"),
+                QStringLiteral("cmdRename_Click"), name, id});
+    if (!asked || *asked == old)
+        return;
+    name = *asked;
     if (!work(QStringLiteral("cmdRename_Click"), [&] { Walkthrough::Store::rename(*m_cn, id, name); }))
         return;
     refresh();
