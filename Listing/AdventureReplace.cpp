@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <optional>
 #include <vector>
 
 namespace AdventureReplace {
@@ -75,6 +76,27 @@ QString valueOf(Connection& cn, const QString& table, const QString& column, qin
     return *found ? q.value(0).toString() : QString();
 }
 
+// The word numbers of an event's words are in columns of their own.
+QString numberColumnOf(const QString& table, const QString& column)
+{
+    if (table == QLatin1String("Events") && (column == QLatin1String("evt_word1") || column == QLatin1String("evt_word2")))
+        return column + QStringLiteral("no");
+    return {};
+}
+
+// The number the event editor stores for a word: the vocabulary's, case ignored; "_" for any
+// word. None when the vocabulary does not hold it.
+std::optional<qint64> wordNumberOf(Connection& cn, const QString& word)
+{
+    const QString w = word.trimmed();
+    if (w == QLatin1String("_"))
+        return 255;
+    const QVariant id = cn.scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = ? COLLATE NOCASE LIMIT 1"), {w});
+    if (id.isNull())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
 } // namespace
 
 QList<Change> plan(Connection& cn, const QString& text, const QString& replacement,
@@ -90,7 +112,7 @@ QList<Change> plan(Connection& cn, const QString& text, const QString& replaceme
                && hits[end].column == first.column)
             ++end;
         bool found = false;
-        Change c{first.kind, first.table, first.rowid, first.number, first.column, {}, {}, 0, 0, {}};
+        Change c{first.kind, first.table, first.rowid, first.number, first.column, {}, {}, 0, 0, {}, {}, 0};
         c.before = valueOf(cn, first.table, first.column, first.rowid, &found);
         if (!found) {
             i = end;
@@ -125,6 +147,13 @@ QList<Change> plan(Connection& cn, const QString& text, const QString& replaceme
             c.refused = QStringLiteral("Longer than %1 characters").arg(limits.size);
         else if (!limits.allowsEmpty && c.after.isEmpty())
             c.refused = QStringLiteral("Cannot be empty");
+        c.numberColumn = numberColumnOf(first.table, first.column);
+        if (c.refused.isEmpty() && !c.numberColumn.isEmpty()) {
+            if (const std::optional<qint64> n = wordNumberOf(cn, c.after))
+                c.wordNumber = *n;
+            else
+                c.refused = QStringLiteral("Not in the vocabulary");
+        }
         out << c;
         i = end;
     }
@@ -146,9 +175,14 @@ int apply(Connection& cn, const QList<Change>& changes)
                               .arg(c.kind, c.number, c.column));
         if (c.after == c.before)
             continue;
-        cn.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                       .arg(Connection::quoted(c.table), Connection::quoted(c.column)),
-                   {c.after, c.rowid});
+        if (c.numberColumn.isEmpty())
+            cn.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                           .arg(Connection::quoted(c.table), Connection::quoted(c.column)),
+                       {c.after, c.rowid});
+        else
+            cn.Execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE rowid = ?")
+                           .arg(Connection::quoted(c.table), Connection::quoted(c.column), Connection::quoted(c.numberColumn)),
+                       {c.after, c.wordNumber, c.rowid});
         records.insert({c.table, c.rowid});
     }
     t.commit();

@@ -6,7 +6,7 @@
 // In event and status actions only the parts that are no keyword change: a match that touches
 // a step's keyword is left as it is (the engine reads the steps, see Engine/ActionSteps.h). A
 // change that its column cannot hold (too long, or empty where the column needs a text) is
-// planned as refused and never written.
+// planned as refused and never written, as is an event word that the vocabulary does not hold.
 
 #include "Listing/AdventureSearch.h"
 #include "Platform/Database/Connection.h"
@@ -27,6 +27,10 @@ struct Change {
     int replaced = 0; // matches replaced in the text
     int kept = 0;     // matches left because they touch a keyword
     QString refused;  // why the change cannot be made; empty when it can
+    // An event's word is played by its vocabulary number: the column that holds it and the
+    // number of the new word, written with the text. Empty for every other column.
+    QString numberColumn;
+    qint64 wordNumber = 0;
 };
 
 // One change per record and column that has a match, in the search's order. A column whose

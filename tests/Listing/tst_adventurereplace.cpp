@@ -80,6 +80,14 @@ private slots:
                            "Events 9 evt_action: get 1 message 3 -> get 1 message 3 (refused: Inside a keyword)",
                            "Status 4 evt_action: at 0 ink get message 3 -> at 0 ink take message 3",
                            "Vocab 100 wrd_text: get -> take"};
+        QTest::newRow("an event word the vocabulary lacks")
+            << "get" << "grab" << true << true
+            << QStringList{"Messages 3 msg_text: Get the lamp, then get out. -> Get the lamp, then grab out.",
+                           "Events 0 evt_word1: get -> grab (refused: Not in the vocabulary)",
+                           "Events 9 evt_word1: get -> grab (refused: Not in the vocabulary)",
+                           "Events 9 evt_action: get 1 message 3 -> get 1 message 3 (refused: Inside a keyword)",
+                           "Status 4 evt_action: at 0 ink get message 3 -> at 0 ink grab message 3",
+                           "Vocab 100 wrd_text: get -> grab"};
         QTest::newRow("an argument, not its keyword")
             << "3" << "4" << false << true
             << QStringList{"Events 9 evt_action: get 1 message 3 -> get 1 message 4",
@@ -156,6 +164,25 @@ private slots:
         QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word2 FROM Events WHERE evt_id = 9")), QStringLiteral("lamp"));
         QCOMPARE(value(*cn, QStringLiteral("SELECT wrd_text FROM Words WHERE wrd_id = 120")), QStringLiteral("lamp"));
         QCOMPARE(cn->transactionDepth(), 0);
+    }
+
+    // An event plays its words by their vocabulary numbers: a new word brings its number.
+    void anEventWordTakesItsNumber()
+    {
+        ConnectionPtr cn = Connection::open(freshFile());
+        cn->Execute(QStringLiteral("UPDATE Events SET evt_word2no = 120 WHERE evt_id = 9"));
+        const QString word1no = value(*cn, QStringLiteral("SELECT evt_word1no FROM Events WHERE evt_id = 9"));
+        const auto changes = AdventureReplace::plan(*cn, QStringLiteral("lamp"), QStringLiteral("drop"), {true, true});
+        QList<AdventureReplace::Change> chosen;
+        for (const auto& c : changes)
+            if (c.column == QLatin1String("evt_word2"))
+                chosen << c;
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0].refused, QString());
+        QCOMPARE(AdventureReplace::apply(*cn, chosen), 1);
+        QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word2 FROM Events WHERE evt_id = 9")), QStringLiteral("drop"));
+        QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word2no FROM Events WHERE evt_id = 9")), QStringLiteral("101"));
+        QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word1no FROM Events WHERE evt_id = 9")), word1no);
     }
 
     // Whichever statement fails, the file is left as it was and the failure is reported.
