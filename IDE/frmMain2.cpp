@@ -852,6 +852,8 @@ void frmMain2::mnuFindInAdventure_Click()
         if (!finder) {
             finder = new frmFind(this);
             finder->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
+            finder->backUpFirst = [this] { return backUpFirst(QStringLiteral("Replace")); };
+            finder->replaced = [this] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); };
             m_finder = finder;
         }
         finder->setAdventure(m_adventure.connection());

@@ -1,7 +1,10 @@
 #include "IDE/Tools/frmFind.h"
 
 #include "Common/StepRunner.h"
+#include "IDE/Tools/frmReplace.h"
+#include "Listing/AdventureReplace.h"
 #include "Listing/AdventureSearch.h"
+#include "Platform/Prompts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -30,6 +33,10 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
     label->setBuddy(txtFind);
     cmdFind = new QPushButton(QStringLiteral("&Find"), this);
     cmdFind->setDefault(true);
+    auto* replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
+    txtReplace = new QLineEdit(this);
+    replaceLabel->setBuddy(txtReplace);
+    cmdReplace = new QPushButton(QStringLiteral("&Replace\u2026"), this);
     chkMatchCase = new QCheckBox(QStringLiteral("Match &case"), this);
     chkWholeWord = new QCheckBox(QStringLiteral("&Whole word"), this);
     auto* options = new QHBoxLayout;
@@ -48,13 +55,17 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
     grid->addWidget(label, 0, 0);
     grid->addWidget(txtFind, 0, 1);
     grid->addWidget(cmdFind, 0, 2);
-    grid->addLayout(options, 1, 1);
-    grid->addWidget(lstResults, 2, 0, 1, 3);
-    grid->addWidget(lblCount, 3, 0, 1, 2);
-    grid->addWidget(cmdClose, 3, 2);
+    grid->addWidget(replaceLabel, 1, 0);
+    grid->addWidget(txtReplace, 1, 1);
+    grid->addWidget(cmdReplace, 1, 2);
+    grid->addLayout(options, 2, 1);
+    grid->addWidget(lstResults, 3, 0, 1, 3);
+    grid->addWidget(lblCount, 4, 0, 1, 2);
+    grid->addWidget(cmdClose, 4, 2);
 
     connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
     connect(txtFind, &QLineEdit::returnPressed, this, &frmFind::cmdFind_Click);
+    connect(cmdReplace, &QPushButton::clicked, this, &frmFind::cmdReplace_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(lstResults, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstResults_DblClick(item); });
     if (const QScreen* s = screen())
@@ -90,4 +101,42 @@ void frmFind::lstResults_DblClick(QTreeWidgetItem* item)
 {
     if (item && openRecord)
         openRecord(item->data(ColKind, RoleTable).toString(), item->data(ColKind, RoleRowid).toLongLong());
+}
+
+void frmFind::cmdReplace_Click()
+{
+    const QString title = QStringLiteral("Replace");
+    if (!m_cn || !m_cn->isOpen() || txtFind->text().isEmpty())
+        return;
+    const AdventureSearch::Options options{chkMatchCase->isChecked(), chkWholeWord->isChecked()};
+    QList<AdventureReplace::Change> changes;
+    if (!StepRunner(QStringLiteral("cmdReplace_Click")).run([&] {
+            changes = AdventureReplace::plan(*m_cn, txtFind->text(), txtReplace->text(), options);
+        }))
+        return;
+    if (changes.isEmpty()) {
+        Prompts::msgBox(QStringLiteral("Nothing to replace: the text was not found."), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Information, title);
+        return;
+    }
+    QList<AdventureReplace::Change> chosen;
+    {
+        frmReplace preview(changes, this);
+        if (Prompts::host().exec(preview) != QDialog::Accepted)
+            return;
+        chosen = preview.ticked();
+    }
+    if (chosen.isEmpty())
+        return;
+    if (backUpFirst && !backUpFirst())
+        return;
+    int changed = 0;
+    const bool written = StepRunner(QStringLiteral("cmdReplace_Click")).run([&] { changed = AdventureReplace::apply(*m_cn, chosen); });
+    if (written) {
+        Prompts::msgBox(QStringLiteral("%1 records changed.").arg(changed), Prompts::Buttons::OkOnly,
+                        Prompts::Icon::Information, title);
+        if (replaced)
+            replaced();
+    }
+    cmdFind_Click();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The window of "Find in Adventure...": a text, match case and whole word, and the list of
 // matches with the kind, number, column and the text around each. Double-clicking a match
-// asks for its record's editor through `openRecord`.
+// asks for its record's editor through `openRecord`. "Replace..." shows the changes that the
+// replacement text would make, writes the ticked ones after `backUpFirst` agrees and reports
+// them through `replaced`.
 
 #include "Platform/Database/Connection.h"
 
@@ -25,14 +27,21 @@ public:
     void setAdventure(const ConnectionPtr& cn) { m_cn = cn; }
     // Asked with the table and rowid of the match double-clicked.
     std::function<void(const QString& table, qint64 rowid)> openRecord;
+    // Asked before a replacement is written; false stops it with nothing changed.
+    std::function<bool()> backUpFirst;
+    // Told after a replacement has been written, so that other windows read the records afresh.
+    std::function<void()> replaced;
 
     void cmdFind_Click();
     void lstResults_DblClick(QTreeWidgetItem* item);
+    void cmdReplace_Click();
 
     QLineEdit* txtFind = nullptr;
     QCheckBox* chkMatchCase = nullptr;
     QCheckBox* chkWholeWord = nullptr;
     QPushButton* cmdFind = nullptr;
+    QLineEdit* txtReplace = nullptr;
+    QPushButton* cmdReplace = nullptr;
     QPushButton* cmdClose = nullptr;
     QTreeWidget* lstResults = nullptr;
     QLabel* lblCount = nullptr;
