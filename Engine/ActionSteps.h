@@ -47,6 +47,28 @@ constexpr Takes takesOf(Op op)
     }
 }
 
+// The operations whose number names an object.
+constexpr bool takesObject(Op op)
+{
+    switch (op) {
+    case Op::Present:
+    case Op::Absent:
+    case Op::Destroy:
+    case Op::Create:
+    case Op::Get:
+    case Op::Drop:
+    case Op::Wear:
+    case Op::Remove:
+    case Op::Carried:
+    case Op::NotCarr:
+    case Op::Worn:
+    case Op::NotWorn:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A step's words are views of the text it was read from, valid while that text lives.
 struct Step {
     Op op = Op::Unknown;

@@ -279,17 +279,6 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
                     brought.insert(s.number.value);
                 expect(isObject(s.number), "object", s.number);
                 break;
-            case Op::Present:
-            case Op::Absent:
-            case Op::Destroy:
-            case Op::Get:
-            case Op::Drop:
-            case Op::Wear:
-            case Op::Remove:
-            case Op::Carried:
-            case Op::NotCarr:
-            case Op::Worn:
-            case Op::NotWorn: expect(isObject(s.number), "object", s.number); break;
             case Op::IsAt:
             case Op::IsNotAt:
             case Op::Place:
@@ -337,7 +326,10 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
                                                        "play shows \"Fallen Through Case\"")
                                             .arg(name(), s.keyword.toString().toLower())});
                 break;
-            default: break;
+            default:
+                if (ActionSteps::takesObject(s.op))
+                    expect(isObject(s.number), "object", s.number);
+                break;
             }
             if (!what.isEmpty())
                 badNumbers.append({e.table(), e.rowid,

@@ -24,25 +24,6 @@ QString folded(const QString& text)
     return out;
 }
 
-bool isObjectOp(Op op)
-{
-    switch (op) {
-    case Op::Present:
-    case Op::Absent:
-    case Op::Destroy:
-    case Op::Create:
-    case Op::Get:
-    case Op::Drop:
-    case Op::Wear:
-    case Op::Remove:
-    case Op::Carried:
-    case Op::NotCarr:
-    case Op::Worn:
-    case Op::NotWorn: return true;
-    default: return false;
-    }
-}
-
 // How a step refers to the record, or an empty text when it does not.
 QString stepRefers(const ActionSteps::Step& s, Kind kind, qint64 n)
 {
@@ -53,7 +34,7 @@ QString stepRefers(const ActionSteps::Step& s, Kind kind, qint64 n)
     case Kind::Message: refers = s.op == Op::Message && is(s.number); break;
     case Kind::Location: refers = s.op == Op::Goto && is(s.number); break;
     case Kind::Object:
-        refers = (isObjectOp(s.op) && is(s.number))
+        refers = (ActionSteps::takesObject(s.op) && is(s.number))
                  || ((s.op == Op::IsAt || s.op == Op::IsNotAt || s.op == Op::Place) && s.pair.present && is(s.pair.first))
                  || (s.op == Op::Swap && s.pair.present && (is(s.pair.first) || is(s.pair.second)));
         break;
