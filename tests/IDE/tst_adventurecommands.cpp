@@ -5,6 +5,7 @@
 #include "IDE/RecordsetModel.h"
 #include "IDE/ToolWindows.h"
 #include "IDE/frmMain2.h"
+#include "FakeImporter.h"
 #include "IdeTestSupport.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
@@ -17,31 +18,6 @@
 #include <QtTest>
 
 using namespace Prompts;
-
-namespace {
-
-// An importer that does what the real one does to the tables: empties the content (the saved
-// games stay) and writes what the listing holds, here one location.
-class FakeImporter final : public ImportWindow {
-public:
-    explicit FakeImporter(QStringList* log) : m_log(log) {}
-    QWidget* window() override { return &m_window; }
-    void Import(ConnectionPtr& cn, const QString& sFilename) override
-    {
-        *m_log << QStringLiteral("Import ") + sFilename + QStringLiteral(" into ") + cn->path();
-        Transaction t(*cn);
-        for (const char* table : {"Events", "Objects", "Locations", "Messages", "Status", "SysMsg", "Words", "Sys"})
-            cn->Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-        cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (7, 'Imported room')"));
-        t.commit();
-    }
-
-private:
-    QStringList* m_log;
-    QWidget m_window;
-};
-
-} // namespace
 
 class TestAdventureCommands : public QObject {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "IDE/frmMain2.h"
 #include "IdeFixture.h"
 #include "Listing/AdventureText.h"
+#include "Support/BackupFaults.h"
 
 #include <QAction>
 #include <QFile>
@@ -148,8 +149,7 @@ private slots:
         const QString text = session.fresh(QStringLiteral("t%1.yaml"));
         QVERIFY(writeAll(text, exportOf(source)));
         const QString target = session.seeded({QStringLiteral("INSERT INTO Messages VALUES (1, 'old')")});
-        // A file stands where the backups folder would be made.
-        QVERIFY(writeAll(Backups::folderOf(target), "in the way"));
+        QVERIFY(TestSupport::blockBackups(target));
         const QByteArray before = readAll(target);
         ScriptedPrompts prompts;
         frmMain2 w;

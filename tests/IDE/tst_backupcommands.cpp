@@ -2,7 +2,9 @@
 #include "Common/Format/AdventurePassword.h"
 #include "Common/Format/Backups.h"
 #include "IDE/Tools/frmBackups.h"
+#include "FakeImporter.h"
 #include "IdeFixture.h"
+#include "Support/BackupFaults.h"
 #include "Support/StatementFaults.h"
 
 #include <QAction>
@@ -14,27 +16,6 @@
 using namespace Prompts;
 
 namespace {
-
-// An importer that does to the tables what the real one does: empties the content (the saved
-// games stay) and writes what the listing holds, here one location.
-class FakeImporter final : public ImportWindow {
-public:
-    explicit FakeImporter(int* runs) : m_runs(runs) {}
-    QWidget* window() override { return &m_window; }
-    void Import(ConnectionPtr& cn, const QString&) override
-    {
-        ++*m_runs;
-        Transaction t(*cn);
-        for (const char* table : {"Events", "Objects", "Locations", "Messages", "Status", "SysMsg", "Words", "Sys"})
-            cn->Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-        cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (7, 'Imported room')"));
-        t.commit();
-    }
-
-private:
-    int* m_runs;
-    QWidget m_window;
-};
 
 // Every row of every table, in stored order, as text.
 QStringList rowsOf(Connection& cn)
@@ -77,7 +58,7 @@ class TestBackupCommands : public QObject {
     Q_OBJECT
     IdeTest::Session session;
     QDateTime clock;
-    int imports = 0;
+    QStringList imports;
 
     QString adventure()
     {
@@ -136,7 +117,7 @@ private slots:
     void init()
     {
         session.init();
-        imports = 0;
+        imports.clear();
         clock = QDateTime(QDate(2026, 12, 16), QTime(6, 47, 12), Qt::UTC);
         Backups::setClock([this] { return clock; });
     }
@@ -155,7 +136,7 @@ private slots:
         auto& [prompts, w] = fx;
         withImporter(w);
         importIntoOpenOne(prompts, w);
-        QCOMPARE(imports, 1);
+        QCOMPARE(imports.size(), 1);
         QCOMPARE(locationIds(w), QList<int>{7});
 
         const QList<Backups::Entry> entries = Backups::list(file);
@@ -217,11 +198,8 @@ private slots:
         QFETCH(QString, step);
         QFETCH(QString, cause);
         const QString file = adventure();
-        if (cause == QLatin1String("file")) {
-            QFile f(Backups::folderOf(file));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("in the way");
-        }
+        if (cause == QLatin1String("file"))
+            QVERIFY(TestSupport::blockBackups(file));
         const QByteArray bytes = TestSupport::fileBytes(file);
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
@@ -236,7 +214,7 @@ private slots:
             deleteLocations(prompts, w, {1});
         fault.reset();
 
-        QCOMPARE(imports, 0);
+        QCOMPARE(imports.size(), 0);
         const Shown* box = boxTitled(prompts, step, Icon::Critical);
         QVERIFY(box);
         QVERIFY2(box->text.startsWith(QStringLiteral("No backup of '%1' could be made: ").arg(file)), qPrintable(box->text));
@@ -263,7 +241,7 @@ private slots:
         prompts.queueText(file);
         prompts.queueText(session.fresh(QStringLiteral("listing%1.txt")));
         w.action("mnuImport")->trigger();
-        QCOMPARE(imports, 1);
+        QCOMPARE(imports.size(), 1);
         QVERIFY(!QFileInfo::exists(Backups::folderOf(file)));
         QVERIFY(w.action("mnuRestoreBackup")->isEnabled());
     }

@@ -10,6 +10,7 @@
 #include "IdeFixture.h"
 #include "IdeTestSupport.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/BackupFaults.h"
 #include "Support/StatementFaults.h"
 
 #include <QAction>
@@ -176,11 +177,8 @@ private slots:
     {
         QFETCH(QString, cause);
         const QString file = adventure();
-        if (cause == QLatin1String("file")) {
-            QFile f(Backups::folderOf(file));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("in the way");
-        }
+        if (cause == QLatin1String("file"))
+            QVERIFY(TestSupport::blockBackups(file));
         const QByteArray bytes = TestSupport::fileBytes(file);
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
