@@ -57,6 +57,7 @@ frmMain::frmMain(QWidget* parent) : StoryWindow(EngineSettings::player(), parent
     mnuWrapText->setVisible(false);
     mnuExit = mnu_adv->addAction(QStringLiteral("Exit"));
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addStoryMenus();
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About Taleweave"));
     mnuAbout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));

@@ -3,6 +3,8 @@
 #include "Engine/Ui/frmLoadGame.h"
 #include "Platform/ProgramEnd.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -89,6 +93,44 @@ StoryWindow::StoryWindow(const EngineSettings& settings, QWidget* parent)
 StoryWindow::~StoryWindow()
 {
     setBusy(false);
+}
+
+void StoryWindow::addStoryMenus()
+{
+    QMenuBar* bar = menuBar();
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuStartTranscript = mnuFile->addAction(QStringLiteral("Start &Transcript…"));
+    mnuStopTranscript = mnuFile->addAction(QStringLiteral("Sto&p Transcript"));
+    mnuFile->addSeparator();
+    mnuExportSavedGame = mnuFile->addAction(QStringLiteral("&Export Saved Game…"));
+    mnuImportSavedGame = mnuFile->addAction(QStringLiteral("&Import Saved Game…"));
+
+    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mnuUndoTurn = mnuEdit->addAction(QStringLiteral("&Undo Turn"));
+    mnuUndoTurn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+
+    mnuView = bar->addMenu(QStringLiteral("&View"));
+    mnuStorySoFar = mnuView->addAction(QStringLiteral("&Story So Far"));
+    mnuView->addSeparator();
+    mnuLargerText = mnuView->addAction(QStringLiteral("&Larger Text"));
+    mnuLargerText->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    mnuSmallerText = mnuView->addAction(QStringLiteral("S&maller Text"));
+    mnuSmallerText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    mnuNormalText = mnuView->addAction(QStringLiteral("&Normal Text"));
+    mnuNormalText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    mnuView->addSeparator();
+    mnuColours = mnuView->addMenu(QStringLiteral("&Colours"));
+    auto* colours = new QActionGroup(mnuColours);
+    mnuAuthorColours = mnuColours->addAction(QStringLiteral("The &Adventure's Colours"));
+    mnuLightColours = mnuColours->addAction(QStringLiteral("&Light"));
+    mnuDarkColours = mnuColours->addAction(QStringLiteral("&Dark"));
+    for (QAction* a : {mnuAuthorColours, mnuLightColours, mnuDarkColours}) {
+        a->setCheckable(true);
+        colours->addAction(a);
+    }
+    mnuAuthorColours->setChecked(true);
+    mnuLeaveOutEcho = mnuView->addAction(QStringLiteral("Leave Out the Command &Echo"));
+    mnuLeaveOutEcho->setCheckable(true);
 }
 
 void StoryWindow::storyAppended(const QString& added)

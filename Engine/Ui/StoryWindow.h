@@ -9,7 +9,9 @@
 #include <QMainWindow>
 #include <QRandomGenerator>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -27,6 +29,26 @@ public:
     QPlainTextEdit* txtLocation;
     QLabel* lblPrompt;
     QLineEdit* txtInput;
+
+    // The player's menus of both story windows, after the adventure's own menu: transcripts
+    // and saved games as files, undo, and what makes the story easier to read.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuStartTranscript = nullptr;
+    QAction* mnuStopTranscript = nullptr;
+    QAction* mnuExportSavedGame = nullptr;
+    QAction* mnuImportSavedGame = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndoTurn = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuStorySoFar = nullptr;
+    QAction* mnuLargerText = nullptr;
+    QAction* mnuSmallerText = nullptr;
+    QAction* mnuNormalText = nullptr;
+    QMenu* mnuColours = nullptr;
+    QAction* mnuAuthorColours = nullptr;
+    QAction* mnuLightColours = nullptr;
+    QAction* mnuDarkColours = nullptr;
+    QAction* mnuLeaveOutEcho = nullptr;
 
     // StoryHost
     void storyAppended(const QString& added) override;
@@ -62,6 +84,9 @@ signals:
     void closedForGood();
 
 protected:
+    // Adds the menus above to the menu bar; each window calls it once its own menu is in place.
+    void addStoryMenus();
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

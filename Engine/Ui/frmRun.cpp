@@ -42,6 +42,7 @@ frmRun::frmRun(QWidget* parent) : StoryWindow(EngineSettings::ide(), parent)
     mnu_adv->addSeparator();
     mnuExit = mnu_adv->addAction(QStringLiteral("Exit"));
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addStoryMenus();
 
     // A menu command may end the session (the window closed while it waited); that ends here.
     connect(mnuLoadScrivo, &QAction::triggered, this,

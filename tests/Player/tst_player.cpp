@@ -170,8 +170,12 @@ private slots:
                                            : a->text() + u' ' + a->shortcut().toString() + (a->isVisible() ? "" : " hidden"));
         }
         QCOMPARE(items, (QStringList{"&Adventure", "Load Tale&weave Adventure ", "-", "&Load Saved Game Ctrl+L",
-                                     "&Save Game Ctrl+S", "-", "&Wrap Text  hidden", "Exit Ctrl+G", "&Help",
-                                     "&About Taleweave Ctrl+A"}));
+                                     "&Save Game Ctrl+S", "-", "&Wrap Text  hidden", "Exit Ctrl+G", "&File",
+                                     "Start &Transcript… ", "Sto&p Transcript ", "-", "&Export Saved Game… ",
+                                     "&Import Saved Game… ", "&Edit", "&Undo Turn Ctrl+Z", "&View",
+                                     "&Story So Far ", "-", "&Larger Text Ctrl++", "S&maller Text Ctrl+-",
+                                     "&Normal Text Ctrl+0", "-", "&Colours ", "Leave Out the Command &Echo ",
+                                     "&Help", "&About Taleweave Ctrl+A"}));
     }
 
     // The controls scale with the window's inner size, and come back to their places.
