@@ -177,10 +177,18 @@ bool StoryEngine::loadAdventure(const QString& sFilename)
 
     // The engine plays through a connection of its own, opened by path; the database
     // password comes from its setting.
-    ConnectionPtr cn;
-    if (steps.attempt([&] { cn = AdventureFile::open(sFilename); }) != StepRunner::Outcome::Done)
+    AdventureFile::Opened opened;
+    if (steps.attempt([&] {
+            if (m_settings.playsReadOnlyFiles)
+                opened = AdventureFile::openForPlaying(sFilename);
+            else
+                opened.cn = AdventureFile::open(sFilename);
+        }) != StepRunner::Outcome::Done)
         return false;
-    m_cn = cn;
+    m_cn = opened.cn;
+    m_readOnlyFile = opened.readOnly;
+    m_savedGames.reset();
+    m_fingerprint.clear();
     sConnect = AdventureFile::openText(sFilename);
 
     Recordset sys;

@@ -1,5 +1,6 @@
 #include "Engine/StoryEngine.h"
 
+#include "Common/Format/AdventureFingerprint.h"
 #include "Common/Globals.h"
 #include "Engine/Numbers.h"
 #include "Platform/Prompts.h"
@@ -44,13 +45,13 @@ QString shownEntry(QStringView entry)
     return entry.size() <= Shown ? entry.toString() : entry.left(Shown).toString() + QStringLiteral("...");
 }
 
-// Reads a saved flags text from its start, one entry at a time as a step of `steps`, and hands
-// every sound entry to `set(flag, value)`; a faulty entry goes to the error box, where Ignore
-// skips it. Returns where the reading stopped: the end of the text, an entry without a colon,
+// Reads a saved flags text from its start, one entry at a time as a step of `steps` (a
+// StepRunner, or a runner that lets the first fault through), and hands every sound entry to
+// `set(flag, value)`; a faulty entry goes to the error box, where Ignore skips it. Returns where the reading stopped: the end of the text, an entry without a colon,
 // or the entry that was aborted. Each entry is read where it lies, so the work grows with the
 // text's length only.
-template <typename Set>
-qsizetype readSavedFlags(QStringView text, StepRunner& steps, Set&& set)
+template <typename Steps, typename Set>
+qsizetype readSavedFlags(QStringView text, Steps& steps, Set&& set)
 {
     qsizetype pos = 0;
     while (pos < text.size()) {
@@ -131,38 +132,17 @@ void StoryEngine::SaveGame()
     const StepRunner::Outcome saved = steps.attempt([&] {
         if (!m_cn || !m_cn->isOpen())
             throw VbError::objectClosed();
-        Connection& cn = *m_cn;
-        Transaction trans(cn);
-
-        qint32 id = 0;
-        Recordset same = cn.OpenRecordset(QStringLiteral("SELECT sav_id FROM Saves WHERE sav_name = ?"), {name});
-        if (!same.isEOF()) {
-            id = longOf(same.value(0));
-        } else {
-            const QVariant largest = cn.scalar(QStringLiteral("SELECT MAX(sav_id) FROM Saves"));
-            id = largest.isNull() ? 1 : Numbers::add(longOf(largest), 1);
-        }
-        same.Close();
-
-        // Every row of the slot goes, whatever its number: one numbered 0 or below is saved
-        // over like any other.
-        cn.Execute(QStringLiteral("DELETE FROM Saves WHERE sav_name = ?"), {name});
-        cn.Execute(QStringLiteral("DELETE FROM SavesObjects WHERE sav_id = ?"), {id});
-        cn.Execute(QStringLiteral("DELETE FROM SavesFlags WHERE sav_id = ?"), {id});
-        cn.Execute(QStringLiteral("INSERT INTO Saves (sav_id, sav_name, sav_loc) VALUES (?, ?, ?)"),
-                   {id, name, lCurrentLocation});
+        SavedGameStore::Record record;
+        record.name = name;
+        record.location = lCurrentLocation;
         for (const ObjectInfo& o : aObjects) {
             if (o.obj_desc.isEmpty())
                 continue;
-            cn.Execute(QStringLiteral("INSERT INTO SavesObjects (sav_id, obj_id, obj_desc, obj_name, obj_startloc, "
-                                      "obj_location, obj_worn, obj_carried) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {id, o.obj_id, o.obj_desc, o.obj_name, o.obj_startloc, o.obj_location, o.obj_worn,
-                        o.obj_carried});
+            record.objects.push_back({o.obj_id, o.obj_desc, o.obj_name, o.obj_location, o.obj_startloc,
+                                      o.obj_carried, o.obj_worn});
         }
-        const QString flags = savedFlagsText();
-        if (!flags.isEmpty())
-            cn.Execute(QStringLiteral("INSERT INTO SavesFlags (sav_id, sav_flags) VALUES (?, ?)"), {id, flags});
-        trans.commit();
+        record.flags = savedFlagsText();
+        savedGames().write(record);
     });
     if (saved != StepRunner::Outcome::Done)
         return;
@@ -234,86 +214,123 @@ std::optional<QString> StoryEngine::chooseSavedGame()
     return sSavedGameChoice;
 }
 
-bool StoryEngine::readSavedGame(const QString& name, SavedPosition& saved)
-{
-    // A step that fails goes to the error box. Abort refuses the position; so does Ignore,
-    // except on one object row or one flags entry, which it skips.
-    StepRunner steps(QStringLiteral("LoadGame"));
-    bool found = false;
-    qint32 savId = 0;
-    if (steps.attempt([&] {
-            if (!m_cn || !m_cn->isOpen())
-                throw VbError::objectClosed();
-            Recordset save =
-                m_cn->OpenRecordset(QStringLiteral("SELECT sav_id, sav_loc FROM Saves WHERE sav_name = ?"), {name});
-            found = !save.isEOF();
-            if (!found)
-                return;
-            savId = longOf(save.value(0));
-            saved.location = longOf(save.value(1));
-            // The restore enters the location as a move does: it must be one the adventure has.
-            if (saved.location < 0 || saved.location > 255)
-                throw VbError(VbError::SubscriptOutOfRange,
-                              QStringLiteral("The saved location %1 is outside 0 to 255").arg(saved.location));
-            if (sLocDesc[saved.location].isEmpty())
-                throw VbError(VbError::SubscriptOutOfRange,
-                              QStringLiteral("The saved location %1 does not exist").arg(saved.location));
-        }) != StepRunner::Outcome::Done)
-        return false;
-    if (!found) {
-        Prompts::msgBox(QStringLiteral("The saved game you have specified could not be found"),
-                        Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Load"));
-        return false;
-    }
+namespace {
 
-    std::vector<std::array<QVariant, 5>> rows;
-    if (steps.attempt([&] {
-            rows.clear();
-            Recordset rs = m_cn->OpenRecordset(
-                QStringLiteral("SELECT obj_id, obj_carried, obj_worn, obj_location, obj_startloc FROM SavesObjects "
-                               "WHERE sav_id = ?"),
-                {savId});
-            for (; !rs.isEOF(); rs.MoveNext())
-                rows.push_back({rs.value(0), rs.value(1), rs.value(2), rs.value(3), rs.value(4)});
-        }) != StepRunner::Outcome::Done)
+// The checks of a saved game's values, each throwing what the error box shows.
+qint32 savedLocationOf(const QVariant& value, const std::array<QString, StoryEngine::RecordCount>& described)
+{
+    const qint32 location = longOf(value);
+    // The restore enters the location as a move does: it must be one the adventure has.
+    if (location < 0 || location > 255)
+        throw VbError(VbError::SubscriptOutOfRange,
+                      QStringLiteral("The saved location %1 is outside 0 to 255").arg(location));
+    if (described[location].isEmpty())
+        throw VbError(VbError::SubscriptOutOfRange, QStringLiteral("The saved location %1 does not exist").arg(location));
+    return location;
+}
+
+} // namespace
+
+SavedGameStore& StoryEngine::savedGames()
+{
+    if (!m_cn || !m_cn->isOpen())
+        throw VbError::objectClosed();
+    if (!m_savedGames) {
+        if (m_readOnlyFile)
+            m_savedGames = SavedGameStore::perUser(SavedGameStore::perUserFile(), adventureFingerprint());
+        else
+            m_savedGames = SavedGameStore::inAdventure(m_cn);
+    }
+    return *m_savedGames;
+}
+
+template <typename Step, typename FlagSteps>
+bool StoryEngine::checkSavedGame(const SavedGameStore::Record& record, SavedPosition& saved, Step&& step,
+                                 FlagSteps& flagSteps)
+{
+    if (step([&] { saved.location = savedLocationOf(record.location, sLocDesc); }) != StepRunner::Outcome::Done)
         return false;
     saved.objects.clear();
-    saved.objects.reserve(rows.size());
-    for (const auto& row : rows) {
+    saved.objects.reserve(record.objects.size());
+    for (const SavedGameStore::Object& row : record.objects) {
         SavedPosition::Object o;
-        const StepRunner::Outcome outcome = steps.attempt([&] {
-            o.id = longOf(row[0]);
+        const StepRunner::Outcome outcome = step([&] {
+            o.id = longOf(row.id);
             if (o.id < 0 || o.id > 255)
                 throw VbError(VbError::SubscriptOutOfRange,
                               QStringLiteral("The saved object %1 is outside 0 to 255").arg(o.id));
-            o.carried = longOf(row[1]) != 0;
-            o.worn = longOf(row[2]) != 0;
-            o.location = longOf(row[3]);
-            o.startloc = longOf(row[4]);
+            o.carried = longOf(row.carried) != 0;
+            o.worn = longOf(row.worn) != 0;
+            o.location = longOf(row.location);
+            o.startloc = longOf(row.startloc);
         });
         if (outcome == StepRunner::Outcome::Aborted)
             return false;
         if (outcome == StepRunner::Outcome::Done)
             saved.objects.push_back(o);
     }
-
-    std::optional<QString> flags;
-    if (steps.attempt([&] {
-            flags.reset();
-            Recordset row =
-                m_cn->OpenRecordset(QStringLiteral("SELECT sav_flags FROM SavesFlags WHERE sav_id = ?"), {savId});
-            if (!row.isEOF())
-                flags = row.value(0).toString();
-        }) != StepRunner::Outcome::Done)
-        return false;
     saved.flags.fill(0);
-    if (flags) {
-        StepRunner flagSteps(QStringLiteral("RestoreSavedFlags"));
-        readSavedFlags(*flags, flagSteps, [&](int flag, qint32 value) { saved.flags[flag] = value; });
+    if (record.flags) {
+        readSavedFlags(*record.flags, flagSteps, [&](int flag, qint32 value) { saved.flags[flag] = value; });
         if (flagSteps.aborted())
             return false;
     }
     return true;
+}
+
+bool StoryEngine::readSavedGame(const QString& name, SavedPosition& saved)
+{
+    // A step that fails goes to the error box. Abort refuses the position; so does Ignore,
+    // except on one object row or one flags entry, which it skips.
+    StepRunner steps(QStringLiteral("LoadGame"));
+    std::optional<SavedGameStore::Record> record;
+    if (steps.attempt([&] {
+            if (!m_cn || !m_cn->isOpen())
+                throw VbError::objectClosed();
+            record = savedGames().read(name);
+        }) != StepRunner::Outcome::Done)
+        return false;
+    if (!record) {
+        Prompts::msgBox(QStringLiteral("The saved game you have specified could not be found"),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Load"));
+        return false;
+    }
+    StepRunner flagSteps(QStringLiteral("RestoreSavedFlags"));
+    return checkSavedGame(*record, saved, [&](auto&& check) { return steps.attempt(check); }, flagSteps);
+}
+
+namespace {
+
+// Runs each check of an imported saved game: the first fault is thrown to the import, which
+// refuses the file whole.
+struct FirstFault {
+    template <typename F>
+    bool run(F&& check)
+    {
+        check();
+        return true;
+    }
+    template <typename F>
+    StepRunner::Outcome operator()(F&& check)
+    {
+        check();
+        return StepRunner::Outcome::Done;
+    }
+    bool aborted() const { return false; }
+};
+
+} // namespace
+
+std::optional<QString> StoryEngine::savedGameFault(const SavedGameStore::Record& record)
+{
+    SavedPosition saved;
+    FirstFault steps;
+    try {
+        checkSavedGame(record, saved, steps, steps);
+    } catch (const VbError& e) {
+        return e.description;
+    }
+    return std::nullopt;
 }
 
 void StoryEngine::applySavedGame(const SavedPosition& saved, const QString& name)

@@ -21,6 +21,7 @@ EngineSettings EngineSettings::player()
     s.debugFlags = 1025;
     s.pleaseWait = QStringLiteral("Please Wait...");
     s.beepLetsMessagesRun = false;
+    s.playsReadOnlyFiles = true;
     return s;
 }
 

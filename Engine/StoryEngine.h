@@ -8,6 +8,7 @@
 
 #include "Common/Format/EngineLimits.h"
 #include "Engine/Numbers.h"
+#include "Engine/SavedGameStore.h"
 #include "Engine/StoryHost.h"
 #include "Platform/Database/Connection.h"
 
@@ -34,6 +35,9 @@ struct EngineSettings {
     int debugFlags = 256;         // flags listed by the debug report
     QString pleaseWait;           // printed by the press-any-key wait
     bool beepLetsMessagesRun = true;
+    // An adventure file that cannot be written is played from a read-only connection, its
+    // saved games kept in the per-user saved-games file (the player); else it is refused.
+    bool playsReadOnlyFiles = false;
 
     static EngineSettings ide();
     static EngineSettings player();
@@ -260,6 +264,24 @@ public:
     void mnuLoad_Click() { LoadGame(); }
     // The saved flags text of the present flags.
     QString savedFlagsText() const;
+    // Where this adventure's saved games are kept: the adventure file, or, when it cannot be
+    // written, the per-user file under its fingerprint. Throws VbError when no adventure is
+    // open or its fingerprint cannot be read.
+    SavedGameStore& savedGames();
+    // The adventure file could not be written and is played read-only.
+    bool playingReadOnly() const { return m_readOnlyFile; }
+
+    // ---- Saved games as files (SavedGameFiles.cpp) ----
+    // Writes the saved game `name` to a file the player picks. False when nothing was written.
+    bool exportSavedGame(const QString& name);
+    // Adds the saved game of a file the player picks to this adventure's saved games, after
+    // checking it as a restore would. False when nothing was added.
+    bool importSavedGame();
+    // The fingerprint of the adventure loaded, read once per load. Throws VbError.
+    QString adventureFingerprint();
+    // What a restore would refuse in the saved game (SavedGames.cpp): the first fault's text,
+    // or none when every value is sound for this adventure.
+    std::optional<QString> savedGameFault(const SavedGameStore::Record& record);
 
     // ---- Debugging aids (Debug.cpp) ----
     QString debugReport() const;
@@ -291,11 +313,20 @@ private:
     struct SavedPosition;
     std::optional<QString> chooseSavedGame();
     bool readSavedGame(const QString& name, SavedPosition& saved);
+    // Checks a saved game's values as a restore does (SavedGames.cpp). `step(work)` runs each
+    // check and answers how it ended: the restore asks in the error box, the import refuses
+    // at the first fault.
+    template <typename Step, typename FlagSteps>
+    bool checkSavedGame(const SavedGameStore::Record& record, SavedPosition& saved, Step&& step,
+                        FlagSteps& flagSteps);
     void applySavedGame(const SavedPosition& saved, const QString& name);
 
     StoryHost& m_host;
     EngineSettings m_settings;
     ConnectionPtr m_cn;
+    bool m_readOnlyFile = false;
+    std::optional<SavedGameStore> m_savedGames;
+    QString m_fingerprint; // of the adventure loaded, once asked for (SavedGameFiles.cpp)
     QString m_story;
     int m_turnDepth = 0;
     bool m_sessionEnded = false;

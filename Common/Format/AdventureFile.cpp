@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace AdventureFile {
 
 namespace {
@@ -57,38 +59,85 @@ QString openText(const QString& path)
     return QStringLiteral("Provider=SQLite;Data Source=") + path + QStringLiteral(";");
 }
 
-ConnectionPtr open(const QString& path)
+namespace {
+
+// The write probe failed because the file or its folder cannot be written (not because the
+// file is locked or damaged).
+bool cannotBeWritten(const DatabaseError& e)
 {
-    ConnectionPtr cn = Connection::open(path);
+    return e.code == DatabaseError::ReadOnly || e.code == DatabaseError::CantOpen;
+}
+
+// Checks the marks and the password of an open connection; with `probe`, also that the file
+// can be written. Closes the connection and throws when it fails; a failed probe is handed on
+// as the DatabaseError it was when `probeFailure` is given.
+void check(Connection& cn, const QString& path, bool probe, std::optional<DatabaseError>* probeFailure)
+{
     QByteArray salt, verifier;
     qint64 iterations = 0;
     try {
-        if (cn->scalar(QStringLiteral("PRAGMA application_id")).toInt() != ApplicationId)
+        if (cn.scalar(QStringLiteral("PRAGMA application_id")).toInt() != ApplicationId)
             notAnAdventure(path);
         {
-            QSqlQuery q = cn->run(QStringLiteral("SELECT salt, verifier, iterations FROM TaleweaveFile"));
+            QSqlQuery q = cn.run(QStringLiteral("SELECT salt, verifier, iterations FROM TaleweaveFile"));
             if (!q.next())
                 notAnAdventure(path);
             salt = q.value(0).toByteArray();
             verifier = q.value(1).toByteArray();
             iterations = q.value(2).toLongLong();
         }
-        // A change that is rolled back: a file that reads but cannot be written (its folder
-        // refuses the engine's journal, say) fails here, not at the first save. It must
-        // really change the row; the engine writes nothing for an unchanged one.
-        Transaction probe(*cn);
-        cn->Execute(QStringLiteral("UPDATE TaleweaveFile SET iterations = iterations + 1"));
+        if (probe) {
+            // A change that is rolled back: a file that reads but cannot be written (its folder
+            // refuses the engine's journal, say) fails here, not at the first save. It must
+            // really change the row; the engine writes nothing for an unchanged one.
+            try {
+                Transaction trial(cn);
+                cn.Execute(QStringLiteral("UPDATE TaleweaveFile SET iterations = iterations + 1"));
+            } catch (const DatabaseError& e) {
+                if (!probeFailure || !cannotBeWritten(e))
+                    throw;
+                cn.Close();
+                probeFailure->emplace(e);
+                return;
+            }
+        }
     } catch (const DatabaseError& e) {
-        cn->Close();
+        cn.Close();
         unusable(path, e);
     }
-    if (iterations < 1 || iterations > MaxIterations || salt.isEmpty())
+    if (iterations < 1 || iterations > MaxIterations || salt.isEmpty()) {
+        cn.Close();
         notAnAdventure(path);
-    if (!Pbkdf2::sameBytes(Pbkdf2::derive(databasePassword(), salt, int(iterations)), verifier))
+    }
+    if (!Pbkdf2::sameBytes(Pbkdf2::derive(databasePassword(), salt, int(iterations)), verifier)) {
+        cn.Close();
         throw VbError(VbError::InvalidPassword,
                       QStringLiteral("Not a valid password. '%1' was made with another database password "
                                      "(setting TALEWEAVE_DATABASE_PASSWORD).").arg(path));
+    }
+}
+
+} // namespace
+
+ConnectionPtr open(const QString& path)
+{
+    ConnectionPtr cn = Connection::open(path);
+    check(*cn, path, true, nullptr);
     return cn;
+}
+
+Opened openForPlaying(const QString& path)
+{
+    ConnectionPtr cn = Connection::open(path);
+    std::optional<DatabaseError> refused;
+    check(*cn, path, true, &refused);
+    if (!refused)
+        return {cn, false};
+    // The file reads but cannot be written: it is played through a connection that cannot
+    // change it, checked like any other.
+    cn = Connection::openReadOnly(path);
+    check(*cn, path, false, nullptr);
+    return {cn, true};
 }
 
 ConnectionPtr create(const QString& path)

@@ -24,6 +24,15 @@ QString openText(const QString& path);
 // the description where it has one.
 ConnectionPtr open(const QString& path);
 
+// An adventure opened to be played.
+struct Opened {
+    ConnectionPtr cn;
+    bool readOnly = false; // the file cannot be written: nothing through `cn` changes it
+};
+// As open(), except that a file which reads but cannot be written (its permissions, a folder
+// that refuses the database engine's journal) is opened for reading only instead of refused.
+Opened openForPlaying(const QString& path);
+
 // Makes a new database file (never over an existing path) and opens it. The file is not an
 // adventure until stamp() has run on it.
 ConnectionPtr create(const QString& path);

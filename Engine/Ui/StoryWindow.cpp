@@ -1,5 +1,6 @@
 #include "Engine/Ui/StoryWindow.h"
 
+#include "Common/StepRunner.h"
 #include "Engine/Ui/frmLoadGame.h"
 #include "Platform/ProgramEnd.h"
 
@@ -7,6 +8,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -131,6 +136,86 @@ void StoryWindow::addStoryMenus()
     mnuAuthorColours->setChecked(true);
     mnuLeaveOutEcho = mnuView->addAction(QStringLiteral("Leave Out the Command &Echo"));
     mnuLeaveOutEcho->setCheckable(true);
+
+    setUpSavedGameFiles();
+}
+
+// ---- Saved games as files ----
+
+namespace {
+
+// The saved game to export, picked from a list; none when cancelled.
+std::optional<QString> pickSavedGame(const QStringList& names, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Export Saved Game"));
+    auto* label = new QLabel(QStringLiteral("&Saved game to export:"), &dialog);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstSavedGames"));
+    list->setAccessibleName(QStringLiteral("Saved games"));
+    list->addItems(names);
+    list->setCurrentRow(0);
+    label->setBuddy(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Export…"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    QObject::connect(list, &QListWidget::itemSelectionChanged, &dialog, [list, buttons] {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(!list->selectedItems().isEmpty());
+    });
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(label);
+    column->addWidget(list, 1);
+    column->addWidget(buttons);
+    if (Prompts::host().exec(dialog) != QDialog::Accepted || list->selectedItems().isEmpty())
+        return std::nullopt;
+    return list->selectedItems().first()->text();
+}
+
+} // namespace
+
+void StoryWindow::setUpSavedGameFiles()
+{
+    // Not while a turn runs (a wait lets the menus work): the import writes to the story.
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] {
+        const bool idle = !m_engine.turnRunning() && m_engine.connection() && m_engine.connection()->isOpen();
+        mnuExportSavedGame->setEnabled(idle);
+        mnuImportSavedGame->setEnabled(idle);
+    });
+    connect(mnuExportSavedGame, &QAction::triggered, this, &StoryWindow::mnuExportSavedGame_Click);
+    connect(mnuImportSavedGame, &QAction::triggered, this, &StoryWindow::mnuImportSavedGame_Click);
+}
+
+void StoryWindow::mnuExportSavedGame_Click()
+{
+    if (m_engine.turnRunning())
+        return;
+    storyWork([this] {
+        const QString title = QStringLiteral("Export Saved Game");
+        if (!m_engine.connection() || !m_engine.connection()->isOpen()) {
+            Prompts::msgBox(QStringLiteral("Please load an adventure before exporting a saved game."),
+                            Prompts::Buttons::OkOnly, Prompts::Icon::Information, title);
+            return;
+        }
+        QStringList names;
+        if (!StepRunner(QStringLiteral("ExportSavedGame")).run([&] { names = m_engine.savedGames().names(); }))
+            return;
+        if (names.isEmpty()) {
+            Prompts::msgBox(QStringLiteral("There is no saved game to export."), Prompts::Buttons::OkOnly,
+                            Prompts::Icon::Information, title);
+            return;
+        }
+        if (const std::optional<QString> name = pickSavedGame(names, this))
+            m_engine.exportSavedGame(*name);
+    });
+}
+
+void StoryWindow::mnuImportSavedGame_Click()
+{
+    if (m_engine.turnRunning())
+        return;
+    storyWork([this] { m_engine.importSavedGame(); });
 }
 
 void StoryWindow::storyAppended(const QString& added)
@@ -293,7 +378,7 @@ void StoryWindow::freeRandomSeed()
 void StoryWindow::showSavedGameChooser()
 {
     // Shown not modally; with no saved position it answers at once and is not shown.
-    frmLoadGame::open(m_engine.connection().get(), this);
+    frmLoadGame::open(m_engine.savedGames().names(), this);
 }
 
 void StoryWindow::endProgram()

@@ -101,6 +101,11 @@ protected:
     }
 
 private:
+    // Saved games as files: File → "Export Saved Game…" and "Import Saved Game…".
+    void setUpSavedGameFiles();
+    void mnuExportSavedGame_Click();
+    void mnuImportSavedGame_Click();
+
     void paint(QWidget* w, QPalette::ColorRole role, const QColor& colour);
 
     StoryEngine m_engine;

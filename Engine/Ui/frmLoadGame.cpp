@@ -11,6 +11,26 @@
 frmLoadGame::frmLoadGame(Connection* cn, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    build();
+    if (!cn || !cn->isOpen())
+        throw VbError::objectClosed();
+    QStringList names;
+    Recordset rs = cn->OpenRecordset(QStringLiteral("SELECT sav_name FROM Saves"));
+    for (; !rs.isEOF(); rs.MoveNext())
+        names << rs.value(0).toString();
+    rs.Close();
+    list(names);
+}
+
+frmLoadGame::frmLoadGame(const QStringList& names, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    build();
+    list(names);
+}
+
+void frmLoadGame::build()
+{
     setWindowTitle(QStringLiteral("Load Game"));
     lstGames = new QListWidget(this);
     lstGames->setObjectName(QStringLiteral("lstGames"));
@@ -34,13 +54,11 @@ frmLoadGame::frmLoadGame(Connection* cn, QWidget* parent)
     column->addWidget(lstGames, 1);
     column->addLayout(buttons);
     setFixedSize(260, 220);
+}
 
-    if (!cn || !cn->isOpen())
-        throw VbError::objectClosed();
-    Recordset rs = cn->OpenRecordset(QStringLiteral("SELECT sav_name FROM Saves"));
-    for (; !rs.isEOF(); rs.MoveNext())
-        lstGames->addItem(rs.value(0).toString());
-    rs.Close();
+void frmLoadGame::list(const QStringList& names)
+{
+    lstGames->addItems(names);
     // Nothing to choose: the chooser answers at once.
     if (lstGames->count() == 0)
         answer(QStringLiteral("Cancel"), false);
@@ -56,7 +74,16 @@ frmLoadGame::~frmLoadGame()
 
 frmLoadGame* frmLoadGame::open(Connection* cn, QWidget* parent)
 {
-    auto* chooser = new frmLoadGame(cn, parent);
+    return shown(new frmLoadGame(cn, parent));
+}
+
+frmLoadGame* frmLoadGame::open(const QStringList& names, QWidget* parent)
+{
+    return shown(new frmLoadGame(names, parent));
+}
+
+frmLoadGame* frmLoadGame::shown(frmLoadGame* chooser)
+{
     if (chooser->answered()) {
         delete chooser;
         return nullptr;

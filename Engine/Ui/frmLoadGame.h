@@ -5,6 +5,7 @@
 #include "Common/Globals.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 
 class Connection;
@@ -17,11 +18,14 @@ class frmLoadGame : public QDialog {
 public:
     // Reads the saved names on `cn`; a failure is thrown to the restore that opens it.
     explicit frmLoadGame(Connection* cn, QWidget* parent = nullptr);
+    // Lists the saved names given (those of the engine's saved-game store).
+    explicit frmLoadGame(const QStringList& names, QWidget* parent = nullptr);
     ~frmLoadGame() override;
 
     // Loads the chooser and shows it, not modally, deleting itself when it closes. With no
     // saved position it answers "Cancel" and closes at once: the result is then null.
     static frmLoadGame* open(Connection* cn, QWidget* parent);
+    static frmLoadGame* open(const QStringList& names, QWidget* parent);
 
     // The chooser has written its answer.
     bool answered() const { return m_answered; }
@@ -33,6 +37,9 @@ public:
     void done(int result) override;
 
 private:
+    void build();
+    static frmLoadGame* shown(frmLoadGame* chooser);
+    void list(const QStringList& names);
     void cmd_Click(int index);
     void answer(const QString& choice, bool chosen);
 

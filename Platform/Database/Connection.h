@@ -17,7 +17,7 @@
 // tell a locked or damaged file from a statement that merely does not fit the schema.
 struct DatabaseError : VbError {
     // SQLite's primary result codes, those the program tells apart.
-    enum Code : int { Error = 1, Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
+    enum Code : int { Error = 1, Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, CantOpen = 14, NotADatabase = 26 };
     DatabaseError(QString description, int resultCode)
         : VbError(VbError::ProviderError, std::move(description)), code(resultCode)
     {

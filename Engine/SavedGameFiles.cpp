@@ -1,0 +1,182 @@
+#include "Engine/StoryEngine.h"
+
+#include "Common/Format/AdventureFingerprint.h"
+#include "Common/StepRunner.h"
+#include "Engine/SavedGameFile.h"
+#include "Platform/Prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString ExportTitle = QStringLiteral("Export Saved Game");
+const QString ImportTitle = QStringLiteral("Import Saved Game");
+const QString FileFilter = QStringLiteral("Taleweave saved games (*.twsave);;All files (*)");
+
+constexpr qsizetype SavedNameWidth = 50; // sav_name
+
+void tell(const QString& text, Prompts::Icon icon, const QString& title)
+{
+    Prompts::msgBox(text, Prompts::Buttons::OkOnly, icon, title);
+}
+
+// A file name offered for a saved game: its name without what a file name cannot hold.
+QString offeredFileName(const QString& name)
+{
+    QString base;
+    for (const QChar c : name)
+        base += (c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_') ? c : u'_';
+    base = base.trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Saved game");
+    return QDir::home().filePath(base + QStringLiteral(".twsave"));
+}
+
+} // namespace
+
+QString StoryEngine::adventureFingerprint()
+{
+    if (!m_cn || !m_cn->isOpen())
+        throw VbError::objectClosed();
+    if (m_fingerprint.isEmpty())
+        m_fingerprint = AdventureFingerprint::of(*m_cn);
+    return m_fingerprint;
+}
+
+bool StoryEngine::exportSavedGame(const QString& name)
+{
+    StepRunner steps(QStringLiteral("ExportSavedGame"));
+    std::optional<SavedGameStore::Record> record;
+    SavedGameFile::Contents contents;
+    if (!steps.run([&] {
+            record = savedGames().read(name);
+            contents.adventureName = AdventureFingerprint::nameOf(*m_cn);
+            contents.fingerprint = adventureFingerprint();
+        }))
+        return false;
+    if (!record) {
+        tell(QStringLiteral("The saved game you have specified could not be found"), Prompts::Icon::Exclamation,
+             ExportTitle);
+        return false;
+    }
+    // Only what a restore would take goes into a file: a damaged position stays where it is.
+    if (const std::optional<QString> fault = savedGameFault(*record)) {
+        tell(QStringLiteral("The saved game \"%1\" is damaged and cannot be exported: %2.").arg(record->name, *fault),
+             Prompts::Icon::Exclamation, ExportTitle);
+        return false;
+    }
+    contents.game = *record;
+    const std::optional<QString> path =
+        Prompts::host().file({Prompts::FileDialog::Save, ExportTitle, FileFilter, offeredFileName(record->name)});
+    if (!path || path->isEmpty())
+        return false;
+    const QByteArray text = SavedGameFile::write(contents);
+    // The file takes its place only when it is complete.
+    if (!steps.run([&] {
+            QSaveFile file(*path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+                throw VbError(VbError::PathFileAccessError,
+                              QStringLiteral("Path/File access error: '%1' (%2)").arg(*path, file.errorString()));
+        }))
+        return false;
+    tell(QStringLiteral("The saved game \"%1\" has been exported to '%2'.").arg(record->name, *path),
+         Prompts::Icon::Information, ExportTitle);
+    return true;
+}
+
+bool StoryEngine::importSavedGame()
+{
+    if (!m_cn || !m_cn->isOpen()) {
+        tell(QStringLiteral("Please load an adventure before importing a saved game."), Prompts::Icon::Information,
+             ImportTitle);
+        return false;
+    }
+    const std::optional<QString> path =
+        Prompts::host().file({Prompts::FileDialog::Open, ImportTitle, FileFilter, QDir::homePath()});
+    if (!path || path->isEmpty())
+        return false;
+    const auto refuse = [&](const QString& why) {
+        tell(QStringLiteral("'%1' cannot be imported: %2. Nothing has been changed.").arg(*path, why),
+             Prompts::Icon::Exclamation, ImportTitle);
+        return false;
+    };
+
+    StepRunner steps(QStringLiteral("ImportSavedGame"));
+    QByteArray text;
+    if (!steps.run([&] {
+            QFile file(*path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw VbError(VbError::PathFileAccessError,
+                              QStringLiteral("Path/File access error: '%1' (%2)").arg(*path, file.errorString()));
+            // One byte past the bound is enough to refuse a file that is too large.
+            text = file.read(SavedGameFile::MaxBytes + 1);
+            if (file.error() != QFileDevice::NoError)
+                throw VbError(VbError::PathFileAccessError,
+                              QStringLiteral("Path/File access error: '%1' (%2)").arg(*path, file.errorString()));
+        }))
+        return false;
+    SavedGameFile::Contents contents;
+    try {
+        contents = SavedGameFile::read(text);
+    } catch (const VbError& e) {
+        return refuse(e.description);
+    }
+
+    QString name, fingerprint;
+    if (!steps.run([&] {
+            name = AdventureFingerprint::nameOf(*m_cn);
+            fingerprint = adventureFingerprint();
+        }))
+        return false;
+    if (contents.fingerprint != fingerprint) {
+        if (contents.adventureName.compare(name, Qt::CaseInsensitive) != 0) {
+            tell(QStringLiteral("This saved game belongs to the adventure \"%1\", not to \"%2\". It cannot be "
+                                "imported here.")
+                     .arg(contents.adventureName, name),
+                 Prompts::Icon::Exclamation, ImportTitle);
+            return false;
+        }
+        if (Prompts::msgBox(QStringLiteral("This saved game was made with another version of \"%1\". It may not "
+                                           "play as it did there.\n\nImport it anyway?")
+                                .arg(name),
+                            Prompts::Buttons::YesNo, Prompts::Icon::Exclamation, ImportTitle, 2)
+            != Prompts::Yes)
+            return false;
+    }
+    // Checked as a restore checks it, against this adventure: what a restore would refuse is
+    // not taken in.
+    if (const std::optional<QString> fault = savedGameFault(contents.game))
+        return refuse(fault->endsWith(u'.') ? fault->chopped(1) : *fault);
+
+    // A name already kept is not saved over: the player names the imported one anew.
+    QString gameName = contents.game.name;
+    bool inUse = false;
+    if (!steps.run([&] { inUse = savedGames().contains(gameName); }))
+        return false;
+    QString why;
+    while (inUse || !why.isEmpty()) {
+        if (inUse)
+            why = QStringLiteral("A saved game named \"%1\" is already kept for this adventure.").arg(gameName);
+        const std::optional<QString> answer = Prompts::host().input(
+            {why + QStringLiteral(" Please type another name for the imported saved game"), ImportTitle,
+             gameName.left(SavedNameWidth - 4) + QStringLiteral(" (2)")});
+        if (!answer)
+            return false;
+        gameName = *answer;
+        why.clear();
+        inUse = false;
+        if (gameName.trimmed().isEmpty())
+            why = QStringLiteral("A saved game needs a name.");
+        else if (gameName.toUcs4().size() > SavedNameWidth)
+            why = QStringLiteral("The name of a saved game can be at most %1 characters long.").arg(SavedNameWidth);
+        else if (!steps.run([&] { inUse = savedGames().contains(gameName); }))
+            return false;
+    }
+    contents.game.name = gameName;
+    if (!steps.run([&] { savedGames().write(contents.game); }))
+        return false;
+    WriteText(QStringLiteral("Game has been imported as ") + gameName + QStringLiteral("\r\n"));
+    return true;
+}
