@@ -1,4 +1,5 @@
 #include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventureFingerprint.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
@@ -25,6 +26,7 @@ private slots:
     void initTestCase();
     void load();
     void wholeTableTurn();
+    void fingerprint();
     void cleanupTestCase();
 
 private:
@@ -33,6 +35,8 @@ private:
     // The load may take this many times the bare read, beside one password derivation.
     static constexpr double LoadBudget = 2.0;
     static constexpr double TurnBudgetMs = 0.2;
+    // The fingerprint reads each value through the database layer and hashes it.
+    static constexpr double FingerprintBudget = 4.0;
 
     static double medianMs(std::vector<qint64> ns)
     {
@@ -53,6 +57,7 @@ private:
     Prompts::ScriptedPrompts m_prompts;
     double m_loadMs = 0, m_floorMs = 0, m_kdfMs = 0;
     double m_turnMs = 0;
+    double m_fingerprintMs = 0, m_fingerprintFloorMs = 0;
     bool m_measured = false, m_turnMeasured = false;
 };
 
@@ -189,6 +194,29 @@ void BenchEngine::wholeTableTurn()
     // call's median is the figure.
     m_turnMs = medianMs(ns);
     m_turnMeasured = true;
+}
+
+// The fingerprint that saved games outside the adventure carry: one read of the playable
+// tables, beside the bare read of every table.
+void BenchEngine::fingerprint()
+{
+    const ConnectionPtr cn = Connection::openReadOnly(m_path);
+    const QString first = AdventureFingerprint::of(*cn);
+    QCOMPARE(first.size(), 64);
+    std::vector<qint64> floor, ns;
+    for (int run = 0; run < Runs; ++run) {
+        floor.push_back(bareReadNs());
+        QElapsedTimer t;
+        t.start();
+        const QString again = AdventureFingerprint::of(*cn);
+        ns.push_back(t.nsecsElapsed());
+        QCOMPARE(again, first);
+    }
+    m_fingerprintFloorMs = medianMs(floor);
+    m_fingerprintMs = medianMs(ns);
+    std::printf("engine-bench fingerprint_ms=%.3f floor_ms=%.3f ratio=%.2f budget=%.2f\n", m_fingerprintMs,
+                m_fingerprintFloorMs, m_fingerprintMs / m_fingerprintFloorMs, FingerprintBudget);
+    QVERIFY2(m_fingerprintMs <= FingerprintBudget * m_fingerprintFloorMs, "the fingerprint misses its budget");
 }
 
 // The figures beside their floors and budgets, checked once every measurement has settled.

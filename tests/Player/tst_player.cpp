@@ -1,6 +1,9 @@
 #include "Engine/Player/CommandLine.h"
 #include "Engine/Player/frmAbout.h"
 #include "Engine/Player/frmMain.h"
+#include "Engine/Ui/frmLoadGame.h"
+#include "Platform/SettingsStore.h"
+#include "Support/StatementFaults.h"
 #include "Platform/ProgramEnd.h"
 #include "tests/Engine/EngineFixture.h"
 
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -176,6 +180,72 @@ private slots:
                                      "&Story So Far ", "-", "&Larger Text Ctrl++", "S&maller Text Ctrl+-",
                                      "&Normal Text Ctrl+0", "-", "&Colours ", "Leave Out the Command &Echo ",
                                      "&Help", "&About Taleweave Ctrl+A"}));
+    }
+
+    // An installed adventure that cannot be written: the player's window saves to the per-user
+    // file, its chooser lists what is kept there, and File exports and imports a saved game.
+    void readOnlyAdventureInTheWindow()
+    {
+        QTemporaryDir settings;
+        SettingsStore::setInstanceFile(settings.filePath("Taleweave.ini"));
+        const auto back = qScopeGuard([] {
+            SettingsStore::setInstanceFile(QString());
+            Connection::setStatementHook({});
+        });
+        EngineFixture fx;
+        const QString path = fx.adventure(Room);
+        const QByteArray before = TestSupport::fileBytes(path);
+        // The write probe fails as on a file that cannot be written, for the root user too.
+        Connection::setStatementHook([](const QString& sql) {
+            if (sql.startsWith(QLatin1String("UPDATE TaleweaveFile")))
+                throw DatabaseError(QStringLiteral("attempt to write a readonly database"), DatabaseError::ReadOnly);
+        });
+        frmMain w;
+        w.show();
+        w.openAdventure(path);
+        QVERIFY(w.engine().playingReadOnly());
+        QVERIFY(fx.prompts.shown().isEmpty());
+
+        fx.prompts.queueText("Start");
+        w.mnuSaveGame->trigger();
+        QVERIFY2(w.engine().storyText().contains("Game has been saved as Start\r\n"), qPrintable(w.engine().storyText() + fx.boxes().join("|")));
+        QVERIFY(QFile::exists(settings.filePath("SavedGames.sqlite")));
+
+        // Export: the saved game picked from the list, then the file.
+        emit w.mnuFile->aboutToShow();
+        QVERIFY(w.mnuExportSavedGame->isEnabled());
+        QVERIFY(w.mnuImportSavedGame->isEnabled());
+        QStringList listed;
+        fx.prompts.queueAct([&](QDialog& d) {
+            auto* list = d.findChild<QListWidget*>("lstSavedGames");
+            QVERIFY(list);
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+            list->setCurrentRow(0);
+            d.accept();
+        });
+        const QString out = settings.filePath("start.twsave");
+        fx.prompts.queueText(out);
+        w.mnuExportSavedGame->trigger();
+        QCOMPARE(listed, QStringList{"Start"});
+        QVERIFY(QFile::exists(out));
+        QVERIFY(fx.prompts.shown().last().text.startsWith("The saved game \"Start\" has been exported"));
+
+        // Import: the name is in use, so it is asked for anew.
+        fx.prompts.queueText(out);
+        fx.prompts.queueText("Start again");
+        w.mnuImportSavedGame->trigger();
+        QVERIFY2(w.engine().storyText().contains("Game has been imported as Start again\r\n"), qPrintable(fx.boxes().join("|")));
+
+        w.showSavedGameChooser();
+        auto* chooser = w.findChild<frmLoadGame*>();
+        QVERIFY(chooser && chooser->isVisible());
+        QCOMPARE(chooser->lstGames->count(), 2);
+        QCOMPARE(chooser->lstGames->item(1)->text(), QString("Start again"));
+        chooser->close();
+
+        w.engine().connection()->Close();
+        QCOMPARE(TestSupport::fileBytes(path), before);
     }
 
     // The controls scale with the window's inner size, and come back to their places.
