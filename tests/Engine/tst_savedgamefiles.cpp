@@ -502,6 +502,36 @@ private slots:
         QVERIFY2(g.messages().at(0).contains("the file or its folder cannot be written"), qPrintable(g.messages().at(0)));
     }
 
+    // Only a file that cannot be written is played read-only: one locked by another program,
+    // or damaged, is refused as before.
+    void onlyAnUnwritableFileIsPlayedReadOnly_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("read-only file") << int(DatabaseError::ReadOnly) << true << "";
+        QTest::newRow("folder refuses the journal") << int(DatabaseError::CantOpen) << true << "";
+        QTest::newRow("locked") << int(DatabaseError::Busy) << false << "the file is in use by another program";
+        QTest::newRow("damaged") << int(DatabaseError::Corrupt) << false << "The file is damaged";
+    }
+    void onlyAnUnwritableFileIsPlayedReadOnly()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, plays);
+        QFETCH(QString, box);
+        Game g;
+        const QString path = g.adventure(Castle, "installed.sk");
+        Connection::setStatementHook([code](const QString& sql) {
+            if (sql.startsWith(QLatin1String("UPDATE TaleweaveFile")))
+                throw DatabaseError(QStringLiteral("the probe failed"), code);
+        });
+        QCOMPARE(g.play(path), plays);
+        QCOMPARE(g.engine.playingReadOnly(), plays);
+        QCOMPARE(g.messages().size(), plays ? 0 : 1);
+        if (!plays)
+            QVERIFY2(g.messages().at(0).contains(box), qPrintable(g.messages().at(0)));
+    }
+
     // A file without write permission, for a user whom permissions stop.
     void fileWithoutWritePermission()
     {
