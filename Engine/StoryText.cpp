@@ -180,7 +180,8 @@ void StoryEngine::txtInput_KeyPress(int& keyAscii)
     if (turnRunning() || m_sessionEnded)
         return;
     const QString line = m_host.inputText();
-    m_history.push(playState());
+    if (m_history.depth() > 0)
+        m_history.push(playState());
     StepRunner::once(QStringLiteral("txtInput_KeyPress"), [&] {
         // A full history drops its oldest line, so every line has a slot.
         if (iHistoryPos >= HistorySize) {

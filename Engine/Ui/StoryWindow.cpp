@@ -375,6 +375,7 @@ void StoryWindow::endStoryWork()
 void StoryWindow::setUpUndo()
 {
     m_engine.keepTurns(TurnHistory::Depth);
+    txtLocation->installEventFilter(this);
     connect(mnuUndoTurn, &QAction::triggered, this, &StoryWindow::mnuUndoTurn_Click);
     // A menu opened during a wait shows the command as it stands.
     connect(mnuEdit, &QMenu::aboutToShow, this, &StoryWindow::updateUndoCommand);

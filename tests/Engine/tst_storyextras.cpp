@@ -120,6 +120,13 @@ private slots:
         QTest::keyClick(p.w.txtInput, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.e().lCurrentLocation, 2);
         QCOMPARE(p.e().lFlags[StoryEngine::FLAG_TURNS], 1);
+        QCOMPARE(p.w.txtInput->text(), QString());
+        typeLine(p.w, QStringLiteral("s"));
+        // From the story text too.
+        p.w.txtLocation->setFocus();
+        QTest::keyClick(p.w.txtLocation, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.e().lCurrentLocation, 2);
+        p.w.txtInput->setFocus();
         QTest::keyClick(p.w.txtInput, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.e().lCurrentLocation, 1);
         // With nothing to undo the key does nothing, not the line's own undo either.
