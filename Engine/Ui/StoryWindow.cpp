@@ -489,9 +489,12 @@ frmStorySoFar* StoryWindow::storySoFarWindow() const
 
 void StoryWindow::mnuStorySoFar_Click()
 {
-    if (!m_storySoFar)
+    if (!m_storySoFar) {
         m_storySoFar = new frmStorySoFar(m_engine.sessionText(), this);
+        m_storySoFar->move(geometry().center() - m_storySoFar->rect().center());
+    }
     m_storySoFar->show();
     m_storySoFar->raise();
     m_storySoFar->activateWindow();
+    m_storySoFar->txtFind->setFocus();
 }
