@@ -392,8 +392,7 @@ void StoryWindow::mnuUndoTurn_Click()
 {
     if (m_storyWork > 0 || m_closed || !undoAllowed())
         return;
-    m_engine.undoTurn();
-    updateUndoCommand();
+    storyWork([this] { m_engine.undoTurn(); });
     if (txtInput->isEnabled())
         txtInput->setFocus();
 }
