@@ -156,6 +156,7 @@ void eachRow(Connection& cn, QHash<QString, qint64>& fetched, const QString& pro
 void StoryEngine::LoadScrivoGame(const QString& sFilename)
 {
     m_sessionEnded = false;
+    m_history.clear();
     if (m_settings.authoring) {
         sAdventureFile = sFilename;
         bDebugWindow = false;

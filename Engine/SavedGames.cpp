@@ -347,6 +347,8 @@ void StoryEngine::applySavedGame(const SavedPosition& saved, const QString& name
     if (!MoveToLocation(saved.location, true))
         return;
     lFlags = saved.flags;
+    // The restored game starts afresh: no undo leads back to the play it replaced.
+    m_history.clear();
     WriteText(QStringLiteral("Game ") + name + QStringLiteral(" loaded"));
 }
 

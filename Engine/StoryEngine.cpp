@@ -45,6 +45,7 @@ void StoryEngine::clearContent()
 void StoryEngine::appendStory(const QString& text)
 {
     m_story += text;
+    m_session.append(text);
     m_host.storyAppended(text);
 }
 

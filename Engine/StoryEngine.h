@@ -9,7 +9,9 @@
 #include "Common/Format/EngineLimits.h"
 #include "Engine/Numbers.h"
 #include "Engine/SavedGameStore.h"
+#include "Engine/SessionText.h"
 #include "Engine/StoryHost.h"
+#include "Engine/TurnHistory.h"
 #include "Platform/Database/Connection.h"
 
 #include <QHash>
@@ -287,6 +289,22 @@ public:
     QString debugReport() const;
     void ShowDebugInfo(bool inWindow);
 
+    // ---- Undo Turn and the session's text (Undo.cpp) ----
+    // Everything printed in this engine's session, which cls and restarts leave in place.
+    const SessionText& sessionText() const { return m_session; }
+    SessionText& sessionText() { return m_session; }
+    // How many turns back Undo Turn reaches; 0, the default, keeps no history. Loading or
+    // restarting an adventure and restoring a saved game forget it: an undo never goes
+    // back past them.
+    void keepTurns(int depth) { m_history.setDepth(depth); }
+    int turnsKept() const { return m_history.size(); }
+    PlayState playState() const;
+    void restorePlayState(const PlayState& state);
+    bool canUndoTurn() const { return !turnRunning() && !m_sessionEnded && !m_history.isEmpty(); }
+    // Puts back the state before the latest turn kept, the story text with it; false when
+    // there is nothing to undo or a turn runs.
+    bool undoTurn();
+
 private:
     // Empties the adventure's content, so that nothing of an earlier adventure plays on.
     void clearContent();
@@ -334,6 +352,9 @@ private:
     // The interpreter's read programs of this engine's tables (Interpreter.cpp).
     struct ProgramCache;
     std::shared_ptr<ProgramCache> m_programs;
+    // Undo Turn (Undo.cpp).
+    SessionText m_session;
+    TurnHistory m_history;
 };
 
 #include "Engine/StoryEngine_impl.h"

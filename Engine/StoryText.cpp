@@ -65,8 +65,10 @@ void StoryEngine::tidyStoryEnd()
     while (keep > 0 && (m_story.at(keep - 1) == u'\r' || m_story.at(keep - 1) == u'\n'))
         --keep;
     if (keep == 0) {
-        if (!m_story.isEmpty())
+        if (!m_story.isEmpty()) {
+            m_session.chop(m_story.size());
             setStory(QString());
+        }
         return;
     }
     if (m_story.size() == keep + 2 && QStringView(m_story).mid(keep) == CRLF)
@@ -74,6 +76,7 @@ void StoryEngine::tidyStoryEnd()
     if (m_story.size() > keep) {
         const qsizetype removed = m_story.size() - keep;
         m_story.truncate(keep);
+        m_session.chop(removed);
         m_host.storyTruncated(removed, m_story);
     }
     appendStory(CRLF);
@@ -177,6 +180,8 @@ void StoryEngine::txtInput_KeyPress(int& keyAscii)
     if (turnRunning() || m_sessionEnded)
         return;
     const QString line = m_host.inputText();
+    if (m_history.depth() > 0)
+        m_history.push(playState());
     StepRunner::once(QStringLiteral("txtInput_KeyPress"), [&] {
         // A full history drops its oldest line, so every line has a slot.
         if (iHistoryPos >= HistorySize) {

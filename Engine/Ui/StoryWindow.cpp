@@ -1,7 +1,9 @@
 #include "Engine/Ui/StoryWindow.h"
 
 #include "Common/StepRunner.h"
+#include "Engine/Transcript.h"
 #include "Engine/Ui/frmLoadGame.h"
+#include "Engine/Ui/frmStorySoFar.h"
 #include "Platform/ProgramEnd.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -98,6 +101,9 @@ StoryWindow::StoryWindow(const EngineSettings& settings, QWidget* parent)
 StoryWindow::~StoryWindow()
 {
     setBusy(false);
+    // Both follow the engine's session text, which goes before this window's children do.
+    delete m_storySoFar.data();
+    m_transcript.reset();
 }
 
 void StoryWindow::addStoryMenus()
@@ -138,6 +144,9 @@ void StoryWindow::addStoryMenus()
     mnuLeaveOutEcho->setCheckable(true);
 
     setUpSavedGameFiles();
+    setUpUndo();
+    setUpTranscript();
+    setUpStorySoFar();
 }
 
 // ---- Saved games as files ----
@@ -388,8 +397,17 @@ void StoryWindow::endProgram()
 
 bool StoryWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+Z is Undo Turn, in the input line too: the line's own undo of typing never runs.
+    if ((watched == txtInput || watched == txtLocation)
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Z)) {
+        if (event->type() == QEvent::ShortcutOverride)
+            event->ignore();
+        return true;
+    }
     if (watched == txtInput && event->type() == QEvent::KeyPress) {
         const Prompts::OwnerScope owner(this);
+        const WorkScope working(*this);
         const int key = static_cast<QKeyEvent*>(event)->key();
         int code = 0;
         switch (key) {
@@ -415,6 +433,151 @@ void StoryWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
         m_closed = true;
+        endTranscript();
         emit closedForGood();
     }
+}
+
+// ---------------------------------------------------------------- work in progress
+
+void StoryWindow::beginStoryWork()
+{
+    ++m_storyWork;
+    updateUndoCommand();
+}
+
+void StoryWindow::endStoryWork()
+{
+    if (--m_storyWork > 0)
+        return;
+    writeTranscript();
+    updateUndoCommand();
+}
+
+// ---------------------------------------------------------------- Undo Turn
+
+void StoryWindow::setUpUndo()
+{
+    m_engine.keepTurns(TurnHistory::Depth);
+    txtLocation->installEventFilter(this);
+    connect(mnuUndoTurn, &QAction::triggered, this, &StoryWindow::mnuUndoTurn_Click);
+    // A menu opened during a wait shows the command as it stands.
+    connect(mnuEdit, &QMenu::aboutToShow, this, &StoryWindow::updateUndoCommand);
+    updateUndoCommand();
+}
+
+void StoryWindow::updateUndoCommand()
+{
+    if (mnuUndoTurn)
+        mnuUndoTurn->setEnabled(m_storyWork == 0 && !m_closed && undoAllowed() && m_engine.canUndoTurn());
+}
+
+void StoryWindow::mnuUndoTurn_Click()
+{
+    if (m_storyWork > 0 || m_closed || !undoAllowed())
+        return;
+    storyWork([this] { m_engine.undoTurn(); });
+    if (txtInput->isEnabled())
+        txtInput->setFocus();
+}
+
+// ---------------------------------------------------------------- transcripts
+
+void StoryWindow::setUpTranscript()
+{
+    connect(mnuStartTranscript, &QAction::triggered, this, &StoryWindow::mnuStartTranscript_Click);
+    connect(mnuStopTranscript, &QAction::triggered, this, &StoryWindow::mnuStopTranscript_Click);
+    enableTranscriptCommands();
+}
+
+const Transcript* StoryWindow::transcript() const
+{
+    return m_transcript && m_transcript->isActive() ? m_transcript.get() : nullptr;
+}
+
+void StoryWindow::enableTranscriptCommands()
+{
+    const bool writing = transcript() != nullptr;
+    mnuStartTranscript->setEnabled(!writing);
+    mnuStopTranscript->setEnabled(writing);
+}
+
+void StoryWindow::mnuStartTranscript_Click()
+{
+    if (transcript())
+        return;
+    const Prompts::OwnerScope owner(this);
+    const std::optional<QString> chosen = Prompts::host().file(
+        {Prompts::FileDialog::Save, QStringLiteral("Start Transcript"), QStringLiteral("Text files (*.txt)"), QString()});
+    if (!chosen || chosen->isEmpty())
+        return;
+    auto started = std::make_unique<Transcript>();
+    if (!started->start(*chosen, m_engine.sessionText())) {
+        Prompts::msgBox(QStringLiteral("The transcript could not be started, because the file %1 could not be opened: %2")
+                            .arg(QDir::toNativeSeparators(*chosen), started->errorString()),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Start Transcript"));
+        return;
+    }
+    m_transcript = std::move(started);
+    enableTranscriptCommands();
+}
+
+void StoryWindow::mnuStopTranscript_Click()
+{
+    endTranscript();
+}
+
+void StoryWindow::writeTranscript()
+{
+    if (!transcript() || m_transcript->writeTurn())
+        return;
+    const QString file = QDir::toNativeSeparators(m_transcript->fileName());
+    const QString why = m_transcript->errorString();
+    m_transcript.reset();
+    enableTranscriptCommands();
+    const Prompts::OwnerScope owner(this);
+    Prompts::msgBox(QStringLiteral("The transcript could not be written to %1, so it has stopped; play goes on: %2")
+                        .arg(file, why),
+                    Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Transcript"));
+}
+
+void StoryWindow::endTranscript()
+{
+    if (!transcript())
+        return;
+    const bool ok = m_transcript->stop();
+    const QString file = QDir::toNativeSeparators(m_transcript->fileName());
+    const QString why = m_transcript->errorString();
+    m_transcript.reset();
+    if (mnuStartTranscript)
+        enableTranscriptCommands();
+    if (!ok) {
+        const Prompts::OwnerScope owner(this);
+        Prompts::msgBox(QStringLiteral("The end of the transcript could not be written to %1: %2").arg(file, why),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Transcript"));
+    }
+}
+
+// ---------------------------------------------------------------- the story so far
+
+void StoryWindow::setUpStorySoFar()
+{
+    connect(mnuStorySoFar, &QAction::triggered, this, &StoryWindow::mnuStorySoFar_Click);
+}
+
+frmStorySoFar* StoryWindow::storySoFarWindow() const
+{
+    return m_storySoFar.data();
+}
+
+void StoryWindow::mnuStorySoFar_Click()
+{
+    if (!m_storySoFar) {
+        m_storySoFar = new frmStorySoFar(m_engine.sessionText(), this);
+        m_storySoFar->move(geometry().center() - m_storySoFar->rect().center());
+    }
+    m_storySoFar->show();
+    m_storySoFar->raise();
+    m_storySoFar->activateWindow();
+    m_storySoFar->txtFind->setFocus();
 }

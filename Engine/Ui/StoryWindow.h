@@ -7,13 +7,17 @@
 #include "Platform/Prompts.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
+class Transcript;
+class frmStorySoFar;
 
 class StoryWindow : public QMainWindow, public StoryHost {
     Q_OBJECT
@@ -80,6 +84,16 @@ public:
     void endProgram() override;
     bool windowClosed() const override { return m_closed; }
 
+    // Undo Turn, transcripts and the story so far (the menu commands of the same names).
+    void mnuUndoTurn_Click();
+    void mnuStartTranscript_Click();
+    void mnuStopTranscript_Click();
+    void mnuStorySoFar_Click();
+    // The transcript being written; none when there is none.
+    const Transcript* transcript() const;
+    // The story-so-far window while it is open.
+    frmStorySoFar* storySoFarWindow() const;
+
 signals:
     void closedForGood();
 
@@ -97,14 +111,37 @@ protected:
     void storyWork(F&& work)
     {
         const Prompts::OwnerScope owner(this);
+        const WorkScope working(*this);
         m_engine.sessionWork(std::forward<F>(work));
     }
+
+    // Enables Undo Turn when there is a turn to undo and no work runs.
+    void updateUndoCommand();
+    // Whether this window lets a turn be undone now (not while a walkthrough records, say).
+    virtual bool undoAllowed() const { return true; }
 
 private:
     // Saved games as files: File → "Export Saved Game…" and "Import Saved Game…".
     void setUpSavedGameFiles();
     void mnuExportSavedGame_Click();
     void mnuImportSavedGame_Click();
+    // The engine works while one lives: Undo Turn is off meanwhile, and when the outermost
+    // ends, the transcript takes what was played.
+    struct WorkScope {
+        explicit WorkScope(StoryWindow& w) : window(w) { window.beginStoryWork(); }
+        ~WorkScope() { window.endStoryWork(); }
+        WorkScope(const WorkScope&) = delete;
+        WorkScope& operator=(const WorkScope&) = delete;
+        StoryWindow& window;
+    };
+    void beginStoryWork();
+    void endStoryWork();
+    void setUpUndo();
+    void setUpTranscript();
+    void setUpStorySoFar();
+    void writeTranscript();
+    void endTranscript();
+    void enableTranscriptCommands();
 
     void paint(QWidget* w, QPalette::ColorRole role, const QColor& colour);
 
@@ -113,4 +150,7 @@ private:
     bool m_busy = false;
     bool m_closed = false;
     bool m_seedFixed = false;
+    int m_storyWork = 0;
+    std::unique_ptr<Transcript> m_transcript;
+    QPointer<frmStorySoFar> m_storySoFar;
 };

@@ -135,6 +135,7 @@ void frmRun::enableRecordingCommands()
     // Work outside a turn cannot be played again: no other adventure, no menu save or restore.
     for (QAction* a : {mnuLoadScrivo, mnuSaveGame, mnuLoad})
         a->setEnabled(!recording());
+    updateUndoCommand();
 }
 
 void frmRun::endRecording()

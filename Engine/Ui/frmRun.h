@@ -68,6 +68,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // An undo is no typed line, so a replay could not follow it.
+    bool undoAllowed() const override { return !recording(); }
     // Closing while recording asks whether to store the walkthrough first.
     void closeEvent(QCloseEvent* event) override;
 

@@ -441,6 +441,26 @@ private slots:
             boxes += top->isVisible() && qobject_cast<frmAbout*>(top) ? 1 : 0;
         QCOMPARE(boxes, 1);
     }
+
+    // The player's menus take their shortcuts before the text boxes: Ctrl+Z is Undo Turn.
+    void ctrlZUndoesATurn()
+    {
+        Played p({"INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (0, 'A quiet room', 'n 1')",
+                  "INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (1, 'A loud room', 's 0')"});
+        QVERIFY(!p.w.mnuUndoTurn->isEnabled());
+        typeLine(p.w, QStringLiteral("n"));
+        QCOMPARE(p.e().lCurrentLocation, 1);
+        QVERIFY(p.w.mnuUndoTurn->isEnabled());
+        p.w.activateWindow();
+        QCoreApplication::processEvents();
+        QVERIFY(p.w.isActiveWindow());
+        p.w.txtInput->setFocus();
+        QTest::keyClicks(p.w.txtInput, QStringLiteral("abc"));
+        QTest::keyClick(p.w.txtInput, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.e().lCurrentLocation, 0);
+        QVERIFY(!p.w.txtLocation->toPlainText().contains(QStringLiteral("A loud room")));
+        QVERIFY(!p.w.mnuUndoTurn->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestPlayer)
