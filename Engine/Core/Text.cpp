@@ -544,12 +544,4 @@ TextView trimmedBlanks(TextView text)
     return text.mid(b, e - b);
 }
 
-void chopTrailingBlanks(Text& text)
-{
-    Size e = text.size();
-    while (e > 0 && text[e - 1] == u' ')
-        --e;
-    text.truncate(e);
-}
-
 } // namespace Core

@@ -51,12 +51,14 @@ public:
     TextView left(Size n) const;
     // `n` units from `position` (to the end when n is negative), clamped to the text.
     TextView mid(Size position, Size n = -1) const;
+    // Drops the last `n` units (all when n is the size or more) / keeps the first `n`.
     void chop(Size n);
     void truncate(Size n);
 
     // Where `c` or `needle` first stands at or after `from` (counted from the end when
-    // negative); -1 when nowhere, or when `from` lies further back than the text is long
-    // (for a needle: further back than the text is long less the needle).
+    // negative); -1 when nowhere. From further back than the text is long, one unit is found
+    // nowhere, and a longer needle is looked for from the start unless it would end before
+    // the text does, as Qt has it.
     Size indexOf(char16_t c, Size from = 0) const;
     Size indexOf(TextView needle, Size from = 0) const;
     bool contains(char16_t c) const { return indexOf(c) >= 0; }
@@ -156,7 +158,8 @@ public:
     void chop(Size n);
     // Keeps the first `n` units (nothing when negative; all when beyond the end).
     void truncate(Size n);
-    // Removes `n` units from `position`, clamped to the text; nothing when position is outside.
+    // Removes `n` units from `position` (counted from the end when negative), clamped to the
+    // text; nothing when the position lies outside it.
     Text& remove(Size position, Size n);
     void reserve(Size n) { m_text.reserve(std::size_t(n > 0 ? n : 0)); }
     void resize(Size n) { m_text.resize(std::size_t(n > 0 ? n : 0)); }
@@ -175,7 +178,8 @@ public:
     Text& operator+=(char16_t c) { return append(c); }
 
     // The text with its lowest-numbered place marker (%0 to %99, written %n or %nn) replaced
-    // by `a` everywhere it stands; unchanged when it has none. A %L marker is no marker here.
+    // by `a` everywhere it stands; unchanged when it has none. %Ln is read as %n: a number put
+    // there gets no digit grouping (the engine asks for none).
     Text arg(TextView a) const;
     Text arg(const Text& a) const { return arg(TextView(a)); }
     Text arg(const char16_t* a) const { return arg(TextView(a)); }
@@ -219,8 +223,6 @@ inline Text trimBlanks(TextView text)
 {
     return trimmedBlanks(text).toString();
 }
-// Removes the blanks at the end of the text in place.
-void chopTrailingBlanks(Text& text);
 
 // Whether a code unit is white space as trimmed() takes it.
 bool isSpace(char16_t c);

@@ -236,11 +236,6 @@ void TestCoreText::blanks()
     const Text t = fromQString(text);
     QCOMPARE(q(Core::trimmedBlanks(t)), trimmedBlanks(text).toString());
     QCOMPARE(q(Core::trimBlanks(t)), trimBlanks(text));
-    Text chopped = t;
-    QString qChopped = text;
-    Core::chopTrailingBlanks(chopped);
-    chopTrailingBlanks(qChopped);
-    QCOMPARE(q(chopped), qChopped);
 }
 
 void TestCoreText::toLongLong_data()
