@@ -58,6 +58,11 @@ struct Mismatches {
     }
 };
 
+bool endsInHighSurrogate(const QString& s)
+{
+    return !s.isEmpty() && s.back().isHighSurrogate();
+}
+
 QString fromCodePoint(char32_t c)
 {
     return QString::fromUcs4(&c, 1);
@@ -82,6 +87,8 @@ private slots:
     void caseInsensitiveCompare();
     void wholeTexts_data();
     void wholeTexts();
+    void inPlace_data();
+    void inPlace();
     void randomTexts();
 };
 
@@ -247,6 +254,37 @@ void TestCaseTable::wholeTexts()
     QFETCH(QString, text);
     QCOMPARE(hexUnits(toQString(fromQString(text).toLower())), hexUnits(text.toLower()));
     QCOMPARE(hexUnits(toQString(fromQString(text).toUpper())), hexUnits(text.toUpper()));
+    // Qt maps a temporary in place by another path (the engine lower-cases temporaries too);
+    // it gives the same but where the text grows and ends in a high surrogate: see inPlace().
+    if (!endsInHighSurrogate(text)) {
+        QCOMPARE(hexUnits(toQString(fromQString(text).toLower())), hexUnits(QString(text).toLower()));
+        QCOMPARE(hexUnits(toQString(fromQString(text).toUpper())), hexUnits(QString(text).toUpper()));
+    }
+}
+
+// Where Qt's two paths part: a text that grows and ends in a high surrogate without its
+// partner. Mapped as a temporary, Qt turns that surrogate into U+FFFD; mapped otherwise it
+// keeps it, as it keeps it in any text that does not grow. The core always keeps it. Texts
+// from the adventure file never hold such a surrogate (they are read from UTF-8).
+void TestCaseTable::inPlace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("lower");
+    QTest::newRow("dotted I, lower") << QStringLiteral("İA") + QChar(0xD800) << true;
+    QTest::newRow("sharp s, upper") << QStringLiteral("ß ") + QChar(0xDAD4) << false;
+    QTest::newRow("iota, upper") << QStringLiteral("ΐ") + QChar(0xDB67) << false;
+}
+
+void TestCaseTable::inPlace()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, lower);
+    const QString kept = lower ? text.toLower() : text.toUpper();
+    const QString temporary = lower ? QString(text).toLower() : QString(text).toUpper();
+    QCOMPARE(kept.back(), text.back());
+    QCOMPARE(temporary.back(), QChar(QChar::ReplacementCharacter));
+    const Text core = lower ? fromQString(text).toLower() : fromQString(text).toUpper();
+    QCOMPARE(hexUnits(toQString(core)), hexUnits(kept));
 }
 
 // Texts drawn (with a fixed seed) from the units that matter: plain letters, letters whose
@@ -273,6 +311,9 @@ void TestCaseTable::randomTexts()
             bad.add(QStringLiteral("lower of %1").arg(hexUnits(s)));
         if (toQString(t.toUpper()) != s.toUpper())
             bad.add(QStringLiteral("upper of %1").arg(hexUnits(s)));
+        if (!endsInHighSurrogate(s)
+            && (toQString(t.toLower()) != QString(s).toLower() || toQString(t.toUpper()) != QString(s).toUpper()))
+            bad.add(QStringLiteral("mapping in place of %1").arg(hexUnits(s)));
         const QString other = rng.bounded(2) ? s.toUpper() : s.toLower();
         if (sign(t.compare(fromQString(other), CaseSensitivity::Insensitive)) != sign(s.compare(other, Qt::CaseInsensitive)))
             bad.add(QStringLiteral("compare of %1").arg(hexUnits(s)));
