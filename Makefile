@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON
 TEST_ENV = QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build run ide player test test-sanitize bench fuzz clean
+.PHONY: all deps build run ide player test test-sanitize bench fuzz web casetable clean
 
 all: build
 
@@ -53,5 +53,15 @@ fuzz:
 	$(FUZZ_BUILD)/bin/fuzz_listing -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus
 
+# The engine core's text and case table built with emscripten and run under node, checked
+# against the native build (needs scripts/install-deps --web; make test does not).
+web:
+	@scripts/web-selftest
+
+# Regenerates the engine core's case table from the installed Qt's case mapping.
+casetable: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target gen-casetable
+	$(BUILD)/bin/gen-casetable Engine/Core/CaseTableData.cpp
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-web

@@ -1,0 +1,22 @@
+#pragma once
+// The host boundary's conversions between the engine core's text and Qt's. Only Qt-side code
+// includes this; the core itself never does.
+
+#include "Engine/Core/Text.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace Core {
+
+inline QString toQString(TextView text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), text.size());
+}
+
+inline Text fromQString(QStringView text)
+{
+    return Text(text.utf16(), text.size());
+}
+
+} // namespace Core
