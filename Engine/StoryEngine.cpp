@@ -10,6 +10,7 @@ EngineSettings EngineSettings::ide()
     s.debugFlags = 256;
     s.pleaseWait = QStringLiteral("Please Wait....");
     s.beepLetsMessagesRun = true;
+    s.windowPlaceKey = QStringLiteral("Story Window");
     return s;
 }
 
@@ -21,6 +22,7 @@ EngineSettings EngineSettings::player()
     s.debugFlags = 1025;
     s.pleaseWait = QStringLiteral("Please Wait...");
     s.beepLetsMessagesRun = false;
+    s.windowPlaceKey = QStringLiteral("Player Window");
     return s;
 }
 

@@ -34,6 +34,7 @@ struct EngineSettings {
     int debugFlags = 256;         // flags listed by the debug report
     QString pleaseWait;           // printed by the press-any-key wait
     bool beepLetsMessagesRun = true;
+    QString windowPlaceKey;       // where the story window keeps its size and place per user
 
     static EngineSettings ide();
     static EngineSettings player();
