@@ -54,15 +54,15 @@ protected:
     }
 };
 
-// Hands an accessibility event to the screen reader. Qt passes events on only while a screen
-// reader is active on the platform; on one without accessibility (offscreen) an update
-// handler that was installed hears them still, so the announcements can be checked there.
+// Announces a change of the story box. While a screen reader is active the box's own text
+// control reports every change of its document with just such an event, so ours is not sent
+// again (it would be read twice). Where the platform has no accessibility at all (offscreen),
+// Qt passes no event on, and an installed update handler hears ours instead: that is how the
+// announcements are checked without a screen reader.
 void announce(QAccessibleEvent& event)
 {
-    if (QAccessible::isActive()) {
-        QAccessible::updateAccessibility(&event);
+    if (QAccessible::isActive())
         return;
-    }
     const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
     QAccessible::installUpdateHandler(handler);
     if (handler && event.accessibleInterface())
@@ -165,8 +165,7 @@ void StoryWindow::storyAppended(const QString& added)
     const int at = c.position();
     const QString text = shown(added);
     c.insertText(text);
-    // A screen reader hears the new text as it comes: the story box is read-only and keeps
-    // no caret at the end, so nothing else tells it.
+    // A screen reader hears the new text as it comes, where it went.
     QAccessibleTextInsertEvent inserted(txtLocation, at, text);
     announce(inserted);
 }
