@@ -365,18 +365,21 @@ void StoryWindow::closeEvent(QCloseEvent* event)
 
 namespace {
 
-const QString ReadingKey = TaleweaveKey + QStringLiteral("\\Reading");
+QString readingKey()
+{
+    return TaleweaveKey + QStringLiteral("\\Reading");
+}
 
 // A number kept in the reader's settings, or `fallback` when there is none.
 int readingNumber(const QString& name, int fallback)
 {
-    const QVariant v = GetRegValue(HKEY_CURRENT_USER, ReadingKey, name);
+    const QVariant v = GetRegValue(HKEY_CURRENT_USER, readingKey(), name);
     return v.typeId() == QMetaType::Int ? v.toInt() : fallback;
 }
 
 void keepReadingNumber(const QString& procedure, const QString& name, int value)
 {
-    StepRunner::once(procedure, [&] { SetRegValue(HKEY_CURRENT_USER, ReadingKey, name, value); });
+    StepRunner::once(procedure, [&] { SetRegValue(HKEY_CURRENT_USER, readingKey(), name, value); });
 }
 
 // The reader's own colours: dark text on white, or light text on near black.

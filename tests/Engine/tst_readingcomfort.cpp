@@ -267,6 +267,29 @@ private slots:
         QVERIFY(GetRegValue(HKEY_CURRENT_USER, TaleweaveKey + "\\Player Window", "Width").toString().isEmpty());
     }
 
+    // A maximised window keeps the place it has when shown normally, and comes back maximised.
+    void maximisedWindowComesBackMaximised()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect place(screen.left() + 40, screen.top() + 50, 400, 300);
+        {
+            frmRun w;
+            w.show();
+            w.setGeometry(place);
+            w.showMaximized();
+            QVERIFY(w.isMaximized());
+            w.close();
+        }
+        const QString key = TaleweaveKey + "\\Story Window";
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, key, "Width"), QVariant(place.width() * 15));
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, key, "Maximised"), QVariant(-1));
+        frmRun again;
+        again.show();
+        QVERIFY(again.isMaximized());
+        again.showNormal();
+        QCOMPARE(again.geometry(), place);
+    }
+
     void placeOffEveryScreenIsNotUsed_data()
     {
         QTest::addColumn<QPoint>("offset");
