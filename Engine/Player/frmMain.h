@@ -43,6 +43,7 @@ public:
     // StoryHost: the player ends as Exit does, the story window closed first so that a
     // waiting action unwinds.
     void endProgram() override;
+
 protected:
     // The window behind the controls takes the story's background, so the strips that whole
     // percentages leave at the edges do not show.
