@@ -10,6 +10,7 @@ EngineSettings EngineSettings::ide()
     s.debugFlags = 256;
     s.pleaseWait = QStringLiteral("Please Wait....");
     s.beepLetsMessagesRun = true;
+    s.windowPlaceKey = QStringLiteral("Story Window");
     return s;
 }
 
@@ -22,6 +23,7 @@ EngineSettings EngineSettings::player()
     s.pleaseWait = QStringLiteral("Please Wait...");
     s.beepLetsMessagesRun = false;
     s.playsReadOnlyFiles = true;
+    s.windowPlaceKey = QStringLiteral("Player Window");
     return s;
 }
 

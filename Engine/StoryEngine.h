@@ -40,6 +40,7 @@ struct EngineSettings {
     // An adventure file that cannot be written is played from a read-only connection, its
     // saved games kept in the per-user saved-games file (the player); else it is refused.
     bool playsReadOnlyFiles = false;
+    QString windowPlaceKey;       // where the story window keeps its size and place per user
 
     static EngineSettings ide();
     static EngineSettings player();
@@ -151,6 +152,12 @@ public:
     template <typename F>
     void sessionWork(F&& work);
     bool sessionEnded() const { return m_sessionEnded; }
+    // Whether a typed line is shown again as "[line]" before its reply. The reader's window
+    // may leave it out (a screen reader would read the line twice); a blank line still parts
+    // the turns. On unless the window turns it off, so replays and the headless runner print
+    // what they always did.
+    bool commandEcho() const { return m_commandEcho; }
+    void setCommandEcho(bool on) { m_commandEcho = on; }
 
     // ---- Turn dispatch (Turn.cpp) ----
     void ProcessRequest(QString sResponse);
@@ -348,6 +355,7 @@ private:
     QString m_story;
     int m_turnDepth = 0;
     bool m_sessionEnded = false;
+    bool m_commandEcho = true;
     QHash<QString, qint64> m_rowsFetched;
     // The interpreter's read programs of this engine's tables (Interpreter.cpp).
     struct ProgramCache;

@@ -190,7 +190,10 @@ void StoryEngine::txtInput_KeyPress(int& keyAscii)
         }
         sHistory[iHistoryPos] = line;
         ++iHistoryPos;
-        WriteText(CRLF + QStringLiteral("[") + line + QStringLiteral("]"));
+        if (m_commandEcho)
+            WriteText(CRLF + QStringLiteral("[") + line + QStringLiteral("]"));
+        else
+            appendStory(CRLF);
     });
     sTurnInput = line;
     ++m_turnDepth;

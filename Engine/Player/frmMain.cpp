@@ -42,7 +42,7 @@ frmMain::frmMain(QWidget* parent) : StoryWindow(EngineSettings::player(), parent
     // The story text is drawn over by the input line where they meet.
     txtInput->raise();
     central->setAutoFillBackground(true);
-    setBackColour(Story, txtLocation->palette().color(QPalette::Base));
+    paintBackdrop(txtLocation->palette().color(QPalette::Base));
 
     mnu_adv = menuBar()->addMenu(QStringLiteral("&Adventure"));
     mnuLoadScrivo = mnu_adv->addAction(QStringLiteral("Load Tale&weave Adventure"));
@@ -104,6 +104,35 @@ void frmMain::Form_Resize()
         Resize::WidgetWindow window(this, centralWidget());
         Resize::Resizer::instance().ResizeForm(window);
     });
+    fitInputLineToText();
+}
+
+void frmMain::fontsApplied()
+{
+    // A window not yet shown is placed when it is; before that the resizer must not take its
+    // record of the controls.
+    if (isVisible())
+        Form_Resize();
+}
+
+void frmMain::fitInputLineToText()
+{
+    // At the adventure's own size the controls stand as placed.
+    if (textStep() <= 0)
+        return;
+    const QRect input = txtInput->geometry(), prompt = lblPrompt->geometry(), story = txtLocation->geometry();
+    const int height = qMax(input.height(), txtInput->fontMetrics().height() + 2);
+    const int promptWidth = qMax(prompt.width(), lblPrompt->fontMetrics().horizontalAdvance(lblPrompt->text()) + 2);
+    if (height == input.height() && promptWidth == prompt.width())
+        return;
+    // The bottom of the line stays where the resizer put it.
+    const int top = qMax(story.top(), input.bottom() + 1 - height);
+    const int h = input.bottom() + 1 - top;
+    lblPrompt->setGeometry(prompt.left(), top, promptWidth, h);
+    const int left = qMax(input.left(), prompt.left() + promptWidth);
+    txtInput->setGeometry(left, top, qMax(0, input.right() + 1 - left), h);
+    // As placed, the story reaches one pixel under the input line, which is drawn over it.
+    txtLocation->setGeometry(story.left(), story.top(), story.width(), qMax(0, top + 1 - story.top()));
 }
 
 void frmMain::mnuAbout_Click()
@@ -134,14 +163,11 @@ void frmMain::endProgram()
     StoryWindow::endProgram();
 }
 
-void frmMain::setBackColour(int parts, const QColor& colour)
+void frmMain::paintBackdrop(const QColor& colour)
 {
-    StoryWindow::setBackColour(parts, colour);
-    if (parts & Story) {
-        QPalette p = centralWidget()->palette();
-        p.setColor(QPalette::Window, colour);
-        centralWidget()->setPalette(p);
-    }
+    QPalette p = centralWidget()->palette();
+    p.setColor(QPalette::Window, colour);
+    centralWidget()->setPalette(p);
 }
 
 void frmMain::ShowDebugInfo()

@@ -43,15 +43,21 @@ public:
     // StoryHost: the player ends as Exit does, the story window closed first so that a
     // waiting action unwinds.
     void endProgram() override;
-    // The window behind the controls takes the story's background, so the strips that whole
-    // percentages leave at the edges do not show.
-    void setBackColour(int parts, const QColor& colour) override;
 
 protected:
+    // The window behind the controls takes the story's background, so the strips that whole
+    // percentages leave at the edges do not show.
+    void paintBackdrop(const QColor& colour) override;
+    // The input line is placed again for text of another size.
+    void fontsApplied() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Text larger than the input line was placed for: the line and the prompt grow upward
+    // to hold it, and the story ends above them.
+    void fitInputLineToText();
+
     QPointer<frmAbout> m_about;
 };
 

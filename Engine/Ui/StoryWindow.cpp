@@ -1,11 +1,14 @@
 #include "Engine/Ui/StoryWindow.h"
 
+#include "Common/Registry.h"
+#include "Engine/Ui/WindowPlace.h"
 #include "Common/StepRunner.h"
 #include "Engine/Transcript.h"
 #include "Engine/Ui/frmLoadGame.h"
 #include "Engine/Ui/frmStorySoFar.h"
 #include "Platform/ProgramEnd.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -28,6 +31,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -55,6 +60,21 @@ protected:
             bar->setValue(bar->maximum());
     }
 };
+
+// Announces a change of the story box. While a screen reader is active the box's own text
+// control reports every change of its document with just such an event, so ours is not sent
+// again (it would be read twice). Where the platform has no accessibility at all (offscreen),
+// Qt passes no event on, and an installed update handler hears ours instead: that is how the
+// announcements are checked without a screen reader.
+void announce(QAccessibleEvent& event)
+{
+    if (QAccessible::isActive())
+        return;
+    const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(handler);
+    if (handler && event.accessibleInterface())
+        handler(&event);
+}
 
 } // namespace
 
@@ -147,6 +167,9 @@ void StoryWindow::addStoryMenus()
     setUpUndo();
     setUpTranscript();
     setUpStorySoFar();
+    setUpReadingComfort();
+    setUpAccessibleNames();
+    setUpWindowPlace();
 }
 
 // ---- Saved games as files ----
@@ -231,7 +254,12 @@ void StoryWindow::storyAppended(const QString& added)
 {
     QTextCursor c(txtLocation->document());
     c.movePosition(QTextCursor::End);
-    c.insertText(shown(added));
+    const int at = c.position();
+    const QString text = shown(added);
+    c.insertText(text);
+    // A screen reader hears the new text as it comes, where it went.
+    QAccessibleTextInsertEvent inserted(txtLocation, at, text);
+    announce(inserted);
 }
 
 void StoryWindow::storyReplaced(const QString& whole)
@@ -298,12 +326,11 @@ void StoryWindow::setTextFont(int parts, const QString& family, int pointSize)
 {
     QFont f(family);
     f.setPointSize(qMax(1, pointSize));
-    if (parts & Story)
-        txtLocation->setFont(f);
-    if (parts & Input)
-        txtInput->setFont(f);
-    if (parts & Prompt)
-        lblPrompt->setFont(f);
+    for (int i = 0; i < 3; ++i)
+        if (parts & (1 << i))
+            m_authorFont[size_t(i)] = f;
+    m_authorFontsSet |= parts & AllText;
+    applyFonts();
 }
 
 void StoryWindow::paint(QWidget* w, QPalette::ColorRole role, const QColor& colour)
@@ -315,22 +342,18 @@ void StoryWindow::paint(QWidget* w, QPalette::ColorRole role, const QColor& colo
 
 void StoryWindow::setForeColour(int parts, const QColor& colour)
 {
-    if (parts & Story)
-        paint(txtLocation, QPalette::Text, colour);
-    if (parts & Input)
-        paint(txtInput, QPalette::Text, colour);
-    if (parts & Prompt)
-        paint(lblPrompt, QPalette::WindowText, colour);
+    for (int i = 0; i < 3; ++i)
+        if (parts & (1 << i))
+            m_authorFore[size_t(i)] = colour;
+    applyColours();
 }
 
 void StoryWindow::setBackColour(int parts, const QColor& colour)
 {
-    if (parts & Story)
-        paint(txtLocation, QPalette::Base, colour);
-    if (parts & Input)
-        paint(txtInput, QPalette::Base, colour);
-    if (parts & Prompt)
-        paint(lblPrompt, QPalette::Window, colour);
+    for (int i = 0; i < 3; ++i)
+        if (parts & (1 << i))
+            m_authorBack[size_t(i)] = colour;
+    applyColours();
 }
 
 void StoryWindow::setBusy(bool busy)
@@ -432,6 +455,8 @@ void StoryWindow::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
+        if (m_place)
+            m_place->save();
         m_closed = true;
         endTranscript();
         emit closedForGood();
@@ -580,4 +605,182 @@ void StoryWindow::mnuStorySoFar_Click()
     m_storySoFar->raise();
     m_storySoFar->activateWindow();
     m_storySoFar->txtFind->setFocus();
+}
+
+// ---------------------------------------------------------------- reading comfort
+
+namespace {
+
+QString readingKey()
+{
+    return TaleweaveKey + QStringLiteral("\\Reading");
+}
+
+// A number kept in the reader's settings, or `fallback` when there is none.
+int readingNumber(const QString& name, int fallback)
+{
+    const QVariant v = GetRegValue(HKEY_CURRENT_USER, readingKey(), name);
+    return v.typeId() == QMetaType::Int ? v.toInt() : fallback;
+}
+
+void keepReadingNumber(const QString& procedure, const QString& name, int value)
+{
+    StepRunner::once(procedure, [&] { SetRegValue(HKEY_CURRENT_USER, readingKey(), name, value); });
+}
+
+// The reader's own colours: dark text on white, or light text on near black.
+struct ColourPair {
+    QColor fore, back;
+};
+ColourPair readerColours(StoryWindow::Colours colours)
+{
+    if (colours == StoryWindow::Colours::Dark)
+        return {QColor(0xE8, 0xE8, 0xE8), QColor(0x1C, 0x1C, 0x1C)};
+    return {QColor(0x10, 0x10, 0x10), QColor(0xFF, 0xFF, 0xFF)};
+}
+
+} // namespace
+
+QWidget* StoryWindow::textPart(int index) const
+{
+    switch (index) {
+    case 0: return txtLocation;
+    case 1: return txtInput;
+    default: return lblPrompt;
+    }
+}
+
+void StoryWindow::setUpReadingComfort()
+{
+    // The fonts the window starts with stand for the adventure's until it sets its own.
+    for (int i = 0; i < 3; ++i)
+        if (!(m_authorFontsSet & (1 << i)))
+            m_authorFont[size_t(i)] = textPart(i)->font();
+    m_authorFontsSet = AllText;
+
+    connect(mnuLargerText, &QAction::triggered, this, [this] { setTextStep(m_textStep + 1); });
+    connect(mnuSmallerText, &QAction::triggered, this, [this] { setTextStep(m_textStep - 1); });
+    connect(mnuNormalText, &QAction::triggered, this, [this] { setTextStep(0); });
+    connect(mnuAuthorColours, &QAction::triggered, this, [this] { setColours(Colours::Adventure); });
+    connect(mnuLightColours, &QAction::triggered, this, [this] { setColours(Colours::Light); });
+    connect(mnuDarkColours, &QAction::triggered, this, [this] { setColours(Colours::Dark); });
+    connect(mnuLeaveOutEcho, &QAction::toggled, this, &StoryWindow::setLeaveOutEcho);
+
+    // What this reader chose last time, in any story window.
+    m_textStep = qBound(SmallestTextStep, readingNumber(QStringLiteral("Text Step"), 0), LargestTextStep);
+    const int colours = readingNumber(QStringLiteral("Colours"), 0);
+    m_colours = colours == 1 ? Colours::Light : colours == 2 ? Colours::Dark : Colours::Adventure;
+    const bool leaveOut = readingNumber(QStringLiteral("Leave Out Echo"), 0) != 0;
+    applyFonts();
+    applyColours();
+    {
+        const QSignalBlocker quiet(mnuLeaveOutEcho);
+        mnuLeaveOutEcho->setChecked(leaveOut);
+    }
+    m_engine.setCommandEcho(!leaveOut || m_echoHeld);
+}
+
+double StoryWindow::steppedPointSize(double pointSize, int step)
+{
+    const double scaled = pointSize * std::pow(1.125, qBound(SmallestTextStep, step, LargestTextStep));
+    // Quarter points, and never below one point.
+    return qMax(1.0, std::round(scaled * 4) / 4);
+}
+
+void StoryWindow::setTextStep(int step)
+{
+    const int bounded = qBound(SmallestTextStep, step, LargestTextStep);
+    if (bounded != m_textStep) {
+        m_textStep = bounded;
+        applyFonts();
+        keepReadingNumber(QStringLiteral("setTextStep"), QStringLiteral("Text Step"), m_textStep);
+    }
+}
+
+void StoryWindow::applyFonts()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!(m_authorFontsSet & (1 << i)))
+            continue;
+        QFont f = m_authorFont[size_t(i)];
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(steppedPointSize(f.pointSizeF(), m_textStep));
+        else if (f.pixelSize() > 0)
+            f.setPixelSize(qMax(1, int(std::lround(f.pixelSize() * std::pow(1.125, m_textStep)))));
+        textPart(i)->setFont(f);
+    }
+    if (mnuLargerText) {
+        mnuLargerText->setEnabled(m_textStep < LargestTextStep);
+        mnuSmallerText->setEnabled(m_textStep > SmallestTextStep);
+    }
+    fontsApplied();
+}
+
+void StoryWindow::setColours(Colours colours)
+{
+    if (colours != m_colours) {
+        m_colours = colours;
+        applyColours();
+        keepReadingNumber(QStringLiteral("setColours"), QStringLiteral("Colours"), int(m_colours));
+    }
+}
+
+void StoryWindow::applyColours()
+{
+    const bool own = m_colours != Colours::Adventure;
+    const ColourPair reader = readerColours(m_colours);
+    static constexpr QPalette::ColorRole foreRole[3] = {QPalette::Text, QPalette::Text, QPalette::WindowText};
+    static constexpr QPalette::ColorRole backRole[3] = {QPalette::Base, QPalette::Base, QPalette::Window};
+    for (int i = 0; i < 3; ++i) {
+        const QColor fore = own ? reader.fore : m_authorFore[size_t(i)];
+        const QColor back = own ? reader.back : m_authorBack[size_t(i)];
+        // Until the window has set both, a colour not yet given is left as it is.
+        if (fore.isValid())
+            paint(textPart(i), foreRole[i], fore);
+        if (back.isValid())
+            paint(textPart(i), backRole[i], back);
+    }
+    const QColor backdrop = own ? reader.back : m_authorBack[0];
+    if (backdrop.isValid())
+        paintBackdrop(backdrop);
+    if (mnuColours) {
+        QAction* checked = m_colours == Colours::Light ? mnuLightColours
+                           : m_colours == Colours::Dark ? mnuDarkColours
+                                                        : mnuAuthorColours;
+        checked->setChecked(true);
+    }
+}
+
+void StoryWindow::setLeaveOutEcho(bool leaveOut)
+{
+    m_engine.setCommandEcho(!leaveOut || m_echoHeld);
+    if (mnuLeaveOutEcho && mnuLeaveOutEcho->isChecked() != leaveOut) {
+        const QSignalBlocker quiet(mnuLeaveOutEcho);
+        mnuLeaveOutEcho->setChecked(leaveOut);
+    }
+    keepReadingNumber(QStringLiteral("setLeaveOutEcho"), QStringLiteral("Leave Out Echo"), leaveOut ? 1 : 0);
+}
+
+void StoryWindow::holdCommandEcho(bool hold)
+{
+    m_echoHeld = hold;
+    m_engine.setCommandEcho(hold || !mnuLeaveOutEcho || !mnuLeaveOutEcho->isChecked());
+}
+
+// ---------------------------------------------------------------- screen readers
+
+void StoryWindow::setUpAccessibleNames()
+{
+    txtLocation->setAccessibleName(QStringLiteral("Story"));
+    txtLocation->setAccessibleDescription(QStringLiteral("What the adventure has told you so far"));
+    lblPrompt->setAccessibleName(QStringLiteral("Prompt"));
+    txtInput->setAccessibleName(QStringLiteral("Command"));
+    txtInput->setAccessibleDescription(QStringLiteral("Type what to do and press Enter"));
+}
+
+// ---------------------------------------------------------------- window size and place
+
+void StoryWindow::setUpWindowPlace()
+{
+    m_place = new WindowPlace(this, m_engine.settings().windowPlaceKey);
 }

@@ -6,12 +6,16 @@
 #include "Engine/StoryEngine.h"
 #include "Platform/Prompts.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <memory>
 
+#include <array>
+
 class QAction;
+class WindowPlace;
 class QLabel;
 class QMenu;
 class QLineEdit;
@@ -93,6 +97,21 @@ public:
     const Transcript* transcript() const;
     // The story-so-far window while it is open.
     frmStorySoFar* storySoFarWindow() const;
+    // Reading comfort, kept per user and applied by every story window: the text some steps
+    // larger or smaller than the adventure's font, the reader's own colours in place of the
+    // adventure's, and the command echo left out.
+    static constexpr int SmallestTextStep = -4, LargestTextStep = 10;
+    enum class Colours { Adventure = 0, Light = 1, Dark = 2 };
+    int textStep() const { return m_textStep; }
+    void setTextStep(int step);
+    Colours colours() const { return m_colours; }
+    void setColours(Colours colours);
+    void setLeaveOutEcho(bool leaveOut);
+    // While held the echo is printed whatever the reader chose: a walkthrough being recorded
+    // keeps the text a replay prints.
+    void holdCommandEcho(bool hold);
+    // The size of a font at a text step: the font's own size scaled by an eighth a step.
+    static double steppedPointSize(double pointSize, int step);
 
 signals:
     void closedForGood();
@@ -119,6 +138,10 @@ protected:
     void updateUndoCommand();
     // Whether this window lets a turn be undone now (not while a walkthrough records, say).
     virtual bool undoAllowed() const { return true; }
+    // The window behind the controls, where a window shows one (the player's).
+    virtual void paintBackdrop(const QColor& colour) { (void)colour; }
+    // The text controls have new fonts (the adventure's or the reader's size).
+    virtual void fontsApplied() {}
 
 private:
     // Saved games as files: File → "Export Saved Game…" and "Import Saved Game…".
@@ -144,6 +167,25 @@ private:
     void enableTranscriptCommands();
 
     void paint(QWidget* w, QPalette::ColorRole role, const QColor& colour);
+
+    // Reading comfort and screen readers (see setTextStep).
+    void setUpReadingComfort();
+    void setUpAccessibleNames();
+    void setUpWindowPlace();
+    void applyFonts();
+    void applyColours();
+    // The three text controls in the order of the arrays below: story, input, prompt.
+    QWidget* textPart(int index) const;
+    // What the adventure set (or the window's own until it sets any); the reader's choices
+    // are applied over them and never replace them.
+    std::array<QFont, 3> m_authorFont;
+    int m_authorFontsSet = 0; // the parts whose font is in m_authorFont
+    std::array<QColor, 3> m_authorFore;
+    std::array<QColor, 3> m_authorBack;
+    int m_textStep = 0;
+    WindowPlace* m_place = nullptr;
+    bool m_echoHeld = false;
+    Colours m_colours = Colours::Adventure;
 
     StoryEngine m_engine;
     QRandomGenerator m_rng;

@@ -144,6 +144,7 @@ void frmRun::endRecording()
         return;
     m_recorder.reset();
     freeRandomSeed();
+    holdCommandEcho(false);
     showCaption();
 }
 
@@ -166,6 +167,7 @@ void frmRun::mnuRecordWalkthrough_Click()
     // The adventure starts again as the replay's fresh engine starts it: the opening is turn 0.
     m_recorder = std::make_unique<WalkthroughRecorder>(RecordingSeed);
     fixRandomSeed(RecordingSeed);
+    holdCommandEcho(true);
     showCaption();
     if (e.bDebugWindow)
         closeFlagsWindow();
