@@ -699,6 +699,12 @@ void StoryWindow::setTextStep(int step)
 
 void StoryWindow::applyFonts()
 {
+    // A reader at the end of the story keeps the newest text in view as the text grows or
+    // shrinks (the box keeps its top line otherwise).
+    QScrollBar* bar = txtLocation->verticalScrollBar();
+    QTextCursor end(txtLocation->document());
+    end.movePosition(QTextCursor::End);
+    const bool atEnd = txtLocation->viewport()->rect().intersects(txtLocation->cursorRect(end));
     for (int i = 0; i < 3; ++i) {
         if (!(m_authorFontsSet & (1 << i)))
             continue;
@@ -708,6 +714,11 @@ void StoryWindow::applyFonts()
         else if (f.pixelSize() > 0)
             f.setPixelSize(qMax(1, int(std::lround(f.pixelSize() * std::pow(1.125, m_textStep)))));
         textPart(i)->setFont(f);
+    }
+    if (atEnd) {
+        // The box lays out its wrapped lines again once events run: the end is found then.
+        bar->setValue(bar->maximum());
+        QTimer::singleShot(0, txtLocation, [bar] { bar->setValue(bar->maximum()); });
     }
     if (mnuLargerText) {
         mnuLargerText->setEnabled(m_textStep < LargestTextStep);

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
 
 namespace {
 
@@ -163,6 +165,31 @@ private slots:
         w.mnuNormalText->trigger();
         QCOMPARE(w.txtLocation->font().pointSizeF(), 20.0);
         QCOMPARE(w.txtInput->font().pointSizeF(), 12.0);
+    }
+
+    // A reader at the end of a long story still sees its newest line after a size change.
+    void textStepKeepsTheNewestTextInView()
+    {
+        EngineFixture fx;
+        const QString path = fx.adventure(Room);
+        frmRun w;
+        w.resize(400, 300);
+        w.show();
+        w.LoadScrivoGame(path);
+        for (int i = 0; i < 40; ++i)
+            typeLine(w, QStringLiteral("wait"));
+        QVERIFY(w.txtLocation->verticalScrollBar()->maximum() > 0);
+        const auto endInView = [&] {
+            QTextCursor end(w.txtLocation->document());
+            end.movePosition(QTextCursor::End);
+            return w.txtLocation->viewport()->rect().contains(w.txtLocation->cursorRect(end));
+        };
+        QVERIFY(endInView());
+        for (QAction* step : {w.mnuLargerText, w.mnuLargerText, w.mnuLargerText, w.mnuSmallerText, w.mnuNormalText}) {
+            step->trigger();
+            // The box lays out its wrapped lines again when events run.
+            QTRY_VERIFY(endInView());
+        }
     }
 
     void textStepIsRememberedByANewWindow()
