@@ -600,6 +600,8 @@ void StoryWindow::mnuStorySoFar_Click()
     if (!m_storySoFar) {
         m_storySoFar = new frmStorySoFar(m_engine.sessionText(), this);
         m_storySoFar->move(geometry().center() - m_storySoFar->rect().center());
+        // The reader's text size reaches the story so far too.
+        m_storySoFar->txtStory->setFont(txtLocation->font());
     }
     m_storySoFar->show();
     m_storySoFar->raise();
@@ -720,6 +722,8 @@ void StoryWindow::applyFonts()
         bar->setValue(bar->maximum());
         QTimer::singleShot(0, txtLocation, [bar] { bar->setValue(bar->maximum()); });
     }
+    if (m_storySoFar)
+        m_storySoFar->txtStory->setFont(txtLocation->font());
     if (mnuLargerText) {
         mnuLargerText->setEnabled(m_textStep < LargestTextStep);
         mnuSmallerText->setEnabled(m_textStep > SmallestTextStep);

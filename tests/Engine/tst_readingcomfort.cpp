@@ -2,6 +2,7 @@
 #include "Common/Registry.h"
 #include "Engine/Ui/WindowPlace.h"
 #include "Engine/Ui/frmRun.h"
+#include "Engine/Ui/frmStorySoFar.h"
 #include "Platform/SettingsStore.h"
 
 #include <QAccessible>
@@ -190,6 +191,17 @@ private slots:
             // The box lays out its wrapped lines again when events run.
             QTRY_VERIFY(endInView());
         }
+    }
+
+    void storySoFarTakesTheTextSize()
+    {
+        frmRun w;
+        w.mnuLargerText->trigger();
+        w.mnuStorySoFar->trigger();
+        QVERIFY(w.storySoFarWindow());
+        QCOMPARE(w.storySoFarWindow()->txtStory->font().pointSizeF(), w.txtLocation->font().pointSizeF());
+        w.mnuLargerText->trigger();
+        QCOMPARE(w.storySoFarWindow()->txtStory->font().pointSizeF(), w.txtLocation->font().pointSizeF());
     }
 
     void textStepIsRememberedByANewWindow()
