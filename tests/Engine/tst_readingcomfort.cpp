@@ -4,6 +4,7 @@
 #include "Engine/Ui/frmRun.h"
 #include "Engine/Ui/frmStorySoFar.h"
 #include "Platform/SettingsStore.h"
+#include "Support/StoryTyping.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -51,13 +52,6 @@ struct Announcements {
         return out;
     }
 };
-
-void typeLine(StoryWindow& w, const QString& line)
-{
-    w.txtInput->clear();
-    QTest::keyClicks(w.txtInput, line);
-    QTest::keyClick(w.txtInput, Qt::Key_Return);
-}
 
 QColor foreOf(QWidget* w, QPalette::ColorRole role = QPalette::Text)
 {

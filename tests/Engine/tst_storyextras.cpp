@@ -2,6 +2,7 @@
 #include "Engine/Transcript.h"
 #include "Engine/Ui/frmRun.h"
 #include "Engine/Ui/frmStorySoFar.h"
+#include "Support/StoryTyping.h"
 
 #include <QAction>
 #include <QFile>
@@ -24,13 +25,6 @@ QStringList world()
         "INSERT INTO Words (wrd_id, wrd_text) VALUES (120, 'wipe')",
         "INSERT INTO Events (evt_id, evt_word1no, evt_word2no, evt_action) VALUES (10, 120, 255, 'cls message 1 done')",
     };
-}
-
-void typeLine(StoryWindow& w, const QString& line)
-{
-    w.txtInput->clear();
-    QTest::keyClicks(w.txtInput, line);
-    QTest::keyClick(w.txtInput, Qt::Key_Return);
 }
 
 // The IDE's story window playing the test adventure.

@@ -6,6 +6,7 @@
 #include "Support/StatementFaults.h"
 #include "Platform/ProgramEnd.h"
 #include "tests/Engine/EngineFixture.h"
+#include "Support/StoryTyping.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,13 +36,6 @@ struct ProgramEnds {
 };
 
 const QStringList Room = {"INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A quiet room')"};
-
-void typeLine(frmMain& w, const QString& line)
-{
-    w.txtInput->clear();
-    QTest::keyClicks(w.txtInput, line);
-    QTest::keyClick(w.txtInput, Qt::Key_Return);
-}
 
 // An open story window playing a new adventure with the caller's statements.
 struct Played {
