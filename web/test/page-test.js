@@ -98,6 +98,20 @@
     check(host.storyText().endsWith('[tidy]\r\nTidied.\r\n'), 'the tidied end is the engine\'s');
     check(shown().endsWith('[tidy]\nTidied.\n'), 'the page shows the tidied end');
 
+    await type('key');
+    await expect('Press any key\n');
+    await settled(() => input.disabled, 'the line closed for the pause');
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', bubbles: true }));
+    await expect('Key pressed.\n');
+
+    await type('colours');
+    await expect('Colours set.\n');
+    const style = (el) => getComputedStyle(el);
+    check(style(story).color === 'rgb(255, 255, 0)' && style(story).backgroundColor === 'rgb(0, 0, 128)', 'the story\'s colours');
+    check(style(input).color === 'rgb(255, 255, 0)' && style($('prompt')).color === 'rgb(255, 255, 0)', 'the line\'s colours');
+    check(style(story).fontFamily.startsWith('"Courier New"') && style(story).fontSize === '18.6667px', 'the story\'s font');
+    check(!style(input).fontFamily.startsWith('"Courier New"'), 'the font reached the story only');
+
     await type('save Cellar');
     await expect('Game has been saved as Cellar\n');
     await type('save Attic');
@@ -117,6 +131,13 @@
     await type('load CELLAR');
     await expect('Game cellar loaded: {"name":"cellar","location":3,"objects":[{"id":1,"desc":"a brass lamp","name":"lamp",' +
                  '"location":-1,"startloc":3,"carried":1,"worn":0}],"flags":"0,1,5"}\n');
+    await type('choose');
+    const chooser = $('chooser');
+    await settled(() => chooser.open, 'the saved-game chooser');
+    check([...$('chooser-list').options].map((o) => o.value).join('/') === 'cellar/Attic', 'the chooser lists the games');
+    $('chooser-list').value = 'Attic';
+    $('chooser-ok').click();
+    await expect('Chosen: Attic\n');
     await type('load Cellars');
     await expect('There is no saved game Cellars\n');
     check(story.getAttribute('role') === 'log' && story.getAttribute('aria-live') === 'polite', 'the story is announced');
@@ -135,8 +156,8 @@
       await play();
     else if (phase === 'reload') {
       await afterReload();
-      await report('PASS the page: lines typed and echoed, boxes answered, a wait, the history, the tidied end, ' +
-                   'saved games kept over a reload');
+      await report('PASS the page: lines typed and echoed, boxes answered, a wait, a key pause, the history, colours and font, ' +
+                   'the tidied end, saved games kept over a reload and chosen');
     } else if (phase === 'show') {
       await expect('Test runtime: ');
       await type('look');
