@@ -176,6 +176,15 @@ Report release(Connection& cn, const QString& folder, const Options& options)
                                              "(it needs emscripten: scripts/install-deps --web).")
                                   .arg(QDir::toNativeSeparators(runtime)));
             files.emplace_back(QLatin1String(RuntimeFile), f.readAll());
+            // A runtime built with its module apart has it beside, under its own base name.
+            const QFileInfo info(runtime);
+            QFile module(info.dir().filePath(info.completeBaseName() + QStringLiteral(".wasm")));
+            if (module.exists()) {
+                if (!module.open(QIODevice::ReadOnly))
+                    return failed(Outcome::NoRuntime, QStringLiteral("The web runtime's module %1 cannot be read.")
+                                                          .arg(QDir::toNativeSeparators(module.fileName())));
+                files.emplace_back(QStringLiteral("taleweave-web.wasm"), module.readAll());
+            }
         }
         files.emplace_back(QStringLiteral("adventure.json"), adventureJson(cn));
     } catch (const std::exception& e) {

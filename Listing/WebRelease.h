@@ -23,7 +23,8 @@ QByteArray tablesJson(Connection& cn, const QStringList& tables, const QString& 
 
 // The files a release writes, besides the runtime's.
 QStringList pageFiles();
-// The runtime file the page loads.
+// The runtime file the page loads (with its module taleweave-web.wasm when the runtime was
+// built with one beside it).
 inline constexpr const char* RuntimeFile = "taleweave-web.js";
 // The runtime a release copies: TALEWEAVE_WEB_RUNTIME (environment) when set, else the one
 // `make web` leaves in build-web/.

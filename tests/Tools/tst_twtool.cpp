@@ -464,6 +464,9 @@ private slots:
             QFile f(runtime);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("// a runtime\r\nTaleweaveHost.attach({});\n");
+            QFile module(dir.filePath(QStringLiteral("built-runtime.wasm")));
+            QVERIFY(module.open(QIODevice::WriteOnly));
+            module.write(QByteArray("\0asm\1\0\0\0", 8));
         }
         QStringList args{QStringLiteral("release-web"), QStringLiteral(TW_DEMO), out.path()};
         args << (fake ? QStringList{QStringLiteral("--fake-runtime")} : QStringList{QStringLiteral("--runtime"), runtime});
@@ -481,7 +484,8 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         QCOMPARE(read("notes.txt"), QByteArray("mine\n"));
-        QCOMPARE(read("taleweave-web.wasm"), QByteArray("an older runtime's part\n"));
+        // The module comes with a built runtime that has one; the test runtime has none.
+        QCOMPARE(read("taleweave-web.wasm"), fake ? QByteArray("an older runtime's part\n") : QByteArray("\0asm\1\0\0\0", 8));
         QVERIFY(read("index.html").contains("<script src=\"taleweave-web.js\"></script>"));
         QVERIFY(read("page.js").contains("window.TaleweaveHost"));
         const QByteArray json = read("adventure.json");
