@@ -54,8 +54,9 @@ fuzz:
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus
 
 # The engine core's text and case table built with emscripten and run under node, checked
-# against the native build (needs scripts/install-deps --web; make test does not).
-web:
+# against the native build; the reader of adventure.json the same way; the page with its test
+# runtime in headless Chromium (needs scripts/install-deps --web; make test does not).
+web: build
 	@scripts/web-selftest
 
 # Regenerates the engine core's case table from the installed Qt's case mapping.

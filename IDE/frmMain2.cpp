@@ -159,6 +159,8 @@ void frmMain2::buildMenus()
     mnuRestoreBackup->setEnabled(false);
     mnuExportText = item(mnuFile, "mnuExportText", "Export as Text…");
     mnuExportText->setEnabled(false);
+    mnuReleaseWeb = item(mnuFile, "mnuReleaseWeb", "Release for Web…");
+    mnuReleaseWeb->setEnabled(false);
     mnuNewFromText = item(mnuFile, "mnuNewFromText", "New Adventure from Text…");
     mnuFile->addSeparator();
     mnuDecompile = item(mnuFile, "mnuDecompile", "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -924,6 +926,7 @@ void frmMain2::enableAdventureCommands()
     mnuRestoreBackup->setEnabled(open);
     mnuMap->setEnabled(open);
     mnuExportText->setEnabled(open);
+    mnuReleaseWeb->setEnabled(open);
     mnuFindInAdventure->setEnabled(open);
     mnuFlagUsedBy->setEnabled(open);
 }

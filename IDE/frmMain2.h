@@ -108,6 +108,7 @@ public:
     void mnuNewAdventure_Click();
     void mnuLoadAdventure_Click();
     void mnuExportText_Click();
+    void mnuReleaseWeb_Click();
     void mnuNewFromText_Click();
     void mnuImport_Click() override;
     void CreateNewAdventure(bool bStandardContent);
@@ -239,6 +240,7 @@ private:
     QAction* mnuLoadAdventure;
     QAction* mnuRestoreBackup;
     QAction* mnuExportText;
+    QAction* mnuReleaseWeb;
     QAction* mnuNewFromText;
     QAction* mnuDecompile;
     QAction* mnuImport;

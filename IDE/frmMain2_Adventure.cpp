@@ -8,6 +8,7 @@
 #include "IDE/Tools/frmBackups.h"
 #include "IDE/Tools/frmWalkthroughs.h"
 #include "Listing/AdventureText.h"
+#include "Listing/WebRelease.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
@@ -54,6 +55,7 @@ void frmMain2::connectAdventureCommands()
     connect(mnuImport, &QAction::triggered, this, &frmMain2::mnuImport_Click);
     connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain2::mnuRestoreBackup_Click);
     connect(mnuExportText, &QAction::triggered, this, &frmMain2::mnuExportText_Click);
+    connect(mnuReleaseWeb, &QAction::triggered, this, &frmMain2::mnuReleaseWeb_Click);
     connect(mnuNewFromText, &QAction::triggered, this, &frmMain2::mnuNewFromText_Click);
 }
 
@@ -280,6 +282,24 @@ void frmMain2::mnuExportText_Click()
     if (!file)
         return;
     steps.run([&] { AdventureText::exportToFile(*cn, *file); });
+}
+
+// The open adventure as a web page: the folder is asked, the release is written into it, and
+// the box says where it went or why nothing was written.
+void frmMain2::mnuReleaseWeb_Click()
+{
+    const ConnectionPtr cn = m_adventure.connection();
+    if (!cn)
+        return;
+    const QString title = QStringLiteral("Release for Web");
+    const QFileInfo adventure(m_adventure.sAdventureFile);
+    const auto folder = Prompts::host().file({Prompts::FileDialog::Folder, title, QString(), adventure.absolutePath()});
+    if (!folder)
+        return;
+    const WebRelease::Report report = WebRelease::release(*cn, *folder);
+    const bool released = report.outcome == WebRelease::Outcome::Released;
+    Prompts::msgBox(report.message, Prompts::Buttons::OkOnly, released ? Prompts::Icon::Information : Prompts::Icon::Exclamation,
+                    title);
 }
 
 void frmMain2::mnuNewFromText_Click()

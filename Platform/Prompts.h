@@ -36,7 +36,7 @@ struct InputBox {
 };
 
 struct FileDialog {
-    enum Mode { Open, Save } mode = Open;
+    enum Mode { Open, Save, Folder } mode = Open; // Folder: an existing folder, `filter` unused
     QString title;
     QString filter;     // Qt filter text, e.g. "Adventures (*.sk)"
     QString directory;  // initial folder or file

@@ -19,6 +19,12 @@
 //   tw-tool import-text IN FILE [--force]
 //                                makes the adventure FILE from the text IN ("-" for standard
 //                                input); an existing FILE is replaced only with --force
+//   tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]
+//                                writes the adventure as a web page into OUTDIR (made when
+//                                missing): index.html, page.css, page.js, adventure.json and
+//                                the runtime taleweave-web.js that make web builds (or FILE.js);
+//                                --fake-runtime puts in the page's test stand-in instead, for
+//                                testing the page only. Exit 0 released, 1 refused or failed
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
@@ -36,6 +42,7 @@
 #include "Listing/AdventureVerifier.h"
 #include "Listing/FurtherChecks.h"
 #include "Listing/ListingImporter.h"
+#include "Listing/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
 #include "Walkthrough/AnswerNotation.h"
@@ -66,7 +73,8 @@ int usage()
                  "       tw-tool record FILE NAME [--seed N] < COMMANDS\n"
                  "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n"
                  "       tw-tool export FILE [OUT] [--saved-games]\n"
-                 "       tw-tool import-text IN FILE [--force]\n";
+                 "       tw-tool import-text IN FILE [--force]\n"
+                 "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n";
     return 2;
 }
 
@@ -273,6 +281,23 @@ int importText(const QString& in, const QString& file, bool force)
     return 0;
 }
 
+int releaseWeb(const QString& file, const QString& folder, const WebRelease::Options& options)
+{
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 1;
+    const WebRelease::Report report = WebRelease::release(*cn, folder, options);
+    cn->Close();
+    reportBoxes(prompts);
+    if (report.outcome != WebRelease::Outcome::Released) {
+        QTextStream(stderr) << "tw-tool: " << report.message << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << report.message << '\n';
+    return 0;
+}
+
 // Records a walkthrough from the lines of standard input and stores it in the adventure.
 int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
 {
@@ -446,6 +471,21 @@ int main(int argc, char** argv)
     if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--force")))
         && args[0] == QLatin1String("import-text"))
         return importText(args[1], args[2], args.size() == 4);
+    if (args.size() >= 3 && args[0] == QLatin1String("release-web")) {
+        QStringList rest = args.mid(1);
+        WebRelease::Options options;
+        const qsizetype fake = rest.removeAll(QStringLiteral("--fake-runtime"));
+        options.fakeRuntime = fake == 1;
+        if (const qsizetype at = rest.indexOf(QStringLiteral("--runtime")); at >= 0) {
+            if (at + 1 >= rest.size())
+                return usage();
+            options.runtime = rest[at + 1];
+            rest.remove(at, 2);
+        }
+        if (rest.size() != 2 || fake > 1 || (options.fakeRuntime && !options.runtime.isEmpty()))
+            return usage();
+        return releaseWeb(rest[0], rest[1], options);
+    }
     if (args.size() >= 2 && args[0] == QLatin1String("play")) {
         QStringList rest = args.mid(1);
         quint32 seed = 1;

@@ -100,7 +100,9 @@ public:
     std::optional<QString> file(const FileDialog& dialog) override
     {
         QWidget* parent = boxParent();
-        const QString path = dialog.mode == FileDialog::Open
+        const QString path = dialog.mode == FileDialog::Folder
+            ? QFileDialog::getExistingDirectory(parent, dialog.title, dialog.directory)
+            : dialog.mode == FileDialog::Open
             ? QFileDialog::getOpenFileName(parent, dialog.title, dialog.directory, dialog.filter)
             // The program asks before it overwrites, with its own words.
             : QFileDialog::getSaveFileName(parent, dialog.title, dialog.directory, dialog.filter, nullptr,

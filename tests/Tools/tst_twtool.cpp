@@ -1,5 +1,6 @@
 #include "Common/Format/AdventureFile.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <QStandardPaths>
@@ -435,6 +436,128 @@ private slots:
                               "-      You stand in a quiet orchard. Apple trees lean over a mossy wall.",
                               "+      You stand in a windy orchard. Apple trees lean over a mossy wall.",
                           }));
+    }
+
+    // Play in a browser: the release folder holds the page, the runtime and the adventure's data.
+    void releaseWebWritesTheFolder_data()
+    {
+        QTest::addColumn<bool>("fake");
+        QTest::newRow("the page's test runtime") << true;
+        QTest::newRow("a built runtime") << false;
+    }
+
+    void releaseWebWritesTheFolder()
+    {
+        QFETCH(bool, fake);
+        QTemporaryDir out;
+        // What the user keeps there stays; an earlier release's file is replaced.
+        const auto put = [&](const char* name, const QByteArray& bytes) {
+            QFile f(out.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        put("notes.txt", "mine\n");
+        put("index.html", "old release\n");
+        put("taleweave-web.wasm", "an older runtime's part\n");
+        const QString runtime = dir.filePath(QStringLiteral("built-runtime.js"));
+        {
+            QFile f(runtime);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("// a runtime\r\nTaleweaveHost.attach({});\n");
+            QFile module(dir.filePath(QStringLiteral("built-runtime.wasm")));
+            QVERIFY(module.open(QIODevice::WriteOnly));
+            module.write(QByteArray("\0asm\1\0\0\0", 8));
+        }
+        QStringList args{QStringLiteral("release-web"), QStringLiteral(TW_DEMO), out.path()};
+        args << (fake ? QStringList{QStringLiteral("--fake-runtime")} : QStringList{QStringLiteral("--runtime"), runtime});
+        int rc = -1;
+        QByteArray err;
+        const QByteArray said = run(args, {}, &err, &rc);
+        QVERIFY2(rc == 0, err.constData());
+        QVERIFY(said.startsWith("Released to "));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("adventure.json"), QStringLiteral("index.html"), QStringLiteral("notes.txt"),
+                              QStringLiteral("page.css"), QStringLiteral("page.js"), QStringLiteral("taleweave-web.js"),
+                              QStringLiteral("taleweave-web.wasm")}));
+        const auto read = [&](const char* name) {
+            QFile f(out.filePath(QLatin1String(name)));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(read("notes.txt"), QByteArray("mine\n"));
+        // The module comes with a built runtime that has one; the test runtime has none.
+        QCOMPARE(read("taleweave-web.wasm"), fake ? QByteArray("an older runtime's part\n") : QByteArray("\0asm\1\0\0\0", 8));
+        QVERIFY(read("index.html").contains("<script src=\"taleweave-web.js\"></script>"));
+        QVERIFY(read("page.js").contains("window.TaleweaveHost"));
+        const QByteArray json = read("adventure.json");
+        QVERIFY(json.startsWith("{\"format\":\"taleweave-web-adventure\",\"version\":1,\"name\":"));
+        QVERIFY(json.contains("{\"name\":\"Sys\",\"columns\":[\"sys_advname\""));
+        QVERIFY(!json.contains("sys_password"));
+        if (fake)
+            QVERIFY(read("taleweave-web.js").contains("test stand-in"));
+        else
+            QCOMPARE(read("taleweave-web.js"), QByteArray("// a runtime\r\nTaleweaveHost.attach({});\n"));
+        // Nothing of the page points outside its folder.
+        for (const char* name : {"index.html", "page.js", "page.css"})
+            QVERIFY2(!read(name).contains("http") && !read(name).contains("//cdn"), name);
+    }
+
+    void releaseWebRefuses_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("folder is a file") << "file" << 1 << "is a file, not a folder";
+        QTest::newRow("runtime not built") << "no runtime" << 1 << "The web runtime is not built";
+        QTest::newRow("a folder where a file goes") << "folder in the way" << 1 << "holds a folder named page.js";
+        QTest::newRow("no adventure") << "no adventure" << 1 << "does not exist";
+        QTest::newRow("both runtimes") << "both" << 2 << "usage:";
+        QTest::newRow("no folder") << "no folder" << 2 << "usage:";
+        QTest::newRow("runtime without its file") << "runtime flag alone" << 2 << "usage:";
+    }
+
+    void releaseWebRefuses()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        QTemporaryDir work;
+        const QString out = work.filePath(QStringLiteral("release"));
+        QString adventure = QStringLiteral(TW_DEMO);
+        QStringList extra{QStringLiteral("--fake-runtime")};
+        if (situation == QLatin1String("file")) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a file of mine\n");
+        } else if (situation == QLatin1String("no runtime")) {
+            extra = {QStringLiteral("--runtime"), work.filePath(QStringLiteral("build-web/taleweave-web.js"))};
+        } else if (situation == QLatin1String("folder in the way")) {
+            QVERIFY(QDir().mkpath(out + QStringLiteral("/page.js")));
+        } else if (situation == QLatin1String("no adventure")) {
+            adventure = work.filePath(QStringLiteral("missing.sk"));
+        } else if (situation == QLatin1String("both")) {
+            extra << QStringLiteral("--runtime") << QStringLiteral("x.js");
+        } else if (situation == QLatin1String("runtime flag alone")) {
+            extra = {QStringLiteral("--runtime")};
+        }
+        QStringList args{QStringLiteral("release-web"), adventure};
+        if (situation != QLatin1String("no folder"))
+            args << out;
+        int rc = -1;
+        QByteArray err;
+        run(args + extra, {}, &err, &rc);
+        QCOMPARE(rc, code);
+        QVERIFY2(QString::fromUtf8(err).contains(says), err.constData());
+        // Nothing was written: a refused folder keeps what it had, a missing one stays missing.
+        const QFileInfo where(out);
+        if (situation == QLatin1String("file")) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("a file of mine\n"));
+        } else if (situation == QLatin1String("folder in the way")) {
+            QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("page.js")});
+        } else {
+            QVERIFY(!where.exists());
+        }
     }
 };
 

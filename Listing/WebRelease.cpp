@@ -1,0 +1,218 @@
+#include "Listing/WebRelease.h"
+
+#include "Common/Format/AdventureFingerprint.h"
+#include "Platform/Database/RowReader.h"
+#include "Platform/Database/VbError.h"
+#include "web/runtime/AdventureData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+namespace WebRelease {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string utf8(const QString& s)
+{
+    const QByteArray bytes = s.toUtf8();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+Json value(const QVariant& v)
+{
+    if (v.isNull())
+        return nullptr;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool: {
+        const qint64 n = v.toLongLong();
+        if (n >= -AdventureData::MaxPlainInteger && n <= AdventureData::MaxPlainInteger)
+            return n;
+        return Json{{"int", std::to_string(n)}};
+    }
+    case QMetaType::ULongLong: {
+        const quint64 n = v.toULongLong();
+        if (n <= quint64(AdventureData::MaxPlainInteger))
+            return qint64(n);
+        return Json{{"int", std::to_string(n)}};
+    }
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return Json{{"real", "nan"}};
+        if (std::isinf(d))
+            return Json{{"real", d > 0 ? "inf" : "-inf"}};
+        return Json{{"real", d}}; // written in its shortest form that reads back exactly
+    }
+    case QMetaType::QByteArray:
+        return Json{{"blob", v.toByteArray().toHex().toStdString()}};
+    default:
+        return utf8(v.toString());
+    }
+}
+
+// The columns of `table` in their order, as the file defines them.
+QStringList columnsOf(Connection& cn, const QString& table)
+{
+    QStringList columns;
+    RowReader info = cn.read(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    while (info.next())
+        columns << info.value(0).toString();
+    if (columns.isEmpty())
+        throw VbError(VbError::ProviderError, QStringLiteral("The adventure has no table %1.").arg(table));
+    return columns;
+}
+
+Json tableJson(Connection& cn, const QString& table)
+{
+    QStringList columns = columnsOf(cn, table);
+    if (table == QLatin1String("Sys"))
+        columns.removeIf([](const QString& c) { return c.compare(QLatin1String("sys_password"), Qt::CaseInsensitive) == 0; });
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << Connection::quoted(c);
+    RowReader rows = cn.read(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                 .arg(quoted.join(QStringLiteral(", ")), Connection::quoted(table)));
+    Json names = Json::array();
+    for (const QString& c : columns)
+        names.push_back(utf8(c));
+    Json out = Json::array();
+    while (rows.next()) {
+        Json row = Json::array();
+        for (int i = 0; i < columns.size(); ++i)
+            row.push_back(value(rows.value(i)));
+        out.push_back(std::move(row));
+    }
+    return Json{{"name", utf8(table)}, {"columns", std::move(names)}, {"rows", std::move(out)}};
+}
+
+QByteArray resource(const QString& name)
+{
+    QFile f(QStringLiteral(":/web/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VbError(VbError::PathFileAccessError, QStringLiteral("The page's file %1 is missing from this program.").arg(name));
+    return f.readAll();
+}
+
+Report failed(Outcome outcome, QString message) { return {outcome, std::move(message), {}}; }
+
+} // namespace
+
+QStringList tables()
+{
+    return {QStringLiteral("Sys"),   QStringLiteral("Status"),   QStringLiteral("Events"), QStringLiteral("Locations"),
+            QStringLiteral("Words"), QStringLiteral("Messages"), QStringLiteral("SysMsg"), QStringLiteral("Objects")};
+}
+
+QByteArray tablesJson(Connection& cn, const QStringList& tables, const QString& name, const QString& fingerprint)
+{
+    Json list = Json::array();
+    for (const QString& t : tables)
+        list.push_back(tableJson(cn, t));
+    const Json doc{{"format", std::string(AdventureData::FormatName)},
+                   {"version", AdventureData::FormatVersion},
+                   {"name", utf8(name)},
+                   {"fingerprint", utf8(fingerprint)},
+                   {"tables", std::move(list)}};
+    try {
+        std::string text = doc.dump();
+        text += '\n';
+        return QByteArray(text.data(), qsizetype(text.size()));
+    } catch (const Json::exception& e) {
+        throw VbError(VbError::ProviderError, QStringLiteral("The adventure's data could not be written for the page: %1")
+                                                  .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QByteArray adventureJson(Connection& cn)
+{
+    return tablesJson(cn, tables(), AdventureFingerprint::nameOf(cn), AdventureFingerprint::of(cn));
+}
+
+QStringList pageFiles()
+{
+    return {QStringLiteral("index.html"), QStringLiteral("page.css"), QStringLiteral("page.js"), QStringLiteral("adventure.json")};
+}
+
+QString builtRuntime()
+{
+    const QString chosen = qEnvironmentVariable("TALEWEAVE_WEB_RUNTIME");
+    return !chosen.isEmpty() ? chosen : QStringLiteral(TW_WEB_BUILD_DIR "/") + QLatin1String(RuntimeFile);
+}
+
+Report release(Connection& cn, const QString& folder, const Options& options)
+{
+    const QFileInfo where(folder);
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (folder.isEmpty())
+        return failed(Outcome::NotAFolder, QStringLiteral("No folder was given for the release."));
+    if (where.exists() && !where.isDir())
+        return failed(Outcome::NotAFolder, QStringLiteral("%1 is a file, not a folder: the release needs a folder.").arg(shown));
+
+    // Everything is gathered first, so that a release that cannot be made writes nothing.
+    std::vector<std::pair<QString, QByteArray>> files;
+    try {
+        for (const QString& name : {QStringLiteral("index.html"), QStringLiteral("page.css"), QStringLiteral("page.js")})
+            files.emplace_back(name, resource(name));
+        if (options.fakeRuntime) {
+            files.emplace_back(QLatin1String(RuntimeFile), resource(QStringLiteral("fake-runtime.js")));
+        } else {
+            const QString runtime = options.runtime.isEmpty() ? builtRuntime() : options.runtime;
+            QFile f(runtime);
+            if (!QFileInfo(runtime).isFile() || !f.open(QIODevice::ReadOnly))
+                return failed(Outcome::NoRuntime,
+                              QStringLiteral("The web runtime is not built: %1 is missing. Run make web first "
+                                             "(it needs emscripten: scripts/install-deps --web).")
+                                  .arg(QDir::toNativeSeparators(runtime)));
+            files.emplace_back(QLatin1String(RuntimeFile), f.readAll());
+            // A runtime built with its module apart has it beside, under its own base name.
+            const QFileInfo info(runtime);
+            QFile module(info.dir().filePath(info.completeBaseName() + QStringLiteral(".wasm")));
+            if (module.exists()) {
+                if (!module.open(QIODevice::ReadOnly))
+                    return failed(Outcome::NoRuntime, QStringLiteral("The web runtime's module %1 cannot be read.")
+                                                          .arg(QDir::toNativeSeparators(module.fileName())));
+                files.emplace_back(QStringLiteral("taleweave-web.wasm"), module.readAll());
+            }
+        }
+        files.emplace_back(QStringLiteral("adventure.json"), adventureJson(cn));
+    } catch (const std::exception& e) {
+        return failed(Outcome::Unreadable, QStringLiteral("The adventure could not be read for the release: %1").arg(QString::fromUtf8(e.what())));
+    }
+
+    for (const auto& [name, bytes] : files)
+        if (QFileInfo(QDir(folder).filePath(name)).isDir())
+            return failed(Outcome::WriteFailed, QStringLiteral("%1 holds a folder named %2, where the release writes a file.")
+                                                    .arg(shown, name));
+    if (!QDir().mkpath(folder))
+        return failed(Outcome::WriteFailed, QStringLiteral("The folder %1 could not be made.").arg(shown));
+
+    Report report;
+    for (const auto& [name, bytes] : files) {
+        QSaveFile out(QDir(folder).filePath(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+            report.outcome = Outcome::WriteFailed;
+            report.message = QStringLiteral("%1 could not be written (%2).")
+                                 .arg(QDir::toNativeSeparators(QDir(folder).filePath(name)), out.errorString());
+            return report;
+        }
+        report.written << name;
+    }
+    report.message = options.fakeRuntime
+                         ? QStringLiteral("Released to %1 with the page's test runtime, which plays no adventure.").arg(shown)
+                         : QStringLiteral("Released to %1: open index.html through a web server.").arg(shown);
+    return report;
+}
+
+} // namespace WebRelease

@@ -1,0 +1,295 @@
+// The adventure's data for the page: what the desktop writes, the page's reader gives back row
+// for row and value for value, for the largest adventure and for hostile values; integers
+// beyond a double's reach, reals, bytes and Nulls keep their kind; a file of any other shape is
+// refused with its place.
+
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/AdventureFingerprint.h"
+#include "Common/Format/AdventurePassword.h"
+#include "Listing/WebRelease.h"
+#include "Platform/ScriptedPrompts.h"
+#include "Support/SeededAdventure.h"
+#include "tools/LargestAdventure.h"
+#include "web/runtime/AdventureData.h"
+
+#include <QtTest>
+#include <cmath>
+#include <cstring>
+
+using AdventureData::Value;
+
+namespace {
+
+QString textOf(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+quint64 bitsOf(double d)
+{
+    quint64 b = 0;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+// Why `v` is not what the desktop read as `q`; empty when it is the same value of the same kind.
+QString differs(const QVariant& q, const Value& v)
+{
+    if (q.isNull())
+        return v.isNull() ? QString() : QStringLiteral("Null expected");
+    switch (q.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.kind == Value::Kind::Integer && v.integer == q.toLongLong() ? QString()
+                                                                             : QStringLiteral("integer %1 expected").arg(q.toLongLong());
+    case QMetaType::Double:
+        return v.kind == Value::Kind::Real && bitsOf(v.real) == bitsOf(q.toDouble()) ? QString()
+                                                                                      : QStringLiteral("real %1 expected").arg(q.toDouble());
+    case QMetaType::QByteArray:
+        return v.kind == Value::Kind::Blob && QByteArray::fromStdString(v.blob) == q.toByteArray() ? QString()
+                                                                                                    : QStringLiteral("bytes expected");
+    default:
+        return v.kind == Value::Kind::Text && textOf(v.text) == q.toString()
+                   ? QString()
+                   : QStringLiteral("text \"%1\" expected, \"%2\" read").arg(q.toString(), textOf(v.text));
+    }
+}
+
+// Every row of `table` as the desktop reads it, against the page's reading of it.
+void compareTable(Connection& cn, const AdventureData::Table& table)
+{
+    QStringList quoted;
+    for (const std::string& c : table.columns)
+        quoted << Connection::quoted(QString::fromStdString(c));
+    RowReader rows = cn.read(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                 .arg(quoted.join(QStringLiteral(", ")), Connection::quoted(QString::fromStdString(table.name))));
+    std::size_t r = 0;
+    for (; rows.next(); ++r) {
+        QVERIFY2(r < table.rows.size(), qPrintable(QStringLiteral("%1 lacks row %2").arg(QString::fromStdString(table.name)).arg(r + 1)));
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const QString why = differs(rows.value(int(c)), table.rows[r][c]);
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("%1 row %2 %3: %4")
+                                                   .arg(QString::fromStdString(table.name))
+                                                   .arg(r + 1)
+                                                   .arg(QString::fromStdString(table.columns[c]), why)));
+        }
+    }
+    QCOMPARE(table.rows.size(), r);
+}
+
+QStringList hostileTexts()
+{
+    return {
+        QStringLiteral(""),
+        QStringLiteral(" leading and trailing "),
+        QStringLiteral("two\r\nlines\r\nin CR LF"),
+        QStringLiteral("ends in CR LF\r\n"),
+        QStringLiteral("lone\rCR and lone\nLF\n\n"),
+        QStringLiteral("\"quotes\" \\ back\\slash \\n \\u0041 </script>"),
+        QStringLiteral("caf\u00e9 \u4e2d\u6587 \u0627\u0644\u0639\u0631\u0628\u064a\u0629"),
+        QString::fromUcs4(U"astral \U0001F600 \U0001D11E \U00010348"),
+        QString::fromUcs4(U"controls \x01\x07\x1b\x7f \x85 \u2028 \u2029 \ufeff \ufffd end"),
+        QStringLiteral("{\"int\": \"1\"}"),
+        QStringLiteral("null"),
+        QStringLiteral("9007199254740993"),
+    };
+}
+
+QString hostileAdventure(const QString& path)
+{
+    if (TestSupport::seededAdventure(path).isEmpty())
+        return {};
+    const ConnectionPtr cn = AdventureFile::open(path);
+    const QStringList texts = hostileTexts();
+    for (int i = 0; i < texts.size(); ++i) {
+        cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1, loc_exit12) VALUES (?, ?, ?, ?)"),
+                    {i + 1, texts[i].isEmpty() ? QVariant() : texts[i], QStringLiteral("%1").arg(i + 2), QStringLiteral("12 ")});
+        cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (?, ?)"), {i, texts[i]});
+        cn->Execute(QStringLiteral("INSERT INTO Status (evt_word, evt_action) VALUES (?, ?)"), {texts[i].left(255), texts[i]});
+        cn->Execute(QStringLiteral("INSERT INTO Events (evt_word1, evt_action, evt_word1no) VALUES ('x', ?, ?)"), {texts[i], i});
+    }
+    cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id) VALUES (-2147483648)"));
+    cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (2147483647, NULL)"));
+    cn->Execute(QStringLiteral("INSERT INTO Objects VALUES (1, ?, 'yes', 3, 1, 0)"), {QString::fromUcs4(U"a \U0001F600 gem")});
+    cn->Execute(QStringLiteral("INSERT INTO Objects VALUES (2, '', '', NULL, 0, 1)"));
+    cn->Execute(QStringLiteral("INSERT INTO Objects VALUES (3, NULL, NULL, -1, 0, 0)"));
+    cn->Execute(QString::fromUcs4(U"INSERT INTO Words VALUES (200, '\U0001F600\U0001F600\U0001F600\U0001F600')"));
+    cn->Execute(QStringLiteral("INSERT INTO Words VALUES (13, 'ZZZZ')")); // stored out of number order
+    cn->Execute(QStringLiteral("INSERT INTO Words VALUES (NULL, '')"));
+    cn->Execute(QStringLiteral("INSERT INTO SysMsg (sys_id, sys_msg) VALUES (99, ?)"), {QStringLiteral("tail\r\n\r\n")});
+    cn->Execute(QStringLiteral("DELETE FROM SysMsg WHERE sys_id = 3")); // a gap in stored order
+    cn->Execute(QStringLiteral("UPDATE Sys SET sys_advname = ?, sys_writtenby = '', sys_backcolor = '&H00FF00FF&', "
+                               "sys_fontsize = NULL, sys_password = ?"),
+                {QString::fromUcs4(U"\"Quoted\" \U0001F600 #1"), AdventurePassword::storedForm(QStringLiteral("Open Sesame"))});
+    cn->Close();
+    return path;
+}
+
+} // namespace
+
+class TestWebData : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+private slots:
+    void sameRowsAsTheDesktop_data()
+    {
+        QTest::addColumn<QString>("file");
+        Prompts::ScriptedPrompts prompts;
+        QVERIFY(LargestAdventure::generate(path("largest.sk")));
+        QTest::newRow("largest adventure") << path("largest.sk");
+        QVERIFY(!hostileAdventure(path("hostile.sk")).isEmpty());
+        QTest::newRow("hostile values") << path("hostile.sk");
+    }
+
+    void sameRowsAsTheDesktop()
+    {
+        QFETCH(QString, file);
+        const ConnectionPtr cn = AdventureFile::open(file);
+        const QByteArray json = WebRelease::adventureJson(*cn);
+        const AdventureData::Adventure adventure = AdventureData::read(std::string_view(json.constData(), std::size_t(json.size())));
+        QCOMPARE(textOf(adventure.name), AdventureFingerprint::nameOf(*cn));
+        QCOMPARE(QString::fromStdString(adventure.fingerprint), AdventureFingerprint::of(*cn));
+        QCOMPARE(adventure.tables.size(), std::size_t(WebRelease::tables().size()));
+        for (const QString& name : WebRelease::tables()) {
+            const AdventureData::Table* table = adventure.table(name.toStdString());
+            QVERIFY2(table, qPrintable(name));
+            compareTable(*cn, *table);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Every column the desktop has, but the password verifier.
+        const AdventureData::Table* sys = adventure.table("Sys");
+        QCOMPARE(sys->column("sys_password"), -1);
+        QCOMPARE(sys->columns.size(), std::size_t(9));
+        QCOMPARE(adventure.table("Objects")->columns.size(), std::size_t(6));
+        QVERIFY(!adventure.table("Saves") && !adventure.table("SavesObjects") && !adventure.table("Walkthroughs"));
+        QVERIFY(!json.contains(AdventurePassword::storedForm(QStringLiteral("Open Sesame")).left(24).toUtf8()));
+        cn->Close();
+    }
+
+    // The engine's loader tells a Null from an empty text: so does the page.
+    void emptyAndNullStayApart()
+    {
+        const ConnectionPtr cn = AdventureFile::open(hostileAdventure(path("apart.sk")));
+        const QByteArray json = WebRelease::adventureJson(*cn);
+        cn->Close();
+        const AdventureData::Adventure a = AdventureData::read(std::string_view(json.constData(), std::size_t(json.size())));
+        const AdventureData::Table& objects = *a.table("Objects");
+        const int desc = objects.column("OBJ_DESC");
+        QVERIFY(desc >= 0);
+        const auto row = [&](qint64 id) -> const std::vector<Value>& {
+            for (const auto& r : objects.rows)
+                if (r[0].integer == id)
+                    return r;
+            return objects.rows.front();
+        };
+        QCOMPARE(int(row(2)[std::size_t(desc)].kind), int(Value::Kind::Text));
+        QVERIFY(row(2)[std::size_t(desc)].text.empty());
+        QVERIFY(row(3)[std::size_t(desc)].isNull());
+        QCOMPARE(textOf(row(1)[std::size_t(desc)].text), QString::fromUcs4(U"a \U0001F600 gem"));
+    }
+
+    // Values no adventure table holds today keep their kind and every bit, read by the same writer.
+    void everyKindExact_data()
+    {
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<QByteArray>("written"); // how it stands in the file
+        QTest::newRow("2^53 - 1") << "9007199254740991" << QByteArray("9007199254740991");
+        QTest::newRow("2^53") << "9007199254740992" << QByteArray("{\"int\":\"9007199254740992\"}");
+        QTest::newRow("2^53 + 1") << "9007199254740993" << QByteArray("{\"int\":\"9007199254740993\"}");
+        QTest::newRow("largest") << "9223372036854775807" << QByteArray("{\"int\":\"9223372036854775807\"}");
+        QTest::newRow("smallest") << "-9223372036854775808" << QByteArray("{\"int\":\"-9223372036854775808\"}");
+        QTest::newRow("-(2^53 - 1)") << "-9007199254740991" << QByteArray("-9007199254740991");
+        QTest::newRow("zero real") << "0.0" << QByteArray("{\"real\":0.0}");
+        QTest::newRow("one real") << "1.0" << QByteArray("{\"real\":1.0}");
+        QTest::newRow("tenth") << "0.1" << QByteArray("{\"real\":0.1}");
+        QTest::newRow("negative zero") << "-0.0" << QByteArray("{\"real\":-0.0}");
+        QTest::newRow("largest real") << "1.7976931348623157e308" << QByteArray("{\"real\":1.7976931348623157e+308}");
+        QTest::newRow("smallest subnormal") << "4.9406564584124654e-324" << QByteArray("{\"real\":5e-324}");
+        QTest::newRow("infinity") << "9e999" << QByteArray("{\"real\":\"inf\"}");
+        QTest::newRow("minus infinity") << "-9e999" << QByteArray("{\"real\":\"-inf\"}");
+        QTest::newRow("bytes") << "x'00ff7f'" << QByteArray("{\"blob\":\"00ff7f\"}");
+        QTest::newRow("no bytes") << "x''" << QByteArray("{\"blob\":\"\"}");
+        QTest::newRow("Null") << "NULL" << QByteArray("null");
+        QTest::newRow("text of digits") << "'9223372036854775807'" << QByteArray("\"9223372036854775807\"");
+        QTest::newRow("text with NUL") << "'a' || char(0) || 'b'" << QByteArray("\"a\\u0000b\"");
+    }
+
+    void everyKindExact()
+    {
+        QFETCH(QString, literal);
+        QFETCH(QByteArray, written);
+        const ConnectionPtr cn = AdventureFile::open(TestSupport::seededAdventure(path("kinds.sk")));
+        cn->Execute(QStringLiteral("CREATE TABLE Kinds(v)"));
+        cn->Execute(QStringLiteral("INSERT INTO Kinds VALUES (%1)").arg(literal)); // the test's own literal
+        const QByteArray json = WebRelease::tablesJson(*cn, {QStringLiteral("Kinds")}, QStringLiteral("k"), QString(64, u'0'));
+        QVERIFY2(json.contains("\"rows\":[[" + written + "]]"), json.constData());
+        const AdventureData::Adventure a = AdventureData::read(std::string_view(json.constData(), std::size_t(json.size())));
+        compareTable(*cn, *a.table("Kinds"));
+        cn->Close();
+        QFile::remove(path("kinds.sk"));
+    }
+
+    void refusedWithItsPlace_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("says");
+        const QByteArray head = "{\"format\":\"taleweave-web-adventure\",\"version\":1,\"name\":\"n\",\"fingerprint\":\""
+                                + QByteArray(64, 'a') + "\",\"tables\":";
+        const auto one = [&](const QByteArray& rows) { return head + "[{\"name\":\"T\",\"columns\":[\"a\",\"b\"],\"rows\":" + rows + "}]}"; };
+        QTest::newRow("empty") << QByteArray() << "not JSON";
+        QTest::newRow("cut short") << one("[[1,2]").left(60) << "not JSON";
+        QTest::newRow("not an object") << QByteArray("[1]") << "an object was expected";
+        QTest::newRow("other format") << QByteArray("{\"format\":\"x\",\"version\":1}") << "not a Taleweave adventure";
+        QTest::newRow("other version") << QByteArray(head).replace("\"version\":1", "\"version\":2") + "[]}" << "another version";
+        QTest::newRow("unknown member") << head + "[],\"extra\":1}" << "unknown member \"extra\"";
+        QTest::newRow("bad fingerprint") << QByteArray(head).replace(QByteArray(64, 'a'), "xyz") + "[]}" << "fingerprint";
+        QTest::newRow("short row") << one("[[1]]") << "table T, row 1";
+        QTest::newRow("row not a list") << one("[{}]") << "table T, row 1";
+        QTest::newRow("untagged real") << one("[[1.5,2]]") << "table T, row 1, a: a real must stand";
+        QTest::newRow("untagged large integer") << one("[[9007199254740992,2]]") << "row 1, a: an integer beyond 2^53";
+        QTest::newRow("untagged huge integer") << one("[[18446744073709551615,2]]") << "an integer beyond 2^53";
+        QTest::newRow("tag of a small integer") << one("[[{\"int\":\"5\"},2]]") << "must stand as a plain number";
+        QTest::newRow("integer past 64 bits") << one("[[{\"int\":\"9223372036854775808\"},2]]") << "is no 64-bit integer";
+        QTest::newRow("integer with a plus") << one("[[{\"int\":\"+9223372036854775807\"},2]]") << "is no 64-bit integer";
+        QTest::newRow("integer of letters") << one("[[1,{\"int\":\"12a\"}]]") << "row 1, b: \"12a\" is no 64-bit integer";
+        QTest::newRow("real of text") << one("[[{\"real\":\"1.5\"},2]]") << "a real was expected";
+        QTest::newRow("odd bytes") << one("[[{\"blob\":\"abc\"},2]]") << "odd number";
+        QTest::newRow("capital bytes") << one("[[{\"blob\":\"AB\"},2]]") << "lower-case hex";
+        QTest::newRow("unknown tag") << one("[[{\"str\":\"x\"},2]]") << "unknown tag";
+        QTest::newRow("two tags") << one("[[{\"int\":\"1\",\"real\":1},2]]") << "one member";
+        QTest::newRow("a boolean") << one("[[true,2]]") << "not a value";
+        QTest::newRow("a list") << one("[[[1],2]]") << "row 1, a: not a value";
+        QTest::newRow("a list in a list") << one("[[[[1]],2]]") << "nested deeper";
+        QTest::newRow("deep nesting") << QByteArray(100000, '[') << "nested deeper";
+        QTest::newRow("lone surrogate") << one("[[\"\\ud800\",2]]") << "not JSON";
+        QTest::newRow("bad UTF-8") << one("[[\"\xff\",2]]") << "not JSON";
+        QTest::newRow("twice a column") << QByteArray(head + "[{\"name\":\"T\",\"columns\":[\"a\",\"A\"],\"rows\":[]}]}") << "stands twice";
+        QTest::newRow("twice a table")
+            << QByteArray(head + "[{\"name\":\"T\",\"columns\":[\"a\"],\"rows\":[]},{\"name\":\"T\",\"columns\":[\"a\"],\"rows\":[]}]}")
+            << "table T: it stands twice";
+        QTest::newRow("no rows") << QByteArray(head + "[{\"name\":\"T\",\"columns\":[\"a\"]}]}") << "\"rows\" is missing";
+    }
+
+    void refusedWithItsPlace()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, says);
+        try {
+            AdventureData::read(std::string_view(json.constData(), std::size_t(json.size())));
+            QFAIL("read");
+        } catch (const AdventureData::FormatError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(says), e.what());
+        }
+    }
+
+    void textsConvertBothWays()
+    {
+        const QString s = hostileTexts().join(QString());
+        const std::u16string u = s.toStdU16String();
+        QCOMPARE(QByteArray::fromStdString(AdventureData::toUtf8(u)), s.toUtf8());
+        QCOMPARE(textOf(AdventureData::fromUtf8(AdventureData::toUtf8(u))), s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebData)
+#include "tst_webdata.moc"

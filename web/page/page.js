@@ -1,0 +1,432 @@
+// The story window in a page, and the contract between the page and the runtime that plays in
+// it. The page loads page.js, then taleweave-web.js (the runtime); the runtime attaches itself
+// with TaleweaveHost.attach(runtime), the page reads adventure.json and starts it.
+//
+// The runtime's entry points (what the page calls):
+//   runtime.start(adventureJson)  the text of adventure.json; resolves when the story stands
+//                                 ready for the first command.
+//   runtime.enter(line)           a typed line (Enter); resolves when its turn has ended. The
+//                                 page sends no other line meanwhile.
+//   runtime.key(key)              a key pressed in the command line (KeyboardEvent.key);
+//                                 returns true when the runtime took it (the page then does
+//                                 nothing more with it).
+//
+// The host (window.TaleweaveHost, what the runtime calls). Texts are the engine's, CR LF
+// line breaks and all; colours are "#rrggbb"; parts are the sum of STORY, INPUT and PROMPT.
+//   storyAppended(added)                 text added at the end of the story
+//   storyReplaced(whole)                 the whole story text changed
+//   storyTruncated(removed, whole)       the story lost its last `removed` characters
+//   scrollStoryToEnd()
+//   inputText(), setInputText(text), setInputEnabled(on), focusInput()
+//   caption(), setCaption(text)          the caption is the page's title
+//   setTextFont(parts, family, pointSize), setForeColour(parts, css), setBackColour(parts, css)
+//   setBusy(on)
+//   await messageBox({text, title, buttons, icon, defaultButton})
+//        buttons: "OkOnly", "OkCancel", "AbortRetryIgnore", "YesNoCancel", "YesNo",
+//        "RetryCancel"; defaultButton counts from 1; resolves with the classic answer number
+//        (ANSWER.OK 1, CANCEL 2, ABORT 3, RETRY 4, IGNORE 5, YES 6, NO 7)
+//   await inputBox({prompt, title, defaultText, password})   the text, or null when cancelled
+//   await chooseSavedGame(names)          a name, or null when closed without a choice
+//   await wait(ms)                        a timed wait; the page stays live meanwhile
+//   await waitForEvents()                 until the person next presses a key or clicks (or
+//                                         a moment has passed)
+//   await pressAnyKey()                   until the person next presses a key or clicks
+//   random()                              0 <= r < 1
+//   sessionEnded(text)                    the story is over: the command line is closed
+//   savedGames: await names(), read(name), write(record), contains(name)
+//        one set per adventure (its fingerprint), kept in the browser's IndexedDB; names
+//        ignore case, a write replaces the game of the same name and keeps its place. A
+//        record has the desktop's shape: {name, location, objects: [{id, desc, name,
+//        location, startloc, carried, worn}], flags} with flags a text or null.
+'use strict';
+
+(function () {
+  const STORY = 1, INPUT = 2, PROMPT = 4;
+  const ANSWER = { OK: 1, CANCEL: 2, ABORT: 3, RETRY: 4, IGNORE: 5, YES: 6, NO: 7 };
+  const BUTTONS = {
+    OkOnly: [['OK', ANSWER.OK]],
+    OkCancel: [['OK', ANSWER.OK], ['Cancel', ANSWER.CANCEL]],
+    AbortRetryIgnore: [['Abort', ANSWER.ABORT], ['Retry', ANSWER.RETRY], ['Ignore', ANSWER.IGNORE]],
+    YesNoCancel: [['Yes', ANSWER.YES], ['No', ANSWER.NO], ['Cancel', ANSWER.CANCEL]],
+    YesNo: [['Yes', ANSWER.YES], ['No', ANSWER.NO]],
+    RetryCancel: [['Retry', ANSWER.RETRY], ['Cancel', ANSWER.CANCEL]],
+  };
+
+  const $ = (id) => document.getElementById(id);
+  const story = $('story'), input = $('input'), prompt = $('prompt');
+
+  // The story text as the engine keeps it; the page shows it with plain line breaks.
+  let storyText = '';
+  let runtime = null;
+  let turnRunning = false;
+  let ended = false;
+  const history = [];
+  let historyAt = 0;
+  let fingerprint = '';
+  let eventWaiters = [];
+  let captionText = document.title;
+
+  const shown = (text) => text.replace(/\r\n?/g, '\n');
+
+  function scrollStoryToEnd() {
+    story.scrollTop = story.scrollHeight;
+  }
+
+  function renderWhole() {
+    story.textContent = shown(storyText);
+    scrollStoryToEnd();
+  }
+
+  function storyAppended(added) {
+    added = String(added);
+    // A CR already shown as a line break, followed by its LF: one break, not two.
+    const joined = storyText.endsWith('\r') && added.startsWith('\n');
+    storyText += added;
+    const text = shown(joined ? added.slice(1) : added);
+    if (text)
+      story.appendChild(document.createTextNode(text)); // each addition is announced once
+    scrollStoryToEnd();
+  }
+
+  function storyReplaced(whole) {
+    storyText = String(whole);
+    renderWhole();
+  }
+
+  function storyTruncated(removed, whole) {
+    storyText = whole !== undefined ? String(whole) : storyText.slice(0, Math.max(0, storyText.length - removed));
+    renderWhole();
+  }
+
+  const partsOf = (parts) => [[STORY, story], [INPUT, input], [PROMPT, prompt]].filter(([bit]) => parts & bit).map(([, el]) => el);
+  const cssColour = (c) => (/^#[0-9a-fA-F]{6}$/.test(String(c)) ? String(c) : null);
+
+  function setTextFont(parts, family, pointSize) {
+    const quoted = '"' + String(family).replace(/["\\]/g, '\\$&') + '", "DejaVu Sans", system-ui, sans-serif';
+    for (const el of partsOf(parts)) {
+      if (family)
+        el.style.fontFamily = quoted;
+      if (Number.isFinite(pointSize) && pointSize > 0 && pointSize <= 200)
+        el.style.fontSize = pointSize + 'pt';
+    }
+  }
+
+  function setForeColour(parts, colour) {
+    const c = cssColour(colour);
+    if (c)
+      for (const el of partsOf(parts))
+        el.style.color = c;
+  }
+
+  function setBackColour(parts, colour) {
+    const c = cssColour(colour);
+    if (!c)
+      return;
+    for (const el of partsOf(parts))
+      el.style.backgroundColor = c;
+    if (parts & STORY)
+      document.body.style.backgroundColor = c;
+  }
+
+  // A dialog answered once: its promise resolves with the answer, and the focus goes back.
+  function openDialog(dialog, focus) {
+    const before = document.activeElement;
+    dialog.showModal();
+    if (focus)
+      focus.focus();
+    return () => {
+      if (dialog.open)
+        dialog.close();
+      if (before && before.focus)
+        before.focus();
+      for (const w of eventWaiters.splice(0))
+        w();
+    };
+  }
+
+  function messageBox(box) {
+    const spec = BUTTONS[box && box.buttons] || BUTTONS.OkOnly;
+    const dialog = $('message-box'), row = $('message-buttons');
+    $('message-title').textContent = (box && box.title) || document.title;
+    $('message-text').textContent = shown(String((box && box.text) || ''));
+    dialog.setAttribute('role', box && (box.icon === 'Critical' || box.icon === 'Exclamation') ? 'alertdialog' : 'dialog');
+    row.replaceChildren();
+    const index = Math.min(Math.max(((box && box.defaultButton) || 1) - 1, 0), spec.length - 1);
+    return new Promise((resolve) => {
+      let done = null;
+      const answer = (a) => {
+        dialog.oncancel = null;
+        done();
+        resolve(a);
+      };
+      const buttons = spec.map(([label, value]) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = label;
+        b.dataset.answer = String(value);
+        b.addEventListener('click', () => answer(value));
+        row.appendChild(b);
+        return b;
+      });
+      // Escape answers as the desktop's Escape does: Cancel where there is one, OK when alone.
+      const escape = spec.some(([, v]) => v === ANSWER.CANCEL) ? ANSWER.CANCEL : spec.length === 1 ? ANSWER.OK : 0;
+      dialog.oncancel = (e) => {
+        e.preventDefault();
+        if (escape)
+          answer(escape);
+      };
+      done = openDialog(dialog, buttons[index]);
+    });
+  }
+
+  function inputBox(box) {
+    const dialog = $('input-box'), field = $('input-text');
+    $('input-title').textContent = (box && box.title) || document.title;
+    $('input-prompt').textContent = shown(String((box && box.prompt) || ''));
+    field.type = box && box.password ? 'password' : 'text';
+    field.value = (box && box.defaultText) || '';
+    return new Promise((resolve) => {
+      const done = openDialog(dialog, field);
+      field.select();
+      dialog.returnValue = '';
+      dialog.addEventListener('close', () => {
+        const text = dialog.returnValue === 'ok' ? field.value : null;
+        done();
+        resolve(text);
+      }, { once: true });
+    });
+  }
+
+  function chooseSavedGame(names) {
+    const dialog = $('chooser'), list = $('chooser-list');
+    list.replaceChildren(...(names || []).map((n) => {
+      const o = document.createElement('option');
+      o.textContent = n;
+      o.value = n;
+      return o;
+    }));
+    if (list.options.length)
+      list.selectedIndex = 0;
+    return new Promise((resolve) => {
+      const done = openDialog(dialog, list);
+      dialog.returnValue = '';
+      list.ondblclick = () => dialog.close('ok');
+      dialog.addEventListener('close', () => {
+        const name = dialog.returnValue === 'ok' && list.selectedIndex >= 0 ? list.value : null;
+        done();
+        resolve(name);
+      }, { once: true });
+    });
+  }
+
+  function wakeWaiters() {
+    for (const w of eventWaiters.splice(0))
+      w();
+  }
+
+  const wait = (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, Number(ms) || 0)));
+
+  function waitForEvents() {
+    return new Promise((resolve) => {
+      eventWaiters.push(resolve);
+      setTimeout(wakeWaiters, 100);
+    });
+  }
+
+  function pressAnyKey() {
+    return new Promise((resolve) => eventWaiters.push(resolve));
+  }
+
+  // Saved games in IndexedDB: one record per game, keyed by the adventure's fingerprint and
+  // the name as SQL compares it (ASCII letters ignore case).
+  const foldName = (name) => String(name).replace(/[A-Z]/g, (c) => c.toLowerCase());
+  let dbPromise = null;
+  function database() {
+    if (!dbPromise) {
+      dbPromise = new Promise((resolve, reject) => {
+        if (!window.indexedDB)
+          return reject(new Error('This browser keeps no saved games (IndexedDB is off).'));
+        const open = indexedDB.open('taleweave', 1);
+        open.onupgradeneeded = () => {
+          const store = open.result.createObjectStore('savedGames', { keyPath: ['fingerprint', 'key'] });
+          store.createIndex('adventure', 'fingerprint');
+        };
+        open.onsuccess = () => resolve(open.result);
+        open.onerror = () => reject(open.error);
+      });
+    }
+    return dbPromise;
+  }
+
+  async function transact(mode, work) {
+    const db = await database();
+    return new Promise((resolve, reject) => {
+      const tx = db.transaction('savedGames', mode);
+      let result;
+      Promise.resolve(work(tx.objectStore('savedGames'), (r) => { result = r; })).catch(reject);
+      tx.oncomplete = () => resolve(result);
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error || new Error('The saved game was not written.'));
+    });
+  }
+
+  const request = (r) => new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+
+  function checkedRecord(record) {
+    if (!record || typeof record.name !== 'string' || record.name.trim() === '')
+      throw new TypeError('A saved game needs a name.');
+    if (!Array.isArray(record.objects))
+      throw new TypeError('A saved game lists its objects.');
+    if (record.flags !== null && record.flags !== undefined && typeof record.flags !== 'string')
+      throw new TypeError('A saved game keeps its flags as a text.');
+    const objects = record.objects.map((o) => ({
+      id: o.id ?? null, desc: o.desc ?? null, name: o.name ?? null, location: o.location ?? null,
+      startloc: o.startloc ?? null, carried: o.carried ?? null, worn: o.worn ?? null,
+    }));
+    return { name: record.name, location: record.location ?? null, objects, flags: record.flags ?? null };
+  }
+
+  const savedGames = {
+    async names() {
+      const all = await transact('readonly', (store, done) => request(store.index('adventure').getAll(fingerprint)).then(done));
+      return all.sort((a, b) => a.number - b.number).map((r) => r.game.name);
+    },
+    async read(name) {
+      const r = await transact('readonly', (store, done) => request(store.get([fingerprint, foldName(name)])).then(done));
+      return r ? r.game : null;
+    },
+    async contains(name) {
+      const r = await transact('readonly', (store, done) => request(store.getKey([fingerprint, foldName(name)])).then(done));
+      return r !== undefined;
+    },
+    async write(record) {
+      const game = checkedRecord(record);
+      const key = foldName(game.name);
+      // In one transaction: the same name keeps its number, a new one takes the next.
+      await transact('readwrite', async (store) => {
+        const old = await request(store.get([fingerprint, key]));
+        let number = old ? old.number : 1;
+        if (!old)
+          for (const r of await request(store.index('adventure').getAll(fingerprint)))
+            number = Math.max(number, r.number + 1);
+        store.put({ fingerprint, key, number, game });
+      });
+    },
+  };
+
+  function sessionEnded(text) {
+    ended = true;
+    if (text)
+      storyAppended(text);
+    input.disabled = true;
+  }
+
+  function showProblem(text) {
+    storyAppended(text + '\n');
+    story.setAttribute('aria-busy', 'false');
+  }
+
+  async function enterLine() {
+    if (!runtime || turnRunning || ended || input.disabled)
+      return;
+    const line = input.value;
+    if (line !== '' && history[history.length - 1] !== line)
+      history.push(line);
+    historyAt = history.length;
+    turnRunning = true;
+    try {
+      await runtime.enter(line);
+    } catch (e) {
+      showProblem('The story stopped: ' + (e && e.message ? e.message : e));
+    } finally {
+      turnRunning = false;
+    }
+  }
+
+  input.addEventListener('keydown', (e) => {
+    wakeWaiters();
+    if (runtime && runtime.key && runtime.key(e.key)) {
+      e.preventDefault();
+      return;
+    }
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      enterLine();
+    } else if (e.key === 'ArrowUp' && history.length) {
+      e.preventDefault();
+      historyAt = Math.max(0, historyAt - 1);
+      input.value = history[historyAt];
+    } else if (e.key === 'ArrowDown' && history.length) {
+      e.preventDefault();
+      historyAt = Math.min(history.length, historyAt + 1);
+      input.value = historyAt < history.length ? history[historyAt] : '';
+    }
+  });
+  document.addEventListener('keydown', (e) => {
+    if (e.target !== input)
+      wakeWaiters();
+  });
+  document.addEventListener('pointerdown', wakeWaiters);
+
+  let attached;
+  const runtimeReady = new Promise((resolve) => { attached = resolve; });
+
+  // A runtime file that is missing fails as a resource, which only the capture phase sees.
+  document.addEventListener('error', (e) => {
+    if (e.target && e.target.tagName === 'SCRIPT' && /taleweave-web\.js$/.test(e.target.src))
+      showProblem('The web runtime (taleweave-web.js) is missing from this folder.');
+  }, true);
+
+  async function begin() {
+    let json;
+    try {
+      const response = await fetch('adventure.json');
+      if (!response.ok)
+        throw new Error(response.status + ' ' + response.statusText);
+      json = await response.text();
+      fingerprint = String(JSON.parse(json).fingerprint || '');
+    } catch (e) {
+      showProblem('The adventure (adventure.json) could not be read: open this page through a web server. (' +
+                  (e && e.message ? e.message : e) + ')');
+      return;
+    }
+    await runtimeReady;
+    story.setAttribute('aria-busy', 'true');
+    try {
+      await runtime.start(json);
+    } catch (e) {
+      showProblem('The adventure could not be started: ' + (e && e.message ? e.message : e));
+    } finally {
+      story.setAttribute('aria-busy', 'false');
+    }
+  }
+
+  window.TaleweaveHost = {
+    STORY, INPUT, PROMPT, ALL: STORY | INPUT | PROMPT, ANSWER,
+    attach(r) {
+      runtime = r;
+      attached();
+    },
+    storyAppended, storyReplaced, storyTruncated, scrollStoryToEnd,
+    storyText: () => storyText,
+    inputText: () => input.value,
+    setInputText: (text) => { input.value = String(text); },
+    setInputEnabled: (on) => { input.disabled = ended || !on; if (!input.disabled) input.focus(); },
+    focusInput: () => { if (!input.disabled) input.focus(); },
+    // The title shows runs of spaces as one, so the caption is kept as the engine set it.
+    caption: () => captionText,
+    setCaption: (text) => { captionText = String(text); document.title = captionText; },
+    setTextFont, setForeColour, setBackColour,
+    setBusy: (on) => { story.setAttribute('aria-busy', on ? 'true' : 'false'); },
+    messageBox, inputBox, chooseSavedGame, wait, waitForEvents, pressAnyKey,
+    random: () => Math.random(),
+    sessionEnded,
+    savedGames,
+    fingerprint: () => fingerprint,
+  };
+
+  begin();
+})();

@@ -1,0 +1,170 @@
+// The page test, added to a release made with the test runtime (scripts/web-pagetest): types
+// commands, answers boxes, checks the text shown, saves games, reloads the page and reads
+// them back from IndexedDB. It reports PASS or FAIL to the test server. Every wait is for
+// something the page shows; the one timer is a watchdog that fails the test.
+'use strict';
+
+(async function () {
+  const phase = new URLSearchParams(location.search).get('phase') || 'play';
+  const host = window.TaleweaveHost;
+  const $ = (id) => document.getElementById(id);
+  const story = $('story'), input = $('input');
+  const shown = () => story.textContent;
+
+  function settled(test, what) {
+    return new Promise((resolve, reject) => {
+      if (test())
+        return resolve();
+      const watchdog = setTimeout(() => {
+        observer.disconnect();
+        reject(new Error('never came: ' + what + '\n--- the story shows:\n' + shown()));
+      }, 30000);
+      const observer = new MutationObserver(() => {
+        if (test()) {
+          observer.disconnect();
+          clearTimeout(watchdog);
+          resolve();
+        }
+      });
+      observer.observe(document.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });
+    });
+  }
+  const check = (ok, what) => {
+    if (!ok)
+      throw new Error(what);
+  };
+  const key = (k) => input.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
+  const expect = (text) => settled(() => shown().includes(text), JSON.stringify(text));
+  async function type(line) {
+    await settled(() => !input.disabled, 'the command line open for ' + JSON.stringify(line));
+    input.value = line;
+    key('Enter');
+  }
+  const labels = (dialog) => [...dialog.querySelectorAll('button')].map((b) => b.textContent).join('/');
+  const button = (dialog, label) => [...dialog.querySelectorAll('button')].find((b) => b.textContent === label);
+
+  async function play() {
+    await expect('Test runtime: ');
+    check(host.caption().startsWith('Taleweave   ') && document.title === host.caption().replace(/ +/g, ' '),
+          'the caption is the title: ' + document.title);
+    await type('look');
+    await expect('[look]\nYou typed: look\n');
+
+    const box = $('message-box');
+    await type('box');
+    await settled(() => box.open, 'the message box');
+    check(labels(box) === 'Yes/No', 'Yes and No: ' + labels(box));
+    check(document.activeElement === button(box, 'Yes'), 'the default button has the focus');
+    check($('message-text').textContent === 'Open the door?', 'the box text');
+    button(box, 'Yes').click();
+    await expect('Answer: Yes\n');
+    check(!box.open, 'the box closed');
+
+    await type('box AbortRetryIgnore');
+    await settled(() => box.open, 'the error box');
+    check(labels(box) === 'Abort/Retry/Ignore', 'Abort, Retry and Ignore: ' + labels(box));
+    box.dispatchEvent(new Event('cancel', { cancelable: true })); // Escape answers nothing here
+    check(box.open, 'Escape leaves Abort/Retry/Ignore open');
+    button(box, 'Retry').click();
+    await expect('Answer: Retry\n');
+
+    await type('box OkCancel');
+    await settled(() => box.open, 'the OK/Cancel box');
+    box.dispatchEvent(new Event('cancel', { cancelable: true }));
+    await expect('Answer: Cancel\n');
+
+    await type('ask');
+    await settled(() => $('input-box').open, 'the input box');
+    check(document.activeElement === $('input-text'), 'the input box has the focus');
+    $('input-text').value = 'Ann \u{1F600}';
+    $('input-ok').click();
+    await expect('Name: Ann \u{1F600}\n');
+
+    await type('wait 30');
+    await expect('Waited.\n');
+    check(input.value === '', 'the wait gave the line back');
+
+    key('ArrowUp');
+    check(input.value === 'wait 30', 'Up: the last line, not ' + input.value);
+    key('ArrowUp');
+    check(input.value === 'ask', 'Up again: the one before');
+    key('ArrowDown');
+    check(input.value === 'wait 30', 'Down');
+    key('ArrowDown');
+    check(input.value === '', 'Down past the newest: an empty line');
+
+    await type('tidy');
+    await expect('Tidied.\n');
+    check(host.storyText().endsWith('[tidy]\r\nTidied.\r\n'), 'the tidied end is the engine\'s');
+    check(shown().endsWith('[tidy]\nTidied.\n'), 'the page shows the tidied end');
+
+    await type('key');
+    await expect('Press any key\n');
+    await settled(() => input.disabled, 'the line closed for the pause');
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', bubbles: true }));
+    await expect('Key pressed.\n');
+
+    await type('colours');
+    await expect('Colours set.\n');
+    const style = (el) => getComputedStyle(el);
+    check(style(story).color === 'rgb(255, 255, 0)' && style(story).backgroundColor === 'rgb(0, 0, 128)', 'the story\'s colours');
+    check(style(input).color === 'rgb(255, 255, 0)' && style($('prompt')).color === 'rgb(255, 255, 0)', 'the line\'s colours');
+    check(style(story).fontFamily.startsWith('"Courier New"') && style(story).fontSize === '18.6667px', 'the story\'s font');
+    check(!style(input).fontFamily.startsWith('"Courier New"'), 'the font reached the story only');
+
+    await type('save Cellar');
+    await expect('Game has been saved as Cellar\n');
+    await type('save Attic');
+    await expect('Game has been saved as Attic\n');
+    await type('save cellar'); // over the same name, which keeps its place
+    await expect('Game has been saved as cellar\n');
+    await type('games');
+    await expect('Saved games: cellar, Attic\n');
+    location.replace('test.html?phase=reload');
+  }
+
+  async function afterReload() {
+    await expect('Test runtime: ');
+    check(!shown().includes('Saved games'), 'a new page');
+    await type('games');
+    await expect('Saved games: cellar, Attic\n');
+    await type('load CELLAR');
+    await expect('Game cellar loaded: {"name":"cellar","location":3,"objects":[{"id":1,"desc":"a brass lamp","name":"lamp",' +
+                 '"location":-1,"startloc":3,"carried":1,"worn":0}],"flags":"0,1,5"}\n');
+    await type('choose');
+    const chooser = $('chooser');
+    await settled(() => chooser.open, 'the saved-game chooser');
+    check([...$('chooser-list').options].map((o) => o.value).join('/') === 'cellar/Attic', 'the chooser lists the games');
+    $('chooser-list').value = 'Attic';
+    $('chooser-ok').click();
+    await expect('Chosen: Attic\n');
+    await type('load Cellars');
+    await expect('There is no saved game Cellars\n');
+    check(story.getAttribute('role') === 'log' && story.getAttribute('aria-live') === 'polite', 'the story is announced');
+    check($('prompt').control === input, 'the prompt labels the command line');
+    await type('quit');
+    await expect('The story has ended.\n');
+    check(input.disabled, 'the command line closed at the end');
+  }
+
+  async function report(text) {
+    await fetch('/result', { method: 'POST', body: text });
+  }
+
+  try {
+    if (phase === 'play')
+      await play();
+    else if (phase === 'reload') {
+      await afterReload();
+      await report('PASS the page: lines typed and echoed, boxes answered, a wait, a key pause, the history, colours and font, ' +
+                   'the tidied end, saved games kept over a reload and chosen');
+    } else if (phase === 'show') {
+      await expect('Test runtime: ');
+      await type('look');
+      await expect('You typed: look');
+      await type('box');
+    }
+  } catch (e) {
+    await report('FAIL (' + phase + ') ' + (e && e.message ? e.message : e));
+  }
+})();
