@@ -14,7 +14,7 @@ std::optional<StepRunner::Outcome> StepRunner::ask(const std::exception_ptr& fai
         std::rethrow_exception(failure);
     } catch (const VbError& e) {
         number = e.number;
-        description = e.description;
+        description = descriptionOf(e);
     } catch (const std::bad_alloc&) {
         number = VbError::OutOfMemory;
         description = QStringLiteral("Out of memory");

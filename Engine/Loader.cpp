@@ -4,6 +4,8 @@
 #include "Common/ColourValue.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
+#include "Engine/DesktopStore.h"
+#include "Engine/Core/QtText.h"
 #include "Engine/Numbers.h"
 #include "Platform/Prompts.h"
 
@@ -14,29 +16,29 @@
 
 namespace {
 
+using Core::Value;
+
 // The whole number that a number column's value holds: an integer, a real without a
 // fraction, or a text of nothing but digits after an optional minus. Anything else is
 // error 13; a number beyond 64 bits is error 6.
-qint64 wholeNumberOf(const QVariant& v)
+qint64 wholeNumberOf(const Value& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return v.toLongLong();
-    case QMetaType::Double: {
-        const double d = v.toDouble();
+    if (const auto* n = std::get_if<long long>(&v))
+        return *n;
+    if (const auto* r = std::get_if<double>(&v)) {
+        const double d = *r;
         if (std::isnan(d) || d != std::trunc(d))
             throw VbError::typeMismatch();
         if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
             throw VbError::overflow();
         return qint64(d);
     }
-    case QMetaType::QString: {
-        const QString text = v.toString();
-        const qsizetype first = text.startsWith(u'-') ? 1 : 0;
+    if (const auto* t = std::get_if<Core::Text>(&v)) {
+        const Core::Text& text = *t;
+        const Core::Size first = text.startsWith(u'-') ? 1 : 0;
         if (text.size() == first)
             throw VbError::typeMismatch();
-        for (qsizetype i = first; i < text.size(); ++i)
+        for (Core::Size i = first; i < text.size(); ++i)
             if (text[i] < u'0' || text[i] > u'9')
                 throw VbError::typeMismatch();
         bool ok = false;
@@ -45,32 +47,40 @@ qint64 wholeNumberOf(const QVariant& v)
             throw VbError::overflow();
         return n;
     }
-    default:
-        throw VbError::typeMismatch();
-    }
+    throw VbError::typeMismatch();
 }
 
 // A number column's value; a Null is error 94, a value beyond 32 bits error 6.
-qint32 numberOf(const QVariant& v)
+qint32 numberOf(const Value& v)
 {
-    if (v.isNull())
+    if (Core::isNull(v))
         throw VbError::invalidUseOfNull();
     return Numbers::longOf(wholeNumberOf(v));
 }
 
 // A yes/no column's value: any whole number but 0 is yes, and a Null is no.
-bool yesNoOf(const QVariant& v)
+bool yesNoOf(const Value& v)
 {
-    return !v.isNull() && wholeNumberOf(v) != 0;
+    return !Core::isNull(v) && wholeNumberOf(v) != 0;
 }
 
-QString textOf(const QVariant& v)
+// A value as text: a number in its shortest decimal form, a Null as nothing.
+QString anyTextOf(const Value& v)
 {
-    if (v.isNull())
+    if (const auto* t = std::get_if<Core::Text>(&v))
+        return Core::toQString(*t);
+    if (const auto* n = std::get_if<long long>(&v))
+        return QString::number(*n);
+    if (const auto* d = std::get_if<double>(&v))
+        return QVariant(*d).toString();
+    return QString();
+}
+
+QString textOf(const Value& v)
+{
+    if (Core::isNull(v))
         throw VbError::invalidUseOfNull();
-    if (v.typeId() == QMetaType::QString) // what a text column holds: no conversion to look up
-        return *static_cast<const QString*>(v.constData());
-    return v.toString();
+    return anyTextOf(v);
 }
 
 // A colour kept as decimal text: blue, green and red bytes, red lowest.
@@ -79,67 +89,19 @@ QColor colourOf(const QString& text)
     return ColourValue::toColour(ColourValue::ofText(text));
 }
 
-// One forward pass over a table's rows: only the current row is held, however long the
-// table, and the columns a procedure reads are found once. A column that the table does not
-// have is an error when its value is asked for, as a recordset reports it.
-class Rows {
-public:
-    Rows(RowReader reader, const QStringList& columns) : m_reader(std::move(reader))
-    {
-        m_index.reserve(columns.size());
-        for (const QString& c : columns)
-            m_index.push_back(m_reader.column(c));
-    }
-
-    // Steps to the next row; false at the end. A read that fails is reported, not taken for
-    // the end of the table.
-    bool next() { return m_reader.next(); }
-
-    // The value of the procedure's column `k`, in the order the procedure named them.
-    QVariant value(int k) const
-    {
-        const int i = m_index[std::size_t(k)];
-        if (i < 0)
-            throw VbError::itemNotFound();
-        return m_reader.value(i);
-    }
-
-private:
-    RowReader m_reader;
-    std::vector<int> m_index;
-};
-
-// What one loading procedure reads: its table's rows in `order`, and of them only `columns`.
-struct TableRead {
-    const char* table;
-    QStringList columns;
-    const char* order;
-};
+using Rows = Core::RowCursor;
 
 // Reads a table's rows in one pass, each row's values as steps of the procedure; an abort
-// ends this table only. With a row limit the query itself asks for no more rows than that.
-// Only the procedure's columns are read. When they cannot be (a column is missing, say), the
-// whole rows are read instead, so that what fails is reported where the procedure meets it.
+// ends this table only. Only the procedure's columns are read, and with a row limit no more
+// rows than that.
 template <typename Store>
-void eachRow(Connection& cn, QHash<QString, qint64>& fetched, const QString& procedure, const TableRead& read,
-             int maxRows, const Store& store)
+void eachRow(Core::AdventureStore& source, QHash<QString, qint64>& fetched, const QString& procedure,
+             const Core::TableRead& read, const Store& store)
 {
     StepRunner steps(procedure);
-    const QString tail = QStringLiteral(" FROM %1 ORDER BY %2%3")
-                             .arg(QLatin1String(read.table), QLatin1String(read.order),
-                                  maxRows >= 0 ? QStringLiteral(" LIMIT ?") : QString());
-    QVariantList params;
-    if (maxRows >= 0)
-        params << maxRows;
     qint64 count = 0;
-    std::optional<Rows> rows;
-    try {
-        rows.emplace(cn.read(QStringLiteral("SELECT ") + read.columns.join(QStringLiteral(", ")) + tail, params),
-                     read.columns);
-    } catch (const VbError&) {
-        // Reported below, by the read of the whole rows, if it fails there too.
-    }
-    if (rows || steps.run([&] { rows.emplace(cn.read(QStringLiteral("SELECT *") + tail, params), read.columns); })) {
+    std::unique_ptr<Rows> rows;
+    if (steps.run([&] { rows = source.read(read); })) {
         for (int i = 0; !steps.aborted(); ++i) {
             bool more = false;
             if (!steps.run([&] { more = rows->next(); }) || !more)
@@ -192,40 +154,51 @@ bool StoryEngine::loadAdventure(const QString& sFilename)
     m_fingerprint.clear();
     sConnect = AdventureFile::openText(sFilename);
 
-    Recordset sys;
-    if (!steps.run([&] { sys = m_cn->OpenRecordset(QStringLiteral("SELECT * FROM Sys ORDER BY rowid LIMIT 1")); }))
+    m_store = std::make_unique<DesktopStore>(m_cn, [this]() -> SavedGameStore& { return savedGames(); });
+
+    enum { SysFont, SysFontSize, SysFore, SysBack, SysCarried, SysStart, SysWrittenBy, SysName };
+    std::unique_ptr<Core::RowCursor> sys;
+    bool settingsRow = false;
+    if (!steps.run([&] {
+            sys = m_store->read({"Sys",
+                                 {"sys_defaultfont", "sys_fontsize", "sys_forecolor", "sys_backcolor", "sys_objcarried",
+                                  "sys_startlocation", "sys_writtenby", "sys_advname"},
+                                 "rowid",
+                                 1});
+            settingsRow = sys->next();
+        }))
         return false;
-    if (sys.isEOF()) {
+    if (!settingsRow) {
         Prompts::msgBox(QStringLiteral("Adventure has no system settings, please enter details before running the adventure"),
                         Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("Error"));
         return false;
     }
-    const auto field = [&sys](const char* name) { return sys.value(QString::fromLatin1(name)); };
+    const auto field = [&sys](int column) { return sys->value(column); };
     const bool go = steps.run([&] {
-        const QString font = field("sys_defaultfont").toString();
+        const QString font = anyTextOf(field(SysFont));
         if (!font.isEmpty())
-            m_host.setTextFont(StoryHost::AllText, font, numberOf(field("sys_fontsize")));
+            m_host.setTextFont(StoryHost::AllText, font, numberOf(field(SysFontSize)));
     }) && steps.run([&] {
-        const QString fore = field("sys_forecolor").toString();
+        const QString fore = anyTextOf(field(SysFore));
         if (!fore.isEmpty())
             m_host.setForeColour(StoryHost::AllText, colourOf(fore));
     }) && steps.run([&] {
-        const QString back = field("sys_backcolor").toString();
+        const QString back = anyTextOf(field(SysBack));
         if (!back.isEmpty())
             m_host.setBackColour(StoryHost::AllText, colourOf(back));
     }) && steps.run([&] {
-        lConveyable = numberOf(field("sys_objcarried"));
+        lConveyable = numberOf(field(SysCarried));
         SetFlagValue(FLAG_CARRY_LIMIT, lConveyable, QStringLiteral("="));
     }) && steps.run([&] {
-        lCurrentLocation = numberOf(field("sys_startlocation"));
+        lCurrentLocation = numberOf(field(SysStart));
         SetFlagValue(FLAG_LOCATION, lCurrentLocation, QStringLiteral("="));
     }) && steps.run([&] {
-        WriteText(field("sys_writtenby").toString() + QStringLiteral(" Presents ") + field("sys_advname").toString()
+        WriteText(anyTextOf(field(SysWrittenBy)) + QStringLiteral(" Presents ") + anyTextOf(field(SysName))
                   + QStringLiteral("\r\n"));
     }) && steps.run([&] {
-        m_host.setCaption(m_settings.windowCaption + QStringLiteral("   ") + field("sys_advname").toString());
+        m_host.setCaption(m_settings.windowCaption + QStringLiteral("   ") + anyTextOf(field(SysName)));
     });
-    sys.Close();
+    sys.reset();
     if (!go)
         return false;
 
@@ -246,8 +219,8 @@ bool StoryEngine::loadAdventure(const QString& sFilename)
 
 void StoryEngine::PopulateStatusArray()
 {
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateStatusArray"),
-            {"Status", {QStringLiteral("evt_action")}, "evt_id"}, -1, [this](const Rows& rs, int i, StepRunner& steps) {
+    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateStatusArray"), {"Status", {"evt_action"}, "evt_id", -1},
+            [this](const Rows& rs, int i, StepRunner& steps) {
                 steps.run([&] {
                     if (i >= TableSize)
                         throw VbError::subscriptOutOfRange();
@@ -258,10 +231,8 @@ void StoryEngine::PopulateStatusArray()
 
 void StoryEngine::PopulateEventArray()
 {
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateEventArray"),
-            {"Events", {QStringLiteral("evt_word1no"), QStringLiteral("evt_word2no"), QStringLiteral("evt_action")},
-             "evt_id"},
-            -1, [this](const Rows& rs, int i, StepRunner& steps) {
+    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateEventArray"),
+            {"Events", {"evt_word1no", "evt_word2no", "evt_action"}, "evt_id", -1}, [this](const Rows& rs, int i, StepRunner& steps) {
                 const auto entry = [&](auto store) {
                     steps.run([&] {
                         if (i >= TableSize)
@@ -277,13 +248,13 @@ void StoryEngine::PopulateEventArray()
 
 void StoryEngine::PopulateLocations()
 {
-    static const QStringList columns = [] {
-        QStringList c{QStringLiteral("loc_id"), QStringLiteral("loc_desc")};
-        for (int k = 1; k <= 12; ++k)
-            c << QStringLiteral("loc_exit%1").arg(k);
-        return c;
-    }();
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateLocations"), {"Locations", columns, "rowid"}, -1,
+    static const Core::TableRead read{"Locations",
+                                      {"loc_id", "loc_desc", "loc_exit1", "loc_exit2", "loc_exit3", "loc_exit4",
+                                       "loc_exit5", "loc_exit6", "loc_exit7", "loc_exit8", "loc_exit9", "loc_exit10",
+                                       "loc_exit11", "loc_exit12"},
+                                      "rowid",
+                                      -1};
+    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateLocations"), read,
             [this](const Rows& rs, int, StepRunner& steps) {
                 qint32 n = 0;
                 if (steps.attempt([&] { n = numberOf(rs.value(0)); }) != StepRunner::Outcome::Done)
@@ -293,9 +264,9 @@ void StoryEngine::PopulateLocations()
                     steps.run([&] {
                         if (n < 0 || n > 255)
                             throw VbError::subscriptOutOfRange();
-                        const QVariant v = rs.value(column);
-                        if (!v.isNull())
-                            element = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
+                        const Value v = rs.value(column);
+                        if (!Core::isNull(v))
+                            element = anyTextOf(v);
                     });
                 };
                 store(sLocDesc[qBound(0, n, 255)], 1);
@@ -306,16 +277,15 @@ void StoryEngine::PopulateLocations()
 
 void StoryEngine::PopulateWords()
 {
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateWords"),
-            {"Words", {QStringLiteral("wrd_id"), QStringLiteral("wrd_text")}, "rowid"}, 256,
+    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateWords"), {"Words", {"wrd_id", "wrd_text"}, "rowid", 256},
             [this](const Rows& rs, int i, StepRunner& steps) {
                 steps.run([&] {
-                    const QVariant id = rs.value(0);
-                    const QVariant text = rs.value(1);
+                    const Value id = rs.value(0);
+                    const Value text = rs.value(1);
                     // "number text", built in one piece.
                     char digits[16];
-                    const int n = id.isNull() ? 0 : std::snprintf(digits, sizeof digits, "%d", int(numberOf(id)));
-                    const QString word = text.isNull() ? QString() : text.toString();
+                    const int n = Core::isNull(id) ? 0 : std::snprintf(digits, sizeof digits, "%d", int(numberOf(id)));
+                    const QString word = anyTextOf(text);
                     QString entry;
                     entry.reserve(n + 1 + word.size());
                     entry.append(QLatin1StringView(digits, n)).append(u' ').append(word);
@@ -326,8 +296,7 @@ void StoryEngine::PopulateWords()
 
 void StoryEngine::PopulateMessages()
 {
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateMessages"),
-            {"Messages", {QStringLiteral("msg_id"), QStringLiteral("msg_text")}, "rowid"}, -1,
+    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateMessages"), {"Messages", {"msg_id", "msg_text"}, "rowid", -1},
             [this](const Rows& rs, int, StepRunner& steps) {
                 steps.run([&] {
                     const qint32 n = numberOf(rs.value(0));
@@ -340,8 +309,7 @@ void StoryEngine::PopulateMessages()
 
 void StoryEngine::PopulateSysMsg()
 {
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateSysMsg"),
-            {"SysMsg", {QStringLiteral("sys_id"), QStringLiteral("sys_msg")}, "rowid"}, 256,
+    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateSysMsg"), {"SysMsg", {"sys_id", "sys_msg"}, "rowid", 256},
             [this](const Rows& rs, int, StepRunner& steps) {
                 steps.run([&] {
                     const qint32 n = numberOf(rs.value(0));
@@ -356,10 +324,9 @@ void StoryEngine::PopulateObjects()
 {
     // In the order they are read.
     enum { ColId, ColDesc, ColStartLoc, ColCarried, ColWorn, ColName };
-    static const QStringList columns{QStringLiteral("obj_id"),      QStringLiteral("obj_desc"),
-                                     QStringLiteral("obj_startloc"), QStringLiteral("obj_carried"),
-                                     QStringLiteral("obj_worn"),     QStringLiteral("obj_name")};
-    eachRow(*m_cn, m_rowsFetched, QStringLiteral("PopulateObjects"), {"Objects", columns, "rowid"}, 256,
+    static const Core::TableRead read{
+        "Objects", {"obj_id", "obj_desc", "obj_startloc", "obj_carried", "obj_worn", "obj_name"}, "rowid", 256};
+    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateObjects"), read,
             [this](const Rows& rs, int, StepRunner& steps) {
                 qint32 n = 0;
                 if (steps.attempt([&] { n = numberOf(rs.value(ColId)); }) != StepRunner::Outcome::Done)
@@ -380,7 +347,7 @@ void StoryEngine::PopulateObjects()
                 store([&](ObjectInfo& o) { o.obj_carried = yesNoOf(rs.value(ColCarried)); });
                 store([&](ObjectInfo& o) { o.obj_worn = yesNoOf(rs.value(ColWorn)); });
                 store([&](ObjectInfo& o) {
-                    const QString name = rs.value(ColName).toString();
+                    const QString name = anyTextOf(rs.value(ColName));
                     if (!name.isEmpty())
                         o.obj_name = name.toLower();
                 });

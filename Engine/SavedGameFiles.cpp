@@ -121,7 +121,7 @@ bool StoryEngine::importSavedGame()
     try {
         contents = SavedGameFile::read(text);
     } catch (const VbError& e) {
-        return refuse(e.description);
+        return refuse(descriptionOf(e));
     }
 
     QString name, fingerprint;

@@ -328,7 +328,7 @@ std::optional<QString> StoryEngine::savedGameFault(const SavedGameStore::Record&
     try {
         checkSavedGame(record, saved, steps, steps);
     } catch (const VbError& e) {
-        return e.description;
+        return descriptionOf(e);
     }
     return std::nullopt;
 }

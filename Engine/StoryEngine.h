@@ -7,6 +7,7 @@
 // StoryEngine.cpp.
 
 #include "Common/Format/EngineLimits.h"
+#include "Engine/Core/AdventureStore.h"
 #include "Engine/Numbers.h"
 #include "Engine/SavedGameStore.h"
 #include "Engine/SessionText.h"
@@ -349,6 +350,8 @@ private:
     StoryHost& m_host;
     EngineSettings m_settings;
     ConnectionPtr m_cn;
+    // What the loader reads the adventure's tables through (over m_cn on the desktop).
+    std::unique_ptr<Core::AdventureStore> m_store;
     bool m_readOnlyFile = false;
     std::optional<SavedGameStore> m_savedGames;
     QString m_fingerprint; // of the adventure loaded, once asked for (SavedGameFiles.cpp)

@@ -1357,7 +1357,7 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
             refusal = refused(r.why, r.mark);
             return false;
         } catch (const VbError& e) {
-            refusal = refused(e.description, YAML::Mark::null_mark());
+            refusal = refused(descriptionOf(e), YAML::Mark::null_mark());
             refusal->outcome = Outcome::Failed;
             return false;
         }
@@ -1379,7 +1379,7 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
             refusal = refused(QString::fromStdString(e.msg), e.mark);
             return false;
         } catch (const VbError& e) {
-            refusal = refused(e.description, YAML::Mark::null_mark());
+            refusal = refused(descriptionOf(e), YAML::Mark::null_mark());
             refusal->outcome = Outcome::Failed;
             return false;
         }

@@ -130,7 +130,7 @@ bool generate(const QString& path, QString* error)
         try {
             fill(c);
         } catch (const VbError& e) {
-            failure = e.description;
+            failure = descriptionOf(e);
             return false;
         }
         return true;

@@ -3,9 +3,12 @@
 // digest of the case mapping of every code point: make web compares the two builds' digests,
 // and tst_casetable compares the native table with Qt itself.
 
+#include "Engine/Core/AdventureStore.h"
 #include "Engine/Core/CaseTable.h"
 #include "Engine/Core/Text.h"
+#include "Engine/Core/VbError.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -88,6 +91,37 @@ Text ofCodePoint(char32_t c)
     return Text(pair, 2);
 }
 
+// A store of one table held in memory, as a page's store will hold the tables it was given.
+class MemoryStore : public Core::AdventureStore {
+public:
+    class Cursor : public Core::RowCursor {
+    public:
+        explicit Cursor(int limit) : m_limit(limit) {}
+        bool next() override { return ++m_row < (m_limit < 0 ? 2 : std::min(m_limit, 2)); }
+        Core::Value value(int k) const override
+        {
+            if (k == 0)
+                return static_cast<long long>(m_row + 1);
+            return Text(m_row == 0 ? u"north" : u"south");
+        }
+
+    private:
+        int m_limit;
+        int m_row = -1;
+    };
+
+    std::unique_ptr<Core::RowCursor> read(const Core::TableRead& read) override
+    {
+        if (std::string(read.table) != "Words")
+            throw VbError(VbError::ProviderError, u"no such table");
+        return std::make_unique<Cursor>(read.limit);
+    }
+    std::vector<Text> savedNames() override { return {}; }
+    std::optional<Core::SavedGame> readSave(const Text&) override { return std::nullopt; }
+    bool containsSave(const Text&) override { return false; }
+    void writeSave(const Core::SavedGame&) override {}
+};
+
 } // namespace
 
 int main()
@@ -142,6 +176,24 @@ int main()
     } catch (const Failure& f) {
         same(f.description, u"Error 6", "an exception carries its text");
         check(std::string(f.what()) == "Error 6", "an exception's what()");
+    }
+
+    // The engine's error and its store interface, as the page's store will implement it.
+    try {
+        throw VbError::overflow();
+    } catch (const VbError& e) {
+        check(e.number == 6 && e.description == u"Overflow" && std::string(e.what()) == "Overflow", "the engine's error");
+    }
+    MemoryStore store;
+    const std::unique_ptr<Core::RowCursor> rows = store.read({"Words", {"wrd_id", "wrd_text"}, "rowid", 1});
+    check(rows->next() && std::get<long long>(rows->value(0)) == 1 && std::get<Text>(rows->value(1)) == u"north",
+          "a store's row");
+    check(!rows->next(), "a store's row limit");
+    try {
+        (void)store.read({"Gone", {}, "rowid", -1});
+        check(false, "a missing table fails");
+    } catch (const VbError& e) {
+        check(e.number == VbError::ProviderError, "a missing table's error");
     }
 
     Digest digest;

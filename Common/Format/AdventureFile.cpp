@@ -43,7 +43,7 @@ constexpr int MaxIterations = 1000000; // a damaged file must not make an open t
         text = QStringLiteral("Could not open '%1' (%2).");
         break;
     }
-    throw VbError(VbError::ProviderError, text.arg(path, e.description));
+    throw VbError(VbError::ProviderError, text.arg(path, descriptionOf(e)));
 }
 
 } // namespace

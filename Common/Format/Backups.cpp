@@ -201,7 +201,7 @@ QString take(Connection& cn, const QString& adventurePath, QString* error)
         cn.Execute(QStringLiteral("VACUUM INTO ?"), {part});
     } catch (const VbError& e) {
         QFile::remove(part);
-        return failed(error, adventurePath, e.description);
+        return failed(error, adventurePath, descriptionOf(e));
     }
     if (!syncFile(part) || !QFile::rename(part, target)) {
         QFile::remove(part);
@@ -217,7 +217,7 @@ QString takeOfFile(const QString& adventurePath, QString* error)
     try {
         cn = Connection::openReadOnly(adventurePath);
     } catch (const VbError& e) {
-        return failed(error, adventurePath, e.description);
+        return failed(error, adventurePath, descriptionOf(e));
     }
     const QString made = take(*cn, adventurePath, error);
     cn->Close();
@@ -286,7 +286,7 @@ bool restore(const QString& backupPath, const QString& adventurePath, QString* e
         AdventureFile::open(sparePath)->Close();
     } catch (const VbError& e) {
         return refused(error, QStringLiteral("The backup '%1' is not an adventure that can be opened: %2")
-                                  .arg(shown, e.description));
+                                  .arg(shown, descriptionOf(e)));
     }
 
     // The adventure as it stands is kept too. The chosen copy is already beside it, so the

@@ -160,9 +160,9 @@ private slots:
         } catch (const VbError& e) {
             QCOMPARE(e.number, number);
             for (const QString& part : message)
-                QVERIFY2(e.description.contains(part), qPrintable(e.description));
-            QVERIFY2(!e.description.contains(notTaleweave()) || message.contains(notTaleweave()),
-                     qPrintable(e.description));
+                QVERIFY2(descriptionOf(e).contains(part), qPrintable(descriptionOf(e)));
+            QVERIFY2(!descriptionOf(e).contains(notTaleweave()) || message.contains(notTaleweave()),
+                     qPrintable(descriptionOf(e)));
         }
         QCOMPARE(QDir(folder).entryList(QDir::Files), before);
         QCOMPARE(digest(p), hash);

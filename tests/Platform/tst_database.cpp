@@ -143,7 +143,7 @@ private slots:
             QFAIL("the failed row was taken for the end");
         } catch (const DatabaseError& e) {
             QCOMPARE(e.number, qint32(VbError::ProviderError));
-            QVERIFY2(e.description.contains(QStringLiteral("overflow")), qPrintable(e.description));
+            QVERIFY2(descriptionOf(e).contains(QStringLiteral("overflow")), qPrintable(descriptionOf(e)));
         }
     }
 
