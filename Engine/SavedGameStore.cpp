@@ -11,19 +11,6 @@ namespace {
 
 constexpr qint32 SavedGamesFileId = 0x54575347; // "TWSG"
 
-qint32 numberOf(const QVariant& v)
-{
-    if (v.isNull())
-        throw VbError::invalidUseOfNull();
-    bool ok = false;
-    const qlonglong n = v.toLongLong(&ok);
-    if (!ok)
-        throw VbError::typeMismatch();
-    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        throw VbError::overflow();
-    return qint32(n);
-}
-
 // The tables of the per-user file: each saved game is keyed by the fingerprint of its
 // adventure, and names ignore case as in an adventure file.
 const char* const PerUserTables[] = {
@@ -69,6 +56,19 @@ ConnectionPtr openPerUser(const QString& file, bool create)
 }
 
 } // namespace
+
+qint32 SavedGameStore::numberOf(const QVariant& v)
+{
+    if (v.isNull())
+        throw VbError::invalidUseOfNull();
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (!ok)
+        throw VbError::typeMismatch();
+    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        throw VbError::overflow();
+    return qint32(n);
+}
 
 SavedGameStore SavedGameStore::inAdventure(ConnectionPtr cn)
 {
@@ -151,7 +151,7 @@ std::optional<SavedGameStore::Record> SavedGameStore::read(const QString& name)
     if (save.isEOF())
         return std::nullopt;
     Record record;
-    const qint32 id = numberOf(save.value(0));
+    const qint32 id = SavedGameStore::numberOf(save.value(0));
     record.location = save.value(1);
     record.name = save.value(2).toString();
     save.Close();
@@ -193,11 +193,11 @@ void SavedGameStore::write(const Record& record)
                                           "SELECT sav_id FROM Saves WHERE sav_name = ? AND sav_adventure = ?"),
                                       params({record.name}));
     if (!same.isEOF()) {
-        id = numberOf(same.value(0));
+        id = SavedGameStore::numberOf(same.value(0));
     } else {
         const QVariant largest = cn.scalar(
             sql("SELECT MAX(sav_id) FROM Saves", "SELECT MAX(sav_id) FROM Saves WHERE sav_adventure = ?"), params({}));
-        id = largest.isNull() ? 1 : Numbers::add(numberOf(largest), 1);
+        id = largest.isNull() ? 1 : Numbers::add(SavedGameStore::numberOf(largest), 1);
     }
     same.Close();
 

@@ -25,6 +25,10 @@ public:
         std::optional<QString> flags; // no flags row: every flag was 0
     };
 
+    // A stored number as a 32-bit whole number: a Null is error 94, a text error 13, a value
+    // beyond 32 bits error 6.
+    static qint32 numberOf(const QVariant& v);
+
     // The saved games inside the adventure file of `cn`.
     static SavedGameStore inAdventure(ConnectionPtr cn);
     // The saved games that the per-user file `file` keeps for the adventure of `fingerprint`;

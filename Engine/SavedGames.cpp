@@ -25,18 +25,6 @@ struct RestoreWait {
     RestoreWait& operator=(const RestoreWait&) = delete;
 };
 
-qint32 longOf(const QVariant& v)
-{
-    if (v.isNull())
-        throw VbError::invalidUseOfNull();
-    bool ok = false;
-    const qlonglong n = v.toLongLong(&ok);
-    if (!ok)
-        throw VbError::typeMismatch();
-    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        throw VbError::overflow();
-    return qint32(n);
-}
 
 // A saved flags entry as a box shows it: a damaged text can be long.
 QString shownEntry(QStringView entry)
@@ -219,7 +207,7 @@ namespace {
 // The checks of a saved game's values, each throwing what the error box shows.
 qint32 savedLocationOf(const QVariant& value, const std::array<QString, StoryEngine::RecordCount>& described)
 {
-    const qint32 location = longOf(value);
+    const qint32 location = SavedGameStore::numberOf(value);
     // The restore enters the location as a move does: it must be one the adventure has.
     if (location < 0 || location > 255)
         throw VbError(VbError::SubscriptOutOfRange,
@@ -255,14 +243,14 @@ bool StoryEngine::checkSavedGame(const SavedGameStore::Record& record, SavedPosi
     for (const SavedGameStore::Object& row : record.objects) {
         SavedPosition::Object o;
         const StepRunner::Outcome outcome = step([&] {
-            o.id = longOf(row.id);
+            o.id = SavedGameStore::numberOf(row.id);
             if (o.id < 0 || o.id > 255)
                 throw VbError(VbError::SubscriptOutOfRange,
                               QStringLiteral("The saved object %1 is outside 0 to 255").arg(o.id));
-            o.carried = longOf(row.carried) != 0;
-            o.worn = longOf(row.worn) != 0;
-            o.location = longOf(row.location);
-            o.startloc = longOf(row.startloc);
+            o.carried = SavedGameStore::numberOf(row.carried) != 0;
+            o.worn = SavedGameStore::numberOf(row.worn) != 0;
+            o.location = SavedGameStore::numberOf(row.location);
+            o.startloc = SavedGameStore::numberOf(row.startloc);
         });
         if (outcome == StepRunner::Outcome::Aborted)
             return false;
