@@ -1,5 +1,7 @@
 #include "Common/ColourValue.h"
 
+#include "Engine/Core/QtText.h"
+#include "Engine/Core/StoryHost.h"
 #include "Platform/Database/VbError.h"
 
 #include <QGuiApplication>
@@ -57,13 +59,7 @@ qint32 ofColour(const QColor& colour)
 
 qint32 ofText(const QString& text)
 {
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw VbError::typeMismatch();
-    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-        throw VbError::overflow();
-    return qint32(v);
+    return Core::Colour::ofText(Core::fromQString(text)).value;
 }
 
 } // namespace ColourValue

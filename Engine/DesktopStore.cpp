@@ -1,5 +1,6 @@
 #include "Engine/DesktopStore.h"
 
+#include "Common/Format/AdventureFingerprint.h"
 #include "Engine/Core/QtText.h"
 #include "Engine/SavedGameStore.h"
 
@@ -193,4 +194,11 @@ void DesktopStore::writeSave(const Core::SavedGame& game)
     if (game.flags)
         record.flags = Core::toQString(*game.flags);
     saved().write(record);
+}
+
+Core::Text DesktopStore::fingerprint()
+{
+    if (m_fingerprint.isEmpty())
+        m_fingerprint = Core::fromQString(AdventureFingerprint::of(*m_cn));
+    return m_fingerprint;
 }

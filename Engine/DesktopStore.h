@@ -21,6 +21,7 @@ public:
     std::optional<Core::SavedGame> readSave(const Core::Text& name) override;
     bool containsSave(const Core::Text& name) override;
     void writeSave(const Core::SavedGame& game) override;
+    Core::Text fingerprint() override;
 
     // A database value in the store's terms, and back.
     static Core::Value valueOf(const QVariant& v);
@@ -31,4 +32,5 @@ private:
 
     ConnectionPtr m_cn;
     std::function<SavedGameStore&()> m_saved;
+    Core::Text m_fingerprint; // read once, when first asked for
 };

@@ -5,12 +5,15 @@
 
 #include "Engine/Core/AdventureStore.h"
 #include "Engine/Core/CaseTable.h"
+#include "Engine/Core/Random.h"
+#include "Engine/Core/StepRunner.h"
 #include "Engine/Core/Text.h"
 #include "Engine/Core/VbError.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -117,6 +120,7 @@ public:
         return std::make_unique<Cursor>(read.limit);
     }
     std::vector<Text> savedNames() override { return {}; }
+    Text fingerprint() override { return Text(u"00"); }
     std::optional<Core::SavedGame> readSave(const Text&) override { return std::nullopt; }
     bool containsSave(const Text&) override { return false; }
     void writeSave(const Core::SavedGame&) override {}
@@ -204,6 +208,36 @@ int main()
         digest.add(std::uint32_t(Core::CaseTable::fold(c)));
         if (c < 0x10000)
             digest.add(std::uint32_t(Core::isSpace(char16_t(c))));
+    }
+
+    // A failed step asks the host's error box, which answers Retry once, then Ignore.
+    struct Box : Core::ErrorBox {
+        int asked = 0;
+        Core::Answer showError(std::int32_t number, const Text& description, const Text& procedure) override
+        {
+            ++asked;
+            check(number == 6 && description == u"Overflow" && procedure == u"Step", "the error box's text");
+            return asked == 1 ? Core::Retry : Core::Ignore;
+        }
+    } box;
+    Core::StepRunner steps(box, Text(u"Step"));
+    int tries = 0;
+    check(steps.attempt([&] {
+        ++tries;
+        throw VbError::overflow();
+    }) == Core::StepRunner::Outcome::Ignored && tries == 2 && box.asked == 2 && !steps.aborted(),
+          "a step retried, then ignored");
+
+    // The engine's random fractions are the same on every platform (the native test checks
+    // them against Qt's).
+    Core::Random random(1);
+    for (int i = 0; i < 1000; ++i) {
+        const double r = random.nextDouble();
+        check(r >= 0 && r < 1, "a fraction in range");
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &r, sizeof bits);
+        digest.add(std::uint32_t(bits));
+        digest.add(std::uint32_t(bits >> 32));
     }
 
     std::printf("core-selftest: %d of %d checks passed\n", checks - failures, checks);

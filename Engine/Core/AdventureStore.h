@@ -74,6 +74,19 @@ public:
     // Writes the saved game at once, over the one of the same name or as a new one; a failure
     // keeps what was saved before.
     virtual void writeSave(const SavedGame& game) = 0;
+
+    // The adventure's fingerprint (hex digits), which tells saved games of this adventure
+    // from those of any other; the same for the same playable tables wherever they are kept.
+    virtual Text fingerprint() = 0;
+};
+
+// An adventure opened for playing: its store, whether it is played from a file that cannot
+// be written (its saved games are then kept elsewhere), and how it was opened, in words, for
+// the debugging aids.
+struct OpenedAdventure {
+    std::unique_ptr<AdventureStore> store;
+    bool readOnly = false;
+    Text description;
 };
 
 } // namespace Core

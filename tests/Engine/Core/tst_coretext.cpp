@@ -3,8 +3,10 @@
 
 #include "Common/Text.h"
 #include "Engine/Core/QtText.h"
+#include "Engine/Core/Random.h"
 #include "Engine/Core/Text.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <climits>
@@ -76,6 +78,8 @@ private slots:
     void utf8();
     void latin1();
     void hashing();
+    void randomDraws_data();
+    void randomDraws();
 };
 
 void TestCoreText::leftAndMid_data()
@@ -489,6 +493,28 @@ void TestCoreText::hashing()
     QCOMPARE(numbers[TextView(u"lamp")], 2);
     std::unordered_set<Text> fetched{Text(u"PopulateWords")};
     QVERIFY(fetched.count(Text(u"PopulateWords")) == 1);
+}
+
+void TestCoreText::randomDraws_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {0u, 1u, 2u, 42u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        QTest::addRow("%u", seed) << seed;
+}
+
+void TestCoreText::randomDraws()
+{
+    // The recorded transcripts were played with Qt's seeded generator; the core must draw
+    // the very same fractions, and again after a reseed.
+    QFETCH(quint32, seed);
+    QRandomGenerator qt(seed);
+    Core::Random core(seed);
+    for (int i = 0; i < 2000; ++i)
+        QCOMPARE(core.nextDouble(), qt.generateDouble());
+    qt.seed(seed ^ 0x5A5A5A5Au);
+    core.reseed(seed ^ 0x5A5A5A5Au);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(core.nextDouble(), qt.generateDouble());
 }
 
 QTEST_GUILESS_MAIN(TestCoreText)

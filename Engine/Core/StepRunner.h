@@ -1,0 +1,82 @@
+#pragma once
+// The classic error semantics, one step at a time, for the engine core: when a step fails,
+// the error box asks; Retry runs that step again, Ignore goes on with the next step, Abort
+// leaves the procedure (every later step is skipped). The desktop's StepRunner is this one
+// with the program's own error box.
+
+#include "Engine/Core/StoryHost.h"
+#include "Engine/Core/Text.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace Core {
+
+class StepRunner {
+public:
+    StepRunner(ErrorBox& box, Text procedure) : m_box(&box), m_procedure(std::move(procedure)) {}
+
+    enum class Outcome { Done, Ignored, Aborted };
+
+    // Runs the step, asking on failure; after an abort every later step is skipped. The step
+    // is called in place, so a step that succeeds costs nothing more than the call.
+    template <typename F>
+    Outcome attempt(F&& step)
+    {
+        if (m_aborted)
+            return Outcome::Aborted;
+        for (;;) {
+            std::exception_ptr failure;
+            try {
+                step();
+                return Outcome::Done;
+            } catch (const std::exception&) {
+                failure = std::current_exception();
+            }
+            if (const std::optional<Outcome> answered = ask(failure))
+                return *answered;
+        }
+    }
+
+    // False once the procedure has been aborted: the caller returns.
+    template <typename F>
+    bool run(F&& step)
+    {
+        return attempt(step) != Outcome::Aborted;
+    }
+
+    // A procedure of one step: the body's result, or `fallback` when the step failed and was
+    // not retried to success.
+    template <typename R, typename F>
+    static R once(ErrorBox& box, const Text& procedure, R fallback, F&& body)
+    {
+        R result = fallback;
+        StepRunner steps(box, procedure);
+        if (steps.attempt([&] { result = body(); }) != Outcome::Done)
+            return fallback;
+        return result;
+    }
+    template <typename F>
+    static void once(ErrorBox& box, const Text& procedure, F&& body)
+    {
+        StepRunner(box, procedure).attempt(body);
+    }
+
+    bool aborted() const { return m_aborted; }
+    const Text& procedure() const { return m_procedure; }
+
+    // The number and description the error box shows for a failure: a VbError's own, 7 for
+    // want of memory, 51 "Internal error: ..." for any other exception.
+    static std::pair<std::int32_t, Text> errorOf(const std::exception_ptr& failure);
+
+private:
+    // Shows the failure in the error box: the outcome it ends with, or nothing for Retry.
+    std::optional<Outcome> ask(const std::exception_ptr& failure);
+
+    ErrorBox* m_box;
+    Text m_procedure;
+    bool m_aborted = false;
+};
+
+} // namespace Core
