@@ -1,7 +1,7 @@
 #pragma once
 // Template members of StoryEngine.
 
-#include "Common/StepRunner.h"
+#include "Engine/Core/StepRunner.h"
 
 template <typename F>
 void StoryEngine::sessionWork(F&& work)
