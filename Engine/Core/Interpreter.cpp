@@ -273,7 +273,9 @@ constexpr Core::Size ReadAheadLimit = 32766;
 struct Program {
     bool blank = false;    // nothing but blanks: the status table ends here
     bool readLive = false; // past the read-ahead limit: read while walked
-    Core::Text text;          // the text (when read while walked, as it is walked); steps' words are views of it
+    // The text (when read while walked, as it is walked); steps' words are views of it. Shared
+    // with the cache's slot, so that keeping a program copies no text.
+    std::shared_ptr<const Core::Text> text;
 
     // Step k, read when first asked for; no value past the last. A copy, since a wait inside
     // a step may let another walk read on.
@@ -316,14 +318,14 @@ Core::TextView readableText(const Core::Text& sSource, bool& blank)
     return sText;
 }
 
-ProgramPtr readProgram(const Core::Text& sSource)
+ProgramPtr readProgram(const std::shared_ptr<const Core::Text>& sSource)
 {
     auto p = std::make_shared<Program>();
     p->text = sSource; // shared, not copied: the steps' words are views of it
-    Core::TextView sText = readableText(p->text, p->blank);
+    Core::TextView sText = readableText(*p->text, p->blank);
     if (sText.size() > ReadAheadLimit) {
         p->readLive = true;
-        p->text = sText.toString();
+        p->text = std::make_shared<const Core::Text>(sText.toString());
         return p;
     }
     p->rest = sText;
@@ -500,7 +502,7 @@ struct Walk {
 // read from.
 struct StoryEngine::ProgramCache {
     struct Slot {
-        Core::Text source;
+        std::shared_ptr<const Core::Text> source; // the entry's text the program was read from
         ProgramPtr program;
     };
     std::array<std::array<Slot, TableSize>, 2> kept;
@@ -514,11 +516,11 @@ struct StoryEngine::ProgramCache {
     const Program& programOf(int table, int index, const Core::Text& sSource)
     {
         Slot& slot = kept[table][index];
-        if (!slot.program || slot.source != sSource) {
+        if (!slot.program || *slot.source != sSource) {
             if (slot.program && walking > 0)
                 retired.push_back(std::move(slot.program));
-            slot.program = readProgram(sSource);
-            slot.source = sSource;
+            slot.source = std::make_shared<const Core::Text>(sSource);
+            slot.program = readProgram(slot.source);
         }
         return *slot.program;
     }
@@ -612,7 +614,7 @@ bool StoryEngine::ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfReques
                     break;
             }
         } else {
-            Core::Text sText = program->text;
+            Core::Text sText = *program->text;
             while (!sText.isEmpty()) {
                 letMessagesRun();
                 const Core::Text sKeyword = ParseCommand(sText, 1);
