@@ -2,6 +2,7 @@
 // Template members of StoryEngine.
 
 #include "Engine/Core/StepRunner.h"
+#include "Engine/Core/StoryEngine.h"
 
 template <typename F>
 void StoryEngine::sessionWork(F&& work)
