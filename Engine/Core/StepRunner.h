@@ -7,6 +7,7 @@
 #include "Engine/Core/StoryHost.h"
 #include "Engine/Core/Text.h"
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -18,7 +19,10 @@ public:
     StepRunner(ErrorBox& box, Text procedure) : m_box(&box), m_owned(std::move(procedure)), m_procedure(m_owned) {}
     // A name that outlives the runner (a literal, or the caller's text): it is not copied, so
     // that a procedure whose steps succeed costs no allocation, however long its name.
-    StepRunner(ErrorBox& box, const char16_t* procedure) : m_box(&box), m_procedure(procedure) {}
+    template <std::size_t N>
+    StepRunner(ErrorBox& box, const char16_t (&procedure)[N]) : m_box(&box), m_procedure(procedure, Size(N - 1))
+    {
+    }
     StepRunner(ErrorBox& box, TextView procedure) : m_box(&box), m_procedure(procedure) {}
     // The name may be a view of the runner's own text.
     StepRunner(const StepRunner&) = delete;
@@ -68,6 +72,17 @@ public:
     static void once(ErrorBox& box, TextView procedure, F&& body)
     {
         StepRunner(box, procedure).attempt(body);
+    }
+    // The same for a literal name, its length known without counting.
+    template <typename R, typename F, std::size_t N>
+    static R once(ErrorBox& box, const char16_t (&procedure)[N], R fallback, F&& body)
+    {
+        return once(box, TextView(procedure, Size(N - 1)), std::move(fallback), std::forward<F>(body));
+    }
+    template <typename F, std::size_t N>
+    static void once(ErrorBox& box, const char16_t (&procedure)[N], F&& body)
+    {
+        once(box, TextView(procedure, Size(N - 1)), std::forward<F>(body));
     }
 
     bool aborted() const { return m_aborted; }

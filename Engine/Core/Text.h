@@ -6,6 +6,7 @@
 // Engine/Core/QtText.h converts at the host boundary.
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -111,7 +112,16 @@ public:
     // The parts between the separators, empty parts left out.
     std::vector<TextView> tokenize(char16_t separator) const;
 
-    friend constexpr bool operator==(TextView a, TextView b) noexcept { return a.m_view == b.m_view; }
+    // Compared as bytes: the standard comparison of char16_t goes unit by unit, and the
+    // interpreter compares every entry's text with the program it read each turn.
+    friend constexpr bool operator==(TextView a, TextView b) noexcept
+    {
+        if (std::is_constant_evaluated())
+            return a.m_view == b.m_view;
+        return a.m_view.size() == b.m_view.size()
+               && (a.m_view.data() == b.m_view.data()
+                   || std::memcmp(a.m_view.data(), b.m_view.data(), a.m_view.size() * sizeof(char16_t)) == 0);
+    }
     // By code unit. (No <=>: emscripten's libc++ 13 has none for strings.)
     friend constexpr bool operator<(TextView a, TextView b) noexcept { return a.m_view < b.m_view; }
 
@@ -223,7 +233,7 @@ public:
     Text arg(TextView a1, TextView a2) const { return multiArg({a1, a2}); }
     Text arg(TextView a1, TextView a2, TextView a3) const { return multiArg({a1, a2, a3}); }
 
-    friend bool operator==(const Text& a, const Text& b) noexcept { return a.m_text == b.m_text; }
+    friend bool operator==(const Text& a, const Text& b) noexcept { return TextView(a) == TextView(b); }
     friend bool operator==(const Text& a, TextView b) noexcept { return TextView(a) == b; }
     friend bool operator==(const Text& a, const char16_t* b) noexcept { return TextView(a) == TextView(b); }
     template <typename S, std::enable_if_t<isForeignUtf16<S>, int> = 0>
