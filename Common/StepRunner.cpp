@@ -2,19 +2,26 @@
 
 #include "Common/Globals.h"
 #include "Engine/Core/QtText.h"
-#include "Engine/Core/StepRunner.h"
-#include "Platform/Prompts.h"
 
-std::optional<StepRunner::Outcome> StepRunner::ask(const std::exception_ptr& failure)
-{
-    const auto [number, description] = Core::StepRunner::errorOf(failure);
-    switch (ShowError(number, Core::toQString(description), m_procedure)) {
-    case Prompts::Retry:
-        return std::nullopt;
-    case Prompts::Ignore:
-        return Outcome::Ignored;
-    default:
-        m_aborted = true;
-        return Outcome::Aborted;
+namespace {
+
+// The program's error box, as the core's step runner asks it.
+class DesktopErrorBox : public Core::ErrorBox {
+public:
+    Core::Answer showError(std::int32_t number, const Core::Text& description, const Core::Text& procedure) override
+    {
+        return Core::Answer(ShowError(number, Core::toQString(description), Core::toQString(procedure)));
     }
+};
+
+Core::ErrorBox& desktopErrorBox()
+{
+    static DesktopErrorBox box;
+    return box;
+}
+
+} // namespace
+
+StepRunner::StepRunner(const QString& procedure) : Core::StepRunner(desktopErrorBox(), Core::fromQString(procedure))
+{
 }
