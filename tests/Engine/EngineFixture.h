@@ -8,6 +8,7 @@
 #include "Engine/HeadlessHost.h"
 #include "Engine/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/FixtureExport.h"
 #include "Support/SeededAdventure.h"
 
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@ struct EngineFixture {
     {
         engine.Form_Load();
     }
+    ~EngineFixture() { TestSupport::exportFixture(m_loaded, m_typed); }
 
     // A new adventure file with the standard content, then `sql` run on it in order.
     QString adventure(const QStringList& sql = {}, const QString& name = QStringLiteral("fixture.sk"))
@@ -34,6 +36,8 @@ struct EngineFixture {
     void load(const QStringList& sql = {})
     {
         const QString path = adventure(sql);
+        m_loaded = path;
+        m_typed.clear();
         engine.sessionWork([&] { engine.LoadScrivoGame(path); });
     }
 
@@ -41,6 +45,7 @@ struct EngineFixture {
     void type(const QString& line)
     {
         host.input = line;
+        m_typed << line;
         int key = 13;
         engine.txtInput_KeyPress(key);
     }
@@ -79,4 +84,9 @@ struct EngineFixture {
             out << s.text;
         return out;
     }
+
+private:
+    // What the parity check replays: the adventure loaded last and the lines typed since.
+    QString m_loaded;
+    QStringList m_typed;
 };
