@@ -14,11 +14,14 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 EM_JS(void, tw_write, (int fd, const char* p, int n), { Module.twWrite(fd, HEAPU8.slice(p, p + n)); });
 
@@ -136,59 +139,110 @@ EMSCRIPTEN_KEEPALIVE int tw_key(int keyCode)
 // output (CR LF as LF), every box shown to standard error.
 EMSCRIPTEN_KEEPALIVE int tw_play(char* json, char* input, unsigned seed)
 {
-    const std::string data = takenBytes(json);
-    const std::string lines = takenBytes(input);
-    Session session;
+    // A failure the engine does not take for an error box of its own ends the run, said.
     try {
-        session.adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(data));
+        const std::string data = takenBytes(json);
+        const std::string lines = takenBytes(input);
+        Session session;
+        try {
+            session.adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(data));
+        } catch (const std::exception& e) {
+            const std::string message = std::string("taleweave-web: ") + e.what() + '\n';
+            tw_write(2, message.data(), int(message.size()));
+            return 1;
+        }
+        session.saved = std::make_unique<Web::MemorySavedGames>();
+        auto host = std::make_unique<Web::ScriptedHost>(seed);
+        Web::ScriptedHost& scripted = *host;
+        session.host = std::move(host);
+        Core::EngineSettings settings = Core::EngineSettings::ide();
+        // tw-tool's own name, which its boxes show.
+        settings.applicationName = Core::Text(u"tw-tool");
+        Core::StoryEngine engine(scripted, settingsFor(session, settings));
+        engine.Form_Load();
+        engine.sessionWork([&] { engine.LoadScrivoGame(AdventureName); });
+
+        std::size_t at = 0;
+        while (!scripted.closed && !engine.sessionEnded() && at < lines.size()) {
+            const std::size_t end = std::min(lines.find('\n', at), lines.size());
+            const std::string raw = lines.substr(at, end - at);
+            at = end + 1;
+            Core::Text line = Core::Text::fromUtf8(raw);
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (line.startsWith(u'?')) {
+                if (const std::optional<Web::BoxAnswer> answer = Web::parseAnswer(line)) {
+                    scripted.queue(*answer);
+                } else {
+                    const std::string message = "tw-tool: unknown answer " + raw + '\n';
+                    tw_write(2, message.data(), int(message.size()));
+                }
+                continue;
+            }
+            scripted.input = line;
+            int key = 13;
+            engine.txtInput_KeyPress(key);
+        }
+
+        std::string story = engine.storyText().toUtf8();
+        std::string shown;
+        shown.reserve(story.size());
+        for (std::size_t i = 0; i < story.size(); ++i)
+            if (!(story[i] == '\r' && i + 1 < story.size() && story[i + 1] == '\n'))
+                shown += story[i];
+        tw_write(1, shown.data(), int(shown.size()));
+        const std::string boxes = scripted.boxReport();
+        tw_write(2, boxes.data(), int(boxes.size()));
+        return 0;
     } catch (const std::exception& e) {
         const std::string message = std::string("taleweave-web: ") + e.what() + '\n';
         tw_write(2, message.data(), int(message.size()));
         return 1;
     }
-    session.saved = std::make_unique<Web::MemorySavedGames>();
-    auto host = std::make_unique<Web::ScriptedHost>(seed);
-    Web::ScriptedHost& scripted = *host;
-    session.host = std::move(host);
-    Core::EngineSettings settings = Core::EngineSettings::ide();
-    // tw-tool's own name, which its boxes show.
-    settings.applicationName = Core::Text(u"tw-tool");
-    Core::StoryEngine engine(scripted, settingsFor(session, settings));
-    engine.Form_Load();
-    engine.sessionWork([&] { engine.LoadScrivoGame(AdventureName); });
+}
 
-    std::size_t at = 0;
-    while (!scripted.closed && !engine.sessionEnded() && at < lines.size()) {
-        const std::size_t end = std::min(lines.find('\n', at), lines.size());
-        const std::string raw = lines.substr(at, end - at);
-        at = end + 1;
-        Core::Text line = Core::Text::fromUtf8(raw);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.startsWith(u'?')) {
-            if (const std::optional<Web::BoxAnswer> answer = Web::parseAnswer(line)) {
-                scripted.queue(*answer);
-            } else {
-                const std::string message = "tw-tool: unknown answer " + raw + '\n';
-                tw_write(2, message.data(), int(message.size()));
-            }
-            continue;
+// Bench mode: the load of the adventure (its data read and the engine loaded, up to the first
+// prompt) and the turn of `command`, each the median of `runs` rounds, printed on standard
+// output as "load_ms=... turn_ms=...".
+EMSCRIPTEN_KEEPALIVE int tw_bench(char* json, char16_t* command, int runs)
+{
+    // A failure the engine does not take for an error box of its own ends the run, said.
+    try {
+        const std::string data = takenBytes(json);
+        const Core::Text line = takenText(command);
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        std::vector<double> loads, turns;
+        for (int run = 0; run < runs; ++run) {
+            Session session;
+            session.saved = std::make_unique<Web::MemorySavedGames>();
+            Web::ScriptedHost host;
+            const double start = emscripten_get_now();
+            session.adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(data));
+            Core::StoryEngine engine(host, settingsFor(session, Core::EngineSettings::ide()));
+            engine.Form_Load();
+            engine.sessionWork([&] { engine.LoadScrivoGame(AdventureName); });
+            loads.push_back(emscripten_get_now() - start);
+            if (engine.sessionEnded() || !host.inputEnabled)
+                return 1;
+            engine.ClearScreen();
+            host.input = line;
+            int key = 13;
+            const double turn = emscripten_get_now();
+            engine.txtInput_KeyPress(key);
+            turns.push_back(emscripten_get_now() - turn);
         }
-        scripted.input = line;
-        int key = 13;
-        engine.txtInput_KeyPress(key);
+        char out[96];
+        const int n = std::snprintf(out, sizeof out, "load_ms=%.3f turn_ms=%.3f\n", median(loads), median(turns));
+        tw_write(1, out, n);
+        return 0;
+    } catch (const std::exception& e) {
+        const std::string message = std::string("taleweave-web: ") + e.what() + '\n';
+        tw_write(2, message.data(), int(message.size()));
+        return 1;
     }
-
-    std::string story = engine.storyText().toUtf8();
-    std::string shown;
-    shown.reserve(story.size());
-    for (std::size_t i = 0; i < story.size(); ++i)
-        if (!(story[i] == '\r' && i + 1 < story.size() && story[i + 1] == '\n'))
-            shown += story[i];
-    tw_write(1, shown.data(), int(shown.size()));
-    const std::string boxes = scripted.boxReport();
-    tw_write(2, boxes.data(), int(boxes.size()));
-    return 0;
 }
 
 } // extern "C"

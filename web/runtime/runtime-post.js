@@ -59,6 +59,21 @@
     return;
   }
 
+  // "--bench ADVENTURE.json COMMAND RUNS": the load and one turn timed (make bench).
+  if (typeof process === 'object' && typeof require === 'function' && process.argv.indexOf('--bench') >= 0) {
+    const [file, command, runs] = process.argv.slice(process.argv.indexOf('--bench') + 1);
+    const out = { 1: [], 2: [] };
+    Module.twWrite = (fd, bytes) => out[fd].push(Buffer.from(bytes));
+    ready.then(() => {
+      const json = require('fs').readFileSync(file);
+      const code = ccall('tw_bench', 'number', ['number', 'number', 'number'], [twBytes(json), twAlloc(command), Number(runs) || 1]);
+      process.stdout.write(Buffer.concat(out[1]));
+      process.stderr.write(Buffer.concat(out[2]));
+      process.exitCode = code;
+    });
+    return;
+  }
+
   if (typeof process === 'object' && typeof require === 'function' && process.argv.indexOf('--play') >= 0) {
     const fs = require('fs');
     const args = process.argv.slice(process.argv.indexOf('--play') + 1);

@@ -29,6 +29,7 @@ public:
     bool sessionEnded() const { return m_ended; }
     const Text& storyText() const { return m_story; }
     bool txtInput_KeyDown(int keyCode) { return keyCode == 89; }
+    void ClearScreen() { m_story.clear(); }
 
     void LoadScrivoGame(const Text& path)
     {
