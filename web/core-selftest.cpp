@@ -1,19 +1,23 @@
 // The engine core's text and case table checked without Qt, so that the same program runs
 // natively (ctest's core_selftest) and as WebAssembly under node (make web). It prints one
-// digest of the case mapping of every code point: make web compares the two builds' digests,
-// and tst_casetable compares the native table with Qt itself.
+// digest of the case mapping of every code point and of the text of many real numbers: make
+// web compares the two builds' digests, and tst_casetable and tst_coretext compare the native
+// table and texts with Qt itself.
 
 #include "Engine/Core/AdventureStore.h"
 #include "Engine/Core/CaseTable.h"
+#include "Engine/Core/Decimal.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/StepRunner.h"
 #include "Engine/Core/Text.h"
 #include "Engine/Core/VbError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -126,6 +130,22 @@ public:
     void writeSave(const Core::SavedGame&) override {}
 };
 
+// SplitMix64: any bit pattern, the same on every platform.
+std::uint64_t nextBits(std::uint64_t& state)
+{
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double ofBits(std::uint64_t bits)
+{
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 } // namespace
 
 int main()
@@ -200,7 +220,48 @@ int main()
         check(e.number == VbError::ProviderError, "a missing table's error");
     }
 
+    // Real numbers as the desktop writes them (tst_coretext compares these with Qt); the C
+    // library of the WebAssembly build formats and reads numbers by its own code.
+    const struct {
+        double value;
+        const char16_t* text;
+    } decimals[] = {
+        {0.0, u"0"},
+        {-0.0, u"0"},
+        {0.1, u"0.1"},
+        {1.0 / 3, u"0.3333333333333333"},
+        {-2.5, u"-2.5"},
+        {1e4, u"10000"},
+        {1e5, u"1e+05"},
+        {1200000.0, u"1200000"},
+        {1.2e7, u"1.2e+07"},
+        {0.001, u"0.001"},
+        {1e-4, u"1e-04"},
+        {1.234e-5, u"1.234e-05"},
+        {1e100, u"1e+100"},
+        {9223372036854775808.0, u"9223372036854776000"},
+        {1.7976931348623157e308, u"1.7976931348623157e+308"},
+        {2.2250738585072014e-308, u"2.2250738585072014e-308"},
+        {std::numeric_limits<double>::denorm_min(), u"5e-324"},
+        {7.120236347223045e-307, u"7.120236347223045e-307"}, // 2^-1017
+        {1.036322143787695e+30, u"1.036322143787695e+30"},
+        {std::numeric_limits<double>::infinity(), u"inf"},
+        {-std::numeric_limits<double>::infinity(), u"-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), u"nan"},
+    };
+    for (const auto& d : decimals)
+        same(Core::decimalText(d.value), d.text, "a real number's text");
+
     Digest digest;
+    std::uint64_t state = 33;
+    for (int i = 0; i < 20000; ++i)
+        digest.add(Core::decimalText(ofBits(nextBits(state))));
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = nextBits(state);
+        const double k = double(std::int64_t(bits % 2000001) - 1000000);
+        const int n = int((bits >> 32) % 51) - 25;
+        digest.add(Core::decimalText(n >= 0 ? k / std::pow(10.0, n) : k * std::pow(10.0, -n)));
+    }
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
         const Text t = c < 0x10000 ? Text(1, char16_t(c)) : ofCodePoint(c);
         digest.add(t.toLower());

@@ -2,14 +2,23 @@
 // same input: positions clamped alike, numbers read alike, markers replaced alike.
 
 #include "Common/Text.h"
+#include "Engine/Core/Decimal.h"
 #include "Engine/Core/QtText.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Text.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QVariant>
 
+#include <cfloat>
 #include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -80,6 +89,10 @@ private slots:
     void hashing();
     void randomDraws_data();
     void randomDraws();
+    void decimalText_data();
+    void decimalText();
+    void decimalTextOfManyNumbers();
+    void decimalTextWhateverTheLocale();
 };
 
 void TestCoreText::leftAndMid_data()
@@ -515,6 +528,173 @@ void TestCoreText::randomDraws()
     core.reseed(seed ^ 0x5A5A5A5Au);
     for (int i = 0; i < 100; ++i)
         QCOMPARE(core.nextDouble(), qt.generateDouble());
+}
+
+namespace {
+
+double ofBits(quint64 bits)
+{
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The loader shows a stored real as QVariant shows it; the core must write the same.
+QString qtDecimal(double value)
+{
+    return QVariant(value).toString();
+}
+
+// Null when the core writes what Qt writes, otherwise the number and both texts.
+QByteArray decimalMismatch(double value)
+{
+    const QString core = q(Core::decimalText(value));
+    const QString qt = qtDecimal(value);
+    if (core == qt)
+        return {};
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return QStringLiteral("%1 (bits %2): core %3, Qt %4")
+        .arg(value, 0, 'g', 17)
+        .arg(bits, 16, 16, QLatin1Char('0'))
+        .arg(core, qt)
+        .toUtf8();
+}
+
+} // namespace
+
+void TestCoreText::decimalText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto row = [](const char* name, double value, const char* text) {
+        QTest::newRow(name) << value << QString::fromLatin1(text);
+    };
+    row("zero", 0.0, "0");
+    row("negative zero", -0.0, "0");
+    row("one", 1.0, "1");
+    row("minus one", -1.0, "-1");
+    row("a tenth", 0.1, "0.1");
+    row("a third", 1.0 / 3, "0.3333333333333333");
+    row("two thirds", 2.0 / 3, "0.6666666666666666");
+    row("4.35", 4.35, "4.35");
+    row("1234.5", 1234.5, "1234.5");
+    row("-2.5", -2.5, "-2.5");
+    row("100", 100.0, "100");
+    // The exponent form only where it is shorter than the plain one; a tie stays plain.
+    row("10^4", 1e4, "10000");
+    row("10^5", 1e5, "1e+05");
+    row("-10^5", -1e5, "-1e+05");
+    row("120000", 120000.0, "120000");
+    row("123456", 123456.0, "123456");
+    row("10^6", 1e6, "1e+06");
+    row("1200000", 1200000.0, "1200000");
+    row("1234567", 1234567.0, "1234567");
+    row("1.2e7", 1.2e7, "1.2e+07");
+    row("10^7", 1e7, "1e+07");
+    row("9.5e15", 9.5e15, "9.5e+15");
+    row("10^16", 1e16, "1e+16");
+    row("10^22", 1e22, "1e+22");
+    row("10^23", 1e23, "1e+23");
+    row("1.23456789e20", 1.23456789e20, "1.23456789e+20");
+    row("10^100", 1e100, "1e+100");
+    row("0.001", 0.001, "0.001");
+    row("0.00015", 0.00015, "0.00015");
+    row("0.0001234", 0.0001234, "0.0001234");
+    row("10^-4", 1e-4, "1e-04");
+    row("-10^-4", -1e-4, "-1e-04");
+    row("10^-5", 1e-5, "1e-05");
+    row("1.234e-5", 1.234e-5, "1.234e-05");
+    row("1.23e-7", 1.23e-7, "1.23e-07");
+    row("10^-99", 1e-99, "1e-99");
+    row("1.5e-100", 1.5e-100, "1.5e-100");
+    // Whole numbers beyond 2^53: the shortest digits, then zeros.
+    row("2^53", 9007199254740992.0, "9007199254740992");
+    row("2^53 + 2", 9007199254740994.0, "9007199254740994");
+    row("2^63", 9223372036854775808.0, "9223372036854776000");
+    row("12345678901234567890", 12345678901234567890.0, "12345678901234567000");
+    row("largest", DBL_MAX, "1.7976931348623157e+308");
+    row("least normal", DBL_MIN, "2.2250738585072014e-308");
+    row("largest subnormal", std::nextafter(DBL_MIN, 0.0), "2.225073858507201e-308");
+    row("least subnormal", std::numeric_limits<double>::denorm_min(), "5e-324");
+    row("-least subnormal", -std::numeric_limits<double>::denorm_min(), "-5e-324");
+    row("a subnormal", 1e-320, "1e-320");
+    row("4.9e-322", 4.9e-322, "4.9e-322");
+    // Powers of two whose shortest form lies above the nearest decimal of as many digits.
+    row("2^-1017", std::ldexp(1.0, -1017), "7.120236347223045e-307");
+    row("2^-808", std::ldexp(1.0, -808), "5.858190679279809e-244");
+    // Seventeen digits ending in exactly half of the sixteenth.
+    row("half at the sixteenth digit", 1.036322143787695e+30, "1.036322143787695e+30");
+    row("infinity", inf, "inf");
+    row("minus infinity", -inf, "-inf");
+    row("not a number", nan, "nan");
+    row("negative not a number", -nan, "nan");
+}
+
+void TestCoreText::decimalText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(qtDecimal(value), text);
+    QCOMPARE(q(Core::decimalText(value)), text);
+}
+
+void TestCoreText::decimalTextOfManyNumbers()
+{
+    QRandomGenerator random(20240613);
+    // Any bit pattern: every exponent, subnormals, infinities and not-a-numbers alike.
+    for (int i = 0; i < 200000; ++i) {
+        const QByteArray mismatch = decimalMismatch(ofBits(random.generate64()));
+        QVERIFY2(mismatch.isNull(), mismatch.constData());
+    }
+    // The numbers an adventure holds: a few digits, scaled by a power of ten.
+    for (int i = 0; i < 100000; ++i) {
+        const double k = double(random.bounded(2000000) - 1000000) / double(1 << random.bounded(12));
+        const int n = random.bounded(-25, 26);
+        const double value = n >= 0 ? k / std::pow(10.0, n) : k * std::pow(10.0, -n);
+        const QByteArray mismatch = decimalMismatch(value);
+        QVERIFY2(mismatch.isNull(), mismatch.constData());
+    }
+    // Every power of two and its neighbours, where the numbers that read back lie unevenly.
+    for (int e = -1074; e <= 1023; ++e) {
+        const double p = std::ldexp(1.0, e);
+        for (const double value : {p, -p, std::nextafter(p, 0.0), std::nextafter(p, DBL_MAX)}) {
+            const QByteArray mismatch = decimalMismatch(value);
+            QVERIFY2(mismatch.isNull(), mismatch.constData());
+        }
+    }
+}
+
+void TestCoreText::decimalTextWhateverTheLocale()
+{
+    // A desktop program takes the user's locale for the C library, whose decimal point may
+    // then be a comma; the text stays the same.
+    struct Restore {
+        std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+        ~Restore() { std::setlocale(LC_NUMERIC, previous.c_str()); }
+    } restore;
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
+        char written[16];
+        if (std::setlocale(LC_NUMERIC, name) && std::snprintf(written, sizeof written, "%.1f", 1.5) > 0 &&
+            std::strcmp(written, "1,5") == 0) {
+            commaLocale = true;
+            break;
+        }
+    }
+    if (!commaLocale)
+        QSKIP("no locale with a decimal comma is installed");
+    QCOMPARE(q(Core::decimalText(1.5)), QStringLiteral("1.5"));
+    QCOMPARE(q(Core::decimalText(-0.1)), QStringLiteral("-0.1"));
+    QCOMPARE(q(Core::decimalText(1.234e-5)), QStringLiteral("1.234e-05"));
+    QCOMPARE(q(Core::decimalText(1.0 / 3)), QStringLiteral("0.3333333333333333"));
+    QRandomGenerator random(7);
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray mismatch = decimalMismatch(ofBits(random.generate64()));
+        QVERIFY2(mismatch.isNull(), mismatch.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCoreText)
