@@ -152,6 +152,83 @@ private slots:
         QCOMPARE(web.fingerprint(), desktop.fingerprint());
     }
 
+    // The release's own compact form is read in one pass; what that pass takes, it reads as the
+    // general JSON reader does, and what it does not take goes to that reader, which says why.
+    void theOnePassReadsAsTheGeneralReader_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        for (const char* file : {"demo", "largest"}) {
+            const ConnectionPtr cn = AdventureFile::open(file == QByteArray("demo") ? QStringLiteral(TW_DEMO) : m_largest);
+            QTest::newRow(file) << WebRelease::adventureJson(*cn);
+        }
+        const QByteArray head = "{\"format\":\"taleweave-web-adventure\",\"version\":1,\"name\":\"N\\u00e9\",\"fingerprint\":\""
+                                + QByteArray(64, 'a') + "\",\"tables\":[";
+        const auto table = [&](const QByteArray& columns, const QByteArray& rows) {
+            return head + "{\"name\":\"T\",\"columns\":[" + columns + "],\"rows\":[" + rows + "]}]}";
+        };
+        QTest::newRow("escapes") << table("\"a\"", "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u0000\\u20ac\\ud83d\\ude00\"]");
+        QTest::newRow("raw UTF-8") << table("\"a\"", "[\"\xc3\xa9\xf0\x9f\x98\x80\"]");
+        QTest::newRow("integers") << table("\"a\",\"b\",\"c\",\"d\"", "[0,-1,9007199254740991,-9007199254740991]");
+        QTest::newRow("tagged values") << table("\"a\",\"b\",\"c\"", "[{\"int\":\"9007199254740992\"},{\"real\":1.5},{\"blob\":\"00ff\"}]");
+        QTest::newRow("no rows") << table("\"a\"", "");
+        QTest::newRow("no tables") << head + "]}";
+        QTest::newRow("blanks") << head + " ]}";
+        QTest::newRow("a line break at the end") << head + "]}\n";
+        QTest::newRow("garbage at the end") << head + "]}x";
+        QTest::newRow("a real") << table("\"a\"", "[1.5]");
+        QTest::newRow("an exponent") << table("\"a\"", "[1e3]");
+        QTest::newRow("minus zero") << table("\"a\"", "[-0]");
+        QTest::newRow("a leading zero") << table("\"a\"", "[01]");
+        QTest::newRow("beyond 2^53") << table("\"a\"", "[9007199254740992]");
+        QTest::newRow("a lone surrogate") << table("\"a\"", "[\"\\ud800\"]");
+        QTest::newRow("a control character") << table("\"a\"", "[\"a\x01\"]");
+        QTest::newRow("not UTF-8") << table("\"a\"", "[\"\xff\"]");
+        QTest::newRow("a short row") << table("\"a\",\"b\"", "[1]");
+        QTest::newRow("a long row") << table("\"a\"", "[1,2]");
+        QTest::newRow("a column twice") << table("\"a\",\"A\"", "[1,2]");
+        QTest::newRow("an empty column name") << table("\"\"", "[1]");
+        QTest::newRow("a table twice") << head + "{\"name\":\"T\",\"columns\":[\"a\"],\"rows\":[]},{\"name\":\"T\",\"columns\":[\"a\"],\"rows\":[]}]}";
+        QTest::newRow("a short fingerprint") << QByteArray(head).replace(QByteArray(64, 'a'), "ab") + "]}";
+        QTest::newRow("another version") << QByteArray(head).replace("\"version\":1", "\"version\":2") + "]}";
+        QTest::newRow("cut short") << table("\"a\"", "[1").left(head.size() + 30);
+    }
+
+    void theOnePassReadsAsTheGeneralReader()
+    {
+        QFETCH(QByteArray, json);
+        QString generalError, error;
+        AdventureData::Adventure general, read;
+        try {
+            general = AdventureData::readGeneral(json.toStdString());
+        } catch (const AdventureData::FormatError& e) {
+            generalError = QString::fromUtf8(e.what());
+        }
+        try {
+            read = AdventureData::read(json.toStdString());
+        } catch (const AdventureData::FormatError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(error, generalError);
+        QCOMPARE(read.name, general.name);
+        QCOMPARE(read.fingerprint, general.fingerprint);
+        QCOMPARE(read.tables.size(), general.tables.size());
+        for (std::size_t t = 0; t < general.tables.size(); ++t) {
+            const AdventureData::Table& a = read.tables[t];
+            const AdventureData::Table& b = general.tables[t];
+            QCOMPARE(a.name, b.name);
+            QCOMPARE(a.columns, b.columns);
+            QCOMPARE(a.rows.size(), b.rows.size());
+            for (std::size_t r = 0; r < b.rows.size(); ++r)
+                for (std::size_t c = 0; c < b.columns.size(); ++c) {
+                    const AdventureData::Value& x = a.rows[r][c];
+                    const AdventureData::Value& y = b.rows[r][c];
+                    QVERIFY2(x.kind == y.kind && x.integer == y.integer && std::memcmp(&x.real, &y.real, sizeof x.real) == 0
+                                 && x.text == y.text && x.blob == y.blob,
+                             qPrintable(QStringLiteral("%1 row %2 column %3").arg(QString::fromStdString(b.name)).arg(r).arg(c)));
+                }
+        }
+    }
+
     void savedGamesIgnoreTheCaseOfTheirNames()
     {
         Web::MemorySavedGames saved;

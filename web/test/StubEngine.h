@@ -37,8 +37,9 @@ public:
         auto sys = m_opened.store->read({"Sys", {"sys_writtenby", "sys_advname"}, "rowid", 1});
         if (!sys->next())
             return;
-        write(std::get<Text>(sys->value(0)) + Text(u" Presents ") + std::get<Text>(sys->value(1)) + Text(u"\r\n"));
-        m_host.setCaption(m_settings.windowCaption + Text(u"   ") + std::get<Text>(sys->value(1)));
+        const auto text = [](const Value& v) { return std::holds_alternative<Text>(v) ? std::get<Text>(v) : Text(); };
+        write(text(sys->value(0)) + Text(u" Presents ") + text(sys->value(1)) + Text(u"\r\n"));
+        m_host.setCaption(m_settings.windowCaption + Text(u"   ") + text(sys->value(1)));
         m_host.setForeColour(StoryHost::AllText, Colour::rgb(255, 255, 0));
         m_host.setInputEnabled(true);
     }
