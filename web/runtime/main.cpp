@@ -62,10 +62,10 @@ struct Session {
     std::shared_ptr<const AdventureData::Adventure> adventure;
     std::unique_ptr<Web::SavedGames> saved;
     std::unique_ptr<Core::StoryHost> host;
-    std::unique_ptr<Core::StoryEngine> engine;
+    std::unique_ptr<StoryEngine> engine;
 };
 
-Core::EngineSettings settingsFor(Session& session, Core::EngineSettings settings)
+EngineSettings settingsFor(Session& session, EngineSettings settings)
 {
     settings.openAdventure = [&session](const Core::Text&, bool) {
         Core::OpenedAdventure opened;
@@ -93,9 +93,9 @@ EMSCRIPTEN_KEEPALIVE char* tw_start(char* json)
         session->adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(takenBytes(json)));
         session->saved = std::make_unique<Web::PageSavedGames>();
         session->host = std::make_unique<Web::WebHost>();
-        Core::EngineSettings settings = Core::EngineSettings::player();
-        settings.applicationName = Core::Text(u"Taleweave");
-        session->engine = std::make_unique<Core::StoryEngine>(*session->host, settingsFor(*session, settings));
+        EngineSettings settings = EngineSettings::player();
+        settings.programName = Core::Text(u"Taleweave");
+        session->engine = std::make_unique<StoryEngine>(*session->host, settingsFor(*session, settings));
         page = std::move(session);
         page->engine->Form_Load();
         page->engine->sessionWork([] { page->engine->LoadScrivoGame(AdventureName); });
@@ -155,10 +155,10 @@ EMSCRIPTEN_KEEPALIVE int tw_play(char* json, char* input, unsigned seed)
         auto host = std::make_unique<Web::ScriptedHost>(seed);
         Web::ScriptedHost& scripted = *host;
         session.host = std::move(host);
-        Core::EngineSettings settings = Core::EngineSettings::ide();
+        EngineSettings settings = EngineSettings::ide();
         // tw-tool's own name, which its boxes show.
-        settings.applicationName = Core::Text(u"tw-tool");
-        Core::StoryEngine engine(scripted, settingsFor(session, settings));
+        settings.programName = Core::Text(u"tw-tool");
+        StoryEngine engine(scripted, settingsFor(session, settings));
         engine.Form_Load();
         engine.sessionWork([&] { engine.LoadScrivoGame(AdventureName); });
 
@@ -221,7 +221,7 @@ EMSCRIPTEN_KEEPALIVE int tw_bench(char* json, char16_t* command, int runs)
             Web::ScriptedHost host;
             const double start = emscripten_get_now();
             session.adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(data));
-            Core::StoryEngine engine(host, settingsFor(session, Core::EngineSettings::ide()));
+            StoryEngine engine(host, settingsFor(session, EngineSettings::ide()));
             engine.Form_Load();
             engine.sessionWork([&] { engine.LoadScrivoGame(AdventureName); });
             loads.push_back(emscripten_get_now() - start);

@@ -10,15 +10,19 @@
 #include <functional>
 #include <memory>
 
-namespace Core {
+namespace StubEngine {
+using namespace Core;
+} // namespace StubEngine
 
 struct EngineSettings {
-    Text windowCaption;
-    Text applicationName;
-    std::function<OpenedAdventure(const Text& path, bool playsReadOnlyFiles)> openAdventure;
-    static EngineSettings ide() { return {Text(u"Taleweave Story Engine -"), {}, {}}; }
-    static EngineSettings player() { return {Text(u"Taleweave Runtime Engine - "), {}, {}}; }
+    Core::Text windowCaption;
+    Core::Text programName;
+    std::function<Core::OpenedAdventure(const Core::Text& path, bool playsReadOnlyFiles)> openAdventure;
+    static EngineSettings ide() { return {Core::Text(u"Taleweave Story Engine -"), {}, {}}; }
+    static EngineSettings player() { return {Core::Text(u"Taleweave Runtime Engine - "), {}, {}}; }
 };
+
+namespace StubEngine {
 
 class StoryEngine {
 public:
@@ -102,4 +106,6 @@ private:
     bool m_ended = false;
 };
 
-} // namespace Core
+} // namespace StubEngine
+
+using StubEngine::StoryEngine;
