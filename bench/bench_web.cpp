@@ -65,22 +65,29 @@ void BenchWeb::loadAndTurn()
 {
     const QString command = LargestAdventure::fullWalkCommand();
     std::vector<qint64> loads, turns;
+    HeadlessHost host;
+    std::unique_ptr<StoryEngine> engine;
     for (int run = 0; run < Runs; ++run) {
-        HeadlessHost host;
-        StoryEngine engine(host, EngineSettings::ide());
+        engine = std::make_unique<StoryEngine>(host, EngineSettings::ide());
         QElapsedTimer t;
         t.start();
-        engine.Form_Load();
-        engine.sessionWork([&] { engine.LoadScrivoGame(m_path); });
+        engine->Form_Load();
+        engine->sessionWork([&] { engine->LoadScrivoGame(m_path); });
         loads.push_back(t.nsecsElapsed());
-        QVERIFY(!engine.sessionEnded() && host.inputEnabled);
-        engine.ClearScreen();
+        QVERIFY(!engine->sessionEnded() && host.inputEnabled);
+    }
+    // The turn on the last engine loaded, once to warm it, then measured.
+    for (int run = 0; run <= Runs; ++run) {
+        engine->ClearScreen(); // the story would otherwise grow with every measured turn
         host.input = command;
         int key = 13;
-        t.restart();
-        engine.txtInput_KeyPress(key);
-        turns.push_back(t.nsecsElapsed());
+        QElapsedTimer t;
+        t.start();
+        engine->txtInput_KeyPress(key);
+        if (run > 0)
+            turns.push_back(t.nsecsElapsed());
     }
+    QVERIFY(engine->storyText().contains(QStringLiteral("I cant do that.")));
     const double nativeLoad = medianMs(loads), nativeTurn = medianMs(turns);
 
     const ConnectionPtr cn = AdventureFile::open(m_path);

@@ -508,9 +508,17 @@ Adventure readGeneral(std::string_view json)
 
 std::u16string fromUtf8(std::string_view s)
 {
-    std::u16string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
+    // Mostly ASCII: each byte one code unit, written in place until the first other byte.
+    std::u16string out(s.size(), u'\0');
+    std::size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) {
+        out[i] = char16_t(s[i]);
+        ++i;
+    }
+    if (i == s.size())
+        return out;
+    out.resize(i);
+    for (; i < s.size();) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         char32_t cp = 0;
         std::size_t n = 0;

@@ -198,15 +198,17 @@ std::unique_ptr<Core::RowCursor> WebStore::read(const Core::TableRead& read)
         const int by = table->column(order);
         if (by < 0)
             throw providerError("no such column: " + std::string(order));
-        // Equal values keep their stored order.
-        std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+        // Equal values keep their stored order; rows stored in order stay as they are.
+        const auto before = [&](std::size_t a, std::size_t b) {
             const auto& ra = table->rows[a];
             const auto& rb = table->rows[b];
             static const AdventureData::Value null;
             const AdventureData::Value& x = std::size_t(by) < ra.size() ? ra[std::size_t(by)] : null;
             const AdventureData::Value& y = std::size_t(by) < rb.size() ? rb[std::size_t(by)] : null;
             return compareValues(x, y) < 0;
-        });
+        };
+        if (!std::is_sorted(rows.begin(), rows.end(), before))
+            std::stable_sort(rows.begin(), rows.end(), before);
     }
     if (read.limit >= 0 && rows.size() > std::size_t(read.limit))
         rows.resize(std::size_t(read.limit));

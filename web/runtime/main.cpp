@@ -76,6 +76,33 @@ EngineSettings settingsFor(Session& session, EngineSettings settings)
     return settings;
 }
 
+// The authoring program's settings (what tw-tool play plays with) and the player's, as the
+// desktop's engine has them.
+EngineSettings ideSettings()
+{
+    EngineSettings s;
+    s.windowCaption = Core::Text(u"Taleweave Story Engine -");
+    s.authoring = true;
+    s.debugFlags = 256;
+    s.pleaseWait = Core::Text(u"Please Wait....");
+    s.beepLetsMessagesRun = true;
+    s.windowPlaceKey = Core::Text(u"Story Window");
+    return s;
+}
+
+EngineSettings playerSettings()
+{
+    EngineSettings s;
+    s.windowCaption = Core::Text(u"Taleweave Runtime Engine - ");
+    s.authoring = false;
+    s.debugFlags = 1025;
+    s.pleaseWait = Core::Text(u"Please Wait...");
+    s.beepLetsMessagesRun = false;
+    s.playsReadOnlyFiles = true;
+    s.windowPlaceKey = Core::Text(u"Player Window");
+    return s;
+}
+
 // The adventure's data in the page's name for it.
 const Core::Text AdventureName(u"adventure.json");
 
@@ -93,7 +120,7 @@ EMSCRIPTEN_KEEPALIVE char* tw_start(char* json)
         session->adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(takenBytes(json)));
         session->saved = std::make_unique<Web::PageSavedGames>();
         session->host = std::make_unique<Web::WebHost>();
-        EngineSettings settings = EngineSettings::player();
+        EngineSettings settings = playerSettings();
         settings.programName = Core::Text(u"Taleweave");
         session->engine = std::make_unique<StoryEngine>(*session->host, settingsFor(*session, settings));
         page = std::move(session);
@@ -155,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE int tw_play(char* json, char* input, unsigned seed)
         auto host = std::make_unique<Web::ScriptedHost>(seed);
         Web::ScriptedHost& scripted = *host;
         session.host = std::move(host);
-        EngineSettings settings = EngineSettings::ide();
+        EngineSettings settings = ideSettings();
         // tw-tool's own name, which its boxes show.
         settings.programName = Core::Text(u"tw-tool");
         StoryEngine engine(scripted, settingsFor(session, settings));
@@ -215,24 +242,29 @@ EMSCRIPTEN_KEEPALIVE int tw_bench(char* json, char16_t* command, int runs)
             return v.empty() ? 0.0 : v[v.size() / 2];
         };
         std::vector<double> loads, turns;
+        Session session;
+        session.saved = std::make_unique<Web::MemorySavedGames>();
+        Web::ScriptedHost host;
+        std::unique_ptr<StoryEngine> engine;
         for (int run = 0; run < runs; ++run) {
-            Session session;
-            session.saved = std::make_unique<Web::MemorySavedGames>();
-            Web::ScriptedHost host;
             const double start = emscripten_get_now();
             session.adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(data));
-            StoryEngine engine(host, settingsFor(session, EngineSettings::ide()));
-            engine.Form_Load();
-            engine.sessionWork([&] { engine.LoadScrivoGame(AdventureName); });
+            engine = std::make_unique<StoryEngine>(host, settingsFor(session, ideSettings()));
+            engine->Form_Load();
+            engine->sessionWork([&] { engine->LoadScrivoGame(AdventureName); });
             loads.push_back(emscripten_get_now() - start);
-            if (engine.sessionEnded() || !host.inputEnabled)
+            if (engine->sessionEnded() || !host.inputEnabled)
                 return 1;
-            engine.ClearScreen();
+        }
+        // The turn on the last engine loaded, once to warm it, then measured.
+        for (int run = 0; run <= runs; ++run) {
+            engine->ClearScreen(); // the story would otherwise grow with every measured turn
             host.input = line;
             int key = 13;
             const double turn = emscripten_get_now();
-            engine.txtInput_KeyPress(key);
-            turns.push_back(emscripten_get_now() - turn);
+            engine->txtInput_KeyPress(key);
+            if (run > 0)
+                turns.push_back(emscripten_get_now() - turn);
         }
         char out[96];
         const int n = std::snprintf(out, sizeof out, "load_ms=%.3f turn_ms=%.3f\n", median(loads), median(turns));

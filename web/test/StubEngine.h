@@ -16,10 +16,14 @@ using namespace Core;
 
 struct EngineSettings {
     Core::Text windowCaption;
+    bool authoring = true;
+    int debugFlags = 256;
+    Core::Text pleaseWait;
+    bool beepLetsMessagesRun = true;
+    bool playsReadOnlyFiles = false;
+    Core::Text windowPlaceKey;
     Core::Text programName;
     std::function<Core::OpenedAdventure(const Core::Text& path, bool playsReadOnlyFiles)> openAdventure;
-    static EngineSettings ide() { return {Core::Text(u"Taleweave Story Engine -"), {}, {}}; }
-    static EngineSettings player() { return {Core::Text(u"Taleweave Runtime Engine - "), {}, {}}; }
 };
 
 namespace StubEngine {

@@ -35,8 +35,12 @@
   const key = (k) => input.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
   // The text shown since `from` includes `text`.
   const expectAfter = (from, text) => settled(() => shown().slice(from).includes(text), JSON.stringify(text));
+  // A mutation is seen in the middle of the runtime's work (its observer runs as a microtask);
+  // a person's key comes as a task of its own, after that work, and so does the test's.
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
   async function type(line) {
     await settled(() => !input.disabled, 'the command line open for ' + JSON.stringify(line));
+    await nextTask();
     const from = shown().length;
     input.value = line;
     key('Enter');
