@@ -125,6 +125,8 @@ EMSCRIPTEN_KEEPALIVE char* tw_start(char* json)
         session->engine = std::make_unique<StoryEngine>(*session->host, settingsFor(*session, settings));
         page = std::move(session);
         page->engine->Form_Load();
+        // The player's engine keeps no path of its own; a new game ("another go?") loads this.
+        page->engine->sAdventureFile = AdventureName;
         page->engine->sessionWork([] { page->engine->LoadScrivoGame(AdventureName); });
         return nullptr;
     } catch (const AdventureData::FormatError& e) {
@@ -150,13 +152,15 @@ EMSCRIPTEN_KEEPALIVE char* tw_enter(char16_t* line)
     }
 }
 
-// Page mode: a key of the command line; 1 when the engine used it up.
+// Page mode: a key of the command line; 1 when the engine used it up. Up and Down are the
+// engine's history, as in the desktop's window: they are always its.
 EMSCRIPTEN_KEEPALIVE int tw_key(int keyCode)
 {
     if (!page)
         return 0;
     try {
-        return page->engine->txtInput_KeyDown(keyCode) ? 1 : 0;
+        const bool used = page->engine->txtInput_KeyDown(keyCode);
+        return used || keyCode == 38 || keyCode == 40 ? 1 : 0;
     } catch (const std::exception&) {
         return 0;
     }

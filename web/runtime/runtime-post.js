@@ -43,17 +43,22 @@
         const code = keyCodes[key];
         if (!code || running || !runtimeInitialized)
           return false;
-        // A key that starts work which waits (a new game's boxes) is taken; its work goes on.
-        let taken = false;
+        // Called plainly, the call answers at once unless the engine's work waits (a new
+        // game's boxes): it then answers with a promise, and the key counts as taken.
         running = true;
-        const result = ccall('tw_key', 'number', ['number'], [code], { async: true });
+        let result;
+        try {
+          result = ccall('tw_key', 'number', ['number'], [code]);
+        } catch (e) {
+          running = false;
+          throw e;
+        }
         if (result && typeof result.then === 'function') {
           result.then(() => { running = false; }, () => { running = false; });
           return true;
         }
         running = false;
-        taken = result === 1;
-        return taken;
+        return result === 1;
       },
     });
     return;

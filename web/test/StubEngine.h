@@ -37,6 +37,7 @@ public:
     bool sessionEnded() const { return m_ended; }
     const Text& storyText() const { return m_story; }
     bool txtInput_KeyDown(int keyCode) { return keyCode == 89; }
+    Text sAdventureFile;
     void ClearScreen() { m_story.clear(); }
 
     void LoadScrivoGame(const Text& path)

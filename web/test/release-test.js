@@ -57,6 +57,13 @@
     await expectAfter(at, '[e]\nA shallow stream chatters over smooth stones.');
     at = await type('get key');
     await expectAfter(at, 'OK.');
+    // The keys of the command line: Up and Down are the engine's history; any other key types.
+    await nextTask();
+    check(key('ArrowUp') === false && input.value === 'get key', 'Up: the last line, not ' + JSON.stringify(input.value));
+    check(key('ArrowUp') === false && input.value === 'e', 'Up again: the one before');
+    check(key('ArrowDown') === false && input.value === 'get key', 'Down');
+    check(key('n') === true && key('y') === true, 'N and Y type while the game goes on');
+    input.value = '';
 
     // A box answered: the quit's question, answered No, and the story goes on.
     at = await type('quit');
@@ -94,6 +101,21 @@
     await expectAfter(at, 'A shallow stream chatters over smooth stones.');
     at = await type('i');
     await expectAfter(at, 'I have with me:\na brass key');
+
+    // To the end of the game, and another go, which Y starts.
+    for (const [line, text] of [['w', 'quiet orchard'], ['n', 'small cottage'], ['u', 'dusty loft'], ['unlock chest', 'silver bell'],
+                                ['get bell', 'OK.'], ['d', 'small cottage'], ['s', 'quiet orchard']]) {
+      at = await type(line);
+      await expectAfter(at, text);
+    }
+    at = await type('drop bell');
+    await expectAfter(at, 'Would you like another go?');
+    await nextTask();
+    check(key('y') === false, 'Y after the game is the engine\'s');
+    await settled(() => !shown().includes('drop bell'), 'a new game');
+    await expectAfter(0, 'You stand in a quiet orchard.');
+    at = await type('i');
+    await expectAfter(at, 'nothing at all.');
   }
 
   async function report(text) {
@@ -105,8 +127,8 @@
       await play();
     else if (phase === 'reload') {
       await afterReload();
-      await report('PASS the release: the demo played by the real runtime, the quit box answered, a game saved in the ' +
-                   'browser and restored after a reload');
+      await report('PASS the release: the demo played by the real runtime, the history keys, the quit box answered, a game ' +
+                   'saved in the browser and restored after a reload, the game ended and begun again with Y');
     }
   } catch (e) {
     await report('FAIL (' + phase + ') ' + (e && e.message ? e.message : e));

@@ -84,7 +84,8 @@ function check(ok, what) {
   check(seen.includes('<wait 200>Waited\r\n'), 'a timed wait');
   check(seen.includes('Error: [6]  Overflow  [ProcessRequest] AbortRetryIgnore Critical>Error answer 5\r\n'), 'the error box');
   check(seen.includes('Rolled '), 'a random draw');
-  check(runtime.key('ArrowLeft') === false && runtime.key('y') === true, 'keys');
+  check(runtime.key('ArrowLeft') === false && runtime.key('y') === true && runtime.key('n') === false &&
+        runtime.key('ArrowUp') === true, 'keys: only those the engine takes');
 
   // Play mode, as tw-tool play-web runs it.
   const played = childProcess.spawnSync(process.execPath, [runtimeFile, '--play', adventureFile, '--seed', '7'],
