@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
+// Its own names, so that it never meets the engine's where both are built.
 namespace StubEngine {
 using namespace Core;
-} // namespace StubEngine
 
 struct EngineSettings {
     Core::Text windowCaption;
@@ -25,8 +25,6 @@ struct EngineSettings {
     Core::Text programName;
     std::function<Core::OpenedAdventure(const Core::Text& path, bool playsReadOnlyFiles)> openAdventure;
 };
-
-namespace StubEngine {
 
 class StoryEngine {
 public:
@@ -113,4 +111,5 @@ private:
 
 } // namespace StubEngine
 
+using StubEngine::EngineSettings;
 using StubEngine::StoryEngine;
