@@ -2,7 +2,7 @@
 
 #include "Common/Format/AdventureFingerprint.h"
 #include "Engine/Core/QtText.h"
-#include "Engine/SavedGameStore.h"
+#include "Engine/Core/StoryEngine.h"
 
 #include <sqlite3.h>
 
@@ -87,37 +87,18 @@ private:
 
 } // namespace
 
-DesktopStore::DesktopStore(ConnectionPtr cn, std::function<SavedGameStore&()> saved)
-    : m_cn(std::move(cn)), m_saved(std::move(saved))
+DesktopStore::DesktopStore(ConnectionPtr cn, Saves saves) : m_cn(std::move(cn)), m_saves(saves) {}
+
+DesktopStore::DesktopStore(ConnectionPtr cn, SavedGameStore saved)
+    : m_cn(std::move(cn)), m_saves(saved.perUser() ? Saves::PerUser : Saves::InAdventure), m_saved(std::move(saved)),
+      m_savedGiven(true)
 {
 }
 
-Core::Value DesktopStore::valueOf(const QVariant& v)
+ConnectionPtr DesktopStore::connectionOf(const StoryEngine& engine)
 {
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return v.toLongLong();
-    case QMetaType::Double:
-        return v.toDouble();
-    case QMetaType::QString:
-        return Core::fromQString(*static_cast<const QString*>(v.constData()));
-    default:
-        return Core::fromQString(v.toString());
-    }
-}
-
-QVariant DesktopStore::variantOf(const Core::Value& v)
-{
-    if (const auto* n = std::get_if<long long>(&v))
-        return QVariant(qlonglong(*n));
-    if (const auto* d = std::get_if<double>(&v))
-        return QVariant(*d);
-    if (const auto* t = std::get_if<Core::Text>(&v))
-        return QVariant(Core::toQString(*t));
-    return QVariant();
+    const auto* store = dynamic_cast<const DesktopStore*>(engine.adventureStore());
+    return store ? store->m_cn : ConnectionPtr();
 }
 
 std::unique_ptr<Core::RowCursor> DesktopStore::read(const Core::TableRead& read)
@@ -145,60 +126,50 @@ std::unique_ptr<Core::RowCursor> DesktopStore::read(const Core::TableRead& read)
     return cursor;
 }
 
-SavedGameStore& DesktopStore::saved()
+SavedGameStore& DesktopStore::savedGames()
 {
-    if (!m_saved)
+    if (m_savedGiven)
+        return *m_saved;
+    if (!m_cn || !m_cn->isOpen())
         throw VbError::objectClosed();
-    return m_saved();
+    if (!m_saved) {
+        if (m_saves == Saves::PerUser)
+            m_saved = SavedGameStore::perUser(SavedGameStore::perUserFile(), Core::toQString(fingerprint()));
+        else
+            m_saved = SavedGameStore::inAdventure(m_cn);
+    }
+    return *m_saved;
 }
 
 std::vector<Core::Text> DesktopStore::savedNames()
 {
     std::vector<Core::Text> out;
-    for (const QString& name : saved().names())
+    for (const QString& name : savedGames().names())
         out.push_back(Core::fromQString(name));
     return out;
 }
 
 std::optional<Core::SavedGame> DesktopStore::readSave(const Core::Text& name)
 {
-    const std::optional<SavedGameStore::Record> record = saved().read(Core::toQString(name));
-    if (!record)
-        return std::nullopt;
-    Core::SavedGame game;
-    game.name = Core::fromQString(record->name);
-    game.location = valueOf(record->location);
-    game.objects.reserve(record->objects.size());
-    for (const SavedGameStore::Object& o : record->objects)
-        game.objects.push_back({valueOf(o.id), valueOf(o.desc), valueOf(o.name), valueOf(o.location),
-                                valueOf(o.startloc), valueOf(o.carried), valueOf(o.worn)});
-    if (record->flags)
-        game.flags = Core::fromQString(*record->flags);
-    return game;
+    return savedGames().read(Core::toQString(name));
 }
 
 bool DesktopStore::containsSave(const Core::Text& name)
 {
-    return saved().contains(Core::toQString(name));
+    return savedGames().contains(Core::toQString(name));
 }
 
 void DesktopStore::writeSave(const Core::SavedGame& game)
 {
-    SavedGameStore::Record record;
-    record.name = Core::toQString(game.name);
-    record.location = variantOf(game.location);
-    record.objects.reserve(game.objects.size());
-    for (const Core::SavedObject& o : game.objects)
-        record.objects.push_back({variantOf(o.id), variantOf(o.desc), variantOf(o.name), variantOf(o.location),
-                                  variantOf(o.startloc), variantOf(o.carried), variantOf(o.worn)});
-    if (game.flags)
-        record.flags = Core::toQString(*game.flags);
-    saved().write(record);
+    savedGames().write(game);
 }
 
 Core::Text DesktopStore::fingerprint()
 {
-    if (m_fingerprint.isEmpty())
+    if (m_fingerprint.isEmpty()) {
+        if (!m_cn || !m_cn->isOpen())
+            throw VbError::objectClosed();
         m_fingerprint = Core::fromQString(AdventureFingerprint::of(*m_cn));
+    }
     return m_fingerprint;
 }

@@ -1,19 +1,25 @@
 #pragma once
 // The adventure store of the desktop: the table reads of an adventure file over the database
-// layer. The SQL of each read is built here, from the constant names the read gives.
+// layer, and its saved games. The SQL of each read is built here, from the constant names the
+// read gives.
 
 #include "Engine/Core/AdventureStore.h"
+#include "Engine/SavedGameStore.h"
 #include "Platform/Database/Connection.h"
 
-#include <functional>
+#include <optional>
 
-class SavedGameStore;
+class StoryEngine;
 
 class DesktopStore : public Core::AdventureStore {
 public:
-    // Reads through `cn`; the saved games are those of `saved`, which the engine picks (the
-    // adventure file's own, or the per-user file's) and which must outlive the store's use.
-    explicit DesktopStore(ConnectionPtr cn, std::function<SavedGameStore&()> saved = {});
+    // Where the saved games are kept: in the adventure file, or, for an adventure that cannot
+    // be written, in the per-user saved-games file under the adventure's fingerprint.
+    enum class Saves { InAdventure, PerUser };
+
+    explicit DesktopStore(ConnectionPtr cn, Saves saves = Saves::InAdventure);
+    // Reads through `cn`, its saved games kept in `saved`.
+    DesktopStore(ConnectionPtr cn, SavedGameStore saved);
 
     std::unique_ptr<Core::RowCursor> read(const Core::TableRead& read) override;
 
@@ -23,14 +29,19 @@ public:
     void writeSave(const Core::SavedGame& game) override;
     Core::Text fingerprint() override;
 
-    // A database value in the store's terms, and back.
-    static Core::Value valueOf(const QVariant& v);
-    static QVariant variantOf(const Core::Value& v);
+    const ConnectionPtr& connection() const { return m_cn; }
+    // The saved games, picked when first asked for. Throws VbError when the file is closed or
+    // its fingerprint cannot be read.
+    SavedGameStore& savedGames();
+
+    // The connection of the adventure the engine plays from a desktop store; none when it
+    // plays none.
+    static ConnectionPtr connectionOf(const StoryEngine& engine);
 
 private:
-    SavedGameStore& saved();
-
     ConnectionPtr m_cn;
-    std::function<SavedGameStore&()> m_saved;
+    Saves m_saves;
+    std::optional<SavedGameStore> m_saved;
+    bool m_savedGiven = false;
     Core::Text m_fingerprint; // read once, when first asked for
 };

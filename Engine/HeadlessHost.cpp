@@ -2,7 +2,7 @@
 
 #include "Common/Globals.h"
 
-void HeadlessHost::showSavedGameChooser()
+void HeadlessHost::showSavedGameChooser(const QStringList&)
 {
     choosersShown << QStringLiteral("Load Game");
     std::optional<QString> answer = QString();

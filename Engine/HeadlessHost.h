@@ -45,13 +45,13 @@ public:
 
     void storyAppended(const QString& added) override { story += added; }
     void storyReplaced(const QString& whole) override { story = whole; }
-    void storyTruncated(qsizetype removed, const QString&) override { story.chop(removed); }
+    void storyTruncated(qsizetype removed, QStringView) override { story.chop(removed); }
     void scrollStoryToEnd() override {}
-    QString inputText() const override { return input; }
+    QString inputLineText() const override { return input; }
     void setInputText(const QString& text) override { input = text; }
     void setInputEnabled(bool enabled) override { inputEnabled = enabled; }
     void focusInput() override { ++focusCount; }
-    QString caption() const override { return windowCaption; }
+    QString captionText() const override { return windowCaption; }
     void setCaption(const QString& c) override { windowCaption = c; }
     void setTextFont(int, const QString& family, int pointSize) override
     {
@@ -83,7 +83,17 @@ public:
         return m_rng.generateDouble();
     }
     void reseedRandom() override {}
-    void showSavedGameChooser() override;
+    void showSavedGameChooser(const QStringList& names) override;
+    void showSavedGameChooser() { showSavedGameChooser({}); }
+    using StoryHost::setCaption;
+    using StoryHost::setInputText;
+    using StoryHost::setTextFont;
+    using StoryHost::setForeColour;
+    using StoryHost::setBackColour;
+    using StoryHost::storyAppended;
+    using StoryHost::storyReplaced;
+    using StoryHost::storyTruncated;
+    using StoryHost::showFlagsWindow;
     void closeWindow() override { closed = true; }
     void endProgram() override
     {

@@ -1,5 +1,7 @@
 #include "Engine/SavedGameFile.h"
 
+#include "Engine/Core/QtText.h"
+
 #include "Common/Format/EngineLimits.h"
 
 #include <QJsonArray>
@@ -71,15 +73,16 @@ bool yesNoField(const QJsonObject& in, const QString& key, const QString& where)
 QByteArray write(const Contents& contents)
 {
     QJsonArray objects;
-    for (const SavedGameStore::Object& o : contents.game.objects) {
+    const auto v = [](const Core::Value& value) { return SavedGameStore::variantOf(value); };
+    for (const Core::SavedObject& o : contents.game.objects) {
         objects.append(QJsonObject{
-            {QStringLiteral("id"), o.id.toInt()},
-            {QStringLiteral("description"), o.desc.toString()},
-            {QStringLiteral("word"), o.name.toString()},
-            {QStringLiteral("location"), o.location.toInt()},
-            {QStringLiteral("startLocation"), o.startloc.toInt()},
-            {QStringLiteral("carried"), o.carried.toLongLong() != 0},
-            {QStringLiteral("worn"), o.worn.toLongLong() != 0},
+            {QStringLiteral("id"), v(o.id).toInt()},
+            {QStringLiteral("description"), v(o.desc).toString()},
+            {QStringLiteral("word"), v(o.name).toString()},
+            {QStringLiteral("location"), v(o.location).toInt()},
+            {QStringLiteral("startLocation"), v(o.startloc).toInt()},
+            {QStringLiteral("carried"), v(o.carried).toLongLong() != 0},
+            {QStringLiteral("worn"), v(o.worn).toLongLong() != 0},
         });
     }
     const QJsonObject root{
@@ -89,9 +92,9 @@ QByteArray write(const Contents& contents)
          QJsonObject{{QStringLiteral("name"), contents.adventureName},
                      {QStringLiteral("fingerprint"), contents.fingerprint}}},
         {QStringLiteral("savedGame"),
-         QJsonObject{{QStringLiteral("name"), contents.game.name},
-                     {QStringLiteral("location"), contents.game.location.toInt()},
-                     {QStringLiteral("flags"), contents.game.flags.value_or(QString())},
+         QJsonObject{{QStringLiteral("name"), Core::toQString(contents.game.name)},
+                     {QStringLiteral("location"), v(contents.game.location).toInt()},
+                     {QStringLiteral("flags"), Core::toQString(contents.game.flags.value_or(Core::Text()))},
                      {QStringLiteral("objects"), objects}}},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
@@ -130,11 +133,11 @@ Contents read(const QByteArray& text)
 
     const QJsonObject game = objectField(root, QStringLiteral("savedGame"), file);
     const QString theGame = QStringLiteral("the saved game");
-    out.game.name = textField(game, QStringLiteral("name"), SavedNameWidth, theGame);
-    out.game.location = numberField(game, QStringLiteral("location"), theGame);
+    out.game.name = Core::fromQString(textField(game, QStringLiteral("name"), SavedNameWidth, theGame));
+    out.game.location = (long long)numberField(game, QStringLiteral("location"), theGame);
     const QString flags = textField(game, QStringLiteral("flags"), MaxFlagsText, theGame);
     if (!flags.isEmpty())
-        out.game.flags = flags;
+        out.game.flags = Core::fromQString(flags);
     const QJsonValue objects = game.value(QStringLiteral("objects"));
     if (!objects.isArray())
         damaged(QStringLiteral("The saved game has no list of \"objects\""));
@@ -147,18 +150,18 @@ Contents read(const QByteArray& text)
         if (!list.at(i).isObject())
             damaged(QStringLiteral("The %1 is not an object's values").arg(where));
         const QJsonObject o = list.at(i).toObject();
-        SavedGameStore::Object row;
+        Core::SavedObject row;
         const qint32 id = numberField(o, QStringLiteral("id"), where);
         if (seen.contains(id))
             damaged(QStringLiteral("The saved object %1 is listed twice").arg(id));
         seen.insert(id);
-        row.id = id;
-        row.desc = textField(o, QStringLiteral("description"), DescriptionWidth, where);
-        row.name = textField(o, QStringLiteral("word"), WordWidth, where);
-        row.location = numberField(o, QStringLiteral("location"), where);
-        row.startloc = numberField(o, QStringLiteral("startLocation"), where);
-        row.carried = yesNoField(o, QStringLiteral("carried"), where);
-        row.worn = yesNoField(o, QStringLiteral("worn"), where);
+        row.id = (long long)id;
+        row.desc = Core::fromQString(textField(o, QStringLiteral("description"), DescriptionWidth, where));
+        row.name = Core::fromQString(textField(o, QStringLiteral("word"), WordWidth, where));
+        row.location = (long long)numberField(o, QStringLiteral("location"), where);
+        row.startloc = (long long)numberField(o, QStringLiteral("startLocation"), where);
+        row.carried = (long long)yesNoField(o, QStringLiteral("carried"), where);
+        row.worn = (long long)yesNoField(o, QStringLiteral("worn"), where);
         out.game.objects.push_back(std::move(row));
     }
     return out;

@@ -18,7 +18,7 @@ inline constexpr qint64 MaxBytes = 1024 * 1024;
 struct Contents {
     QString adventureName;
     QString fingerprint;
-    SavedGameStore::Record game;
+    Core::SavedGame game;
 };
 
 // The file's text. The values must be whole numbers (the engine checks them first).

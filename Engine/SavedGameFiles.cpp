@@ -1,8 +1,11 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
 #include "Common/Format/AdventureFingerprint.h"
 #include "Common/StepRunner.h"
+#include "Engine/Core/QtText.h"
+#include "Engine/DesktopStore.h"
 #include "Engine/SavedGameFile.h"
+#include "Engine/SavedGameFiles.h"
 #include "Platform/Prompts.h"
 
 #include <QDir>
@@ -34,26 +37,29 @@ QString offeredFileName(const QString& name)
     return QDir::home().filePath(base + QStringLiteral(".twsave"));
 }
 
-} // namespace
-
-QString StoryEngine::adventureFingerprint()
+// The engine's adventure as the desktop keeps it; error 3704 when none is open.
+DesktopStore& desktopStore(StoryEngine& engine)
 {
-    if (!m_cn || !m_cn->isOpen())
+    auto* store = dynamic_cast<DesktopStore*>(&engine.store());
+    if (!store || !store->connection() || !store->connection()->isOpen())
         throw VbError::objectClosed();
-    if (m_fingerprint.isEmpty())
-        m_fingerprint = AdventureFingerprint::of(*m_cn);
-    return m_fingerprint;
+    return *store;
 }
 
-bool StoryEngine::exportSavedGame(const QString& name)
+} // namespace
+
+namespace SavedGameFiles {
+
+bool exportSavedGame(StoryEngine& engine, const QString& name)
 {
     StepRunner steps(QStringLiteral("ExportSavedGame"));
-    std::optional<SavedGameStore::Record> record;
+    std::optional<Core::SavedGame> record;
     SavedGameFile::Contents contents;
     if (!steps.run([&] {
-            record = savedGames().read(name);
-            contents.adventureName = AdventureFingerprint::nameOf(*m_cn);
-            contents.fingerprint = adventureFingerprint();
+            DesktopStore& store = desktopStore(engine);
+            record = store.savedGames().read(name);
+            contents.adventureName = AdventureFingerprint::nameOf(*store.connection());
+            contents.fingerprint = Core::toQString(store.fingerprint());
         }))
         return false;
     if (!record) {
@@ -62,14 +68,15 @@ bool StoryEngine::exportSavedGame(const QString& name)
         return false;
     }
     // Only what a restore would take goes into a file: a damaged position stays where it is.
-    if (const std::optional<QString> fault = savedGameFault(*record)) {
-        tell(QStringLiteral("The saved game \"%1\" is damaged and cannot be exported: %2.").arg(record->name, *fault),
+    const QString recordName = Core::toQString(record->name);
+    if (const std::optional<Core::Text> fault = engine.savedGameFault(*record)) {
+        tell(QStringLiteral("The saved game \"%1\" is damaged and cannot be exported: %2.").arg(recordName, Core::toQString(*fault)),
              Prompts::Icon::Exclamation, ExportTitle);
         return false;
     }
     contents.game = *record;
     const std::optional<QString> path =
-        Prompts::host().file({Prompts::FileDialog::Save, ExportTitle, FileFilter, offeredFileName(record->name)});
+        Prompts::host().file({Prompts::FileDialog::Save, ExportTitle, FileFilter, offeredFileName(recordName)});
     if (!path || path->isEmpty())
         return false;
     const QByteArray text = SavedGameFile::write(contents);
@@ -81,14 +88,15 @@ bool StoryEngine::exportSavedGame(const QString& name)
                               QStringLiteral("Path/File access error: '%1' (%2)").arg(*path, file.errorString()));
         }))
         return false;
-    tell(QStringLiteral("The saved game \"%1\" has been exported to '%2'.").arg(record->name, *path),
+    tell(QStringLiteral("The saved game \"%1\" has been exported to '%2'.").arg(recordName, *path),
          Prompts::Icon::Information, ExportTitle);
     return true;
 }
 
-bool StoryEngine::importSavedGame()
+bool importSavedGame(StoryEngine& engine)
 {
-    if (!m_cn || !m_cn->isOpen()) {
+    const ConnectionPtr cn = DesktopStore::connectionOf(engine);
+    if (!cn || !cn->isOpen()) {
         tell(QStringLiteral("Please load an adventure before importing a saved game."), Prompts::Icon::Information,
              ImportTitle);
         return false;
@@ -126,8 +134,9 @@ bool StoryEngine::importSavedGame()
 
     QString name, fingerprint;
     if (!steps.run([&] {
-            name = AdventureFingerprint::nameOf(*m_cn);
-            fingerprint = adventureFingerprint();
+            DesktopStore& store = desktopStore(engine);
+            name = AdventureFingerprint::nameOf(*store.connection());
+            fingerprint = Core::toQString(store.fingerprint());
         }))
         return false;
     if (contents.fingerprint != fingerprint) {
@@ -147,13 +156,15 @@ bool StoryEngine::importSavedGame()
     }
     // Checked as a restore checks it, against this adventure: what a restore would refuse is
     // not taken in.
-    if (const std::optional<QString> fault = savedGameFault(contents.game))
-        return refuse(fault->endsWith(u'.') ? fault->chopped(1) : *fault);
+    if (const std::optional<Core::Text> found = engine.savedGameFault(contents.game)) {
+        const QString fault = Core::toQString(*found);
+        return refuse(fault.endsWith(u'.') ? fault.chopped(1) : fault);
+    }
 
     // A name already kept is not saved over: the player names the imported one anew.
-    QString gameName = contents.game.name;
+    QString gameName = Core::toQString(contents.game.name);
     bool inUse = false;
-    if (!steps.run([&] { inUse = savedGames().contains(gameName); }))
+    if (!steps.run([&] { inUse = desktopStore(engine).savedGames().contains(gameName); }))
         return false;
     QString why;
     while (inUse || !why.isEmpty()) {
@@ -171,12 +182,14 @@ bool StoryEngine::importSavedGame()
             why = QStringLiteral("A saved game needs a name.");
         else if (gameName.toUcs4().size() > SavedNameWidth)
             why = QStringLiteral("The name of a saved game can be at most %1 characters long.").arg(SavedNameWidth);
-        else if (!steps.run([&] { inUse = savedGames().contains(gameName); }))
+        else if (!steps.run([&] { inUse = desktopStore(engine).savedGames().contains(gameName); }))
             return false;
     }
-    contents.game.name = gameName;
-    if (!steps.run([&] { savedGames().write(contents.game); }))
+    contents.game.name = Core::fromQString(gameName);
+    if (!steps.run([&] { desktopStore(engine).savedGames().write(contents.game); }))
         return false;
-    WriteText(QStringLiteral("Game has been imported as ") + gameName + QStringLiteral("\r\n"));
+    engine.WriteText(Core::fromQString(QStringLiteral("Game has been imported as ") + gameName + QStringLiteral("\r\n")));
     return true;
 }
+
+} // namespace SavedGameFiles

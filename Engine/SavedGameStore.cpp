@@ -1,6 +1,8 @@
 #include "Engine/SavedGameStore.h"
 
-#include "Engine/Numbers.h"
+#include "Engine/Core/QtText.h"
+
+#include "Engine/Core/Numbers.h"
 #include "Platform/SettingsStore.h"
 
 #include <QDir>
@@ -68,6 +70,34 @@ qint32 SavedGameStore::numberOf(const QVariant& v)
     if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
         throw VbError::overflow();
     return qint32(n);
+}
+
+Core::Value SavedGameStore::valueOf(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::QString:
+        return Core::fromQString(*static_cast<const QString*>(v.constData()));
+    default:
+        return Core::fromQString(v.toString());
+    }
+}
+
+QVariant SavedGameStore::variantOf(const Core::Value& v)
+{
+    if (const auto* n = std::get_if<long long>(&v))
+        return QVariant(qlonglong(*n));
+    if (const auto* d = std::get_if<double>(&v))
+        return QVariant(*d);
+    if (const auto* t = std::get_if<Core::Text>(&v))
+        return QVariant(Core::toQString(*t));
+    return QVariant();
 }
 
 SavedGameStore SavedGameStore::inAdventure(ConnectionPtr cn)
@@ -139,7 +169,7 @@ bool SavedGameStore::contains(const QString& name)
                 .isNull();
 }
 
-std::optional<SavedGameStore::Record> SavedGameStore::read(const QString& name)
+std::optional<Core::SavedGame> SavedGameStore::read(const QString& name)
 {
     Connection* cn = connection(false);
     if (!cn)
@@ -150,10 +180,10 @@ std::optional<SavedGameStore::Record> SavedGameStore::read(const QString& name)
                                        params({name}));
     if (save.isEOF())
         return std::nullopt;
-    Record record;
+    Core::SavedGame record;
     const qint32 id = SavedGameStore::numberOf(save.value(0));
-    record.location = save.value(1);
-    record.name = save.value(2).toString();
+    record.location = valueOf(save.value(1));
+    record.name = Core::fromQString(save.value(2).toString());
     save.Close();
 
     Recordset rs = cn->OpenRecordset(
@@ -163,14 +193,14 @@ std::optional<SavedGameStore::Record> SavedGameStore::read(const QString& name)
             "WHERE sav_id = ? AND sav_adventure = ? ORDER BY rowid"),
         params({id}));
     for (; !rs.isEOF(); rs.MoveNext()) {
-        Object o;
-        o.id = rs.value(0);
-        o.carried = rs.value(1);
-        o.worn = rs.value(2);
-        o.location = rs.value(3);
-        o.startloc = rs.value(4);
-        o.desc = rs.value(5);
-        o.name = rs.value(6);
+        Core::SavedObject o;
+        o.id = valueOf(rs.value(0));
+        o.carried = valueOf(rs.value(1));
+        o.worn = valueOf(rs.value(2));
+        o.location = valueOf(rs.value(3));
+        o.startloc = valueOf(rs.value(4));
+        o.desc = valueOf(rs.value(5));
+        o.name = valueOf(rs.value(6));
         record.objects.push_back(std::move(o));
     }
     rs.Close();
@@ -179,19 +209,20 @@ std::optional<SavedGameStore::Record> SavedGameStore::read(const QString& name)
                                             "SELECT sav_flags FROM SavesFlags WHERE sav_id = ? AND sav_adventure = ?"),
                                         params({id}));
     if (!flags.isEOF())
-        record.flags = flags.value(0).toString();
+        record.flags = Core::fromQString(flags.value(0).toString());
     return record;
 }
 
-void SavedGameStore::write(const Record& record)
+void SavedGameStore::write(const Core::SavedGame& record)
 {
+    const QString name = Core::toQString(record.name);
     Connection& cn = *connection(true);
     Transaction trans(cn);
 
     qint32 id = 0;
     Recordset same = cn.OpenRecordset(sql("SELECT sav_id FROM Saves WHERE sav_name = ?",
                                           "SELECT sav_id FROM Saves WHERE sav_name = ? AND sav_adventure = ?"),
-                                      params({record.name}));
+                                      params({name}));
     if (!same.isEOF()) {
         id = SavedGameStore::numberOf(same.value(0));
     } else {
@@ -204,7 +235,7 @@ void SavedGameStore::write(const Record& record)
     // Every row of the slot goes, whatever its number: one numbered 0 or below is saved over
     // like any other.
     cn.Execute(sql("DELETE FROM Saves WHERE sav_name = ?", "DELETE FROM Saves WHERE sav_name = ? AND sav_adventure = ?"),
-               params({record.name}));
+               params({name}));
     cn.Execute(sql("DELETE FROM SavesObjects WHERE sav_id = ?",
                    "DELETE FROM SavesObjects WHERE sav_id = ? AND sav_adventure = ?"),
                params({id}));
@@ -213,17 +244,18 @@ void SavedGameStore::write(const Record& record)
                params({id}));
     cn.Execute(sql("INSERT INTO Saves (sav_id, sav_name, sav_loc) VALUES (?, ?, ?)",
                    "INSERT INTO Saves (sav_id, sav_name, sav_loc, sav_adventure) VALUES (?, ?, ?, ?)"),
-               params({id, record.name, record.location}));
+               params({id, name, variantOf(record.location)}));
     QSqlQuery insertObject = cn.prepare(
         sql("INSERT INTO SavesObjects (sav_id, obj_id, obj_desc, obj_name, obj_startloc, obj_location, obj_worn, "
             "obj_carried) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             "INSERT INTO SavesObjects (sav_id, obj_id, obj_desc, obj_name, obj_startloc, obj_location, obj_worn, "
             "obj_carried, sav_adventure) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const Object& o : record.objects)
-        cn.Execute(insertObject, params({id, o.id, o.desc, o.name, o.startloc, o.location, o.worn, o.carried}));
+    for (const Core::SavedObject& o : record.objects)
+        cn.Execute(insertObject, params({id, variantOf(o.id), variantOf(o.desc), variantOf(o.name), variantOf(o.startloc),
+                                         variantOf(o.location), variantOf(o.worn), variantOf(o.carried)}));
     if (record.flags && !record.flags->isEmpty())
         cn.Execute(sql("INSERT INTO SavesFlags (sav_id, sav_flags) VALUES (?, ?)",
                        "INSERT INTO SavesFlags (sav_id, sav_flags, sav_adventure) VALUES (?, ?, ?)"),
-                   params({id, *record.flags}));
+                   params({id, Core::toQString(*record.flags)}));
     trans.commit();
 }

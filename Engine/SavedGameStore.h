@@ -4,6 +4,7 @@
 // saved-games file beside the settings, under the adventure's fingerprint. Save, the chooser,
 // restore and the import see one and the same store either way.
 
+#include "Engine/Core/AdventureStore.h"
 #include "Platform/Database/Connection.h"
 
 #include <QString>
@@ -14,16 +15,9 @@
 
 class SavedGameStore {
 public:
-    // One saved game's rows as stored: the values are checked by whoever uses them.
-    struct Object {
-        QVariant id, desc, name, location, startloc, carried, worn;
-    };
-    struct Record {
-        QString name;
-        QVariant location;
-        std::vector<Object> objects;
-        std::optional<QString> flags; // no flags row: every flag was 0
-    };
+    // A database value in the engine's terms (a saved game's rows as stored), and back.
+    static Core::Value valueOf(const QVariant& v);
+    static QVariant variantOf(const Core::Value& v);
 
     // A stored number as a 32-bit whole number: a Null is error 94, a text error 13, a value
     // beyond 32 bits error 6.
@@ -42,11 +36,11 @@ public:
     // The saved names, in stored order.
     QStringList names();
     // The saved game of that name (names ignore case); none when there is none.
-    std::optional<Record> read(const QString& name);
+    std::optional<Core::SavedGame> read(const QString& name);
     bool contains(const QString& name);
     // Writes the saved game in one transaction, over the one of the same name (which keeps
     // its number) or under the next free number; a failure keeps what was saved before.
-    void write(const Record& record);
+    void write(const Core::SavedGame& record);
 
 private:
     SavedGameStore() = default;

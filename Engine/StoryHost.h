@@ -1,67 +1,67 @@
 #pragma once
-// What the story engine needs of the window it plays in. The Qt story windows implement it
-// with real widgets; tests and the headless runner implement it with a fake clock and
-// scripted random draws. Message and input boxes go through the prompts layer.
+// The desktop's side of the engine's host: the Qt story windows, the headless host and the
+// fakes implement these Qt-typed calls; the engine core's own calls (Core::StoryHost) are
+// answered here by converting at this boundary. Message, input and file boxes go through the
+// prompts layer, the error box through ShowError.
+
+#include "Engine/Core/StoryHost.h"
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
-class StoryHost {
+class StoryHost : public Core::StoryHost {
 public:
-    virtual ~StoryHost() = default;
-
     // The story text is the engine's; the window shows it. `added` was appended to it.
     virtual void storyAppended(const QString& added) = 0;
     // The whole story text changed (emptied, or its end tidied).
     virtual void storyReplaced(const QString& whole) = 0;
-    // The story text lost its last `removed` characters (its end tidied); `whole` is what is left.
-    virtual void storyTruncated(qsizetype removed, const QString& whole)
+    // The story text lost its last `removed` characters (its end tidied); `whole` is what is
+    // left, a view of the engine's text valid during the call.
+    virtual void storyTruncated(qsizetype removed, QStringView whole)
     {
         (void)removed;
-        storyReplaced(whole);
+        storyReplaced(whole.toString());
     }
-    // Puts the story's caret at its end, so the newest text is in view.
-    virtual void scrollStoryToEnd() = 0;
 
     // The input line.
-    virtual QString inputText() const = 0;
+    virtual QString inputLineText() const = 0;
     virtual void setInputText(const QString& text) = 0;
-    virtual void setInputEnabled(bool enabled) = 0;
-    virtual void focusInput() = 0;
 
-    virtual QString caption() const = 0;
+    virtual QString captionText() const = 0;
     virtual void setCaption(const QString& caption) = 0;
 
-    // Which controls a font or colour change reaches.
-    enum Parts { Story = 1, Input = 2, Prompt = 4, AllText = Story | Input | Prompt };
     virtual void setTextFont(int parts, const QString& family, int pointSize) = 0;
     virtual void setForeColour(int parts, const QColor& colour) = 0;
     virtual void setBackColour(int parts, const QColor& colour) = 0;
 
-    virtual void setBusy(bool busy) = 0;
+    // Shows the saved-game chooser over `names`, which writes its answer into
+    // sSavedGameChoice (and bSavedGameChosen) when it is picked or closed.
+    virtual void showSavedGameChooser(const QStringList& names) = 0;
 
-    // Lets pending window messages run once.
-    virtual void processEvents() = 0;
-    // Waits for the given time while window messages keep running.
-    virtual void waitFor(int milliseconds) = 0;
-    // Waits until at least one window message has been handled.
-    virtual void waitForEvents() = 0;
-
-    // A fraction r with 0 <= r < 1, and a new seed taken from the clock.
-    virtual double random() = 0;
-    virtual void reseedRandom() = 0;
-
-    // Shows the saved-game chooser, which writes its answer into sSavedGameChoice.
-    virtual void showSavedGameChooser() = 0;
-
-    // The story window closes (the program goes on); the whole program ends.
-    virtual void closeWindow() = 0;
-    virtual void endProgram() = 0;
-    // The story window has been closed: waits must end without using it.
-    virtual bool windowClosed() const = 0;
-
-    // The flags window of the authoring program: shows the report (creating the window when
-    // it is not open) or closes it.
     virtual void showFlagsWindow(const QString& report) { (void)report; }
-    virtual void closeFlagsWindow() {}
+
+    // The core's calls, converted.
+    void storyAppended(const Core::Text& added) final;
+    void storyReplaced(const Core::Text& whole) final;
+    void storyTruncated(Core::Size removed, const Core::Text& whole) final;
+    Core::Text inputText() const final;
+    void setInputText(const Core::Text& text) final;
+    Core::Text caption() const final;
+    void setCaption(const Core::Text& caption) final;
+    void setTextFont(int parts, const Core::Text& family, int pointSize) final;
+    // Error 6 for a value that names no colour, as ColourValue::toColour throws it.
+    void setForeColour(int parts, Core::Colour colour) final;
+    void setBackColour(int parts, Core::Colour colour) final;
+    Core::Answer messageBox(const Core::Text& text, Core::Buttons buttons, Core::Icon icon, const Core::Text& title,
+                            int defaultButton = 1) final;
+    std::optional<Core::Text> inputBox(const Core::Text& prompt, const Core::Text& title,
+                                       const Core::Text& defaultText) final;
+    std::optional<Core::Text> chooseAdventureFile() final;
+    // Shows the chooser and lets window messages run until it has answered; no value for the
+    // cancel answer, or when the window was closed meanwhile.
+    std::optional<Core::Text> chooseSavedGame(const std::vector<Core::Text>& names) final;
+    void showFlagsWindow(const Core::Text& report) final;
+    Core::Answer showError(std::int32_t number, const Core::Text& description, const Core::Text& procedure) final;
 };

@@ -1,5 +1,7 @@
 #include "Engine/Transcript.h"
 
+#include "Engine/Core/QtText.h"
+
 #include <utility>
 
 namespace {
@@ -42,8 +44,9 @@ bool Transcript::start(const QString& path, SessionText& session)
     return true;
 }
 
-void Transcript::sessionAppended(QStringView added)
+void Transcript::sessionAppended(Core::TextView addedText)
 {
+    const QStringView added(addedText.data(), addedText.size());
     const qsizetype end = trailingBreaks(added);
     if (end == 0) {
         m_breaks += added;
@@ -54,13 +57,15 @@ void Transcript::sessionAppended(QStringView added)
     m_breaks = added.mid(end).toString();
 }
 
-void Transcript::sessionChopped(QStringView removed)
+void Transcript::sessionChopped(Core::TextView removedText)
 {
+    const QStringView removed(removedText.data(), removedText.size());
     m_breaks.chop(qMin(removed.size(), m_breaks.size()));
 }
 
-void Transcript::sessionRolledBack(const QString& whole)
+void Transcript::sessionRolledBack(const Core::Text& wholeText)
 {
+    const QStringView whole(wholeText.data(), wholeText.size());
     // What was played stays in the file; play goes on from the end of the restored text.
     m_breaks = QStringView(whole).mid(trailingBreaks(whole)).toString();
 }
@@ -104,7 +109,7 @@ bool Transcript::stop()
 
 bool Transcript::write(const QString& text)
 {
-    const QByteArray bytes = SessionText::plainLines(text).toUtf8();
+    const QByteArray bytes = Core::toQString(SessionText::plainLines(Core::viewOf(text))).toUtf8();
     if (m_file.write(bytes) != bytes.size() || !m_file.flush()) {
         m_error = m_file.errorString();
         return false;

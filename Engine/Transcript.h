@@ -4,7 +4,7 @@
 // are held back until more text follows, because the engine's tidying of a turn's end may
 // still cut them; so the file holds exactly the text played, never breaks taken back.
 
-#include "Engine/SessionText.h"
+#include "Engine/Core/SessionText.h"
 
 #include <QFile>
 #include <QString>
@@ -30,9 +30,9 @@ public:
     bool stop();
 
     // SessionText::Listener
-    void sessionAppended(QStringView added) override;
-    void sessionChopped(QStringView removed) override;
-    void sessionRolledBack(const QString& whole) override;
+    void sessionAppended(Core::TextView added) override;
+    void sessionChopped(Core::TextView removed) override;
+    void sessionRolledBack(const Core::Text& whole) override;
 
 private:
     bool write(const QString& text);

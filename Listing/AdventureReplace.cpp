@@ -1,7 +1,7 @@
 #include "Listing/AdventureReplace.h"
 
 #include "Common/Format/AdventureSchema.h"
-#include "Engine/ActionSteps.h"
+#include "Engine/Core/ActionSteps.h"
 #include "Platform/Database/Catalog.h"
 #include "Platform/Database/VbError.h"
 
@@ -47,11 +47,12 @@ bool isAction(const QString& column)
 std::vector<std::pair<qsizetype, qsizetype>> keywordsOf(const QString& action)
 {
     std::vector<ActionSteps::Step> steps;
-    ActionSteps::read(action, steps);
+    const Core::Text text = action;
+    ActionSteps::read(text, steps);
     std::vector<std::pair<qsizetype, qsizetype>> out;
     out.reserve(steps.size());
     for (const ActionSteps::Step& s : steps) {
-        const qsizetype from = s.keyword.data() - action.constData();
+        const qsizetype from = s.keyword.data() - text.data();
         out.emplace_back(from, from + s.keyword.size());
     }
     return out;

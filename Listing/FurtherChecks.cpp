@@ -1,9 +1,10 @@
 #include "Listing/FurtherChecks.h"
+#include "Engine/Core/QtText.h"
 
 #include "Common/StepRunner.h"
-#include "Engine/ActionSteps.h"
-#include "Engine/ExitText.h"
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/ActionSteps.h"
+#include "Engine/Core/ExitText.h"
+#include "Engine/Core/StoryEngine.h"
 
 #include <QHash>
 #include <QSet>
@@ -200,8 +201,10 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
     const auto isFlag = [](const Numbers::Whole& n) { return n.fits && n.value >= 0 && n.value < StoryEngine::FlagCount; };
 
     std::vector<ActionSteps::Step> entrySteps;
+    Core::Text entryText; // the steps' words are views of it
     const auto checkEntry = [&](const EntryName& e, const QString& word1, const QString& word2, const QString& action) {
-        ActionSteps::read(action, entrySteps);
+        entryText = action;
+        ActionSteps::read(entryText, entrySteps);
         // Made once, and only for an entry that has a finding.
         QString named;
         const auto name = [&]() -> const QString& {
@@ -259,7 +262,7 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
             const auto expect = [&](bool ok, const char* kind, const Numbers::Whole& n) {
                 if (!ok && what.isEmpty())
                     what = QStringLiteral("%1 [%2] does not exist")
-                               .arg(QLatin1String(kind), n.fits ? QString::number(n.value) : s.argument.toString());
+                               .arg(QLatin1String(kind), n.fits ? QString::number(n.value) : Core::toQString(s.argument));
             };
             switch (s.op) {
             case Op::Message:
@@ -324,7 +327,7 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
                 unknownKeywords.append({e.table(), e.rowid,
                                         QStringLiteral("%1 - action keyword [%2] is not known to the interpreter; "
                                                        "play shows \"Fallen Through Case\"")
-                                            .arg(name(), s.keyword.toString().toLower())});
+                                            .arg(name(), Core::toQString(s.keyword.toString().toLower()))});
                 break;
             default:
                 if (ActionSteps::takesObject(s.op))
@@ -334,7 +337,7 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
             if (!what.isEmpty())
                 badNumbers.append({e.table(), e.rowid,
                                    QStringLiteral("%1 - [%2 %3]: %4")
-                                       .arg(name(), s.keyword.toString().toLower(), s.argument.toString(), what)});
+                                       .arg(name(), Core::toQString(s.keyword.toString().toLower()), Core::toQString(s.argument), what)});
         }
     };
     if (!read(queries()[5],

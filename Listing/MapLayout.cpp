@@ -1,9 +1,10 @@
 #include "Listing/MapLayout.h"
+#include "Engine/Core/QtText.h"
 
 #include "Common/Format/EngineLimits.h"
 #include "Common/Text.h"
-#include "Engine/ExitText.h"
-#include "Engine/Numbers.h"
+#include "Engine/Core/ExitText.h"
+#include "Engine/Core/Numbers.h"
 #include "Listing/MapGraphviz.h"
 #include "Platform/Database/Connection.h"
 
@@ -257,9 +258,9 @@ Adventure build(QList<LocationRow> rows, const Vocabulary& words, std::optional<
                 reading = r;
                 return true;
             });
-            e.direction = (reading ? reading->direction : text).toString();
+            e.direction = reading ? Core::toQString(reading->direction) : text.toString();
             if (reading)
-                e.destination = destinationOf(reading->destination);
+                e.destination = destinationOf(Core::qViewOf(reading->destination));
             e.word = words.numberOf(e.direction);
             e.compass = words.compassOf(e.direction);
             if (e.destination && *e.destination <= EngineLimits::HighestNumber)

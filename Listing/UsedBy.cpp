@@ -1,7 +1,8 @@
 #include "Listing/UsedBy.h"
+#include "Engine/Core/QtText.h"
 
-#include "Engine/ActionSteps.h"
-#include "Engine/ExitText.h"
+#include "Engine/Core/ActionSteps.h"
+#include "Engine/Core/ExitText.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -57,7 +58,7 @@ QString stepRefers(const ActionSteps::Step& s, Kind kind, qint64 n)
     }
     if (!refers)
         return {};
-    return s.keyword.toString().toLower() + u' ' + s.argument.toString() + role;
+    return Core::toQString(s.keyword.toString().toLower() + u' ' + s.argument.toString() + role);
 }
 
 } // namespace
@@ -137,7 +138,7 @@ QList<Reference> find(Connection& cn, Kind kind, qint64 number)
     for (const auto& t : tables) {
         QSqlQuery q = cn.run(QString::fromLatin1(t.sql));
         while (q.next()) {
-            const QString action = q.value(2).toString();
+            const Core::Text action = q.value(2).toString();
             ActionSteps::read(action, steps);
             for (const ActionSteps::Step& s : steps) {
                 const QString how = stepRefers(s, kind, number);

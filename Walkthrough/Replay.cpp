@@ -2,7 +2,7 @@
 
 #include "Common/Globals.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 #include "Walkthrough/AnswerNotation.h"
 
 #include <QFile>
@@ -160,19 +160,19 @@ public:
         // Only an emptied story is replaced whole; keep the memory of a long play bounded.
         story.clear();
     }
-    void storyTruncated(qsizetype removed, const QString& whole) override
+    void storyTruncated(qsizetype removed, QStringView whole) override
     {
         HeadlessHost::storyTruncated(removed, whole);
         turnText.chop(qMin(removed, turnText.size()));
     }
-    void showSavedGameChooser() override
+    void showSavedGameChooser(const QStringList& names) override
     {
         const auto fits = [](const BoxAnswer& a) { return a.kind == BoxAnswer::Choose; };
         const auto a = m_script.take(fits, QStringLiteral("\"Load Game\""));
         const QString choice = a ? a->text : QString();
         m_script.given << answerLine(BoxAnswer{BoxAnswer::Choose, Prompts::Ok, choice});
         choices.push_back(choice);
-        HeadlessHost::showSavedGameChooser();
+        HeadlessHost::showSavedGameChooser(names);
     }
 
 private:

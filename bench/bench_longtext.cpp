@@ -1,7 +1,8 @@
 #include "Common/Format/AdventureSchema.h"
+#include "Engine/DesktopStore.h"
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QElapsedTimer>
@@ -127,7 +128,7 @@ void BenchLongText::restore()
             flags += QStringLiteral("  ");
         flags += QString::number(i % StoryEngine::FlagCount) + u':' + QString::number(-1000000 - i);
     }
-    const ConnectionPtr& cn = m_engine->connection();
+    const ConnectionPtr cn = DesktopStore::connectionOf(*m_engine);
     cn->Execute(QStringLiteral("INSERT INTO Saves (sav_id, sav_name, sav_loc) VALUES (1, 'Long', 2)"));
     cn->Execute(QStringLiteral("INSERT INTO SavesFlags (sav_id, sav_flags) VALUES (1, ?)"), {flags});
     m_restoreMs = timed(

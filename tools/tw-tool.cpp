@@ -40,7 +40,8 @@
 #include "Common/Globals.h"
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/QtText.h"
+#include "Engine/Core/StoryEngine.h"
 #include "Listing/AdventureText.h"
 #include "Listing/AdventureVerifier.h"
 #include "Listing/FurtherChecks.h"
@@ -180,7 +181,7 @@ int play(const QString& file, quint32 seed)
         engine.txtInput_KeyPress(key);
     }
 
-    QString story = engine.storyText();
+    QString story = Core::toQString(engine.storyText());
     story.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QTextStream(stdout) << story;
     reportBoxes(prompts);

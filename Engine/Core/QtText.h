@@ -19,4 +19,15 @@ inline Text fromQString(QStringView text)
     return Text(text.utf16(), text.size());
 }
 
+// The same characters seen in place, without a copy; valid while the text viewed lives.
+inline TextView viewOf(QStringView text)
+{
+    return TextView(text.utf16(), text.size());
+}
+
+inline QStringView qViewOf(TextView text)
+{
+    return QStringView(text.data(), text.size());
+}
+
 } // namespace Core

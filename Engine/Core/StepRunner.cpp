@@ -34,7 +34,7 @@ std::pair<std::int32_t, Text> StepRunner::errorOf(const std::exception_ptr& fail
 std::optional<StepRunner::Outcome> StepRunner::ask(const std::exception_ptr& failure)
 {
     const auto [number, description] = errorOf(failure);
-    switch (m_box->showError(number, description, m_procedure)) {
+    switch (m_box->showError(number, description, Text(m_procedure))) {
     case Retry:
         return std::nullopt;
     case Ignore:

@@ -7,6 +7,7 @@
 #include "Engine/Core/StoryHost.h"
 #include "Engine/Core/Text.h"
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -15,7 +16,17 @@ namespace Core {
 
 class StepRunner {
 public:
-    StepRunner(ErrorBox& box, Text procedure) : m_box(&box), m_procedure(std::move(procedure)) {}
+    StepRunner(ErrorBox& box, Text procedure) : m_box(&box), m_owned(std::move(procedure)), m_procedure(m_owned) {}
+    // A name that outlives the runner (a literal, or the caller's text): it is not copied, so
+    // that a procedure whose steps succeed costs no allocation, however long its name.
+    template <std::size_t N>
+    StepRunner(ErrorBox& box, const char16_t (&procedure)[N]) : m_box(&box), m_procedure(procedure, Size(N - 1))
+    {
+    }
+    StepRunner(ErrorBox& box, TextView procedure) : m_box(&box), m_procedure(procedure) {}
+    // The name may be a view of the runner's own text.
+    StepRunner(const StepRunner&) = delete;
+    StepRunner& operator=(const StepRunner&) = delete;
 
     enum class Outcome { Done, Ignored, Aborted };
 
@@ -49,7 +60,7 @@ public:
     // A procedure of one step: the body's result, or `fallback` when the step failed and was
     // not retried to success.
     template <typename R, typename F>
-    static R once(ErrorBox& box, const Text& procedure, R fallback, F&& body)
+    static R once(ErrorBox& box, TextView procedure, R fallback, F&& body)
     {
         R result = fallback;
         StepRunner steps(box, procedure);
@@ -58,13 +69,24 @@ public:
         return result;
     }
     template <typename F>
-    static void once(ErrorBox& box, const Text& procedure, F&& body)
+    static void once(ErrorBox& box, TextView procedure, F&& body)
     {
         StepRunner(box, procedure).attempt(body);
     }
+    // The same for a literal name, its length known without counting.
+    template <typename R, typename F, std::size_t N>
+    static R once(ErrorBox& box, const char16_t (&procedure)[N], R fallback, F&& body)
+    {
+        return once(box, TextView(procedure, Size(N - 1)), std::move(fallback), std::forward<F>(body));
+    }
+    template <typename F, std::size_t N>
+    static void once(ErrorBox& box, const char16_t (&procedure)[N], F&& body)
+    {
+        once(box, TextView(procedure, Size(N - 1)), std::forward<F>(body));
+    }
 
     bool aborted() const { return m_aborted; }
-    const Text& procedure() const { return m_procedure; }
+    TextView procedure() const { return m_procedure; }
 
     // The number and description the error box shows for a failure: a VbError's own, 7 for
     // want of memory, 51 "Internal error: ..." for any other exception.
@@ -75,7 +97,8 @@ private:
     std::optional<Outcome> ask(const std::exception_ptr& failure);
 
     ErrorBox* m_box;
-    Text m_procedure;
+    Text m_owned;
+    TextView m_procedure;
     bool m_aborted = false;
 };
 

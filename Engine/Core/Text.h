@@ -6,11 +6,13 @@
 // Engine/Core/QtText.h converts at the host boundary.
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Core {
@@ -27,6 +29,19 @@ inline constexpr bool isWholeNumber = std::is_integral_v<T> && !std::is_same_v<T
                                       && !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t>;
 
 class Text;
+class TextView;
+
+// A string type of another library that holds UTF-16 code units: one with utf16() and size(),
+// as the desktop's strings are. Such a string converts to a Text or a view implicitly, so that
+// a caller of the core hands its strings over without this header naming that library; the
+// other way is an explicit conversion (Engine/Core/QtText.h).
+template <typename S, typename = void>
+inline constexpr bool isForeignUtf16 = false;
+template <typename S>
+inline constexpr bool isForeignUtf16<S, std::void_t<decltype(std::declval<const S&>().utf16()),
+                                                     decltype(std::declval<const S&>().size())>> =
+    !std::is_same_v<std::decay_t<S>, Text> && !std::is_same_v<std::decay_t<S>, TextView>
+    && sizeof(*std::declval<const S&>().utf16()) == sizeof(char16_t);
 
 // A read-only view of code units, valid while the text it views lives.
 class TextView {
@@ -37,6 +52,11 @@ public:
     constexpr TextView(std::u16string_view view) noexcept : m_view(view) {}
     TextView(const std::u16string& text) noexcept : m_view(text) {}
     inline TextView(const Text& text) noexcept;
+    template <typename S, std::enable_if_t<isForeignUtf16<S>, int> = 0>
+    TextView(const S& text) noexcept
+        : m_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()))
+    {
+    }
 
     constexpr Size size() const noexcept { return Size(m_view.size()); }
     constexpr bool isEmpty() const noexcept { return m_view.empty(); }
@@ -65,6 +85,11 @@ public:
     bool contains(TextView needle) const { return indexOf(needle) >= 0; }
     bool startsWith(char16_t c) const { return !isEmpty() && m_view.front() == c; }
     bool endsWith(char16_t c) const { return !isEmpty() && m_view.back() == c; }
+    bool startsWith(TextView prefix) const { return m_view.substr(0, prefix.m_view.size()) == prefix.m_view; }
+    bool endsWith(TextView suffix) const
+    {
+        return m_view.size() >= suffix.m_view.size() && m_view.substr(m_view.size() - suffix.m_view.size()) == suffix.m_view;
+    }
 
     // Without the white space at both ends (Unicode spaces and line separators, tab to CR).
     TextView trimmed() const;
@@ -87,7 +112,16 @@ public:
     // The parts between the separators, empty parts left out.
     std::vector<TextView> tokenize(char16_t separator) const;
 
-    friend constexpr bool operator==(TextView a, TextView b) noexcept { return a.m_view == b.m_view; }
+    // Compared as bytes: the standard comparison of char16_t goes unit by unit, and the
+    // interpreter compares every entry's text with the program it read each turn.
+    friend constexpr bool operator==(TextView a, TextView b) noexcept
+    {
+        if (std::is_constant_evaluated())
+            return a.m_view == b.m_view;
+        return a.m_view.size() == b.m_view.size()
+               && (a.m_view.data() == b.m_view.data()
+                   || std::memcmp(a.m_view.data(), b.m_view.data(), a.m_view.size() * sizeof(char16_t)) == 0);
+    }
     // By code unit. (No <=>: emscripten's libc++ 13 has none for strings.)
     friend constexpr bool operator<(TextView a, TextView b) noexcept { return a.m_view < b.m_view; }
 
@@ -104,6 +138,10 @@ public:
     Text(Size size, char16_t fill) : m_text(std::size_t(size), fill) {}
     explicit Text(TextView view) : m_text(view.view()) {}
     explicit Text(std::u16string text) : m_text(std::move(text)) {}
+    template <typename S, std::enable_if_t<isForeignUtf16<S>, int> = 0>
+    Text(const S& text) : m_text(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()))
+    {
+    }
 
     // The decimal digits of the number, with a leading - when negative.
     static Text number(long long n);
@@ -144,6 +182,8 @@ public:
     bool contains(TextView needle) const { return indexOf(needle) >= 0; }
     bool startsWith(char16_t c) const { return TextView(*this).startsWith(c); }
     bool endsWith(char16_t c) const { return TextView(*this).endsWith(c); }
+    bool startsWith(TextView prefix) const { return TextView(*this).startsWith(prefix); }
+    bool endsWith(TextView suffix) const { return TextView(*this).endsWith(suffix); }
     Text trimmed() const { return TextView(*this).trimmed().toString(); }
     long long toLongLong(bool* ok = nullptr) const { return TextView(*this).toLongLong(ok); }
     Text toLower() const { return TextView(*this).toLower(); }
@@ -193,9 +233,14 @@ public:
     Text arg(TextView a1, TextView a2) const { return multiArg({a1, a2}); }
     Text arg(TextView a1, TextView a2, TextView a3) const { return multiArg({a1, a2, a3}); }
 
-    friend bool operator==(const Text& a, const Text& b) noexcept { return a.m_text == b.m_text; }
+    friend bool operator==(const Text& a, const Text& b) noexcept { return TextView(a) == TextView(b); }
     friend bool operator==(const Text& a, TextView b) noexcept { return TextView(a) == b; }
     friend bool operator==(const Text& a, const char16_t* b) noexcept { return TextView(a) == TextView(b); }
+    template <typename S, std::enable_if_t<isForeignUtf16<S>, int> = 0>
+    friend bool operator==(const Text& a, const S& b) noexcept
+    {
+        return TextView(a) == TextView(b);
+    }
     friend bool operator<(const Text& a, const Text& b) noexcept { return a.m_text < b.m_text; }
 
     friend Text operator+(Text a, TextView b) { return std::move(a.append(b)); }
@@ -204,6 +249,11 @@ public:
     friend Text operator+(Text a, char16_t b) { return std::move(a.append(b)); }
     friend Text operator+(const char16_t* a, const Text& b) { return Text(a).append(TextView(b)); }
     friend Text operator+(char16_t a, const Text& b) { return Text(1, a).append(TextView(b)); }
+    template <typename S, std::enable_if_t<isForeignUtf16<S>, int> = 0>
+    friend Text operator+(Text a, const S& b)
+    {
+        return std::move(a.append(TextView(b)));
+    }
 
 private:
     Text multiArg(std::initializer_list<TextView> args) const;

@@ -1,5 +1,8 @@
 #include "Engine/Player/frmMain.h"
 
+#include "Engine/Core/QtText.h"
+#include "Engine/DesktopStore.h"
+
 #include "Common/StepRunner.h"
 #include "Engine/Player/Resize.h"
 #include "Engine/Player/frmAbout.h"
@@ -177,7 +180,7 @@ void frmMain::ShowDebugInfo()
 
 void frmMain::openAdventure(const QString& sFilename)
 {
-    storyWork([&] { engine().openAdventure(sFilename); });
+    storyWork([&] { engine().openAdventure(Core::fromQString(sFilename)); });
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,9 @@
 #include "Common/Registry.h"
 #include "Engine/Ui/WindowPlace.h"
 #include "Common/StepRunner.h"
+#include "Engine/Core/QtText.h"
+#include "Engine/DesktopStore.h"
+#include "Engine/SavedGameFiles.h"
 #include "Engine/Transcript.h"
 #include "Engine/Ui/frmLoadGame.h"
 #include "Engine/Ui/frmStorySoFar.h"
@@ -115,7 +118,7 @@ StoryWindow::StoryWindow(const EngineSettings& settings, QWidget* parent)
     // White on blue until an adventure sets its own colours.
     setForeColour(AllText, Qt::white);
     setBackColour(AllText, QColor(0, 0, 192));
-    setWindowTitle(settings.windowCaption);
+    setWindowTitle(Core::toQString(settings.windowCaption));
 }
 
 StoryWindow::~StoryWindow()
@@ -211,7 +214,8 @@ void StoryWindow::setUpSavedGameFiles()
 {
     // Not while a turn runs (a wait lets the menus work): the import writes to the story.
     connect(mnuFile, &QMenu::aboutToShow, this, [this] {
-        const bool idle = !m_engine.turnRunning() && m_engine.connection() && m_engine.connection()->isOpen();
+        const ConnectionPtr cn = DesktopStore::connectionOf(m_engine);
+        const bool idle = !m_engine.turnRunning() && cn && cn->isOpen();
         mnuExportSavedGame->setEnabled(idle);
         mnuImportSavedGame->setEnabled(idle);
     });
@@ -225,13 +229,17 @@ void StoryWindow::mnuExportSavedGame_Click()
         return;
     storyWork([this] {
         const QString title = QStringLiteral("Export Saved Game");
-        if (!m_engine.connection() || !m_engine.connection()->isOpen()) {
+        const ConnectionPtr cn = DesktopStore::connectionOf(m_engine);
+        if (!cn || !cn->isOpen()) {
             Prompts::msgBox(QStringLiteral("Please load an adventure before exporting a saved game."),
                             Prompts::Buttons::OkOnly, Prompts::Icon::Information, title);
             return;
         }
         QStringList names;
-        if (!StepRunner(QStringLiteral("ExportSavedGame")).run([&] { names = m_engine.savedGames().names(); }))
+        if (!StepRunner(QStringLiteral("ExportSavedGame")).run([&] {
+                for (const Core::Text& saved : m_engine.store().savedNames())
+                    names << Core::toQString(saved);
+            }))
             return;
         if (names.isEmpty()) {
             Prompts::msgBox(QStringLiteral("There is no saved game to export."), Prompts::Buttons::OkOnly,
@@ -239,7 +247,7 @@ void StoryWindow::mnuExportSavedGame_Click()
             return;
         }
         if (const std::optional<QString> name = pickSavedGame(names, this))
-            m_engine.exportSavedGame(*name);
+            SavedGameFiles::exportSavedGame(m_engine, *name);
     });
 }
 
@@ -247,7 +255,7 @@ void StoryWindow::mnuImportSavedGame_Click()
 {
     if (m_engine.turnRunning())
         return;
-    storyWork([this] { m_engine.importSavedGame(); });
+    storyWork([this] { SavedGameFiles::importSavedGame(m_engine); });
 }
 
 void StoryWindow::storyAppended(const QString& added)
@@ -267,7 +275,7 @@ void StoryWindow::storyReplaced(const QString& whole)
     txtLocation->setPlainText(shown(whole));
 }
 
-void StoryWindow::storyTruncated(qsizetype removed, const QString& whole)
+void StoryWindow::storyTruncated(qsizetype removed, QStringView whole)
 {
     // Only line breaks are cut from the end, and the text left ends in something else: the
     // box drops its trailing breaks instead of laying out the whole story again each turn.
@@ -289,7 +297,7 @@ void StoryWindow::scrollStoryToEnd()
     txtLocation->ensureCursorVisible();
 }
 
-QString StoryWindow::inputText() const
+QString StoryWindow::inputLineText() const
 {
     return txtInput->text();
 }
@@ -407,10 +415,10 @@ void StoryWindow::freeRandomSeed()
     reseedRandom();
 }
 
-void StoryWindow::showSavedGameChooser()
+void StoryWindow::showSavedGameChooser(const QStringList& names)
 {
     // Shown not modally; with no saved position it answers at once and is not shown.
-    frmLoadGame::open(m_engine.savedGames().names(), this);
+    frmLoadGame::open(names, this);
 }
 
 void StoryWindow::endProgram()
@@ -797,5 +805,5 @@ void StoryWindow::setUpAccessibleNames()
 
 void StoryWindow::setUpWindowPlace()
 {
-    m_place = new WindowPlace(this, m_engine.settings().windowPlaceKey);
+    m_place = new WindowPlace(this, Core::toQString(m_engine.settings().windowPlaceKey));
 }

@@ -3,7 +3,8 @@
 // engine. The authoring program's frmRun and the player's frmMain build on it with their own
 // menus and captions.
 
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
+#include "Engine/StoryHost.h"
 #include "Platform/Prompts.h"
 
 #include <QFont>
@@ -61,13 +62,13 @@ public:
     // StoryHost
     void storyAppended(const QString& added) override;
     void storyReplaced(const QString& whole) override;
-    void storyTruncated(qsizetype removed, const QString& whole) override;
+    void storyTruncated(qsizetype removed, QStringView whole) override;
     void scrollStoryToEnd() override;
-    QString inputText() const override;
+    QString inputLineText() const override;
     void setInputText(const QString& text) override;
     void setInputEnabled(bool enabled) override;
     void focusInput() override;
-    QString caption() const override { return windowTitle(); }
+    QString captionText() const override { return windowTitle(); }
     void setCaption(const QString& caption) override { setWindowTitle(caption); }
     void setTextFont(int parts, const QString& family, int pointSize) override;
     void setForeColour(int parts, const QColor& colour) override;
@@ -83,7 +84,7 @@ public:
     void fixRandomSeed(quint32 seed);
     void freeRandomSeed();
     bool randomSeedFixed() const { return m_seedFixed; }
-    void showSavedGameChooser() override;
+    void showSavedGameChooser(const QStringList& names) override;
     void closeWindow() override { close(); }
     void endProgram() override;
     bool windowClosed() const override { return m_closed; }

@@ -1,5 +1,8 @@
 #include "Engine/Ui/frmPlaySolution.h"
 
+#include "Engine/Core/QtText.h"
+#include "Engine/DesktopStore.h"
+
 #include "Common/Globals.h"
 #include "Common/Text.h"
 #include "Engine/Ui/StoryWindow.h"
@@ -123,8 +126,8 @@ void frmPlaySolution::cmdSaveWalkthrough_Click()
     const auto say = [&](const QString& text, Prompts::Icon icon) {
         Prompts::msgBox(text, Prompts::Buttons::OkOnly, icon, title);
     };
-    const ConnectionPtr cn = m_story ? m_story->engine().connection() : ConnectionPtr();
-    const QString file = m_story ? m_story->engine().sAdventureFile : QString();
+    const ConnectionPtr cn = m_story ? DesktopStore::connectionOf(m_story->engine()) : ConnectionPtr();
+    const QString file = m_story ? Core::toQString(m_story->engine().sAdventureFile) : QString();
     if (!cn || file.isEmpty()) {
         say(QStringLiteral("No adventure is being played: there is nothing to save the walkthrough in."),
             Prompts::Icon::Exclamation);

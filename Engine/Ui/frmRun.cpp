@@ -1,5 +1,8 @@
 #include "Engine/Ui/frmRun.h"
 
+#include "Engine/Core/QtText.h"
+#include "Engine/DesktopStore.h"
+
 #include "Engine/Ui/frmDebug.h"
 #include "Engine/Ui/frmPlaySolution.h"
 #include "Engine/Ui/WalkthroughRecorder.h"
@@ -75,7 +78,7 @@ frmRun::~frmRun()
 
 void frmRun::LoadScrivoGame(const QString& sFilename)
 {
-    storyWork([&] { engine().LoadScrivoGame(sFilename); });
+    storyWork([&] { engine().LoadScrivoGame(Core::fromQString(sFilename)); });
     enableRecordingCommands();
 }
 
@@ -129,7 +132,7 @@ void frmRun::closeFlagsWindow()
 void frmRun::enableRecordingCommands()
 {
     const bool idle = !engine().turnRunning();
-    const bool playing = !engine().sAdventureFile.isEmpty() && engine().connection();
+    const bool playing = !engine().sAdventureFile.isEmpty() && DesktopStore::connectionOf(engine());
     mnuRecordWalkthrough->setEnabled(idle && playing && !recording());
     mnuStopRecording->setEnabled(idle && recording());
     // Work outside a turn cannot be played again: no other adventure, no menu save or restore.
@@ -174,7 +177,7 @@ void frmRun::mnuRecordWalkthrough_Click()
     e.ClearScreen();
     m_recorder->beginTurn(QString());
     e.Form_Load();
-    const QString file = e.sAdventureFile;
+    const QString file = Core::toQString(e.sAdventureFile);
     storyWork([&] { e.LoadScrivoGame(file); });
     if (m_recorder)
         m_recorder->endTurn();
@@ -186,8 +189,8 @@ void frmRun::mnuStopRecording_Click()
 {
     if (!recording() || engine().turnRunning())
         return;
-    const ConnectionPtr cn = engine().connection();
-    const QString file = engine().sAdventureFile;
+    const ConnectionPtr cn = DesktopStore::connectionOf(engine());
+    const QString file = Core::toQString(engine().sAdventureFile);
     if (!cn || file.isEmpty()) {
         endRecording();
         enableRecordingCommands();
@@ -304,16 +307,16 @@ void frmRun::storyAppended(const QString& added)
         m_recorder->storyAppended(added);
 }
 
-void frmRun::storyTruncated(qsizetype removed, const QString& whole)
+void frmRun::storyTruncated(qsizetype removed, QStringView whole)
 {
     StoryWindow::storyTruncated(removed, whole);
     if (m_recorder)
         m_recorder->storyTruncated(removed);
 }
 
-void frmRun::showSavedGameChooser()
+void frmRun::showSavedGameChooser(const QStringList& names)
 {
-    StoryWindow::showSavedGameChooser();
+    StoryWindow::showSavedGameChooser(names);
     if (m_recorder)
         m_recorder->chooserShown();
 }

@@ -54,10 +54,10 @@ public:
     void showFlagsWindow(const QString& report) override;
     void closeFlagsWindow() override;
     void storyAppended(const QString& added) override;
-    void storyTruncated(qsizetype removed, const QString& whole) override;
-    void showSavedGameChooser() override;
+    void storyTruncated(qsizetype removed, QStringView whole) override;
+    void showSavedGameChooser(const QStringList& names) override;
     // The caption the engine set; while recording the window's title says so after it.
-    QString caption() const override { return m_caption; }
+    QString captionText() const override { return m_caption; }
     void setCaption(const QString& caption) override;
 
 signals:

@@ -1,5 +1,7 @@
 #include "Engine/Ui/frmStorySoFar.h"
 
+#include "Engine/Core/QtText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +57,7 @@ frmStorySoFar::frmStorySoFar(SessionText& session, QWidget* parent) : QWidget(pa
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     resize(560, 420);
-    showWhole(session.text());
+    showWhole(Core::toQString(session.text()));
     session.addListener(this);
 }
 
@@ -66,7 +68,7 @@ frmStorySoFar::~frmStorySoFar()
 
 void frmStorySoFar::showWhole(const QString& whole)
 {
-    txtStory->setPlainText(SessionText::plainLines(whole));
+    txtStory->setPlainText(Core::toQString(SessionText::plainLines(whole)));
     txtStory->moveCursor(QTextCursor::End);
     txtStory->ensureCursorVisible();
 }
@@ -100,19 +102,21 @@ bool frmStorySoFar::find(bool backward)
     return false;
 }
 
-void frmStorySoFar::sessionAppended(QStringView added)
+void frmStorySoFar::sessionAppended(Core::TextView addedText)
 {
+    const QStringView added(addedText.data(), addedText.size());
     QScrollBar* bar = txtStory->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     QTextCursor c(txtStory->document());
     c.movePosition(QTextCursor::End);
-    c.insertText(SessionText::plainLines(added));
+    c.insertText(Core::toQString(SessionText::plainLines(added)));
     if (atEnd)
         bar->setValue(bar->maximum());
 }
 
-void frmStorySoFar::sessionChopped(QStringView removed)
+void frmStorySoFar::sessionChopped(Core::TextView removedText)
 {
+    const QStringView removed(removedText.data(), removedText.size());
     // Only line breaks go, each a paragraph end in the box.
     qsizetype n = SessionText::plainLines(removed).size();
     QTextDocument* doc = txtStory->document();
@@ -123,7 +127,8 @@ void frmStorySoFar::sessionChopped(QStringView removed)
     c.removeSelectedText();
 }
 
-void frmStorySoFar::sessionRolledBack(const QString& whole)
+void frmStorySoFar::sessionRolledBack(const Core::Text& wholeText)
 {
-    showWhole(whole);
+    const QStringView whole(wholeText.data(), wholeText.size());
+    showWhole(whole.toString());
 }

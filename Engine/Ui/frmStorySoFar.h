@@ -2,7 +2,7 @@
 // The story so far: the whole session's text, which a "cls" or a restart takes from the
 // story window, read-only and searchable. It follows the session as it grows while open.
 
-#include "Engine/SessionText.h"
+#include "Engine/Core/SessionText.h"
 
 #include <QWidget>
 
@@ -31,9 +31,9 @@ public:
     bool findPrevious();
 
     // SessionText::Listener
-    void sessionAppended(QStringView added) override;
-    void sessionChopped(QStringView removed) override;
-    void sessionRolledBack(const QString& whole) override;
+    void sessionAppended(Core::TextView added) override;
+    void sessionChopped(Core::TextView removed) override;
+    void sessionRolledBack(const Core::Text& whole) override;
 
 private:
     bool find(bool backward);

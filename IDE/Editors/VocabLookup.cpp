@@ -2,7 +2,7 @@
 
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 #include "Platform/Prompts.h"
 
 namespace VocabLookup {

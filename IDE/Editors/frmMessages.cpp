@@ -1,7 +1,7 @@
 #include "IDE/Editors/frmMessages.h"
 
 #include "Common/StepRunner.h"
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
 #include "Platform/Prompts.h"
 

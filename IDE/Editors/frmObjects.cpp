@@ -2,7 +2,7 @@
 
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
 #include "IDE/Editors/VocabLookup.h"
 #include "Platform/Prompts.h"

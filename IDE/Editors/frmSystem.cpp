@@ -4,7 +4,7 @@
 #include "Common/ColourValue.h"
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
 #include "Platform/Prompts.h"
 

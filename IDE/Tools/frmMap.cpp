@@ -1,6 +1,6 @@
 #include "IDE/Tools/frmMap.h"
 
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
 
 #include <QLabel>

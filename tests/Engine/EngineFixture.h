@@ -6,7 +6,8 @@
 
 #include "Common/Globals.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
+#include "Support/CoreText.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/FixtureExport.h"
 #include "Support/SeededAdventure.h"
@@ -71,7 +72,7 @@ struct EngineFixture {
     qsizetype mark() const { return engine.storyText().size(); }
     QString since(qsizetype from) const
     {
-        QString s = engine.storyText().mid(from);
+        QString s = Core::toQString(engine.storyText().mid(from));
         s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return s;
     }

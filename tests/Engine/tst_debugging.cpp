@@ -55,7 +55,7 @@ private slots:
         e.lFlags[256] = 9;
         e.lFlags[1024] = -1;
 
-        const QString r = e.debugReport();
+        const QString r = Core::toQString(e.debugReport());
         QVERIFY(r.startsWith(QStringLiteral("DEBUG: Current Location [7]\r\n"
                                             "DEBUG: Objects Conveyable [4]\r\n"
                                             "DEBUG: Turns [12]\r\n"
@@ -265,8 +265,8 @@ private slots:
             QCOMPARE(w.engine().lFlags[StoryEngine::FLAG_TURNS], turns + 1);
             QCOMPARE(w.engine().sHistory[i], expected[i]);
         }
-        QCOMPARE(w.engine().storyText().count(QStringLiteral("You sing.")), 2);
-        QCOMPARE(w.engine().storyText().count(QStringLiteral("You hum.")), 1);
+        QCOMPARE(Core::toQString(w.engine().storyText()).count(QStringLiteral("You sing.")), 2);
+        QCOMPARE(Core::toQString(w.engine().storyText()).count(QStringLiteral("You hum.")), 1);
         ctrlT();
         QCOMPARE(w.txtInput->text(), QString());
 

@@ -115,7 +115,7 @@ void TestDesktopStore::savedGamesRoundTrip()
 {
     const QString file = m_dir.filePath(QStringLiteral("saves.sqlite"));
     SavedGameStore saved = SavedGameStore::perUser(file, QStringLiteral("fingerprint"));
-    DesktopStore store(ConnectionPtr(), [&saved]() -> SavedGameStore& { return saved; });
+    DesktopStore store(ConnectionPtr(), saved);
     QVERIFY(store.savedNames().empty());
     QVERIFY(!store.readSave(u"One").has_value());
 

@@ -90,7 +90,7 @@ void TestFlags::flagActions()
     QFETCH(qint32, after);
     QFETCH(QString, error);
 
-    using Action = std::optional<bool> (StoryEngine::*)(const QString&);
+    using Action = std::optional<bool> (StoryEngine::*)(const Core::Text&);
     const QHash<QString, Action> actions = {
         {"let", &StoryEngine::SetFlag},       {"minus", &StoryEngine::MinusFlag}, {"plus", &StoryEngine::PlusFlag},
         {"clear", &StoryEngine::ClearFlag}, {"set", &StoryEngine::SetFlag255},

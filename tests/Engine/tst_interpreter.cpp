@@ -173,7 +173,7 @@ void TestInterpreter::walk()
     w.events(entries);
     w.e.lCurrentLocation = location;
     const qsizetype from = w.fx.mark();
-    QString request = Look;
+    Core::Text request = Look;
     QCOMPARE(w.e.ProcessEvent(request, 0), result);
     QCOMPARE(w.fx.since(from), printed);
     QCOMPARE(w.fx.boxes(), boxes);
@@ -234,8 +234,9 @@ void TestInterpreter::requestRewrite()
     QFETCH(bool, result);
 
     World w;
-    QCOMPARE(w.e.ProcessEvent(request, qint16(type)), result);
-    QCOMPARE(request, rewritten);
+    Core::Text line = request;
+    QCOMPARE(w.e.ProcessEvent(line, qint16(type)), result);
+    QCOMPARE(line, rewritten);
 }
 
 void TestInterpreter::fullTables()
@@ -248,7 +249,7 @@ void TestInterpreter::fullTables()
         w.e.sStatusAction[i] = QStringLiteral("message 2");
     }
     qsizetype from = w.fx.mark();
-    QString request = Look;
+    Core::Text request = Look;
     QVERIFY(w.e.ProcessEvent(request, 0));
     QCOMPARE(w.fx.since(from).count(QStringLiteral("M1\n")), StoryEngine::TableSize);
     from = w.fx.mark();
@@ -284,7 +285,7 @@ void TestInterpreter::unknownKeywordBox()
 {
     World w;
     w.events({"Frob"});
-    QString request = Look;
+    Core::Text request = Look;
     w.e.ProcessEvent(request, 0);
     QCOMPARE(w.fx.prompts.shown().size(), 1);
     const Prompts::Shown& box = w.fx.prompts.shown().first();
@@ -299,7 +300,7 @@ void TestInterpreter::messagesRunBeforeEveryStep()
     World w;
     w.events({"at 5 message 1 message 2", "at 9 message 3"});
     const int before = w.fx.host.eventsRun;
-    QString request = Look;
+    Core::Text request = Look;
     w.e.ProcessEvent(request, 0);
     QCOMPARE(w.fx.host.eventsRun - before, 4);
 }
@@ -314,7 +315,7 @@ void TestInterpreter::closedWindowEndsTheWalk()
             w.fx.host.closed = true;
     };
     const qsizetype from = w.fx.mark();
-    QString request = Look;
+    Core::Text request = Look;
     QVERIFY_THROWS_EXCEPTION(StoryEngine::SessionEnded, w.e.ProcessEvent(request, 0));
     QCOMPARE(w.fx.since(from), QStringLiteral("M1\n"));
 }
@@ -355,7 +356,7 @@ void TestInterpreter::eachEngineRunsItsOwnPrograms()
     };
     const auto look = [](EngineFixture& fx) {
         const qsizetype from = fx.mark();
-        QString request = Look;
+        Core::Text request = Look;
         fx.engine.ProcessEvent(request, 0);
         return fx.since(from);
     };
@@ -387,11 +388,11 @@ void TestInterpreter::textChangedDuringAWalk()
         if (++waits != 2)
             return;
         w.e.sEvtAction[0] = QStringLiteral("message 3");
-        QString inner = Look;
+        Core::Text inner = Look;
         w.e.ProcessEvent(inner, 0);
     };
     const qsizetype from = w.fx.mark();
-    QString request = Look;
+    Core::Text request = Look;
     w.e.ProcessEvent(request, 0);
     QCOMPARE(w.fx.since(from), QStringLiteral("M1\nM3\nM2\nM3\n"));
 

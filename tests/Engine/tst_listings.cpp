@@ -71,7 +71,7 @@ void TestListings::inventory()
         e.sSysMsgs[m.section(u'=', 0, 0).toInt()] = m.section(u'=', 1);
     e.lFlags[StoryEngine::FLAG_DARK] = 1; // the inventory does not look at the light
 
-    QCOMPARE(lines(e.FindObjectsCarried()), listed);
+    QCOMPARE(lines(Core::toQString(e.FindObjectsCarried())), listed);
     const qsizetype mark = fx->mark();
     e.DisplayInventory();
     QCOMPARE(fx->since(mark), listed.isEmpty() ? QString() : listed + "\n");
@@ -98,7 +98,7 @@ void TestListings::inLocation()
     QFETCH(QString, listed);
 
     placeObjects(fx->engine, objects);
-    QCOMPARE(lines(fx->engine.FindObjectsInLocation(location)), listed);
+    QCOMPARE(lines(Core::toQString(fx->engine.FindObjectsInLocation(location))), listed);
 }
 
 QTEST_MAIN(TestListings)

@@ -1,3 +1,4 @@
+#include "Engine/DesktopStore.h"
 #include "EngineFixture.h"
 
 #include <QGuiApplication>
@@ -58,17 +59,17 @@ class TestLoader : public QObject {
     // A named member element of the world state, as text, for table-driven checks.
     static QString member(StoryEngine& e, const QString& name, int index)
     {
-        if (name == QLatin1String("sLocDesc")) return e.sLocDesc[index];
-        if (name == QLatin1String("sLocExit3")) return e.sLocExit[2][index];
-        if (name == QLatin1String("sMessages")) return e.sMessages[index];
-        if (name == QLatin1String("sSysMsgs")) return e.sSysMsgs[index];
-        if (name == QLatin1String("sVocab")) return e.sVocab[index];
-        if (name == QLatin1String("obj_name")) return e.aObjects[index].obj_name;
-        if (name == QLatin1String("obj_desc")) return e.aObjects[index].obj_desc;
+        if (name == QLatin1String("sLocDesc")) return Core::toQString(e.sLocDesc[index]);
+        if (name == QLatin1String("sLocExit3")) return Core::toQString(e.sLocExit[2][index]);
+        if (name == QLatin1String("sMessages")) return Core::toQString(e.sMessages[index]);
+        if (name == QLatin1String("sSysMsgs")) return Core::toQString(e.sSysMsgs[index]);
+        if (name == QLatin1String("sVocab")) return Core::toQString(e.sVocab[index]);
+        if (name == QLatin1String("obj_name")) return Core::toQString(e.aObjects[index].obj_name);
+        if (name == QLatin1String("obj_desc")) return Core::toQString(e.aObjects[index].obj_desc);
         if (name == QLatin1String("obj_location")) return QString::number(e.aObjects[index].obj_location);
         if (name == QLatin1String("iEvtWord1No")) return QString::number(e.iEvtWord1No[index]);
-        if (name == QLatin1String("sEvtAction")) return e.sEvtAction[index];
-        if (name == QLatin1String("sStatusAction")) return e.sStatusAction[index];
+        if (name == QLatin1String("sEvtAction")) return Core::toQString(e.sEvtAction[index]);
+        if (name == QLatin1String("sStatusAction")) return Core::toQString(e.sStatusAction[index]);
         if (name == QLatin1String("obj_startloc")) return QString::number(e.aObjects[index].obj_startloc);
         if (name == QLatin1String("obj_carried")) return QString::number(e.aObjects[index].obj_carried);
         if (name == QLatin1String("iEvtWord2No")) return QString::number(e.iEvtWord2No[index]);
@@ -151,7 +152,7 @@ private slots:
         QCOMPARE(fx.prompts.shown().first().title, QStringLiteral("Error"));
         QCOMPARE(fx.engine.storyText(), banner());
         QVERIFY(fx.engine.sVocab[0].isEmpty());
-        QVERIFY(fx.engine.connection());
+        QVERIFY(DesktopStore::connectionOf(fx.engine));
     }
 
     void blankPathDoesNothing()
@@ -161,7 +162,7 @@ private slots:
         fx.engine.LoadScrivoGame(QStringLiteral("   "));
         QCOMPARE(fx.engine.sAdventureFile, QStringLiteral("   "));
         QVERIFY(!fx.engine.bDebugWindow);
-        QVERIFY(!fx.engine.connection());
+        QVERIFY(!DesktopStore::connectionOf(fx.engine));
         QCOMPARE(fx.engine.storyText(), banner());
     }
 
@@ -414,9 +415,9 @@ private slots:
         QCOMPARE(e.aObjects[0].obj_desc, QStringLiteral("a source of light."));
         QCOMPARE(e.aObjects[255].obj_desc, QStringLiteral("thing 254"));
         QCOMPARE(e.aObjects[1].obj_desc, QStringLiteral("thing 0"));
-        QCOMPARE(e.rowsFetched().value(QStringLiteral("PopulateWords")), 256);
-        QCOMPARE(e.rowsFetched().value(QStringLiteral("PopulateSysMsg")), 256);
-        QCOMPARE(e.rowsFetched().value(QStringLiteral("PopulateObjects")), 256);
+        QCOMPARE(e.rowsFetched().at(u"PopulateWords"), 256);
+        QCOMPARE(e.rowsFetched().at(u"PopulateSysMsg"), 256);
+        QCOMPARE(e.rowsFetched().at(u"PopulateObjects"), 256);
     }
 
     void titleWithoutAuthor()
@@ -503,8 +504,9 @@ private slots:
         QFETCH(bool, add);
         QFETCH(QString, result);
         QFETCH(QString, left);
-        QCOMPARE(StoryEngine::StripCarriageReturns(text, add), result);
-        QCOMPARE(text, left);
+        Core::Text stripped = text;
+        QCOMPARE(StoryEngine::StripCarriageReturns(stripped, add), result);
+        QCOMPARE(stripped, left);
     }
 
     void writeTextAndSystemMessages()

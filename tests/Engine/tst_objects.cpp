@@ -117,8 +117,8 @@ private slots:
         ObjectsFixture fx;
         const auto before = fx.engine.aObjects;
         QVERIFY(!fx.engine.GetObject(300));
-        QVERIFY(!fx.engine.SwapObjects("1-300"));
-        QVERIFY(!fx.engine.PlaceObject("256-3"));
+        QVERIFY(!fx.engine.SwapObjects(u"1-300"));
+        QVERIFY(!fx.engine.PlaceObject(u"256-3"));
         QCOMPARE(fx.boxes().size(), 3);
         QVERIFY(fx.boxes().at(0).startsWith("Error: [9]"));
         QVERIFY(fx.boxes().at(0).endsWith("[GetObject]"));
@@ -167,10 +167,10 @@ private slots:
     {
         ObjectsFixture fx;
         fx.put(1, Here, false, false);
-        QCOMPARE(fx.engine.PlaceObject("1-254"), std::optional<bool>(true));
+        QCOMPARE(fx.engine.PlaceObject(u"1-254"), std::optional<bool>(true));
         QCOMPARE(fx.engine.aObjects[1].obj_location, 254);
         QVERIFY(!fx.engine.aObjects[1].obj_carried);
-        QCOMPARE(fx.engine.PlaceObject("1"), std::optional<bool>(false));
+        QCOMPARE(fx.engine.PlaceObject(u"1"), std::optional<bool>(false));
     }
 
     // Unused object numbers lie at location 0 in a fresh window; takeall leaves them there.

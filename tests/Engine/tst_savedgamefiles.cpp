@@ -1,3 +1,5 @@
+#include "Engine/DesktopStore.h"
+#include "Engine/SavedGameFiles.h"
 #include "EngineFixture.h"
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureFingerprint.h"
@@ -82,12 +84,12 @@ struct Game : EngineFixture {
     QString exported(const QString& name, const QString& out)
     {
         prompts.queueText(out);
-        return engine.exportSavedGame(name) ? out : QString();
+        return SavedGameFiles::exportSavedGame(engine, name) ? out : QString();
     }
     bool import(const QString& from)
     {
         prompts.queueText(from);
-        return engine.importSavedGame();
+        return SavedGameFiles::importSavedGame(engine);
     }
     QStringList messages() const
     {
@@ -97,7 +99,13 @@ struct Game : EngineFixture {
                 out << s.text;
         return out;
     }
-    QStringList names() { return engine.savedGames().names(); }
+    QStringList names()
+    {
+        QStringList out;
+        for (const Core::Text& name : engine.store().savedNames())
+            out << Core::toQString(name);
+        return out;
+    }
     QString perUserFile() const { return dir.filePath("settings/SavedGames.sqlite"); }
     QString file;
 };
@@ -248,7 +256,7 @@ private slots:
         const QByteArray before = TestSupport::fileBytes(changed);
         to.prompts.queueText(out);
         to.prompts.queueAnswer(Prompts::Answer(answer));
-        QCOMPARE(to.engine.importSavedGame(), answer == Prompts::Yes);
+        QCOMPARE(SavedGameFiles::importSavedGame(to.engine), answer == Prompts::Yes);
         QCOMPARE(to.messages().size(), 1);
         QVERIFY(to.messages().at(0).startsWith("This saved game was made with another version of \"Castle\"."));
         QCOMPARE(to.prompts.shown().last().buttons, Prompts::Buttons::YesNo);
@@ -386,14 +394,14 @@ private slots:
 
         g.prompts.queueText(out);
         g.prompts.queueCancel();
-        QVERIFY(!g.engine.importSavedGame());
+        QVERIFY(!SavedGameFiles::importSavedGame(g.engine));
         QCOMPARE(g.names(), (QStringList{"Slot", "Other"}));
 
         g.prompts.queueText(out);
         g.prompts.queueText("OTHER");
         g.prompts.queueText(QString(51, u'x'));
         g.prompts.queueText("Slot from file");
-        QVERIFY(g.engine.importSavedGame());
+        QVERIFY(SavedGameFiles::importSavedGame(g.engine));
         QStringList asked;
         for (const Prompts::Shown& s : g.prompts.shown())
             if (s.kind == Prompts::Shown::Input && s.title == "Import Saved Game")
@@ -462,7 +470,7 @@ private slots:
         QVERIFY(g.play(path));
         QCOMPARE(g.names(), QStringList{"Mine"});
 
-        g.engine.connection()->Close();
+        DesktopStore::connectionOf(g.engine)->Close();
         QCOMPARE(TestSupport::fileBytes(path), before);
         const ConnectionPtr cn = Connection::openReadOnly(path);
         QCOMPARE(cn->scalar("SELECT COUNT(*) FROM Saves").toInt(), 0);
@@ -478,7 +486,7 @@ private slots:
         writable.engine.lCurrentLocation = 3;
         writable.save("Roof");
         const QString out = writable.exported("Roof", writable.dir.filePath("roof.twsave"));
-        writable.engine.connection()->Close();
+        DesktopStore::connectionOf(writable.engine)->Close();
 
         Game installed;
         ReadOnlyFiles readOnly;

@@ -1,3 +1,4 @@
+#include "Engine/DesktopStore.h"
 #include "EngineFixture.h"
 #include "Engine/Ui/frmLoadGame.h"
 #include "Support/StatementFaults.h"
@@ -23,7 +24,7 @@ struct SavesFixture : EngineFixture {
         engine.lCurrentLocation = 1;
         engine.lFlags.fill(0);
     }
-    Connection& cn() { return *engine.connection(); }
+    Connection& cn() { return *DesktopStore::connectionOf(engine); }
     void save(const QString& name)
     {
         prompts.queueText(name);
@@ -86,7 +87,7 @@ private slots:
         SavesFixture fx;
         fx.engine.lFlags[9] = 4;
         fx.prompts.queueAnswer(Prompts::Ignore);
-        QString text = "2:-100  2000:1  7:-2";
+        Core::Text text = u"2:-100  2000:1  7:-2";
         fx.engine.RestoreSavedFlags(text);
         QCOMPARE(fx.engine.lFlags[2], -100);
         QCOMPARE(fx.engine.lFlags[7], -2);
@@ -289,7 +290,7 @@ private slots:
         QCOMPARE(fx.state(7), (QList<int>{252, 0, 0}));
         QCOMPARE(fx.engine.lFlags[1], 4);
         QCOMPARE(fx.engine.lFlags[38], 2);
-        QVERIFY(fx.engine.storyText().endsWith("Game Bad loaded\r\n"));
+        QVERIFY(fx.engine.storyText().endsWith(u"Game Bad loaded\r\n"));
     }
 
     // A slot numbered 0 or below is saved over like any other: all of its rows are replaced.
@@ -346,9 +347,10 @@ private slots:
             expected[flag] = value;
         }
         text += tail;
-        fx.engine.RestoreSavedFlags(text);
+        Core::Text restored = text;
+        fx.engine.RestoreSavedFlags(restored);
         QVERIFY(fx.engine.lFlags == expected);
-        QCOMPARE(text, tail.isEmpty() ? QString() : QString("7 8 9"));
+        QCOMPARE(restored, tail.isEmpty() ? QString() : QString("7 8 9"));
         QVERIFY(fx.messages().isEmpty());
     }
 

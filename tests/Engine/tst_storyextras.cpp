@@ -87,7 +87,7 @@ private slots:
     {
         Played p;
         QVERIFY(!p.w.mnuUndoTurn->isEnabled());
-        const QString start = p.e().storyText();
+        const QString start = Core::toQString(p.e().storyText());
         typeLine(p.w, QStringLiteral("n"));
         QCOMPARE(p.e().lCurrentLocation, 2);
         QVERIFY(p.w.mnuUndoTurn->isEnabled());

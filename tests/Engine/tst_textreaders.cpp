@@ -2,8 +2,9 @@
 // as (keywords in any case, unknown keywords, no-argument words, pairs, runs of blanks), and
 // which typed direction an exit text takes and where to.
 
-#include "Engine/ActionSteps.h"
-#include "Engine/ExitText.h"
+#include "Engine/Core/ActionSteps.h"
+#include "Engine/Core/ExitText.h"
+#include "Support/CoreText.h"
 
 #include <QtTest>
 
@@ -18,10 +19,11 @@ class TestTextReaders : public QObject {
     static QStringList shown(const QString& text)
     {
         std::vector<ActionSteps::Step> steps;
-        ActionSteps::read(text, steps);
+        const Core::Text action = text;
+        ActionSteps::read(action, steps);
         QStringList out;
         for (const auto& s : steps)
-            out << QStringLiteral("%1 %2 %3").arg(int(s.op)).arg(s.keyword.toString(), s.argument.toString());
+            out << QStringLiteral("%1 %2 %3").arg(int(s.op)).arg(Core::toQString(s.keyword), Core::toQString(s.argument));
         return out;
     }
 
@@ -56,7 +58,8 @@ private slots:
     void numbersAndPairs()
     {
         std::vector<ActionSteps::Step> steps;
-        ActionSteps::read(QStringLiteral("let 12-3 message 99999999999 zero 7"), steps);
+        const Core::Text text = u"let 12-3 message 99999999999 zero 7";
+        ActionSteps::read(text, steps);
         QCOMPARE(steps.size(), std::size_t(3));
         QVERIFY(steps[0].pair.present);
         QCOMPARE(steps[0].pair.first.value, 12);

@@ -97,7 +97,7 @@ private slots:
         QFETCH(bool, player);
         TimingFixture fx(player ? EngineSettings::player() : EngineSettings::ide());
         const int before = fx.host.eventsRun;
-        QVERIFY(fx.engine.wBeep("7"));
+        QVERIFY(fx.engine.wBeep(u"7"));
         QTEST(fx.host.eventsRun - before, "eventsRun");
     }
 

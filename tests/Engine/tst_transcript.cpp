@@ -82,7 +82,7 @@ private slots:
         QVERIFY(t.stop());
         QCOMPARE(fx.file(path), expected);
         // The same text as the session's since the start, in plain line breaks.
-        QString session = SessionText::plainLines(fx.engine.sessionText().text().mid(from));
+        QString session = Core::toQString(SessionText::plainLines(fx.engine.sessionText().text().mid(from)));
         while (session.startsWith(u'\n'))
             session.remove(0, 1);
         QCOMPARE(fx.file(path), session);

@@ -166,7 +166,7 @@ void TestTurn::statusOncePerPath()
 
     EngineFixture fx;
     fx.load(world({"n 5"}, {statusRow("message 9")}));
-    QCOMPARE(fx.engine.storyText().count(Tick), 1); // the run at load
+    QCOMPARE(Core::toQString(fx.engine.storyText()).count(Tick), 1); // the run at load
     fx.engine.bGameOver = gameOver;
     QCOMPARE(fx.reply(line).count(Tick), ticks);
 }

@@ -63,8 +63,8 @@ Seen seen(UndoFixture& fx)
         s.objects << QStringLiteral("%1/%2/%3/%4").arg(o.obj_location).arg(o.obj_startloc).arg(o.obj_carried).arg(o.obj_worn);
     s.location = e.lCurrentLocation;
     s.gameOver = e.bGameOver;
-    s.story = e.storyText();
-    s.session = e.sessionText().text();
+    s.story = Core::toQString(e.storyText());
+    s.session = Core::toQString(e.sessionText().text());
     s.shown = fx.host.story;
     return s;
 }
@@ -224,7 +224,7 @@ private slots:
         fx.type(QStringLiteral("wipe"));
         QVERIFY(!fx.engine.storyText().contains(QStringLiteral("Room 2")));
         QVERIFY(fx.engine.storyText().startsWith(QStringLiteral("Cleared.")));
-        const QString session = fx.engine.sessionText().text();
+        const QString session = Core::toQString(fx.engine.sessionText().text());
         QVERIFY(session.contains(QStringLiteral("[n]\r\nRoom 2")));
         QVERIFY(session.contains(QStringLiteral("[wipe]\r\nCleared.")));
         // The story is the session's end, tidied the same way.
@@ -242,7 +242,7 @@ private slots:
     {
         UndoFixture fx;
         fx.type(QStringLiteral("n"));
-        const QString before = fx.engine.sessionText().text();
+        const QString before = Core::toQString(fx.engine.sessionText().text());
         fx.type(QStringLiteral("wipe"));
         fx.type(QStringLiteral("s"));
         QVERIFY(fx.engine.undoTurn());

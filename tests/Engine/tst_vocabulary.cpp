@@ -127,7 +127,7 @@ void TestVocabulary::synonymsOfNumber()
     StoryEngine& e = fx->engine;
     QStringList words;
     int start = 0;
-    for (QString w; !(w = e.FindWordIDInArray(9, start)).isEmpty(); ++start)
+    for (QString w; !(w = Core::toQString(e.FindWordIDInArray(9, start))).isEmpty(); ++start)
         words << w;
     QCOMPARE(words, (QStringList{"u", "up", "clim", "asce"}));
 

@@ -63,7 +63,7 @@ private slots:
         typeLine(w, QStringLiteral("quit"));
         typeLine(w, QStringLiteral("shout"));
         QCOMPARE(fx.prompts.pending(), 0);
-        const QString windowStory = w.engine().storyText();
+        const QString windowStory = Core::toQString(w.engine().storyText());
 
         fx.prompts.queueText(QStringLiteral("cellar \"walk\""));
         w.mnuStopRecording_Click();

@@ -1,4 +1,5 @@
 #include "Common/Format/AdventureFile.h"
+#include "Engine/Core/QtText.h"
 #include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "IDE/Icons.h"
@@ -438,17 +439,17 @@ private slots:
         w.action("mnuRunAdventure")->trigger();
         frmRun* run = w.storyWindow();
         QVERIFY(run && run->isVisible());
-        QCOMPARE(run->engine().storyText().count(QStringLiteral("A quiet room.")), 1);
+        QCOMPARE(Core::toQString(run->engine().storyText()).count(QStringLiteral("A quiet room.")), 1);
         // Again on the open window: the same window loads once more, without a reset.
         w.action("mnuRunAdventure")->trigger();
         QCOMPARE(w.storyWindow(), run);
-        QCOMPARE(run->engine().storyText().count(QStringLiteral(" Presents ")), 2);
-        QCOMPARE(run->engine().storyText().count(QStringLiteral("Initialising")), 1);
+        QCOMPARE(Core::toQString(run->engine().storyText()).count(QStringLiteral(" Presents ")), 2);
+        QCOMPARE(Core::toQString(run->engine().storyText()).count(QStringLiteral("Initialising")), 1);
         // A closed story window starts afresh.
         run->close();
         w.action("mnuRunAdventure")->trigger();
         QVERIFY(w.storyWindow() && w.storyWindow()->isVisible());
-        QCOMPARE(w.storyWindow()->engine().storyText().count(QStringLiteral(" Presents ")), 1);
+        QCOMPARE(Core::toQString(w.storyWindow()->engine().storyText()).count(QStringLiteral(" Presents ")), 1);
     }
 
     // Run while the story window is open brings it forward as the active window, its input

@@ -1,7 +1,8 @@
 // The visual map without a window: how exits are read, where locations are placed, and that
 // hostile files are drawn whole.
 
-#include "Engine/ExitText.h"
+#include "Engine/Core/ExitText.h"
+#include "Engine/Core/QtText.h"
 #include "Listing/MapLayout.h"
 #include "Platform/Database/Connection.h"
 #include "Support/SeededAdventure.h"
@@ -121,7 +122,7 @@ void TestMapLayout::exitTextReadings()
     QFETCH(QStringList, readings);
     QStringList got;
     ExitText::eachReading(text, [&](const ExitText::Reading& r) {
-        got << r.direction.toString() + u'|' + r.destination.toString();
+        got << Core::toQString(r.direction.toString() + u'|' + r.destination.toString());
         return false;
     });
     QCOMPARE(got, readings);

@@ -1,4 +1,6 @@
 #include "Engine/Player/CommandLine.h"
+#include "Engine/DesktopStore.h"
+#include "Support/CoreText.h"
 #include "Engine/Player/frmAbout.h"
 #include "Engine/Player/frmMain.h"
 #include "Engine/Ui/frmLoadGame.h"
@@ -202,7 +204,7 @@ private slots:
 
         fx.prompts.queueText("Start");
         w.mnuSaveGame->trigger();
-        QVERIFY2(w.engine().storyText().contains("Game has been saved as Start\r\n"), qPrintable(w.engine().storyText() + fx.boxes().join("|")));
+        QVERIFY2(w.engine().storyText().contains(u"Game has been saved as Start\r\n"), qPrintable(Core::toQString(w.engine().storyText()) + fx.boxes().join("|")));
         QVERIFY(QFile::exists(settings.filePath("SavedGames.sqlite")));
 
         // Export: the saved game picked from the list, then the file.
@@ -229,16 +231,19 @@ private slots:
         fx.prompts.queueText(out);
         fx.prompts.queueText("Start again");
         w.mnuImportSavedGame->trigger();
-        QVERIFY2(w.engine().storyText().contains("Game has been imported as Start again\r\n"), qPrintable(fx.boxes().join("|")));
+        QVERIFY2(w.engine().storyText().contains(u"Game has been imported as Start again\r\n"), qPrintable(fx.boxes().join("|")));
 
-        w.showSavedGameChooser();
+        QStringList names;
+        for (const Core::Text& name : w.engine().store().savedNames())
+            names << Core::toQString(name);
+        w.showSavedGameChooser(names);
         auto* chooser = w.findChild<frmLoadGame*>();
         QVERIFY(chooser && chooser->isVisible());
         QCOMPARE(chooser->lstGames->count(), 2);
         QCOMPARE(chooser->lstGames->item(1)->text(), QString("Start again"));
         chooser->close();
 
-        w.engine().connection()->Close();
+        DesktopStore::connectionOf(w.engine())->Close();
         QCOMPARE(TestSupport::fileBytes(path), before);
     }
 
@@ -343,7 +348,7 @@ private slots:
             return;
         }
         QCOMPARE(ends.count, 0);
-        const QString story = p.e().storyText();
+        const QString story = Core::toQString(p.e().storyText());
         QVERIFY(story.startsWith(QStringLiteral("Taleweave Runtime Engine. v1.0")));
         QVERIFY(story.contains(QStringLiteral("A quiet room")));
         QVERIFY(!story.contains(QStringLiteral("[look]")));
@@ -382,7 +387,7 @@ private slots:
         const QString dump = QStringLiteral("DEBUG: Current Location [0]\r\nDEBUG: Objects Conveyable [5]\r\n"
                                             "DEBUG: Turns [1]\r\nDEBUG: Score [4]\r\n\r\nlflags: ")
                              + flags + QStringLiteral("\r\n");
-        QVERIFY2(e.storyText().mid(from).contains(dump), qPrintable(e.storyText().mid(from).left(300)));
+        QVERIFY2(e.storyText().mid(from).contains(dump), qPrintable(Core::toQString(e.storyText().mid(from).left(300))));
     }
 
     // Exit ends the player without a question, in play and while an action waits.

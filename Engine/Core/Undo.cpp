@@ -1,4 +1,4 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
 PlayState StoryEngine::playState() const
 {
@@ -41,8 +41,8 @@ void StoryEngine::restorePlayState(const PlayState& s)
     // The story is the end of the session text, which has only grown since the state was
     // taken: both are found again by their lengths.
     m_session.rollBack(s.sessionSize);
-    const qsizetype story = qMin(s.storySize, m_session.size());
-    setStory(m_session.text().right(story));
+    const Core::Size story = std::min(s.storySize, m_session.size());
+    setStory(m_session.text().mid(m_session.text().size() - story));
 }
 
 bool StoryEngine::undoTurn()
@@ -52,7 +52,7 @@ bool StoryEngine::undoTurn()
     restorePlayState(m_history.pop());
     if (m_settings.authoring && bDebugWindow)
         ShowDebugInfo(true);
-    m_host.setInputText(QString());
+    m_host.setInputText(Core::Text());
     m_host.setInputEnabled(true);
     m_host.scrollStoryToEnd();
     return true;

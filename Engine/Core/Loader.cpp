@@ -1,15 +1,13 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Common/Format/AdventureFile.h"
-#include "Common/ColourValue.h"
-#include "Common/StepRunner.h"
-#include "Common/Text.h"
-#include "Engine/DesktopStore.h"
-#include "Engine/Core/QtText.h"
-#include "Engine/Numbers.h"
-#include "Platform/Prompts.h"
+#include "Engine/Core/Decimal.h"
+#include "Engine/Core/Numbers.h"
+#include "Engine/Core/StepRunner.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -21,7 +19,7 @@ using Core::Value;
 // The whole number that a number column's value holds: an integer, a real without a
 // fraction, or a text of nothing but digits after an optional minus. Anything else is
 // error 13; a number beyond 64 bits is error 6.
-qint64 wholeNumberOf(const Value& v)
+std::int64_t wholeNumberOf(const Value& v)
 {
     if (const auto* n = std::get_if<long long>(&v))
         return *n;
@@ -31,7 +29,7 @@ qint64 wholeNumberOf(const Value& v)
             throw VbError::typeMismatch();
         if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
             throw VbError::overflow();
-        return qint64(d);
+        return std::int64_t(d);
     }
     if (const auto* t = std::get_if<Core::Text>(&v)) {
         const Core::Text& text = *t;
@@ -42,7 +40,7 @@ qint64 wholeNumberOf(const Value& v)
             if (text[i] < u'0' || text[i] > u'9')
                 throw VbError::typeMismatch();
         bool ok = false;
-        const qint64 n = text.toLongLong(&ok);
+        const std::int64_t n = text.toLongLong(&ok);
         if (!ok) // nothing but digits: only their size can fail
             throw VbError::overflow();
         return n;
@@ -51,7 +49,7 @@ qint64 wholeNumberOf(const Value& v)
 }
 
 // A number column's value; a Null is error 94, a value beyond 32 bits error 6.
-qint32 numberOf(const Value& v)
+std::int32_t numberOf(const Value& v)
 {
     if (Core::isNull(v))
         throw VbError::invalidUseOfNull();
@@ -65,18 +63,18 @@ bool yesNoOf(const Value& v)
 }
 
 // A value as text: a number in its shortest decimal form, a Null as nothing.
-QString anyTextOf(const Value& v)
+Core::Text anyTextOf(const Value& v)
 {
     if (const auto* t = std::get_if<Core::Text>(&v))
-        return Core::toQString(*t);
+        return *t;
     if (const auto* n = std::get_if<long long>(&v))
-        return QString::number(*n);
+        return Core::Text::number(*n);
     if (const auto* d = std::get_if<double>(&v))
-        return QVariant(*d).toString();
-    return QString();
+        return Core::decimalText(*d);
+    return Core::Text();
 }
 
-QString textOf(const Value& v)
+Core::Text textOf(const Value& v)
 {
     if (Core::isNull(v))
         throw VbError::invalidUseOfNull();
@@ -84,9 +82,9 @@ QString textOf(const Value& v)
 }
 
 // A colour kept as decimal text: blue, green and red bytes, red lowest.
-QColor colourOf(const QString& text)
+Core::Colour colourOf(const Core::Text& text)
 {
-    return ColourValue::toColour(ColourValue::ofText(text));
+    return Core::Colour::ofText(text);
 }
 
 using Rows = Core::RowCursor;
@@ -95,11 +93,11 @@ using Rows = Core::RowCursor;
 // ends this table only. Only the procedure's columns are read, and with a row limit no more
 // rows than that.
 template <typename Store>
-void eachRow(Core::AdventureStore& source, QHash<QString, qint64>& fetched, const QString& procedure,
-             const Core::TableRead& read, const Store& store)
+void eachRow(Core::StoryHost& host, Core::AdventureStore& source, std::unordered_map<Core::Text, std::int64_t>& fetched,
+             const Core::Text& procedure, const Core::TableRead& read, const Store& store)
 {
-    StepRunner steps(procedure);
-    qint64 count = 0;
+    Core::StepRunner steps(host, procedure);
+    std::int64_t count = 0;
     std::unique_ptr<Rows> rows;
     if (steps.run([&] { rows = source.read(read); })) {
         for (int i = 0; !steps.aborted(); ++i) {
@@ -110,12 +108,12 @@ void eachRow(Core::AdventureStore& source, QHash<QString, qint64>& fetched, cons
             store(*rows, i, steps);
         }
     }
-    fetched.insert(procedure, count);
+    fetched.insert_or_assign(procedure, count);
 }
 
 } // namespace
 
-void StoryEngine::LoadScrivoGame(const QString& sFilename)
+void StoryEngine::LoadScrivoGame(const Core::Text& sFilename)
 {
     m_sessionEnded = false;
     m_history.clear();
@@ -127,34 +125,29 @@ void StoryEngine::LoadScrivoGame(const QString& sFilename)
         return;
     ReDrawLocation(lCurrentLocation);
     ProcessStatusTable();
-    m_host.setInputText(QString());
+    m_host.setInputText(Core::Text());
     m_host.setInputEnabled(true);
     m_host.focusInput();
 }
 
-bool StoryEngine::loadAdventure(const QString& sFilename)
+bool StoryEngine::loadAdventure(const Core::Text& sFilename)
 {
-    StepRunner steps(QStringLiteral("LoadScrivoGame"));
+    Core::StepRunner steps(m_host, u"LoadScrivoGame");
     if (trimBlanks(sFilename).isEmpty())
         return false;
 
-    // The engine plays through a connection of its own, opened by path; the database
-    // password comes from its setting.
-    AdventureFile::Opened opened;
+    // The engine plays through a store of its own, opened by path.
+    Core::OpenedAdventure opened;
     if (steps.attempt([&] {
-            if (m_settings.playsReadOnlyFiles)
-                opened = AdventureFile::openForPlaying(sFilename);
-            else
-                opened.cn = AdventureFile::open(sFilename);
-        }) != StepRunner::Outcome::Done)
+            if (!m_settings.openAdventure)
+                throw VbError::objectClosed();
+            opened = m_settings.openAdventure(sFilename, m_settings.playsReadOnlyFiles);
+        }) != Core::StepRunner::Outcome::Done)
         return false;
-    m_cn = opened.cn;
+    m_store = std::move(opened.store);
+    m_storePath = sFilename;
     m_readOnlyFile = opened.readOnly;
-    m_savedGames.reset();
-    m_fingerprint.clear();
-    sConnect = AdventureFile::openText(sFilename);
-
-    m_store = std::make_unique<DesktopStore>(m_cn, [this]() -> SavedGameStore& { return savedGames(); });
+    sConnect = opened.description;
 
     enum { SysFont, SysFontSize, SysFore, SysBack, SysCarried, SysStart, SysWrittenBy, SysName };
     std::unique_ptr<Core::RowCursor> sys;
@@ -169,34 +162,34 @@ bool StoryEngine::loadAdventure(const QString& sFilename)
         }))
         return false;
     if (!settingsRow) {
-        Prompts::msgBox(QStringLiteral("Adventure has no system settings, please enter details before running the adventure"),
-                        Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("Error"));
+        m_host.messageBox(u"Adventure has no system settings, please enter details before running the adventure",
+                          Core::Buttons::OkOnly, Core::Icon::Information, u"Error");
         return false;
     }
     const auto field = [&sys](int column) { return sys->value(column); };
     const bool go = steps.run([&] {
-        const QString font = anyTextOf(field(SysFont));
+        const Core::Text font = anyTextOf(field(SysFont));
         if (!font.isEmpty())
-            m_host.setTextFont(StoryHost::AllText, font, numberOf(field(SysFontSize)));
+            m_host.setTextFont(Core::StoryHost::AllText, font, numberOf(field(SysFontSize)));
     }) && steps.run([&] {
-        const QString fore = anyTextOf(field(SysFore));
+        const Core::Text fore = anyTextOf(field(SysFore));
         if (!fore.isEmpty())
-            m_host.setForeColour(StoryHost::AllText, colourOf(fore));
+            m_host.setForeColour(Core::StoryHost::AllText, colourOf(fore));
     }) && steps.run([&] {
-        const QString back = anyTextOf(field(SysBack));
+        const Core::Text back = anyTextOf(field(SysBack));
         if (!back.isEmpty())
-            m_host.setBackColour(StoryHost::AllText, colourOf(back));
+            m_host.setBackColour(Core::StoryHost::AllText, colourOf(back));
     }) && steps.run([&] {
         lConveyable = numberOf(field(SysCarried));
-        SetFlagValue(FLAG_CARRY_LIMIT, lConveyable, QStringLiteral("="));
+        SetFlagValue(FLAG_CARRY_LIMIT, lConveyable, u"=");
     }) && steps.run([&] {
         lCurrentLocation = numberOf(field(SysStart));
-        SetFlagValue(FLAG_LOCATION, lCurrentLocation, QStringLiteral("="));
+        SetFlagValue(FLAG_LOCATION, lCurrentLocation, u"=");
     }) && steps.run([&] {
-        WriteText(anyTextOf(field(SysWrittenBy)) + QStringLiteral(" Presents ") + anyTextOf(field(SysName))
-                  + QStringLiteral("\r\n"));
+        WriteText(anyTextOf(field(SysWrittenBy)) + Core::Text(u" Presents ") + anyTextOf(field(SysName))
+                  + u"\r\n");
     }) && steps.run([&] {
-        m_host.setCaption(m_settings.windowCaption + QStringLiteral("   ") + anyTextOf(field(SysName)));
+        m_host.setCaption(m_settings.windowCaption + Core::Text(u"   ") + anyTextOf(field(SysName)));
     });
     sys.reset();
     if (!go)
@@ -219,8 +212,8 @@ bool StoryEngine::loadAdventure(const QString& sFilename)
 
 void StoryEngine::PopulateStatusArray()
 {
-    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateStatusArray"), {"Status", {"evt_action"}, "evt_id", -1},
-            [this](const Rows& rs, int i, StepRunner& steps) {
+    eachRow(m_host, *m_store, m_rowsFetched, u"PopulateStatusArray", {"Status", {"evt_action"}, "evt_id", -1},
+            [this](const Rows& rs, int i, Core::StepRunner& steps) {
                 steps.run([&] {
                     if (i >= TableSize)
                         throw VbError::subscriptOutOfRange();
@@ -231,8 +224,8 @@ void StoryEngine::PopulateStatusArray()
 
 void StoryEngine::PopulateEventArray()
 {
-    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateEventArray"),
-            {"Events", {"evt_word1no", "evt_word2no", "evt_action"}, "evt_id", -1}, [this](const Rows& rs, int i, StepRunner& steps) {
+    eachRow(m_host, *m_store, m_rowsFetched, u"PopulateEventArray",
+            {"Events", {"evt_word1no", "evt_word2no", "evt_action"}, "evt_id", -1}, [this](const Rows& rs, int i, Core::StepRunner& steps) {
                 const auto entry = [&](auto store) {
                     steps.run([&] {
                         if (i >= TableSize)
@@ -254,13 +247,13 @@ void StoryEngine::PopulateLocations()
                                        "loc_exit11", "loc_exit12"},
                                       "rowid",
                                       -1};
-    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateLocations"), read,
-            [this](const Rows& rs, int, StepRunner& steps) {
-                qint32 n = 0;
-                if (steps.attempt([&] { n = numberOf(rs.value(0)); }) != StepRunner::Outcome::Done)
+    eachRow(m_host, *m_store, m_rowsFetched, u"PopulateLocations", read,
+            [this](const Rows& rs, int, Core::StepRunner& steps) {
+                std::int32_t n = 0;
+                if (steps.attempt([&] { n = numberOf(rs.value(0)); }) != Core::StepRunner::Outcome::Done)
                     return;
                 // A Null leaves the element as it was.
-                const auto store = [&](QString& element, int column) {
+                const auto store = [&](Core::Text& element, int column) {
                     steps.run([&] {
                         if (n < 0 || n > 255)
                             throw VbError::subscriptOutOfRange();
@@ -269,26 +262,28 @@ void StoryEngine::PopulateLocations()
                             element = anyTextOf(v);
                     });
                 };
-                store(sLocDesc[qBound(0, n, 255)], 1);
+                store(sLocDesc[std::clamp(n, 0, 255)], 1);
                 for (int k = 1; k <= 12; ++k)
-                    store(sLocExit[k - 1][qBound(0, n, 255)], 1 + k);
+                    store(sLocExit[k - 1][std::clamp(n, 0, 255)], 1 + k);
             });
 }
 
 void StoryEngine::PopulateWords()
 {
-    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateWords"), {"Words", {"wrd_id", "wrd_text"}, "rowid", 256},
-            [this](const Rows& rs, int i, StepRunner& steps) {
+    eachRow(m_host, *m_store, m_rowsFetched, u"PopulateWords", {"Words", {"wrd_id", "wrd_text"}, "rowid", 256},
+            [this](const Rows& rs, int i, Core::StepRunner& steps) {
                 steps.run([&] {
                     const Value id = rs.value(0);
                     const Value text = rs.value(1);
                     // "number text", built in one piece.
                     char digits[16];
                     const int n = Core::isNull(id) ? 0 : std::snprintf(digits, sizeof digits, "%d", int(numberOf(id)));
-                    const QString word = anyTextOf(text);
-                    QString entry;
+                    const Core::Text word = anyTextOf(text);
+                    Core::Text entry;
                     entry.reserve(n + 1 + word.size());
-                    entry.append(QLatin1StringView(digits, n)).append(u' ').append(word);
+                    for (int k = 0; k < n; ++k)
+                        entry.append(char16_t(digits[k]));
+                    entry.append(u' ').append(word);
                     sVocab[i] = std::move(entry);
                 });
             });
@@ -296,10 +291,10 @@ void StoryEngine::PopulateWords()
 
 void StoryEngine::PopulateMessages()
 {
-    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateMessages"), {"Messages", {"msg_id", "msg_text"}, "rowid", -1},
-            [this](const Rows& rs, int, StepRunner& steps) {
+    eachRow(m_host, *m_store, m_rowsFetched, u"PopulateMessages", {"Messages", {"msg_id", "msg_text"}, "rowid", -1},
+            [this](const Rows& rs, int, Core::StepRunner& steps) {
                 steps.run([&] {
-                    const qint32 n = numberOf(rs.value(0));
+                    const std::int32_t n = numberOf(rs.value(0));
                     if (n < 0 || n > 255)
                         throw VbError::subscriptOutOfRange();
                     sMessages[n] = textOf(rs.value(1));
@@ -309,10 +304,10 @@ void StoryEngine::PopulateMessages()
 
 void StoryEngine::PopulateSysMsg()
 {
-    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateSysMsg"), {"SysMsg", {"sys_id", "sys_msg"}, "rowid", 256},
-            [this](const Rows& rs, int, StepRunner& steps) {
+    eachRow(m_host, *m_store, m_rowsFetched, u"PopulateSysMsg", {"SysMsg", {"sys_id", "sys_msg"}, "rowid", 256},
+            [this](const Rows& rs, int, Core::StepRunner& steps) {
                 steps.run([&] {
-                    const qint32 n = numberOf(rs.value(0));
+                    const std::int32_t n = numberOf(rs.value(0));
                     if (n < 0 || n > 255)
                         throw VbError::subscriptOutOfRange();
                     sSysMsgs[n] = textOf(rs.value(1));
@@ -326,10 +321,10 @@ void StoryEngine::PopulateObjects()
     enum { ColId, ColDesc, ColStartLoc, ColCarried, ColWorn, ColName };
     static const Core::TableRead read{
         "Objects", {"obj_id", "obj_desc", "obj_startloc", "obj_carried", "obj_worn", "obj_name"}, "rowid", 256};
-    eachRow(*m_store, m_rowsFetched, QStringLiteral("PopulateObjects"), read,
-            [this](const Rows& rs, int, StepRunner& steps) {
-                qint32 n = 0;
-                if (steps.attempt([&] { n = numberOf(rs.value(ColId)); }) != StepRunner::Outcome::Done)
+    eachRow(m_host, *m_store, m_rowsFetched, u"PopulateObjects", read,
+            [this](const Rows& rs, int, Core::StepRunner& steps) {
+                std::int32_t n = 0;
+                if (steps.attempt([&] { n = numberOf(rs.value(ColId)); }) != Core::StepRunner::Outcome::Done)
                     return;
                 const auto store = [&](auto body) {
                     steps.run([&] {
@@ -347,13 +342,13 @@ void StoryEngine::PopulateObjects()
                 store([&](ObjectInfo& o) { o.obj_carried = yesNoOf(rs.value(ColCarried)); });
                 store([&](ObjectInfo& o) { o.obj_worn = yesNoOf(rs.value(ColWorn)); });
                 store([&](ObjectInfo& o) {
-                    const QString name = anyTextOf(rs.value(ColName));
+                    const Core::Text name = anyTextOf(rs.value(ColName));
                     if (!name.isEmpty())
                         o.obj_name = name.toLower();
                 });
                 store([&](ObjectInfo& o) {
                     if (o.obj_startloc == Worn || o.obj_startloc == Carried)
-                        SetFlagValue(FLAG_CARRIED, 1, QStringLiteral("+"));
+                        SetFlagValue(FLAG_CARRIED, 1, u"+");
                 });
             });
 }

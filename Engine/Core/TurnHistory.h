@@ -3,10 +3,11 @@
 // never in a saved game, never in the adventure file.
 
 #include "Common/Format/EngineLimits.h"
+#include "Engine/Core/Text.h"
 
-#include <QString>
-#include <QtGlobal>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
 
 // What a turn can change. The story is kept as lengths: the session text only grows at its
@@ -14,22 +15,22 @@
 // story is always its last part, so a length finds both again without a copy of either.
 struct PlayState {
     struct Object {
-        qint32 location = 0;
-        qint32 startloc = 0;
+        std::int32_t location = 0;
+        std::int32_t startloc = 0;
         bool worn = false;
         bool carried = false;
     };
-    std::array<qint32, EngineLimits::Flags> flags{};
+    std::array<std::int32_t, EngineLimits::Flags> flags{};
     std::array<Object, EngineLimits::Records> objects{};
-    qint32 location = 0;
+    std::int32_t location = 0;
     bool gameOver = false;
     bool quitting = false;
     bool actionReplied = false;
-    qint16 anyEntryDone = 0;
-    qint16 parsePos = 0;
-    QString objectsHere;
-    qsizetype sessionSize = 0;
-    qsizetype storySize = 0;
+    std::int16_t anyEntryDone = 0;
+    std::int16_t parsePos = 0;
+    Core::Text objectsHere;
+    Core::Size sessionSize = 0;
+    Core::Size storySize = 0;
 };
 
 class TurnHistory {
@@ -38,7 +39,7 @@ public:
     static constexpr int Depth = 100;
 
     // 0 keeps nothing (the headless runner and the replay keep no history).
-    explicit TurnHistory(int depth = 0) : m_depth(qMax(0, depth)) {}
+    explicit TurnHistory(int depth = 0) : m_depth(std::max(0, depth)) {}
 
     int depth() const { return m_depth; }
     void setDepth(int depth);

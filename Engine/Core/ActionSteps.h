@@ -4,16 +4,15 @@
 // or pair read from it. Read-only, for checks and searches outside play; reading never runs
 // anything.
 
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 
-#include <QString>
 #include <vector>
 
 namespace ActionSteps {
 
 // The interpreter's operations, in the order its keyword table holds them. Unknown is a
 // keyword the interpreter does not know: at play it shows "Fallen Through Case".
-enum class Op : quint8 {
+enum class Op : std::uint8_t {
     At, NotAt, AtGt, AtLt, IsAt, IsNotAt, Message, Goto, Present, Absent, Destroy, Create, Get, Drop, Wear,
     Remove, AutoG, AutoD, Carried, NotCarr, Worn, NotWorn, Zero, NotZero, Chance, Desc, Inven, Quit, End, Debug,
     AnyKey, Load, Save, Cls, DropAll, TakeAll, Swap, Place, Let, Minus, Plus, Clear, Set, Eq, Gt, Lt, Turns,
@@ -21,7 +20,7 @@ enum class Op : quint8 {
 };
 
 // What an operation takes from its argument.
-enum class Takes : quint8 { Number, Pair, Text };
+enum class Takes : std::uint8_t { Number, Pair, Text };
 constexpr Takes takesOf(Op op)
 {
     switch (op) {
@@ -72,14 +71,16 @@ constexpr bool takesObject(Op op)
 // A step's words are views of the text it was read from, valid while that text lives.
 struct Step {
     Op op = Op::Unknown;
-    QStringView keyword;   // as written, blanks trimmed
-    QStringView argument;  // the token handed over; a word that takes none hands itself
+    Core::TextView keyword;   // as written, blanks trimmed
+    Core::TextView argument;  // the token handed over; a word that takes none hands itself
     Numbers::Whole number; // the argument's leading number (for Takes::Number)
     Numbers::Pair pair;    // the argument's "a-b" pair (for Takes::Pair)
 };
 
 // The steps of an action text, in order, into `steps` (emptied first, so that one vector can
 // serve a whole table). The work grows with the text's length only.
-void read(const QString& actionText, std::vector<Step>& steps);
+void read(const Core::Text& actionText, std::vector<Step>& steps);
+// The steps' words would view a text gone at the end of the call.
+void read(Core::Text&& actionText, std::vector<Step>& steps) = delete;
 
 } // namespace ActionSteps

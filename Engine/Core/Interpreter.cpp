@@ -1,15 +1,12 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Common/Text.h"
 
-#include "Common/StepRunner.h"
-#include "Engine/ActionSteps.h"
-#include "Engine/Numbers.h"
-#include "Platform/Prompts.h"
+#include "Engine/Core/StepRunner.h"
+#include "Engine/Core/ActionSteps.h"
+#include "Engine/Core/Numbers.h"
 
-#include <QCoreApplication>
-#include <QVarLengthArray>
 #include <array>
+#include <cassert>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -31,14 +28,14 @@ using Op = ActionSteps::Op;
 // its length and its letters a byte each, in a small hash table of those numbers.
 class WordList {
 public:
-    static constexpr qsizetype Longest = 7;
+    static constexpr Core::Size Longest = 7;
 
     WordList(std::initializer_list<const char16_t*> words)
     {
         m_slots.fill(Slot{});
         for (const char16_t* w : words) {
-            const std::optional<quint64> key = keyOf(QStringView(w));
-            Q_ASSERT(key && m_size < Slots / 2);
+            const std::optional<std::uint64_t> key = keyOf(Core::TextView(w));
+            assert(key && m_size < int(Slots / 2));
             std::size_t at = slotOf(*key);
             while (m_slots[at].index >= 0)
                 at = (at + 1) % Slots;
@@ -48,31 +45,31 @@ public:
     int size() const { return m_size; }
 
     // The word's place in the list; -1 when it is not there.
-    int indexOf(QStringView word) const
+    int indexOf(Core::TextView word) const
     {
-        const std::optional<quint64> key = keyOf(word);
+        const std::optional<std::uint64_t> key = keyOf(word);
         return key ? find(*key) : -1;
     }
 
     // The same for a word in letters of any case, as its full lower-casing gives it: only
     // plain letters are lower-cased here, since any other letter may lower-case to a
     // different length, or even to a plain letter.
-    int indexOfAnyCase(QStringView word) const
+    int indexOfAnyCase(Core::TextView word) const
     {
         if (word.size() <= Longest) {
-            quint64 key = quint64(word.size()) << (8 * Longest);
-            for (qsizetype i = 0; i < word.size(); ++i) {
-                char16_t c = word[i].unicode();
+            std::uint64_t key = std::uint64_t(word.size()) << (8 * Longest);
+            for (Core::Size i = 0; i < word.size(); ++i) {
+                char16_t c = word[i];
                 if (c >= 0x80)
                     return indexOf(word.toString().toLower());
                 if (c >= u'A' && c <= u'Z')
                     c = char16_t(c + (u'a' - u'A'));
-                key |= quint64(c) << (8 * i);
+                key |= std::uint64_t(c) << (8 * i);
             }
             return find(key);
         }
-        for (const QChar c : word)
-            if (c.unicode() >= 0x80)
+        for (const char16_t c : word)
+            if (c >= 0x80)
                 return indexOf(word.toString().toLower());
         return -1;
     }
@@ -80,16 +77,16 @@ public:
 private:
     // A word as one number: its length, then a byte for each letter. No value for a word
     // that no list word can be: too long, or not all plain letters.
-    static std::optional<quint64> keyOf(QStringView word)
+    static std::optional<std::uint64_t> keyOf(Core::TextView word)
     {
         if (word.size() > Longest)
             return std::nullopt;
-        quint64 key = quint64(word.size()) << (8 * Longest);
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            const char16_t c = word[i].unicode();
+        std::uint64_t key = std::uint64_t(word.size()) << (8 * Longest);
+        for (Core::Size i = 0; i < word.size(); ++i) {
+            const char16_t c = word[i];
             if (c >= 0x80)
                 return std::nullopt;
-            key |= quint64(c) << (8 * i);
+            key |= std::uint64_t(c) << (8 * i);
         }
         return key;
     }
@@ -97,11 +94,11 @@ private:
     // The numbers in a table of twice as many slots as words, each at its hash or past it.
     static constexpr std::size_t Slots = 128;
     struct Slot {
-        quint64 key = 0;
+        std::uint64_t key = 0;
         int index = -1;
     };
-    static std::size_t slotOf(quint64 key) { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 57); }
-    int find(quint64 key) const
+    static std::size_t slotOf(std::uint64_t key) { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 57); }
+    int find(std::uint64_t key) const
     {
         for (std::size_t at = slotOf(key);; at = (at + 1) % Slots) {
             const Slot& slot = m_slots[at];
@@ -121,7 +118,7 @@ struct Keyword {
 };
 
 // A keyword as written, in letters of any case; one look-up tells both.
-Keyword keywordOf(QStringView word)
+Keyword keywordOf(Core::TextView word)
 {
     // The operations in their order, then the words that stand alone without being one.
     static const WordList words{
@@ -137,7 +134,7 @@ Keyword keywordOf(QStringView word)
         std::vector<bool> v(std::size_t(words.size()), false);
         for (const char16_t* w : {u"score", u"inven", u"desc", u"quit", u"end", u"done", u"ok", u"anykey", u"save",
                                   u"turns", u"debug", u"autog", u"autod", u"autow", u"autor", u"cls"})
-            v[std::size_t(words.indexOf(QStringView(w)))] = true;
+            v[std::size_t(words.indexOf(Core::TextView(w)))] = true;
         return v;
     }();
     const int i = words.indexOfAnyCase(word);
@@ -147,15 +144,15 @@ Keyword keywordOf(QStringView word)
 }
 
 // A keyword as written (blanks trimmed, letters of any case) as its operation.
-Op opOf(QStringView keyword)
+Op opOf(Core::TextView keyword)
 {
     return keywordOf(trimmedBlanks(keyword)).op;
 }
 
 // Where the first blank of a short text is; -1 when it has none.
-qsizetype blankIn(QStringView text)
+Core::Size blankIn(Core::TextView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (Core::Size i = 0; i < text.size(); ++i)
         if (text[i] == u' ')
             return i;
     return -1;
@@ -164,19 +161,19 @@ qsizetype blankIn(QStringView text)
 // One step as ParseCommand reads it off the front of a text, as views of that text.
 // Positions count from 1 and point just behind the keyword and just behind the argument.
 struct ReadStep {
-    QStringView keyword;
-    QStringView argument;
-    qsizetype keywordEnd = 1;
-    qsizetype argumentEnd = 1;
+    Core::TextView keyword;
+    Core::TextView argument;
+    Core::Size keywordEnd = 1;
+    Core::Size argumentEnd = 1;
     bool singular = false;
     Op op = Op::Unknown; // the keyword's
 };
 
-ReadStep readStep(QStringView sAction)
+ReadStep readStep(Core::TextView sAction)
 {
     ReadStep r;
     // Up to the first blank there is no blank to trim, so the keyword begins the text.
-    const qsizetype blank = blankIn(sAction);
+    const Core::Size blank = blankIn(sAction);
     r.keyword = blank < 0 ? sAction : sAction.left(blank);
     r.keywordEnd = r.keyword.size() + 1;
     const Keyword k = keywordOf(r.keyword);
@@ -184,15 +181,15 @@ ReadStep readStep(QStringView sAction)
     r.op = k.op;
     // The argument is the next token however many blanks come first; a keyword that ends
     // the text takes itself.
-    QStringView sRest = sAction;
-    qsizetype restStart = 0;
+    Core::TextView sRest = sAction;
+    Core::Size restStart = 0;
     if (blank >= 0) {
         restStart = blank + 1;
         while (restStart < sAction.size() && sAction.at(restStart) == u' ')
             ++restStart;
         sRest = trimmedBlanks(sAction.mid(blank + 1));
     }
-    const qsizetype next = blankIn(sRest);
+    const Core::Size next = blankIn(sRest);
     r.argument = next < 0 ? sRest : trimmedBlanks(sRest.left(next));
     r.argumentEnd = restStart + r.argument.size() + 1;
     return r;
@@ -200,11 +197,11 @@ ReadStep readStep(QStringView sAction)
 
 // A step's words as read: views of the text the step was read from.
 struct StepText {
-    QStringView keyword;  // as written
-    QStringView argument; // the token handed over; a no-argument word hands itself
+    Core::TextView keyword;  // as written
+    Core::TextView argument; // the token handed over; a no-argument word hands itself
 
     // The keyword as the author is shown it: trimmed and lower case.
-    QString shownKeyword() const { return trimBlanks(keyword).toLower(); }
+    Core::Text shownKeyword() const { return trimBlanks(keyword).toLower(); }
 };
 
 using ActionSteps::Takes;
@@ -218,7 +215,7 @@ struct NextStep {
 
 // Reads the step at the front of `rest` and moves `rest` past it: only 1024 characters behind
 // each step are read on.
-NextStep readNext(QStringView& rest)
+NextStep readNext(Core::TextView& rest)
 {
     const ReadStep r = readStep(rest);
     const StepText words{r.keyword, r.singular ? r.keyword : r.argument};
@@ -232,13 +229,13 @@ NextStep readNext(QStringView& rest)
 struct Step {
     Op op = Op::Unknown;
     bool shortFits = false;
-    qint16 shortValue = 0; // the argument's leading number as a 16-bit number
+    std::int16_t shortValue = 0; // the argument's leading number as a 16-bit number
     Numbers::Whole whole;  // the same as a 32-bit number
     Numbers::Pair pair;    // the argument's "a-b" pair
-    quint32 text = 0;      // for an operation that takes words, where its words are kept
+    std::uint32_t text = 0;      // for an operation that takes words, where its words are kept
 
-    qint32 toLong() const { return whole.get(); }
-    qint16 toShort() const
+    std::int32_t toLong() const { return whole.get(); }
+    std::int16_t toShort() const
     {
         if (!shortFits)
             throw VbError::overflow();
@@ -254,9 +251,9 @@ Step stepOf(Op op, const StepText& t)
     switch (takesOf(s.op)) {
     case Takes::Number:
         s.whole = Numbers::Whole(t.argument);
-        s.shortFits = s.whole.fits && s.whole.value >= std::numeric_limits<qint16>::min()
-                      && s.whole.value <= std::numeric_limits<qint16>::max();
-        s.shortValue = s.shortFits ? qint16(s.whole.value) : 0;
+        s.shortFits = s.whole.fits && s.whole.value >= std::numeric_limits<std::int16_t>::min()
+                      && s.whole.value <= std::numeric_limits<std::int16_t>::max();
+        s.shortValue = s.shortFits ? std::int16_t(s.whole.value) : 0;
         break;
     case Takes::Pair:
         s.pair = Numbers::Pair(t.argument);
@@ -269,30 +266,32 @@ Step stepOf(Op op, const StepText& t)
 
 // Past this length a step could end beyond what a 16-bit reading position holds; such a
 // text is read while it is walked, so ParseCommand reports it the moment it is reached.
-constexpr qsizetype ReadAheadLimit = 32766;
+constexpr Core::Size ReadAheadLimit = 32766;
 
 // An entry's steps, read as far as walks have needed them: a walk mostly ends at a
 // condition that fails, and reading costs more than walking.
 struct Program {
     bool blank = false;    // nothing but blanks: the status table ends here
     bool readLive = false; // past the read-ahead limit: read while walked
-    QString text;          // the text (when read while walked, as it is walked); steps' words are views of it
+    // The text (when read while walked, as it is walked); steps' words are views of it. Shared
+    // with the cache's slot, so that keeping a program copies no text.
+    std::shared_ptr<const Core::Text> text;
 
     // Step k, read when first asked for; no value past the last. A copy, since a wait inside
     // a step may let another walk read on.
-    std::optional<Step> step(qsizetype k) const
+    std::optional<Step> step(Core::Size k) const
     {
-        while (steps.size() <= k && !rest.isEmpty())
+        while (Core::Size(steps.size()) <= k && !rest.isEmpty())
             readOn();
-        if (k < steps.size())
-            return steps[k];
+        if (k < Core::Size(steps.size()))
+            return steps[std::size_t(k)];
         return std::nullopt;
     }
     // The words of a step that takes them.
     StepText wordsOf(const Step& s) const { return texts[s.text]; }
 
-    mutable QStringView rest;             // what is left to read
-    mutable QVarLengthArray<Step, 8> steps; // the steps read so far; most entries have fewer
+    mutable Core::TextView rest;             // what is left to read
+    mutable std::vector<Step> steps; // the steps read so far; most entries have fewer
     mutable std::vector<StepText> texts;  // the words of those that take words
 
 private:
@@ -301,7 +300,7 @@ private:
         const auto [words, op] = readNext(rest);
         steps.push_back(stepOf(op, words));
         if (takesOf(op) == Takes::Text) {
-            steps.back().text = quint32(texts.size());
+            steps.back().text = std::uint32_t(texts.size());
             texts.push_back(words);
         }
     }
@@ -310,23 +309,23 @@ using ProgramPtr = std::shared_ptr<const Program>;
 
 // The text trimmed, then without its closing line breaks, read in place; `blank` tells
 // whether nothing but blanks was there.
-QStringView readableText(const QString& sSource, bool& blank)
+Core::TextView readableText(const Core::Text& sSource, bool& blank)
 {
-    QStringView sText = trimmedBlanks(sSource);
+    Core::TextView sText = trimmedBlanks(sSource);
     blank = sText.isEmpty();
     while (!sText.isEmpty() && (sText.endsWith(u'\r') || sText.endsWith(u'\n')))
         sText.chop(1);
     return sText;
 }
 
-ProgramPtr readProgram(const QString& sSource)
+ProgramPtr readProgram(const std::shared_ptr<const Core::Text>& sSource)
 {
     auto p = std::make_shared<Program>();
     p->text = sSource; // shared, not copied: the steps' words are views of it
-    QStringView sText = readableText(p->text, p->blank);
+    Core::TextView sText = readableText(*p->text, p->blank);
     if (sText.size() > ReadAheadLimit) {
         p->readLive = true;
-        p->text = sText.toString();
+        p->text = std::make_shared<const Core::Text>(sText.toString());
         return p;
     }
     p->rest = sText;
@@ -334,16 +333,16 @@ ProgramPtr readProgram(const QString& sSource)
 }
 
 // The typed word of "autog" and "autod": up to six characters from the first blank of the line.
-QString typedWord(const QString& sLine)
+Core::Text typedWord(const Core::Text& sLine)
 {
-    const qsizetype blank = sLine.indexOf(u' ');
-    return blank < 0 ? QString() : trimBlanks(sLine.mid(blank, 6));
+    const Core::Size blank = sLine.indexOf(u' ');
+    return blank < 0 ? Core::Text() : trimBlanks(sLine.mid(blank, 6));
 }
 
 struct Walk {
     StoryEngine& e;
-    qint16 iVerb;
-    qint16 iNoun;
+    std::int16_t iVerb;
+    std::int16_t iNoun;
     bool bResult = false;   // the step result
     bool bEnded = false;    // the walk ends with bWalkResult
     bool bWalkResult = false;
@@ -355,7 +354,7 @@ struct Walk {
     }
 
     // The line of the turn that runs; outside a turn (the status run at load) the live line.
-    QString typedLine() const { return e.turnRunning() ? e.sTurnInput : e.host().inputText(); }
+    Core::Text typedLine() const { return e.turnRunning() ? e.sTurnInput : e.host().inputText(); }
 
     // `t`: the step's words, for the operations that take them.
     void run(const Step& s, const StepText* t)
@@ -396,12 +395,12 @@ struct Walk {
             break;
         case Op::AutoG:
         case Op::AutoD: {
-            const QString sLine = typedLine();
+            const Core::Text sLine = typedLine();
             if (sLine.isEmpty()) {
                 bResult = true;
                 break;
             }
-            const QString sObject = typedWord(sLine);
+            const Core::Text sObject = typedWord(sLine);
             bResult = (s.op == Op::AutoG ? e.AutoGet(sObject, iVerb, iNoun) : e.AutoDrop(sObject, iVerb, iNoun))
                           .value_or(false);
             break;
@@ -481,9 +480,9 @@ struct Walk {
         case Op::Done: end(bResult); break;
         case Op::Unknown:
             // Shown to the author; the step result stays as it was.
-            Prompts::msgBox(QStringLiteral("DEBUG: Fallen Through Case.. Check Syntax in Events or Status for [")
-                                + t->shownKeyword() + QStringLiteral("]"),
-                            Prompts::Buttons::OkOnly, Prompts::Icon::None, QCoreApplication::applicationName());
+            e.host().messageBox(Core::Text(u"DEBUG: Fallen Through Case.. Check Syntax in Events or Status for [")
+                                + t->shownKeyword() + u"]",
+                                Core::Buttons::OkOnly, Core::Icon::None, e.settings().programName);
             break;
         }
     }
@@ -503,7 +502,7 @@ struct Walk {
 // read from.
 struct StoryEngine::ProgramCache {
     struct Slot {
-        QString source;
+        std::shared_ptr<const Core::Text> source; // the entry's text the program was read from
         ProgramPtr program;
     };
     std::array<std::array<Slot, TableSize>, 2> kept;
@@ -514,14 +513,14 @@ struct StoryEngine::ProgramCache {
     std::vector<ProgramPtr> retired;
 
     // The steps of entry `index` of a table, read again only when its text has changed.
-    const Program& programOf(int table, int index, const QString& sSource)
+    const Program& programOf(int table, int index, const Core::Text& sSource)
     {
         Slot& slot = kept[table][index];
-        if (!slot.program || slot.source != sSource) {
+        if (!slot.program || *slot.source != sSource) {
             if (slot.program && walking > 0)
                 retired.push_back(std::move(slot.program));
-            slot.program = readProgram(sSource);
-            slot.source = sSource;
+            slot.source = std::make_shared<const Core::Text>(sSource);
+            slot.program = readProgram(slot.source);
         }
         return *slot.program;
     }
@@ -540,23 +539,23 @@ struct StoryEngine::ProgramCache {
     };
 };
 
-bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
+bool StoryEngine::ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfRequest)
 {
-    StepRunner steps(QStringLiteral("ProcessEvent"));
-    qint16 iVerb = WildcardWord;
-    qint16 iNoun = WildcardWord;
+    Core::StepRunner steps(m_host, u"ProcessEvent");
+    std::int16_t iVerb = WildcardWord;
+    std::int16_t iNoun = WildcardWord;
 
     // The request's verb and noun: four characters of a single word, or the first word and
     // the four characters behind the first blank.
     if (!steps.run([&] {
-            const qsizetype blank = sResponse.indexOf(u' ');
+            const Core::Size blank = sResponse.indexOf(u' ');
             if (blank < 0) {
                 sResponse = trimBlanks(sResponse.left(4));
                 iVerb = Numbers::shortOf(GetOtherWords(sResponse));
                 iNoun = WildcardWord;
             } else {
-                const QString sVerb = trimBlanks(sResponse.left(blank));
-                const QString sNoun = trimBlanks(sResponse.mid(blank, 5));
+                const Core::Text sVerb = trimBlanks(sResponse.left(blank));
+                const Core::Text sNoun = trimBlanks(sResponse.mid(blank, 5));
                 sResponse = sVerb + u' ' + sNoun;
                 iVerb = Numbers::shortOf(GetOtherWords(sVerb));
                 iNoun = Numbers::shortOf(GetOtherWords(sNoun));
@@ -565,10 +564,10 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
         return false;
     // Nothing is kept behind a wildcard, and a single word gets the wildcard noun.
     if (!steps.run([&] {
-            if (sResponse.contains(u'_') && sResponse != QLatin1String("_ _"))
+            if (sResponse.contains(u'_') && sResponse != u"_ _")
                 sResponse.truncate(sResponse.indexOf(u'_') + 1);
             if (!sResponse.contains(u'_') && !sResponse.contains(u' '))
-                sResponse += QStringLiteral(" _");
+                sResponse += u" _";
         }))
         return false;
 
@@ -588,9 +587,9 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
             if (program->blank)
                 return false;
         } else {
-            const QString& sFound = FindEvent(iVerb, iNoun, iPos);
+            const Core::Text& sFound = FindEvent(iVerb, iNoun, iPos);
             if (iPos < 0 || iPos >= TableSize || sEvtAction[iPos].isEmpty())
-                return sResponse == QLatin1String("_ _") || iAnyEntryDone == 1;
+                return sResponse == u"_ _" || iAnyEntryDone == 1;
             program = &cache.programOf(0, iPos, sFound);
         }
 
@@ -599,7 +598,7 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
             return steps.run([&] { walk.run(step, text); });
         };
         if (!program->readLive) {
-            for (qsizetype k = 0;; ++k) {
+            for (Core::Size k = 0;; ++k) {
                 const std::optional<Step> step = program->step(k);
                 if (!step)
                     break;
@@ -615,21 +614,21 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
                     break;
             }
         } else {
-            QString sText = program->text;
+            Core::Text sText = *program->text;
             while (!sText.isEmpty()) {
                 letMessagesRun();
-                const QString sKeyword = ParseCommand(sText, 1);
-                const QString sArgument = ParseCommand(sText, 2);
+                const Core::Text sKeyword = ParseCommand(sText, 1);
+                const Core::Text sArgument = ParseCommand(sText, 2);
                 const auto cut = steps.attempt([&] {
                     if (iParsePos < 1)
                         throw VbError::invalidProcedureCall();
                     sText = trimBlanks(sText.mid(iParsePos - 1, 1024));
                 });
                 iParsePos = 0;
-                if (cut == StepRunner::Outcome::Aborted)
+                if (cut == Core::StepRunner::Outcome::Aborted)
                     return false;
                 // A text that could not be read on has nothing further to give.
-                if (cut != StepRunner::Outcome::Done)
+                if (cut != Core::StepRunner::Outcome::Done)
                     sText.clear();
                 const StepText text{sKeyword, sArgument};
                 if (!runStep(stepOf(opOf(sKeyword), text), &text))
@@ -646,11 +645,11 @@ bool StoryEngine::ProcessEvent(QString& sResponse, qint16 iTypeOfRequest)
     }
 }
 
-QString StoryEngine::ParseCommand(const QString& sAction, qint16 iWhichWord)
+Core::Text StoryEngine::ParseCommand(const Core::Text& sAction, std::int16_t iWhichWord)
 {
-    return StepRunner::once(QStringLiteral("ParseCommand"), QString(), [&] {
+    return Core::StepRunner::once(m_host, u"ParseCommand", Core::Text(), [&] {
         if (iWhichWord != 1 && iWhichWord != 2)
-            return QString();
+            return Core::Text();
         const ReadStep r = readStep(sAction);
         iParsePos = Numbers::shortOf(r.keywordEnd);
         if (iWhichWord == 1 || r.singular)
@@ -660,19 +659,19 @@ QString StoryEngine::ParseCommand(const QString& sAction, qint16 iWhichWord)
     });
 }
 
-bool StoryEngine::IsActionSingular(const QString& sAction)
+bool StoryEngine::IsActionSingular(const Core::Text& sAction)
 {
     return isSingularWord(sAction);
 }
 
-bool StoryEngine::isSingularWord(QStringView sAction)
+bool StoryEngine::isSingularWord(Core::TextView sAction)
 {
     return keywordOf(sAction).singular;
 }
 
-const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const
+const Core::Text& StoryEngine::FindEvent(std::int16_t iWord1, std::int16_t iWord2, int& iPos) const
 {
-    static const QString none;
+    static const Core::Text none;
     // Never beyond the last entry; the first entry is tested for its words only.
     if (iPos < 0 || iPos >= TableSize)
         return none;
@@ -685,11 +684,11 @@ const QString& StoryEngine::FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) c
     }
 }
 
-void ActionSteps::read(const QString& actionText, std::vector<Step>& steps)
+void ActionSteps::read(const Core::Text& actionText, std::vector<Step>& steps)
 {
     steps.clear();
     bool blank = false;
-    QStringView rest = readableText(actionText, blank);
+    Core::TextView rest = readableText(actionText, blank);
     while (!rest.isEmpty()) {
         const auto [words, op] = readNext(rest);
         const ::Step s = stepOf(op, words);

@@ -1,6 +1,6 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 
 // The object actions move objects between locations, the player's hands and body. Each one
 // checks its object numbers before it changes anything, so Retry in the error box can only
@@ -8,11 +8,11 @@
 
 namespace {
 
-const QString Plus = QStringLiteral("+");
-const QString Minus = QStringLiteral("-");
+const Core::Text Plus = u"+";
+const Core::Text Minus = u"-";
 
 // An object laid somewhere: neither carried nor worn.
-void putAt(ObjectInfo& o, qint32 location)
+void putAt(ObjectInfo& o, std::int32_t location)
 {
     o.obj_location = location;
     o.obj_carried = false;
@@ -28,35 +28,35 @@ void takeInHand(ObjectInfo& o)
 }
 
 // The object of "autog" and "autod": named by the typed word, else by a word of the noun's number.
-qint32 autoObject(const StoryEngine& e, const QString& sObject, qint16 WordID2)
+std::int32_t autoObject(const StoryEngine& e, const Core::Text& sObject, std::int16_t WordID2)
 {
-    const qint32 n = e.FindObjectsByName(sObject.left(4));
+    const std::int32_t n = e.FindObjectsByName(sObject.left(4));
     return n == -1 ? e.GetObjectWordID(WordID2) : n;
 }
 
 } // namespace
 
-std::optional<bool> StoryEngine::DestroyObject(qint32 lObject)
+std::optional<bool> StoryEngine::DestroyObject(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("DestroyObject"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"DestroyObject", std::optional<bool>(), [&] {
         checkObject(lObject);
         putAt(aObjects[lObject], NotCreated);
         return std::optional<bool>(true);
     });
 }
 
-std::optional<bool> StoryEngine::CreateObject(qint32 lObject)
+std::optional<bool> StoryEngine::CreateObject(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("CreateObject"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"CreateObject", std::optional<bool>(), [&] {
         checkObject(lObject);
         putAt(aObjects[lObject], lCurrentLocation);
         return std::optional<bool>(true);
     });
 }
 
-std::optional<bool> StoryEngine::GetObject(qint32 lObject)
+std::optional<bool> StoryEngine::GetObject(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("GetObject"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"GetObject", std::optional<bool>(), [&] {
         checkObject(lObject);
         if (aObjects[lObject].obj_carried) {
             WriteText(GetSysMsg(25));
@@ -78,9 +78,9 @@ std::optional<bool> StoryEngine::GetObject(qint32 lObject)
     });
 }
 
-std::optional<bool> StoryEngine::DropObject(qint32 lObject)
+std::optional<bool> StoryEngine::DropObject(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("DropObject"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"DropObject", std::optional<bool>(), [&] {
         checkObject(lObject);
         const ObjectInfo& o = aObjects[lObject];
         if (!o.obj_carried) {
@@ -102,9 +102,9 @@ std::optional<bool> StoryEngine::DropObject(qint32 lObject)
     });
 }
 
-std::optional<bool> StoryEngine::WearObject(qint32 lObject)
+std::optional<bool> StoryEngine::WearObject(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("WearObject"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"WearObject", std::optional<bool>(), [&] {
         checkObject(lObject);
         ObjectInfo& o = aObjects[lObject];
         if (!o.obj_carried) {
@@ -123,9 +123,9 @@ std::optional<bool> StoryEngine::WearObject(qint32 lObject)
     });
 }
 
-std::optional<bool> StoryEngine::RemoveObject(qint32 lObject)
+std::optional<bool> StoryEngine::RemoveObject(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("RemoveObject"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"RemoveObject", std::optional<bool>(), [&] {
         checkObject(lObject);
         ObjectInfo& o = aObjects[lObject];
         if (!o.obj_worn) {
@@ -142,19 +142,19 @@ std::optional<bool> StoryEngine::RemoveObject(qint32 lObject)
     });
 }
 
-std::optional<bool> StoryEngine::AutoGet(const QString& sObject, qint16 WordID1, qint16 WordID2)
+std::optional<bool> StoryEngine::AutoGet(const Core::Text& sObject, std::int16_t WordID1, std::int16_t WordID2)
 {
     (void)WordID1;
-    const qint32 n = autoObject(*this, sObject, WordID2);
+    const std::int32_t n = autoObject(*this, sObject, WordID2);
     if (n == NotCreated)
         return false;
     return GetObject(n);
 }
 
-std::optional<bool> StoryEngine::AutoDrop(const QString& sObject, qint16 WordID1, qint16 WordID2)
+std::optional<bool> StoryEngine::AutoDrop(const Core::Text& sObject, std::int16_t WordID1, std::int16_t WordID2)
 {
     (void)WordID1;
-    const qint32 n = autoObject(*this, sObject, WordID2);
+    const std::int32_t n = autoObject(*this, sObject, WordID2);
     if (n == NotCreated)
         return false;
     return DropObject(n);
@@ -169,7 +169,7 @@ void StoryEngine::DropAll()
             SetFlagValue(FLAG_CARRIED, 1, Minus);
         }
     }
-    WriteText(QStringLiteral("All objects dropped"));
+    WriteText(u"All objects dropped");
 }
 
 void StoryEngine::TakeAll()
@@ -181,18 +181,18 @@ void StoryEngine::TakeAll()
         takeInHand(o);
         SetFlagValue(FLAG_CARRIED, 1, Plus);
     }
-    WriteText(QStringLiteral("All objects taken"));
+    WriteText(u"All objects taken");
 }
 
-std::optional<bool> StoryEngine::SwapObjects(const QString& sObjectsToSwap)
+std::optional<bool> StoryEngine::SwapObjects(const Core::Text& sObjectsToSwap)
 {
     return SwapObjects(Numbers::Pair(sObjectsToSwap));
 }
 
 std::optional<bool> StoryEngine::SwapObjects(const Numbers::Pair& pObjectsToSwap)
 {
-    return StepRunner::once(QStringLiteral("SwapObjects"), std::optional<bool>(), [&] {
-        qint32 a = 0, b = 0;
+    return Core::StepRunner::once(m_host, u"SwapObjects", std::optional<bool>(), [&] {
+        std::int32_t a = 0, b = 0;
         if (!pObjectsToSwap.get(a, b))
             return std::optional<bool>(false);
         checkObject(a);
@@ -209,15 +209,15 @@ std::optional<bool> StoryEngine::SwapObjects(const Numbers::Pair& pObjectsToSwap
     });
 }
 
-std::optional<bool> StoryEngine::PlaceObject(const QString& sObjectToPlaceWhere)
+std::optional<bool> StoryEngine::PlaceObject(const Core::Text& sObjectToPlaceWhere)
 {
     return PlaceObject(Numbers::Pair(sObjectToPlaceWhere));
 }
 
 std::optional<bool> StoryEngine::PlaceObject(const Numbers::Pair& pObjectToPlaceWhere)
 {
-    return StepRunner::once(QStringLiteral("PlaceObject"), std::optional<bool>(), [&] {
-        qint32 o = 0, l = 0;
+    return Core::StepRunner::once(m_host, u"PlaceObject", std::optional<bool>(), [&] {
+        std::int32_t o = 0, l = 0;
         if (!pObjectToPlaceWhere.get(o, l))
             return std::optional<bool>(false);
         checkObject(o);
@@ -226,13 +226,13 @@ std::optional<bool> StoryEngine::PlaceObject(const Numbers::Pair& pObjectToPlace
     });
 }
 
-bool StoryEngine::CanUserCarryObject(qint32 lObject) const
+bool StoryEngine::CanUserCarryObject(std::int32_t lObject) const
 {
     (void)lObject;
     return lFlags[FLAG_CARRIED] < lFlags[FLAG_CARRY_LIMIT];
 }
 
-qint32 StoryEngine::FindObjectsByName(const QString& oName) const
+std::int32_t StoryEngine::FindObjectsByName(const Core::Text& oName) const
 {
     if (oName.isEmpty())
         return -1;
@@ -242,15 +242,15 @@ qint32 StoryEngine::FindObjectsByName(const QString& oName) const
     return -1;
 }
 
-qint32 StoryEngine::GetObjectWordID(qint16 WordID) const
+std::int32_t StoryEngine::GetObjectWordID(std::int16_t WordID) const
 {
-    qint32 found = NotCreated;
+    std::int32_t found = NotCreated;
     // Every synonym of the word in vocabulary order; the last one that names an object wins.
     for (int start = 0; start < int(sVocab.size()); ++start) {
-        const QString text = FindWordIDInArray(WordID, start);
+        const Core::Text text = FindWordIDInArray(WordID, start);
         if (text.isEmpty())
             break;
-        const qint32 n = FindObjectsByName(text);
+        const std::int32_t n = FindObjectsByName(text);
         if (n >= 0)
             found = n;
     }

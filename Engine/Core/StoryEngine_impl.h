@@ -1,7 +1,8 @@
 #pragma once
 // Template members of StoryEngine.
 
-#include "Common/StepRunner.h"
+#include "Engine/Core/StepRunner.h"
+#include "Engine/Core/StoryEngine.h"
 
 template <typename F>
 void StoryEngine::sessionWork(F&& work)

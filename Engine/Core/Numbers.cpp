@@ -1,14 +1,14 @@
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 
 #include <cmath>
 #include <limits>
 
 namespace Numbers {
 
-double leadingDecimal(QStringView text)
+double leadingDecimal(Core::TextView text)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
+    Core::Size i = 0;
+    const Core::Size n = text.size();
     while (i < n && text[i] == u' ')
         ++i;
     bool negative = false;
@@ -19,7 +19,7 @@ double leadingDecimal(QStringView text)
     double value = 0;
     bool any = false;
     while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        value = value * 10 + (text[i].unicode() - u'0');
+        value = value * 10 + (text[i] - u'0');
         any = true;
         ++i;
     }
@@ -27,7 +27,7 @@ double leadingDecimal(QStringView text)
         ++i;
         double scale = 0.1;
         while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-            value += (text[i].unicode() - u'0') * scale;
+            value += (text[i] - u'0') * scale;
             scale /= 10;
             any = true;
             ++i;
@@ -49,31 +49,31 @@ T roundedTo(double value)
 }
 } // namespace
 
-qint32 toLong(double value)
+std::int32_t toLong(double value)
 {
-    return roundedTo<qint32>(value);
+    return roundedTo<std::int32_t>(value);
 }
 
-qint16 toShort(double value)
+std::int16_t toShort(double value)
 {
-    return roundedTo<qint16>(value);
+    return roundedTo<std::int16_t>(value);
 }
 
-qint16 shortOf(qint64 value)
+std::int16_t shortOf(std::int64_t value)
 {
-    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
         throw VbError::overflow();
-    return qint16(value);
+    return std::int16_t(value);
 }
 
-qint32 longOf(qint64 value)
+std::int32_t longOf(std::int64_t value)
 {
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         throw VbError::overflow();
-    return qint32(value);
+    return std::int32_t(value);
 }
 
-bool readPair(const QString& token, qint32& a, qint32& b)
+bool readPair(const Core::Text& token, std::int32_t& a, std::int32_t& b)
 {
     return Pair(token).get(a, b);
 }
@@ -82,26 +82,26 @@ Whole::Whole(double leading)
 {
     // As toLong rounds and checks it.
     const double r = std::nearbyint(leading);
-    fits = std::isfinite(r) && r >= double(std::numeric_limits<qint32>::min())
-           && r <= double(std::numeric_limits<qint32>::max());
-    value = fits ? qint32(r) : 0;
+    fits = std::isfinite(r) && r >= double(std::numeric_limits<std::int32_t>::min())
+           && r <= double(std::numeric_limits<std::int32_t>::max());
+    value = fits ? std::int32_t(r) : 0;
 }
 
-Whole::Whole(QStringView token)
+Whole::Whole(Core::TextView token)
 {
     // Most tokens are a few digits: read those as they stand, and any other token as its
     // leading number rounded.
-    qsizetype i = 0;
-    const qsizetype n = token.size();
+    Core::Size i = 0;
+    const Core::Size n = token.size();
     while (i < n && token[i] == u' ')
         ++i;
     const bool negative = i < n && token[i] == u'-';
     if (i < n && (token[i] == u'-' || token[i] == u'+'))
         ++i;
-    const qsizetype first = i;
-    qint32 v = 0;
+    const Core::Size first = i;
+    std::int32_t v = 0;
     while (i < n && i - first < 9 && token[i] >= u'0' && token[i] <= u'9')
-        v = v * 10 + (token[i++].unicode() - u'0');
+        v = v * 10 + (token[i++] - u'0');
     const bool more = i < n && ((token[i] >= u'0' && token[i] <= u'9') || token[i] == u'.');
     if (i > first && !more) {
         value = negative ? -v : v;
@@ -111,10 +111,10 @@ Whole::Whole(QStringView token)
     *this = Whole(leadingDecimal(token));
 }
 
-Pair::Pair(QStringView token)
+Pair::Pair(Core::TextView token)
 {
     // A token is a word or two; a plain loop finds the "-" sooner than a search set up for long texts.
-    qsizetype dash = 0;
+    Core::Size dash = 0;
     while (dash < token.size() && token[dash] != u'-')
         ++dash;
     present = dash < token.size();
@@ -124,17 +124,17 @@ Pair::Pair(QStringView token)
     }
 }
 
-qint32 add(qint32 a, qint32 b)
+std::int32_t add(std::int32_t a, std::int32_t b)
 {
-    qint32 r;
+    std::int32_t r;
     if (__builtin_add_overflow(a, b, &r))
         throw VbError::overflow();
     return r;
 }
 
-qint32 subtract(qint32 a, qint32 b)
+std::int32_t subtract(std::int32_t a, std::int32_t b)
 {
-    qint32 r;
+    std::int32_t r;
     if (__builtin_sub_overflow(a, b, &r))
         throw VbError::overflow();
     return r;

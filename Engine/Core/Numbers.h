@@ -3,10 +3,8 @@
 // that a 32-bit or 16-bit value needs: an out-of-range value is error 6 (overflow), never
 // undefined behaviour.
 
-#include "Platform/Database/VbError.h"
+#include "Engine/Core/VbError.h"
 
-#include <QString>
-#include <QStringView>
 
 namespace Numbers {
 
@@ -15,36 +13,36 @@ namespace Numbers {
 // digits, up to the first character that cannot continue it. A text that does not begin with
 // a number reads as 0 ("5-7" reads 5). The editors read typed numbers by another rule
 // (EditorNumbers::typedNumber).
-double leadingDecimal(QStringView text);
+double leadingDecimal(Core::TextView text);
 
 // Rounded to the nearest whole number, an exact half to the even neighbour; error 6 outside
 // the range.
-qint32 toLong(double value);
-qint16 toShort(double value);
+std::int32_t toLong(double value);
+std::int16_t toShort(double value);
 
 // A token read as a signed 32-bit / 16-bit number.
-inline qint32 readLong(QStringView token) { return toLong(leadingDecimal(token)); }
-inline qint16 readShort(QStringView token) { return toShort(leadingDecimal(token)); }
+inline std::int32_t readLong(Core::TextView token) { return toLong(leadingDecimal(token)); }
+inline std::int16_t readShort(Core::TextView token) { return toShort(leadingDecimal(token)); }
 
 // A pair "a-b": false when the text holds no "-". Else a is read from the text up to and
 // including its first "-", b from the text behind it ("3-5" gives 3 and 5, "-5-3" gives 0
 // and 5, "3--5" gives 3 and -5).
-bool readPair(const QString& token, qint32& a, qint32& b);
+bool readPair(const Core::Text& token, std::int32_t& a, std::int32_t& b);
 
 // A token's number read ahead of its use, as readLong reads it; a number beyond 32 bits is
 // error 6 only when it is asked for.
 struct Whole {
     Whole() = default;
     explicit Whole(double leading);
-    explicit Whole(QStringView token);
-    qint32 get() const
+    explicit Whole(Core::TextView token);
+    std::int32_t get() const
     {
         if (!fits)
             throw VbError::overflow();
         return value;
     }
 
-    qint32 value = 0;
+    std::int32_t value = 0;
     bool fits = true;
 };
 
@@ -52,9 +50,9 @@ struct Whole {
 // error 6 only when the pair is asked for.
 struct Pair {
     Pair() = default;
-    explicit Pair(QStringView token);
+    explicit Pair(Core::TextView token);
     // False when the token holds no "-"; error 6 when a number does not fit.
-    bool get(qint32& a, qint32& b) const
+    bool get(std::int32_t& a, std::int32_t& b) const
     {
         if (!present)
             return false;
@@ -68,11 +66,11 @@ struct Pair {
 };
 
 // Checked 32-bit arithmetic: error 6 when the result does not fit.
-qint32 add(qint32 a, qint32 b);
-qint32 subtract(qint32 a, qint32 b);
+std::int32_t add(std::int32_t a, std::int32_t b);
+std::int32_t subtract(std::int32_t a, std::int32_t b);
 
 // A 16-bit / 32-bit value of a wider whole number; error 6 when it does not fit.
-qint16 shortOf(qint64 value);
-qint32 longOf(qint64 value);
+std::int16_t shortOf(std::int64_t value);
+std::int32_t longOf(std::int64_t value);
 
 } // namespace Numbers

@@ -1,17 +1,14 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Common/Text.h"
 
-#include "Engine/Numbers.h"
-#include "Platform/Prompts.h"
+#include "Engine/Core/Numbers.h"
 
-#include <QColor>
 
 namespace {
 
 
 // The colour number of "ink", "paper" and "border": no value outside 1 to 9.
-std::optional<double> colourNumber(const QString& sColour)
+std::optional<double> colourNumber(const Core::Text& sColour)
 {
     const double n = Numbers::leadingDecimal(sColour);
     if (!(n >= 1 && n <= 9))
@@ -20,16 +17,16 @@ std::optional<double> colourNumber(const QString& sColour)
 }
 
 // The colours 1 to 7; any other number has none.
-std::optional<QColor> colourOf(double n)
+std::optional<Core::Colour> colourOf(double n)
 {
-    static const QColor colours[] = {
-        QColor(0, 0, 255),     // 1 blue
-        QColor(255, 0, 0),     // 2 red
-        QColor(255, 0, 255),   // 3 magenta
-        QColor(0, 192, 0),     // 4 green
-        QColor(0, 255, 255),   // 5 cyan
-        QColor(255, 255, 0),   // 6 yellow
-        QColor(255, 255, 255), // 7 white
+    static constexpr Core::Colour colours[] = {
+        Core::Colour::rgb(0, 0, 255),     // 1 blue
+        Core::Colour::rgb(255, 0, 0),     // 2 red
+        Core::Colour::rgb(255, 0, 255),   // 3 magenta
+        Core::Colour::rgb(0, 192, 0),     // 4 green
+        Core::Colour::rgb(0, 255, 255),   // 5 cyan
+        Core::Colour::rgb(255, 255, 0),   // 6 yellow
+        Core::Colour::rgb(255, 255, 255), // 7 white
     };
     for (int i = 1; i <= 7; ++i)
         if (n == double(i))
@@ -42,9 +39,8 @@ std::optional<QColor> colourOf(double n)
 bool StoryEngine::QuitGame()
 {
     m_host.scrollStoryToEnd();
-    const Prompts::Answer a = Prompts::msgBox(GetSysMsg(12), Prompts::Buttons::YesNo, Prompts::Icon::Exclamation,
-                                              QStringLiteral("Quit"));
-    const bool yes = a == Prompts::Yes;
+    const Core::Answer a = m_host.messageBox(GetSysMsg(12), Core::Buttons::YesNo, Core::Icon::Exclamation, u"Quit");
+    const bool yes = a == Core::Yes;
     bGameOver = yes;
     bQuitting = yes;
     return yes;
@@ -65,8 +61,8 @@ void StoryEngine::pressAnyKey()
 
 bool StoryEngine::ShowTurns()
 {
-    const qint32 turns = lFlags[FLAG_TURNS];
-    QString line = trimBlanks(GetSysMsg(17)) + u' ' + QString::number(turns) + u' ' + trimBlanks(GetSysMsg(18));
+    const std::int32_t turns = lFlags[FLAG_TURNS];
+    Core::Text line = trimBlanks(GetSysMsg(17)) + u' ' + Core::Text::number(turns) + u' ' + trimBlanks(GetSysMsg(18));
     if (turns > 1)
         line += trimBlanks(GetSysMsg(19));
     WriteText(UnWrapText(line));
@@ -75,17 +71,17 @@ bool StoryEngine::ShowTurns()
 
 bool StoryEngine::ShowScore()
 {
-    const QString line =
-        trimBlanks(GetSysMsg(21)) + u' ' + QString::number(lFlags[FLAG_SCORE]) + u' ' + GetSysMsg(22);
+    const Core::Text line =
+        trimBlanks(GetSysMsg(21)) + u' ' + Core::Text::number(lFlags[FLAG_SCORE]) + u' ' + GetSysMsg(22);
     WriteText(UnWrapText(line));
     return true;
 }
 
-bool StoryEngine::AdvPause(qint16 iDelay, bool bDisable)
+bool StoryEngine::AdvPause(std::int16_t iDelay, bool bDisable)
 {
     m_host.focusInput();
     m_host.scrollStoryToEnd();
-    m_host.setInputText(QStringLiteral("Waiting..."));
+    m_host.setInputText(u"Waiting...");
     m_host.setInputEnabled(!bDisable);
     // Whole seconds, truncated toward zero: below 50 and negative delays give no wait.
     const int seconds = iDelay != 0 ? iDelay / 50 : 5;
@@ -96,13 +92,13 @@ bool StoryEngine::AdvPause(qint16 iDelay, bool bDisable)
     // A window closed during the wait is gone: the turn unwinds without touching it.
     if (m_host.windowClosed())
         throw SessionEnded{};
-    m_host.setInputText(QString());
+    m_host.setInputText(Core::Text());
     m_host.setInputEnabled(true);
     m_host.focusInput();
     return true;
 }
 
-bool StoryEngine::wBeep(const QString& sPitch)
+bool StoryEngine::wBeep(const Core::Text& sPitch)
 {
     (void)sPitch;
     if (m_settings.beepLetsMessagesRun)
@@ -110,29 +106,29 @@ bool StoryEngine::wBeep(const QString& sPitch)
     return true;
 }
 
-std::optional<bool> StoryEngine::Border(const QString& sColour)
+std::optional<bool> StoryEngine::Border(const Core::Text& sColour)
 {
     if (!colourNumber(sColour))
         return std::nullopt;
     return true;
 }
 
-std::optional<bool> StoryEngine::Ink(const QString& sColour)
+std::optional<bool> StoryEngine::Ink(const Core::Text& sColour)
 {
     const std::optional<double> n = colourNumber(sColour);
     if (!n)
         return std::nullopt;
-    if (const std::optional<QColor> c = colourOf(*n))
-        m_host.setForeColour(StoryHost::Story | StoryHost::Input, *c);
+    if (const std::optional<Core::Colour> c = colourOf(*n))
+        m_host.setForeColour(Core::StoryHost::Story | Core::StoryHost::Input, *c);
     return true;
 }
 
-std::optional<bool> StoryEngine::Paper(const QString& sColour)
+std::optional<bool> StoryEngine::Paper(const Core::Text& sColour)
 {
     const std::optional<double> n = colourNumber(sColour);
     if (!n)
         return std::nullopt;
-    if (const std::optional<QColor> c = colourOf(*n))
-        m_host.setBackColour(StoryHost::Story | StoryHost::Input, *c);
+    if (const std::optional<Core::Colour> c = colourOf(*n))
+        m_host.setBackColour(Core::StoryHost::Story | Core::StoryHost::Input, *c);
     return true;
 }

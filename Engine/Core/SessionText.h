@@ -4,8 +4,9 @@
 // engine's CR LF. It grows at its end; the engine's tidying of a turn's end cuts trailing
 // line breaks only, and an undone turn rolls it back to where that turn began.
 
-#include <QList>
-#include <QString>
+#include "Engine/Core/Text.h"
+
+#include <vector>
 
 class SessionText {
 public:
@@ -13,27 +14,27 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-        virtual void sessionAppended(QStringView added) = 0;
+        virtual void sessionAppended(Core::TextView added) = 0;
         // The text's last characters, `removed`, are about to go; they are line breaks.
-        virtual void sessionChopped(QStringView removed) = 0;
+        virtual void sessionChopped(Core::TextView removed) = 0;
         // An undone turn took the text back to `whole`.
-        virtual void sessionRolledBack(const QString& whole) = 0;
+        virtual void sessionRolledBack(const Core::Text& whole) = 0;
     };
 
     // The engine's text with plain line breaks (LF), as the windows and transcripts show it.
-    static QString plainLines(QStringView text);
+    static Core::Text plainLines(Core::TextView text);
 
-    const QString& text() const { return m_text; }
-    qsizetype size() const { return m_text.size(); }
+    const Core::Text& text() const { return m_text; }
+    Core::Size size() const { return m_text.size(); }
 
-    void append(const QString& added);
-    void chop(qsizetype removed);
-    void rollBack(qsizetype size);
+    void append(const Core::Text& added);
+    void chop(Core::Size removed);
+    void rollBack(Core::Size size);
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
 
 private:
-    QString m_text;
-    QList<Listener*> m_listeners;
+    Core::Text m_text;
+    std::vector<Listener*> m_listeners;
 };

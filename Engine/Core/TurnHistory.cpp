@@ -1,8 +1,8 @@
-#include "Engine/TurnHistory.h"
+#include "Engine/Core/TurnHistory.h"
 
 void TurnHistory::setDepth(int depth)
 {
-    m_depth = qMax(0, depth);
+    m_depth = std::max(0, depth);
     while (int(m_states.size()) > m_depth)
         m_states.pop_front();
 }

@@ -1,28 +1,28 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Common/StepRunner.h"
-#include "Engine/Numbers.h"
+#include "Engine/Core/StepRunner.h"
+#include "Engine/Core/Numbers.h"
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
+const Core::Text CRLF = u"\r\n";
 }
 
-bool StoryEngine::ReDrawLocation(qint32 lLocation)
+bool StoryEngine::ReDrawLocation(std::int32_t lLocation)
 {
-    StepRunner steps(QStringLiteral("ReDrawLocation"));
+    Core::StepRunner steps(m_host, u"ReDrawLocation");
     // The light is judged where the player stands, before any move: a lamp lying at the
     // destination does not light the way there.
     bool bDark = false;
     if (!steps.run([&] { bDark = lFlags[FLAG_DARK] != 0; }))
         return false;
     if (bDark) {
-        if (!steps.run([&] { SetFlagValue(3, 1, QStringLiteral("-")); }))
+        if (!steps.run([&] { SetFlagValue(3, 1, u"-"); }))
             return false;
         bool bLight = false;
         if (!steps.run([&] { bLight = lightPresent(); }))
             return false;
         if (!bLight) {
-            if (!steps.run([&] { SetFlagValue(4, 1, QStringLiteral("-")); })
+            if (!steps.run([&] { SetFlagValue(4, 1, u"-"); })
                 || !steps.run([&] { WriteText(GetSysMsg(0)); }))
                 return false;
             return true;
@@ -31,18 +31,18 @@ bool StoryEngine::ReDrawLocation(qint32 lLocation)
     bool bEntered = false;
     if (!steps.run([&] { bEntered = MoveToLocation(lLocation, true); }))
         return false;
-    if (bEntered && !steps.run([&] { SetFlagValue(2, 1, QStringLiteral("-")); }))
+    if (bEntered && !steps.run([&] { SetFlagValue(2, 1, u"-"); }))
         return false;
     return true;
 }
 
 void StoryEngine::ShowObjectsForCurrentLocation()
 {
-    StepRunner steps(QStringLiteral("ShowObjectsForCurrentLocation"));
+    Core::StepRunner steps(m_host, u"ShowObjectsForCurrentLocation");
     bool bHidden = false;
     if (!steps.run([&] { bHidden = lFlags[FLAG_DARK] != 0 && !lightPresent(); }) || bHidden)
         return;
-    QString sHeading;
+    Core::Text sHeading;
     if (!steps.run([&] {
             sHeading = GetSysMsg(1);
             sObjectsHere = sHeading + CRLF + FindObjectsInLocation(lCurrentLocation) + CRLF;
@@ -54,15 +54,15 @@ void StoryEngine::ShowObjectsForCurrentLocation()
     steps.run([&] { WriteText(StripCarriageReturns(sObjectsHere, true)); });
 }
 
-QString StoryEngine::GetMessage(qint32 lMessage)
+Core::Text StoryEngine::GetMessage(std::int32_t lMessage)
 {
-    return StepRunner::once(QStringLiteral("GetMessage"), QString(), [&] {
+    return Core::StepRunner::once(m_host, u"GetMessage", Core::Text(), [&] {
         if (lMessage < 0 || lMessage > 255)
             throw VbError::subscriptOutOfRange();
         if (bWrapText)
             WriteText(sMessages[lMessage] + CRLF);
         else
             WriteText(UnWrapText(sMessages[lMessage]));
-        return QString();
+        return Core::Text();
     });
 }

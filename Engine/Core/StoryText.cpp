@@ -1,20 +1,17 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Common/Globals.h"
-#include "Common/Text.h"
-#include "Engine/Numbers.h"
-#include "Platform/Prompts.h"
+#include "Engine/Core/Numbers.h"
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
+const Core::Text CRLF = u"\r\n";
 }
 
 void StoryEngine::Form_Load()
 {
     iHistoryPos = 0;
     bWrapText = false;
-    WriteText(QStringLiteral("Taleweave Runtime Engine. v") + QStringLiteral("1.0") + QStringLiteral(" Build ")
-              + QStringLiteral("Release Candidate 1") + QStringLiteral(" Initialising......"));
+    WriteText(Core::Text(u"Taleweave Runtime Engine. v") + Core::Text(u"1.0") + Core::Text(u" Build ")
+              + Core::Text(u"Release Candidate 1") + u" Initialising......");
     lFlags.fill(0);
     bActionReplied = false;
     bGameOver = false;
@@ -22,7 +19,7 @@ void StoryEngine::Form_Load()
     bWrapText = false;
 }
 
-void StoryEngine::WriteText(const QString& sMessage)
+void StoryEngine::WriteText(const Core::Text& sMessage)
 {
     if (sMessage.isEmpty())
         return;
@@ -31,9 +28,8 @@ void StoryEngine::WriteText(const QString& sMessage)
 
 void StoryEngine::CloseDown()
 {
-    WriteText(QStringLiteral("Due To Errors, Session Has Terminated"));
-    Prompts::msgBox(QStringLiteral("Press OK"), Prompts::Buttons::OkOnly, Prompts::Icon::Critical,
-                    QStringLiteral("System Error"));
+    WriteText(u"Due To Errors, Session Has Terminated");
+    m_host.messageBox(u"Press OK", Core::Buttons::OkOnly, Core::Icon::Critical, u"System Error");
     // The authoring program keeps running, with its editors' work: only the story session ends.
     if (m_settings.authoring) {
         m_host.closeFlagsWindow();
@@ -46,13 +42,13 @@ void StoryEngine::CloseDown()
 
 void StoryEngine::GetNextInput()
 {
-    StepRunner::once(QStringLiteral("GetNextInput"), [&] {
+    Core::StepRunner::once(m_host, u"GetNextInput", [&] {
         if (m_settings.authoring && bDebugWindow)
             ShowDebugInfo(true);
         if (!(bGameOver && bQuitting))
             ShowUserPrompt();
         tidyStoryEnd();
-        m_host.setInputText(QString());
+        m_host.setInputText(Core::Text());
         m_host.scrollStoryToEnd();
     });
 }
@@ -61,20 +57,20 @@ void StoryEngine::tidyStoryEnd()
 {
     // StripCarriageReturns of the story with the line break added, done at its end only: the
     // story grows every turn, and only its last line breaks change.
-    qsizetype keep = m_story.size();
+    Core::Size keep = m_story.size();
     while (keep > 0 && (m_story.at(keep - 1) == u'\r' || m_story.at(keep - 1) == u'\n'))
         --keep;
     if (keep == 0) {
         if (!m_story.isEmpty()) {
             m_session.chop(m_story.size());
-            setStory(QString());
+            setStory(Core::Text());
         }
         return;
     }
-    if (m_story.size() == keep + 2 && QStringView(m_story).mid(keep) == CRLF)
+    if (m_story.size() == keep + 2 && Core::TextView(m_story).mid(keep) == Core::TextView(CRLF))
         return;
     if (m_story.size() > keep) {
-        const qsizetype removed = m_story.size() - keep;
+        const Core::Size removed = m_story.size() - keep;
         m_story.truncate(keep);
         m_session.chop(removed);
         m_host.storyTruncated(removed, m_story);
@@ -84,7 +80,7 @@ void StoryEngine::tidyStoryEnd()
 
 void StoryEngine::ShowUserPrompt()
 {
-    StepRunner::once(QStringLiteral("ShowUserPrompt"), [&] {
+    Core::StepRunner::once(m_host, u"ShowUserPrompt", [&] {
         m_host.reseedRandom();
         int n = 0;
         // A bounded number of draws: a generator that never gives 2 to 5 must not hang the turn.
@@ -92,22 +88,22 @@ void StoryEngine::ShowUserPrompt()
             n = int(6 * m_host.random() + 1);
         if (n < 2 || n > 5)
             n = 2;
-        const QString prompt = trimBlanks(GetSysMsg(n));
+        const Core::Text prompt = trimBlanks(GetSysMsg(n));
         if (!prompt.isEmpty())
             WriteText(CRLF + prompt);
     });
 }
 
-QString StoryEngine::UnWrapText(const QString& sText)
+Core::Text StoryEngine::UnWrapText(const Core::Text& sText)
 {
     if (!sText.contains(CRLF))
         return sText;
     // One pass from the front, each character copied at most once.
-    const QChar* in = sText.constData();
-    const qsizetype n = sText.size();
-    QString result(n, Qt::Uninitialized);
-    QChar* out = result.data();
-    for (qsizetype i = 0; i < n;) {
+    const char16_t* in = sText.constData();
+    const Core::Size n = sText.size();
+    Core::Text result(n, u'\0');
+    char16_t* out = result.data();
+    for (Core::Size i = 0; i < n;) {
         if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n') {
             // An empty line (the next line break follows at once) leaves one blank.
             if (i + 2 < n && in[i + 2] == u'\r')
@@ -123,21 +119,21 @@ QString StoryEngine::UnWrapText(const QString& sText)
 
 void StoryEngine::ClearScreen()
 {
-    setStory(QString());
+    setStory(Core::Text());
 }
 
-QString StoryEngine::StripCarriageReturns(QString& sMsg, bool AddCRLF)
+Core::Text StoryEngine::StripCarriageReturns(Core::Text& sMsg, bool AddCRLF)
 {
     while (!sMsg.isEmpty() && (sMsg.endsWith(u'\r') || sMsg.endsWith(u'\n')))
         sMsg.chop(1);
     if (sMsg.isEmpty())
-        return QString();
+        return Core::Text();
     return AddCRLF ? sMsg + CRLF : sMsg;
 }
 
-QString StoryEngine::GetSysMsg(int iId)
+Core::Text StoryEngine::GetSysMsg(int iId)
 {
-    return StepRunner::once(QStringLiteral("GetSysMsg"), QString(), [&] {
+    return Core::StepRunner::once(m_host, u"GetSysMsg", Core::Text(), [&] {
         if (iId < 0 || iId > 255)
             throw VbError::subscriptOutOfRange();
         return bWrapText ? sSysMsgs[iId] : UnWrapText(sSysMsgs[iId]);
@@ -146,14 +142,13 @@ QString StoryEngine::GetSysMsg(int iId)
 
 void StoryEngine::mnuLoadScrivo_Click()
 {
-    const auto chosen =
-        Prompts::host().file({Prompts::FileDialog::Open, QString(), QStringLiteral("Scrivo Adventures (*.sk)"), QStringLiteral("*.sk")});
+    const std::optional<Core::Text> chosen = m_host.chooseAdventureFile();
     if (!chosen)
         return;
     openAdventure(*chosen);
 }
 
-void StoryEngine::openAdventure(const QString& sFilename)
+void StoryEngine::openAdventure(const Core::Text& sFilename)
 {
     sAdventureFile = sFilename;
     bQuitting = false;
@@ -179,10 +174,10 @@ void StoryEngine::txtInput_KeyPress(int& keyAscii)
     // session has ended.
     if (turnRunning() || m_sessionEnded)
         return;
-    const QString line = m_host.inputText();
+    const Core::Text line = m_host.inputText();
     if (m_history.depth() > 0)
         m_history.push(playState());
-    StepRunner::once(QStringLiteral("txtInput_KeyPress"), [&] {
+    Core::StepRunner::once(m_host, u"txtInput_KeyPress", [&] {
         // A full history drops its oldest line, so every line has a slot.
         if (iHistoryPos >= HistorySize) {
             std::move(sHistory.begin() + 1, sHistory.end(), sHistory.begin());
@@ -191,7 +186,7 @@ void StoryEngine::txtInput_KeyPress(int& keyAscii)
         sHistory[iHistoryPos] = line;
         ++iHistoryPos;
         if (m_commandEcho)
-            WriteText(CRLF + QStringLiteral("[") + line + QStringLiteral("]"));
+            WriteText(CRLF + Core::Text(u"[") + line + u"]");
         else
             appendStory(CRLF);
     });
@@ -224,10 +219,10 @@ bool StoryEngine::txtInput_KeyDown(int keyCode)
     if (keyCode == 89 && bGameOver) {
         if (bDebugWindow)
             m_host.closeFlagsWindow();
-        setStory(QString());
+        setStory(Core::Text());
         Form_Load();
         sessionWork([&] { LoadScrivoGame(sAdventureFile); });
-        m_host.setInputText(QString());
+        m_host.setInputText(Core::Text());
         bGameOver = false;
         bQuitting = false;
         return true;

@@ -1,47 +1,46 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Common/Text.h"
 
-#include "Common/StepRunner.h"
+#include "Engine/Core/StepRunner.h"
 
 namespace {
 
 
 } // namespace
 
-void StoryEngine::ProcessRequest(QString sResponse)
+void StoryEngine::ProcessRequest(Core::Text sResponse)
 {
-    StepRunner steps(QStringLiteral("ProcessRequest"));
+    Core::StepRunner steps(m_host, u"ProcessRequest");
     bool bMovement = false;
     bool bEvent = false;
     bool bStatus = false;
-    QString sLower;
+    Core::Text sLower;
 
     // Every turn ends the same way: the input line emptied, then the next prompt.
     const auto endTurn = [&] {
-        if (steps.run([&] { m_host.setInputText(QString()); }))
+        if (steps.run([&] { m_host.setInputText(Core::Text()); }))
             steps.run([&] { GetNextInput(); });
     };
 
     // The per-turn counters.
-    if (!steps.run([&] { SetFlagValue(FLAG_TURNS, 1, QStringLiteral("+")); }))
+    if (!steps.run([&] { SetFlagValue(FLAG_TURNS, 1, u"+"); }))
         return;
-    for (qint16 flag = 5; flag <= 8; ++flag)
-        if (!steps.run([&] { SetFlagValue(flag, 1, QStringLiteral("-")); }))
+    for (std::int16_t flag = 5; flag <= 8; ++flag)
+        if (!steps.run([&] { SetFlagValue(flag, 1, u"-"); }))
             return;
     if (!steps.run([&] {
             if (lFlags[FLAG_DARK] != 0)
                 return;
-            SetFlagValue(9, 1, QStringLiteral("-"));
+            SetFlagValue(9, 1, u"-");
             if (!EvaluateObjectAtLocation(0).value_or(false))
-                SetFlagValue(10, 1, QStringLiteral("-"));
+                SetFlagValue(10, 1, u"-");
         }))
         return;
 
     // The line reduced to its known words; an empty line is the wildcard word.
     if (!steps.run([&] {
-            if (sResponse.isEmpty() || sResponse == QLatin1String("\r\n"))
-                sResponse = QStringLiteral("_");
+            if (sResponse.isEmpty() || sResponse == u"\r\n")
+                sResponse = u"_";
         }))
         return;
     if (!steps.run([&] {
@@ -64,12 +63,12 @@ void StoryEngine::ProcessRequest(QString sResponse)
 
     // The redescribe and inventory shortcuts.
     sLower = sResponse.toLower();
-    if (sLower == QLatin1String("r") || sLower.left(4) == QLatin1String("rede") || sLower == QLatin1String("k")) {
+    if (sLower == u"r" || sLower.left(4) == u"rede" || sLower == u"k") {
         if (steps.run([&] { ReDrawLocation(lCurrentLocation); }) && steps.run([&] { ProcessStatusTable(); }))
             endTurn();
         return;
     }
-    if (sLower == QLatin1String("i")) {
+    if (sLower == u"i") {
         if (steps.run([&] { DisplayInventory(); }) && steps.run([&] { ProcessStatusTable(); }))
             endTurn();
         return;
@@ -81,7 +80,7 @@ void StoryEngine::ProcessRequest(QString sResponse)
         return;
     if (!steps.run([&] {
             if (!bEvent) {
-                QString sRetry = GetFirstWord(sResponse) + QStringLiteral(" _");
+                Core::Text sRetry = GetFirstWord(sResponse) + u" _";
                 bEvent = ProcessEvent(sRetry, 0);
             }
         }))
@@ -109,10 +108,10 @@ void StoryEngine::ProcessRequest(QString sResponse)
 
 bool StoryEngine::ProcessStatusTable()
 {
-    return StepRunner::once(QStringLiteral("ProcessStatusTable"), false, [&] {
+    return Core::StepRunner::once(m_host, u"ProcessStatusTable", false, [&] {
         if (bGameOver || bQuitting)
             return true;
-        QString sNone;
+        Core::Text sNone;
         return ProcessEvent(sNone, 1);
     });
 }

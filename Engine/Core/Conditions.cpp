@@ -1,71 +1,71 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 
 #include <cmath>
 
 // The location conditions read lCurrentLocation, not flag 38: a flag action that sets flag 38
 // does not move the player.
 
-bool StoryEngine::EvaluateLocation(qint32 lLocation) const
+bool StoryEngine::EvaluateLocation(std::int32_t lLocation) const
 {
     return lCurrentLocation == lLocation;
 }
 
-bool StoryEngine::EvaluateLocationGreaterThan(qint32 lLocation) const
+bool StoryEngine::EvaluateLocationGreaterThan(std::int32_t lLocation) const
 {
     return lCurrentLocation > lLocation;
 }
 
-bool StoryEngine::EvaluateLocationLessThan(qint32 lLocation) const
+bool StoryEngine::EvaluateLocationLessThan(std::int32_t lLocation) const
 {
     return lCurrentLocation < lLocation;
 }
 
 // The object conditions read the carried and worn marks, never the special locations.
 
-std::optional<bool> StoryEngine::EvaluateObjectAtLocation(qint32 lObject)
+std::optional<bool> StoryEngine::EvaluateObjectAtLocation(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("EvaluateObjectAtLocation"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"EvaluateObjectAtLocation", std::optional<bool>(), [&] {
         checkObject(lObject);
         const ObjectInfo& o = aObjects[lObject];
         return std::optional<bool>(o.obj_location == lCurrentLocation || o.obj_carried || o.obj_worn);
     });
 }
 
-std::optional<bool> StoryEngine::EvaluateObjectCarried(qint32 lObject)
+std::optional<bool> StoryEngine::EvaluateObjectCarried(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("EvaluateObjectCarried"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"EvaluateObjectCarried", std::optional<bool>(), [&] {
         checkObject(lObject);
         return std::optional<bool>(aObjects[lObject].obj_carried);
     });
 }
 
-std::optional<bool> StoryEngine::EvaluateObjectWorn(qint32 lObject)
+std::optional<bool> StoryEngine::EvaluateObjectWorn(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("EvaluateObjectWorn"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"EvaluateObjectWorn", std::optional<bool>(), [&] {
         checkObject(lObject);
         return std::optional<bool>(aObjects[lObject].obj_worn);
     });
 }
 
-std::optional<bool> StoryEngine::EvaluateObjectNotWorn(qint32 lObject)
+std::optional<bool> StoryEngine::EvaluateObjectNotWorn(std::int32_t lObject)
 {
-    return StepRunner::once(QStringLiteral("EvaluateObjectNotWorn"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"EvaluateObjectNotWorn", std::optional<bool>(), [&] {
         checkObject(lObject);
         return std::optional<bool>(!aObjects[lObject].obj_worn);
     });
 }
 
-std::optional<bool> StoryEngine::IsObjectAt(const QString& sObject)
+std::optional<bool> StoryEngine::IsObjectAt(const Core::Text& sObject)
 {
     return IsObjectAt(Numbers::Pair(sObject));
 }
 
 std::optional<bool> StoryEngine::IsObjectAt(const Numbers::Pair& pObject)
 {
-    return StepRunner::once(QStringLiteral("IsObjectAt"), std::optional<bool>(), [&] {
-        qint32 object = 0, location = 0;
+    return Core::StepRunner::once(m_host, u"IsObjectAt", std::optional<bool>(), [&] {
+        std::int32_t object = 0, location = 0;
         if (!pObject.get(object, location))
             return std::optional<bool>(false);
         checkObject(object);
@@ -73,15 +73,15 @@ std::optional<bool> StoryEngine::IsObjectAt(const Numbers::Pair& pObject)
     });
 }
 
-std::optional<bool> StoryEngine::IsObjectNotAt(const QString& sObject)
+std::optional<bool> StoryEngine::IsObjectNotAt(const Core::Text& sObject)
 {
     return IsObjectNotAt(Numbers::Pair(sObject));
 }
 
 std::optional<bool> StoryEngine::IsObjectNotAt(const Numbers::Pair& pObject)
 {
-    return StepRunner::once(QStringLiteral("IsObjectNotAt"), std::optional<bool>(), [&] {
-        qint32 object = 0, location = 0;
+    return Core::StepRunner::once(m_host, u"IsObjectNotAt", std::optional<bool>(), [&] {
+        std::int32_t object = 0, location = 0;
         if (!pObject.get(object, location))
             return std::optional<bool>(false);
         checkObject(object);
@@ -89,31 +89,31 @@ std::optional<bool> StoryEngine::IsObjectNotAt(const Numbers::Pair& pObject)
     });
 }
 
-std::optional<bool> StoryEngine::Zero(qint16 iFlag)
+std::optional<bool> StoryEngine::Zero(std::int16_t iFlag)
 {
-    return StepRunner::once(QStringLiteral("Zero"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"Zero", std::optional<bool>(), [&] {
         checkFlag(iFlag);
         return std::optional<bool>(lFlags[iFlag] == 0);
     });
 }
 
-std::optional<bool> StoryEngine::NotZero(qint16 iFlag)
+std::optional<bool> StoryEngine::NotZero(std::int16_t iFlag)
 {
-    return StepRunner::once(QStringLiteral("NotZero"), std::optional<bool>(), [&] {
+    return Core::StepRunner::once(m_host, u"NotZero", std::optional<bool>(), [&] {
         checkFlag(iFlag);
         return std::optional<bool>(lFlags[iFlag] != 0);
     });
 }
 
-std::optional<bool> StoryEngine::IsFlagEqual(const QString& sWhichFlag)
+std::optional<bool> StoryEngine::IsFlagEqual(const Core::Text& sWhichFlag)
 {
     return IsFlagEqual(Numbers::Pair(sWhichFlag));
 }
 
 std::optional<bool> StoryEngine::IsFlagEqual(const Numbers::Pair& pWhichFlag)
 {
-    return StepRunner::once(QStringLiteral("IsFlagEqual"), std::optional<bool>(), [&] {
-        qint32 flag = 0, value = 0;
+    return Core::StepRunner::once(m_host, u"IsFlagEqual", std::optional<bool>(), [&] {
+        std::int32_t flag = 0, value = 0;
         if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
@@ -121,15 +121,15 @@ std::optional<bool> StoryEngine::IsFlagEqual(const Numbers::Pair& pWhichFlag)
     });
 }
 
-std::optional<bool> StoryEngine::IsFlagGreater(const QString& sWhichFlag)
+std::optional<bool> StoryEngine::IsFlagGreater(const Core::Text& sWhichFlag)
 {
     return IsFlagGreater(Numbers::Pair(sWhichFlag));
 }
 
 std::optional<bool> StoryEngine::IsFlagGreater(const Numbers::Pair& pWhichFlag)
 {
-    return StepRunner::once(QStringLiteral("IsFlagGreater"), std::optional<bool>(), [&] {
-        qint32 flag = 0, value = 0;
+    return Core::StepRunner::once(m_host, u"IsFlagGreater", std::optional<bool>(), [&] {
+        std::int32_t flag = 0, value = 0;
         if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
@@ -137,15 +137,15 @@ std::optional<bool> StoryEngine::IsFlagGreater(const Numbers::Pair& pWhichFlag)
     });
 }
 
-std::optional<bool> StoryEngine::IsFlagLess(const QString& sWhichFlag)
+std::optional<bool> StoryEngine::IsFlagLess(const Core::Text& sWhichFlag)
 {
     return IsFlagLess(Numbers::Pair(sWhichFlag));
 }
 
 std::optional<bool> StoryEngine::IsFlagLess(const Numbers::Pair& pWhichFlag)
 {
-    return StepRunner::once(QStringLiteral("IsFlagLess"), std::optional<bool>(), [&] {
-        qint32 flag = 0, value = 0;
+    return Core::StepRunner::once(m_host, u"IsFlagLess", std::optional<bool>(), [&] {
+        std::int32_t flag = 0, value = 0;
         if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
@@ -153,7 +153,7 @@ std::optional<bool> StoryEngine::IsFlagLess(const Numbers::Pair& pWhichFlag)
     });
 }
 
-bool StoryEngine::Chance(qint16 iPerc)
+bool StoryEngine::Chance(std::int16_t iPerc)
 {
     // One draw on every call, whatever the outcome; the roll stays a double so that an odd
     // draw cannot overflow a conversion.

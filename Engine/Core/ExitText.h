@@ -4,21 +4,23 @@
 // in turn, the rest of the text after it giving the destination; the first reading (the first
 // word as direction) is what the text means to an author, and what the map draws.
 
-#include <QStringView>
+#include "Engine/Core/Text.h"
+
+#include <cstdint>
 #include <optional>
 
 namespace ExitText {
 
 struct Reading {
-    QStringView direction;   // holds no blank
-    QStringView destination; // the word whose leading number is the destination
+    Core::TextView direction;   // holds no blank
+    Core::TextView destination; // the word whose leading number is the destination
 };
 
 // The destination word of what follows a direction word (trimmed already): its first word
 // when it holds a blank and more than one character, else all of it.
-inline QStringView destinationWord(QStringView rest)
+inline Core::TextView destinationWord(Core::TextView rest)
 {
-    const qsizetype next = rest.indexOf(u' ');
+    const Core::Size next = rest.indexOf(u' ');
     return rest.size() > 1 && next >= 0 ? rest.left(next) : rest;
 }
 
@@ -27,15 +29,15 @@ inline QStringView destinationWord(QStringView rest)
 // text is read in place: [from, to) is what is left of it, trimmed after the first word, so
 // the work grows with the text's length only.
 template <typename Take>
-bool eachReading(QStringView exit, Take&& take)
+bool eachReading(Core::TextView exit, Take&& take)
 {
-    qsizetype from = 0, to = exit.size();
+    Core::Size from = 0, to = exit.size();
     while (from < to) {
-        const qsizetype blank = exit.indexOf(u' ', from);
+        const Core::Size blank = exit.indexOf(u' ', from);
         if (blank < 0 || blank >= to)
             break;
         // What follows the blank, trimmed; the right end was trimmed already after the first word.
-        qsizetype restFrom = blank + 1, restTo = to;
+        Core::Size restFrom = blank + 1, restTo = to;
         while (restFrom < restTo && exit[restFrom] == u' ')
             ++restFrom;
         while (restTo > restFrom && exit[restTo - 1] == u' ')
@@ -51,20 +53,20 @@ bool eachReading(QStringView exit, Take&& take)
 
 // The typed text (lower case) against a direction word: the whole word lower-cased, or its
 // first character.
-bool matchesDirection(QStringView typed, QStringView word);
+bool matchesDirection(Core::TextView typed, Core::TextView word);
 
 // For checks outside play. The direction word: the text up to its first blank, blanks
 // trimmed; empty when the text has no blank (such an exit leads nowhere).
-QStringView direction(QStringView exitText);
+Core::TextView direction(Core::TextView exitText);
 // The destination the exit's own direction word leads to: the leading number of the word
 // behind it. No value when the text has no destination or its number does not fit.
-std::optional<qint32> destination(QStringView exitText);
+std::optional<std::int32_t> destination(Core::TextView exitText);
 // The location the exit moves the player to when `typed` (lower case) is typed, trying the
 // readings as the move does. No value when the exit does not take it.
-std::optional<qint32> destinationFor(QStringView exitText, QStringView typed);
+std::optional<std::int32_t> destinationFor(Core::TextView exitText, Core::TextView typed);
 
 // The first reading of the text; none when it holds no blank.
-inline std::optional<Reading> firstReading(QStringView exit)
+inline std::optional<Reading> firstReading(Core::TextView exit)
 {
     std::optional<Reading> first;
     eachReading(exit, [&](const Reading& r) {

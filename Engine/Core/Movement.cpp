@@ -1,14 +1,13 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Common/Text.h"
 
-#include "Common/StepRunner.h"
-#include "Engine/ExitText.h"
-#include "Engine/Numbers.h"
+#include "Engine/Core/StepRunner.h"
+#include "Engine/Core/ExitText.h"
+#include "Engine/Core/Numbers.h"
 
 namespace {
 
-void checkLocation(qint32 lLocation)
+void checkLocation(std::int32_t lLocation)
 {
     if (lLocation < 0 || lLocation > 255)
         throw VbError::subscriptOutOfRange();
@@ -16,13 +15,13 @@ void checkLocation(qint32 lLocation)
 
 } // namespace
 
-bool StoryEngine::CheckifInputIsMovement(const QString& sResponse)
+bool StoryEngine::CheckifInputIsMovement(const Core::Text& sResponse)
 {
-    return StepRunner::once(QStringLiteral("CheckifInputIsMovement"), false, [&] {
-        QString sWord = trimBlanks(FindVocabWordsInResponse(sResponse));
+    return Core::StepRunner::once(m_host, u"CheckifInputIsMovement", false, [&] {
+        Core::Text sWord = trimBlanks(FindVocabWordsInResponse(sResponse));
         if (sWord.size() > 4)
             sWord = sWord.left(4);
-        const qint32 iWord = FindWordInArray(sWord);
+        const std::int32_t iWord = FindWordInArray(sWord);
         bool bMovement = iWord >= 1 && iWord <= 12;
         checkLocation(lCurrentLocation);
         // An exit's own direction word counts too, as stored: it need not be in the vocabulary.
@@ -33,12 +32,12 @@ bool StoryEngine::CheckifInputIsMovement(const QString& sResponse)
     });
 }
 
-bool StoryEngine::MoveToLocationExit(const QString& sResponse)
+bool StoryEngine::MoveToLocationExit(const Core::Text& sResponse)
 {
-    StepRunner steps(QStringLiteral("MoveToLocationExit"));
-    const QString sTyped = trimBlanks(sResponse);
+    Core::StepRunner steps(m_host, u"MoveToLocationExit");
+    const Core::Text sTyped = trimBlanks(sResponse);
     // Without a current location there are no exits to take.
-    if (steps.attempt([&] { checkLocation(lCurrentLocation); }) != StepRunner::Outcome::Done)
+    if (steps.attempt([&] { checkLocation(lCurrentLocation); }) != Core::StepRunner::Outcome::Done)
         return false;
     for (const auto& exits : sLocExit) {
         // Every blank-separated word of the exit text is tried as its direction word in turn.
@@ -46,11 +45,11 @@ bool StoryEngine::MoveToLocationExit(const QString& sResponse)
         ExitText::eachReading(exits[lCurrentLocation], [&](const ExitText::Reading& reading) {
             if (!ExitText::matchesDirection(sTyped, reading.direction))
                 return false;
-            qint32 lDest = -1;
+            std::int32_t lDest = -1;
             const auto outcome = steps.attempt([&] { lDest = Numbers::readLong(reading.destination); });
-            if (outcome == StepRunner::Outcome::Aborted)
+            if (outcome == Core::StepRunner::Outcome::Aborted)
                 return aborted = true;
-            if (outcome == StepRunner::Outcome::Done && lDest >= 0) {
+            if (outcome == Core::StepRunner::Outcome::Done && lDest >= 0) {
                 ReDrawLocation(lDest);
                 return moved = true;
             }
@@ -64,11 +63,11 @@ bool StoryEngine::MoveToLocationExit(const QString& sResponse)
     return false;
 }
 
-bool StoryEngine::MoveToLocation(qint32 lLocation, bool bDescribe)
+bool StoryEngine::MoveToLocation(std::int32_t lLocation, bool bDescribe)
 {
-    StepRunner steps(QStringLiteral("MoveToLocation"));
+    Core::StepRunner steps(m_host, u"MoveToLocation");
     // Outside 0 to 255 there is no location: the player stays where he is.
-    if (steps.attempt([&] { checkLocation(lLocation); }) != StepRunner::Outcome::Done)
+    if (steps.attempt([&] { checkLocation(lLocation); }) != Core::StepRunner::Outcome::Done)
         return false;
     // No description, no location: the session cannot go on (CloseDown does not return).
     if (sLocDesc[lLocation].isEmpty())
@@ -78,7 +77,7 @@ bool StoryEngine::MoveToLocation(qint32 lLocation, bool bDescribe)
         return false;
     if (!steps.run([&] {
             lCurrentLocation = lLocation;
-            SetFlagValue(FLAG_LOCATION, lLocation, QStringLiteral("="));
+            SetFlagValue(FLAG_LOCATION, lLocation, u"=");
         }))
         return false;
     if (bDescribe && !steps.run([&] { ShowObjectsForCurrentLocation(); }))

@@ -1,19 +1,19 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
-#include "Engine/Numbers.h"
+#include "Engine/Core/Numbers.h"
 
 // Every write below computes its new value before it stores it: a failing step (a flag
 // number out of range, a sum that does not fit 32 bits) leaves the flag table as it was.
 
-std::optional<bool> StoryEngine::SetFlag(const QString& sWhichFlag)
+std::optional<bool> StoryEngine::SetFlag(const Core::Text& sWhichFlag)
 {
     return SetFlag(Numbers::Pair(sWhichFlag));
 }
 
 std::optional<bool> StoryEngine::SetFlag(const Numbers::Pair& pWhichFlag)
 {
-    return StepRunner::once(QStringLiteral("SetFlag"), std::optional<bool>(), [&] {
-        qint32 flag = 0, value = 0;
+    return Core::StepRunner::once(m_host, u"SetFlag", std::optional<bool>(), [&] {
+        std::int32_t flag = 0, value = 0;
         if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
@@ -22,15 +22,15 @@ std::optional<bool> StoryEngine::SetFlag(const Numbers::Pair& pWhichFlag)
     });
 }
 
-std::optional<bool> StoryEngine::MinusFlag(const QString& sWhichFlag)
+std::optional<bool> StoryEngine::MinusFlag(const Core::Text& sWhichFlag)
 {
     return MinusFlag(Numbers::Pair(sWhichFlag));
 }
 
 std::optional<bool> StoryEngine::MinusFlag(const Numbers::Pair& pWhichFlag)
 {
-    return StepRunner::once(QStringLiteral("MinusFlag"), std::optional<bool>(), [&] {
-        qint32 flag = 0, value = 0;
+    return Core::StepRunner::once(m_host, u"MinusFlag", std::optional<bool>(), [&] {
+        std::int32_t flag = 0, value = 0;
         if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
@@ -41,15 +41,15 @@ std::optional<bool> StoryEngine::MinusFlag(const Numbers::Pair& pWhichFlag)
     });
 }
 
-std::optional<bool> StoryEngine::PlusFlag(const QString& sWhichFlag)
+std::optional<bool> StoryEngine::PlusFlag(const Core::Text& sWhichFlag)
 {
     return PlusFlag(Numbers::Pair(sWhichFlag));
 }
 
 std::optional<bool> StoryEngine::PlusFlag(const Numbers::Pair& pWhichFlag)
 {
-    return StepRunner::once(QStringLiteral("PlusFlag"), std::optional<bool>(), [&] {
-        qint32 flag = 0, value = 0;
+    return Core::StepRunner::once(m_host, u"PlusFlag", std::optional<bool>(), [&] {
+        std::int32_t flag = 0, value = 0;
         if (!pWhichFlag.get(flag, value))
             return std::optional<bool>(false);
         checkFlag(flag);
@@ -58,46 +58,46 @@ std::optional<bool> StoryEngine::PlusFlag(const Numbers::Pair& pWhichFlag)
     });
 }
 
-std::optional<bool> StoryEngine::ClearFlag(const QString& sWhichFlag)
+std::optional<bool> StoryEngine::ClearFlag(const Core::Text& sWhichFlag)
 {
     return ClearFlag(Numbers::Whole(sWhichFlag));
 }
 
 std::optional<bool> StoryEngine::ClearFlag(const Numbers::Whole& wWhichFlag)
 {
-    return StepRunner::once(QStringLiteral("ClearFlag"), std::optional<bool>(), [&] {
-        const qint32 flag = wWhichFlag.get();
+    return Core::StepRunner::once(m_host, u"ClearFlag", std::optional<bool>(), [&] {
+        const std::int32_t flag = wWhichFlag.get();
         checkFlag(flag);
         lFlags[flag] = 0;
         return std::optional<bool>(true);
     });
 }
 
-std::optional<bool> StoryEngine::SetFlag255(const QString& sWhichFlag)
+std::optional<bool> StoryEngine::SetFlag255(const Core::Text& sWhichFlag)
 {
     return SetFlag255(Numbers::Whole(sWhichFlag));
 }
 
 std::optional<bool> StoryEngine::SetFlag255(const Numbers::Whole& wWhichFlag)
 {
-    return StepRunner::once(QStringLiteral("SetFlag255"), std::optional<bool>(), [&] {
-        const qint32 flag = wWhichFlag.get();
+    return Core::StepRunner::once(m_host, u"SetFlag255", std::optional<bool>(), [&] {
+        const std::int32_t flag = wWhichFlag.get();
         checkFlag(flag);
         lFlags[flag] = 255;
         return std::optional<bool>(true);
     });
 }
 
-void StoryEngine::SetFlagValue(qint16 iFlag, qint32 lValue, const QString& sOper)
+void StoryEngine::SetFlagValue(std::int16_t iFlag, std::int32_t lValue, const Core::Text& sOper)
 {
-    StepRunner::once(QStringLiteral("SetFlagValue"), [&] {
+    Core::StepRunner::once(m_host, u"SetFlagValue", [&] {
         checkFlag(iFlag);
-        if (sOper == QStringLiteral("+"))
+        if (sOper == u"+")
             lFlags[iFlag] = Numbers::add(lFlags[iFlag], lValue);
         // A count-down stops at 0: a flag at 0 or below is never taken further.
-        if (sOper == QStringLiteral("-") && lFlags[iFlag] > 0)
+        if (sOper == u"-" && lFlags[iFlag] > 0)
             lFlags[iFlag] = Numbers::subtract(lFlags[iFlag], lValue);
-        if (sOper == QStringLiteral("="))
+        if (sOper == u"=")
             lFlags[iFlag] = lValue;
     });
 }

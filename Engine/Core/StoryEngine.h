@@ -1,47 +1,51 @@
 #pragma once
 // The story engine: the world state of one played adventure and every procedure that plays
-// it. It has no widgets; it reaches its window through StoryHost, and its boxes through the
-// prompts layer.
+// it. It uses no Qt; it reaches its window, its boxes included, through Core::StoryHost, and
+// the adventure it plays through Core::AdventureStore.
 // One class spans many files: each section below names the .cpp that implements it; the
 // members outside a section, and the private helpers whose comment names no file, are in
 // StoryEngine.cpp.
 
 #include "Common/Format/EngineLimits.h"
 #include "Engine/Core/AdventureStore.h"
-#include "Engine/Numbers.h"
-#include "Engine/SavedGameStore.h"
-#include "Engine/SessionText.h"
-#include "Engine/StoryHost.h"
-#include "Engine/TurnHistory.h"
-#include "Platform/Database/Connection.h"
+#include "Engine/Core/Numbers.h"
+#include "Engine/Core/SessionText.h"
+#include "Engine/Core/StoryHost.h"
+#include "Engine/Core/Text.h"
+#include "Engine/Core/TurnHistory.h"
 
-#include <QHash>
-#include <QString>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 struct ObjectInfo {
-    qint32 obj_id = 0;
-    QString obj_desc;      // empty: the adventure does not use this number
-    qint32 obj_startloc = 0;
-    qint32 obj_location = 0; // a location, or 252 not created, 253 worn, 254 carried
+    std::int32_t obj_id = 0;
+    Core::Text obj_desc;      // empty: the adventure does not use this number
+    std::int32_t obj_startloc = 0;
+    std::int32_t obj_location = 0; // a location, or 252 not created, 253 worn, 254 carried
     bool obj_worn = false;
     bool obj_carried = false;
-    QString obj_name;      // lower case; "" when the object has no word
+    Core::Text obj_name;      // lower case; "" when the object has no word
 };
 
 // What differs between the authoring program's engine and the player's.
 struct EngineSettings {
-    QString windowCaption;        // the fixed caption before the adventure's name
+    Core::Text windowCaption;        // the fixed caption before the adventure's name
     bool authoring = true;        // stores the path it loads, has the flags window, N closes the window
     int debugFlags = 256;         // flags listed by the debug report
-    QString pleaseWait;           // printed by the press-any-key wait
+    Core::Text pleaseWait;           // printed by the press-any-key wait
     bool beepLetsMessagesRun = true;
     // An adventure file that cannot be written is played from a read-only connection, its
     // saved games kept in the per-user saved-games file (the player); else it is refused.
     bool playsReadOnlyFiles = false;
-    QString windowPlaceKey;       // where the story window keeps its size and place per user
+    Core::Text windowPlaceKey;       // where the story window keeps its size and place per user
+    Core::Text programName;          // the title of the author's "Fallen Through Case" box
+    // Opens an adventure file for playing: refused (VbError) when it cannot be opened, or,
+    // unless `playsReadOnlyFiles`, when it cannot be written.
+    std::function<Core::OpenedAdventure(const Core::Text& path, bool playsReadOnlyFiles)> openAdventure;
 
     static EngineSettings ide();
     static EngineSettings player();
@@ -53,10 +57,10 @@ public:
     static constexpr int TableSize = EngineLimits::Entries; // event and status entries 0 to 1024
     static constexpr int RecordCount = EngineLimits::Records; // locations, objects, ... 0 to 255
     static constexpr int HistorySize = 129; // history slots 0 to 128
-    static constexpr qint32 NotCreated = 252, Worn = 253, Carried = 254;
-    static constexpr qint16 WildcardWord = 255;
+    static constexpr std::int32_t NotCreated = 252, Worn = 253, Carried = 254;
+    static constexpr std::int16_t WildcardWord = 255;
     // Fixed flag numbers.
-    enum : qint16 {
+    enum : std::int16_t {
         FLAG_DARK = 0, FLAG_CARRIED = 1, FLAG_SCORE = 30, FLAG_TURNS = 31, FLAG_CARRY_LIMIT = 37, FLAG_LOCATION = 38
     };
 
@@ -65,52 +69,54 @@ public:
     // begins (Enter, the menu commands, the restart) catch it, and the error box never sees it.
     struct SessionEnded {};
 
-    StoryEngine(StoryHost& host, EngineSettings settings);
+    StoryEngine(Core::StoryHost& host, EngineSettings settings);
     StoryEngine(const StoryEngine&) = delete;
     StoryEngine& operator=(const StoryEngine&) = delete;
 
-    StoryHost& host() { return m_host; }
+    Core::StoryHost& host() { return m_host; }
     const EngineSettings& settings() const { return m_settings; }
     // The story text as the engine printed it (line breaks are CR LF).
-    const QString& storyText() const { return m_story; }
-    // The engine's own connection to the adventure it plays.
-    const ConnectionPtr& connection() const { return m_cn; }
+    const Core::Text& storyText() const { return m_story; }
+    // The adventure being played; error 3704 when none is open.
+    Core::AdventureStore& store();
+    bool hasAdventure() const { return m_store != nullptr; }
+    const Core::AdventureStore* adventureStore() const { return m_store.get(); }
 
     // ---- The adventure's content ----
-    std::array<qint32, FlagCount> lFlags{};
+    std::array<std::int32_t, FlagCount> lFlags{};
     std::array<ObjectInfo, RecordCount> aObjects{};
-    std::array<QString, RecordCount> sLocDesc{};
+    std::array<Core::Text, RecordCount> sLocDesc{};
     // sLocExit[k - 1][location] is exit k (1 to 12) of the location.
-    std::array<std::array<QString, RecordCount>, 12> sLocExit{};
-    std::array<QString, RecordCount> sVocab{};
-    std::array<QString, RecordCount> sMessages{};
-    std::array<QString, RecordCount> sSysMsgs{};
-    std::array<qint16, TableSize> iEvtWord1No{};
-    std::array<qint16, TableSize> iEvtWord2No{};
-    std::array<QString, TableSize> sEvtAction{};
-    std::array<QString, TableSize> sStatusAction{};
-    qint32 lCurrentLocation = 0;
-    qint32 lConveyable = 0;
-    QString sAdventureFile;
-    QString sConnect;
+    std::array<std::array<Core::Text, RecordCount>, 12> sLocExit{};
+    std::array<Core::Text, RecordCount> sVocab{};
+    std::array<Core::Text, RecordCount> sMessages{};
+    std::array<Core::Text, RecordCount> sSysMsgs{};
+    std::array<std::int16_t, TableSize> iEvtWord1No{};
+    std::array<std::int16_t, TableSize> iEvtWord2No{};
+    std::array<Core::Text, TableSize> sEvtAction{};
+    std::array<Core::Text, TableSize> sStatusAction{};
+    std::int32_t lCurrentLocation = 0;
+    std::int32_t lConveyable = 0;
+    Core::Text sAdventureFile;
+    Core::Text sConnect;
 
     // ---- The state of play ----
-    std::array<QString, HistorySize> sHistory{};
-    qint16 iHistoryPos = 0;
+    std::array<Core::Text, HistorySize> sHistory{};
+    std::int16_t iHistoryPos = 0;
     bool bWrapText = false;
     bool bGameOver = false;
     bool bQuitting = false;
     bool bActionReplied = false;
-    qint16 iAnyEntryDone = 0;
-    qint16 iParsePos = 0;
-    QString sObjectsHere;
+    std::int16_t iAnyEntryDone = 0;
+    std::int16_t iParsePos = 0;
+    Core::Text sObjectsHere;
     bool bDebugWindow = false;
 
     // ---- World state and loader (Loader.cpp) ----
-    void LoadScrivoGame(const QString& sFilename);
+    void LoadScrivoGame(const Core::Text& sFilename);
     // The loading itself: opens the file, applies its settings and reads every table, without
     // describing the start location. False when the load stopped early.
-    bool loadAdventure(const QString& sFilename);
+    bool loadAdventure(const Core::Text& sFilename);
     void PopulateStatusArray();
     void PopulateEventArray();
     void PopulateLocations();
@@ -119,22 +125,22 @@ public:
     void PopulateSysMsg();
     void PopulateObjects();
     // How many rows each loading procedure of the last load fetched from its query.
-    const QHash<QString, qint64>& rowsFetched() const { return m_rowsFetched; }
+    const std::unordered_map<Core::Text, std::int64_t>& rowsFetched() const { return m_rowsFetched; }
 
     // ---- Story window (StoryText.cpp) ----
     void Form_Load();
-    void WriteText(const QString& sMessage);
+    void WriteText(const Core::Text& sMessage);
     void CloseDown();
     void GetNextInput();
     void ShowUserPrompt();
-    static QString UnWrapText(const QString& sText);
+    static Core::Text UnWrapText(const Core::Text& sText);
     void ClearScreen();
-    static QString StripCarriageReturns(QString& sMsg, bool AddCRLF);
-    QString GetSysMsg(int iId);
+    static Core::Text StripCarriageReturns(Core::Text& sMsg, bool AddCRLF);
+    Core::Text GetSysMsg(int iId);
     void mnuLoadScrivo_Click();
     // What "Load Tale&weave Adventure" does once a file is chosen: stores the path, starts
     // afresh and loads it.
-    void openAdventure(const QString& sFilename);
+    void openAdventure(const Core::Text& sFilename);
     void mnuWrapText_Click();
     // Key codes as the window reports them: 38 up, 40 down, 78 N, 89 Y. True when the key
     // was used up (N or Y after a finished game), so the window does not type it.
@@ -145,7 +151,7 @@ public:
     bool turnRunning() const { return m_turnDepth > 0; }
     // The input line as it was when the running turn's Enter was pressed (a wait replaces the
     // live line with its waiting text meanwhile).
-    QString sTurnInput;
+    Core::Text sTurnInput;
     // Lets pending window messages run; ends the session (SessionEnded) when the window has
     // been closed meanwhile.
     void letMessagesRun();
@@ -161,98 +167,98 @@ public:
     void setCommandEcho(bool on) { m_commandEcho = on; }
 
     // ---- Turn dispatch (Turn.cpp) ----
-    void ProcessRequest(QString sResponse);
+    void ProcessRequest(Core::Text sResponse);
     bool ProcessStatusTable();
 
     // ---- Command words and vocabulary (Vocabulary.cpp) ----
-    qint32 FindWordInArray(const QString& sWordToFind) const;
-    qint32 GetOtherWords(const QString& sWord) const;
-    QString FindWordIDInArray(qint32 sWordID, int& iStart) const;
-    static QString GetFirstWord(const QString& sText);
-    QString FindVocabWordsInResponse(const QString& sResponse);
-    bool WordinVocab(const QString& sWords) const;
+    std::int32_t FindWordInArray(const Core::Text& sWordToFind) const;
+    std::int32_t GetOtherWords(const Core::Text& sWord) const;
+    Core::Text FindWordIDInArray(std::int32_t sWordID, int& iStart) const;
+    static Core::Text GetFirstWord(const Core::Text& sText);
+    Core::Text FindVocabWordsInResponse(const Core::Text& sResponse);
+    bool WordinVocab(const Core::Text& sWords) const;
 
     // ---- Movement (Movement.cpp) ----
-    bool CheckifInputIsMovement(const QString& sResponse);
-    bool MoveToLocationExit(const QString& sResponse);
-    bool MoveToLocation(qint32 lLocation, bool bDescribe);
+    bool CheckifInputIsMovement(const Core::Text& sResponse);
+    bool MoveToLocationExit(const Core::Text& sResponse);
+    bool MoveToLocation(std::int32_t lLocation, bool bDescribe);
 
     // ---- Descriptions and messages (Descriptions.cpp) ----
-    bool ReDrawLocation(qint32 lLocation);
+    bool ReDrawLocation(std::int32_t lLocation);
     void ShowObjectsForCurrentLocation();
-    QString GetMessage(qint32 lMessage);
+    Core::Text GetMessage(std::int32_t lMessage);
 
     // ---- Action text interpreter (Interpreter.cpp) ----
-    bool ProcessEvent(QString& sResponse, qint16 iTypeOfRequest);
-    QString ParseCommand(const QString& sAction, qint16 iWhichWord);
-    static bool IsActionSingular(const QString& sAction);
+    bool ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfRequest);
+    Core::Text ParseCommand(const Core::Text& sAction, std::int16_t iWhichWord);
+    static bool IsActionSingular(const Core::Text& sAction);
     // The same for a word read in place.
-    static bool isSingularWord(QStringView sAction);
+    static bool isSingularWord(Core::TextView sAction);
     // The action text of the entry found (valid until the table changes), or an empty text.
-    const QString& FindEvent(qint16 iWord1, qint16 iWord2, int& iPos) const;
+    const Core::Text& FindEvent(std::int16_t iWord1, std::int16_t iWord2, int& iPos) const;
 
     // ---- Conditions (Conditions.cpp; no value: the test gave no result, which counts as false) ----
-    bool EvaluateLocation(qint32 lLocation) const;
-    bool EvaluateLocationGreaterThan(qint32 lLocation) const;
-    bool EvaluateLocationLessThan(qint32 lLocation) const;
-    std::optional<bool> EvaluateObjectAtLocation(qint32 lObject);
-    std::optional<bool> EvaluateObjectCarried(qint32 lObject);
-    std::optional<bool> EvaluateObjectWorn(qint32 lObject);
-    std::optional<bool> EvaluateObjectNotWorn(qint32 lObject);
-    std::optional<bool> IsObjectAt(const QString& sObject);
-    std::optional<bool> IsObjectNotAt(const QString& sObject);
+    bool EvaluateLocation(std::int32_t lLocation) const;
+    bool EvaluateLocationGreaterThan(std::int32_t lLocation) const;
+    bool EvaluateLocationLessThan(std::int32_t lLocation) const;
+    std::optional<bool> EvaluateObjectAtLocation(std::int32_t lObject);
+    std::optional<bool> EvaluateObjectCarried(std::int32_t lObject);
+    std::optional<bool> EvaluateObjectWorn(std::int32_t lObject);
+    std::optional<bool> EvaluateObjectNotWorn(std::int32_t lObject);
+    std::optional<bool> IsObjectAt(const Core::Text& sObject);
+    std::optional<bool> IsObjectNotAt(const Core::Text& sObject);
     // The forms of a pair or number read ahead (an action text's step): the same results and
     // the same errors, under the same procedure names.
     std::optional<bool> IsObjectAt(const Numbers::Pair& pObject);
     std::optional<bool> IsObjectNotAt(const Numbers::Pair& pObject);
-    std::optional<bool> Zero(qint16 iFlag);
-    std::optional<bool> NotZero(qint16 iFlag);
-    std::optional<bool> IsFlagEqual(const QString& sWhichFlag);
-    std::optional<bool> IsFlagGreater(const QString& sWhichFlag);
-    std::optional<bool> IsFlagLess(const QString& sWhichFlag);
+    std::optional<bool> Zero(std::int16_t iFlag);
+    std::optional<bool> NotZero(std::int16_t iFlag);
+    std::optional<bool> IsFlagEqual(const Core::Text& sWhichFlag);
+    std::optional<bool> IsFlagGreater(const Core::Text& sWhichFlag);
+    std::optional<bool> IsFlagLess(const Core::Text& sWhichFlag);
     std::optional<bool> IsFlagEqual(const Numbers::Pair& pWhichFlag);
     std::optional<bool> IsFlagGreater(const Numbers::Pair& pWhichFlag);
     std::optional<bool> IsFlagLess(const Numbers::Pair& pWhichFlag);
-    bool Chance(qint16 iPerc);
+    bool Chance(std::int16_t iPerc);
     // Object 0, the source of light, is here, carried or worn.
     bool lightPresent() { return EvaluateObjectAtLocation(0).value_or(false); }
 
     // ---- Object actions (ObjectActions.cpp) ----
-    std::optional<bool> DestroyObject(qint32 lObject);
-    std::optional<bool> CreateObject(qint32 lObject);
-    std::optional<bool> GetObject(qint32 lObject);
-    std::optional<bool> DropObject(qint32 lObject);
-    std::optional<bool> WearObject(qint32 lObject);
-    std::optional<bool> RemoveObject(qint32 lObject);
-    std::optional<bool> AutoGet(const QString& sObject, qint16 WordID1, qint16 WordID2);
-    std::optional<bool> AutoDrop(const QString& sObject, qint16 WordID1, qint16 WordID2);
+    std::optional<bool> DestroyObject(std::int32_t lObject);
+    std::optional<bool> CreateObject(std::int32_t lObject);
+    std::optional<bool> GetObject(std::int32_t lObject);
+    std::optional<bool> DropObject(std::int32_t lObject);
+    std::optional<bool> WearObject(std::int32_t lObject);
+    std::optional<bool> RemoveObject(std::int32_t lObject);
+    std::optional<bool> AutoGet(const Core::Text& sObject, std::int16_t WordID1, std::int16_t WordID2);
+    std::optional<bool> AutoDrop(const Core::Text& sObject, std::int16_t WordID1, std::int16_t WordID2);
     void DropAll();
     void TakeAll();
-    std::optional<bool> SwapObjects(const QString& sObjectsToSwap);
-    std::optional<bool> PlaceObject(const QString& sObjectToPlaceWhere);
+    std::optional<bool> SwapObjects(const Core::Text& sObjectsToSwap);
+    std::optional<bool> PlaceObject(const Core::Text& sObjectToPlaceWhere);
     std::optional<bool> SwapObjects(const Numbers::Pair& pObjectsToSwap);
     std::optional<bool> PlaceObject(const Numbers::Pair& pObjectToPlaceWhere);
-    bool CanUserCarryObject(qint32 lObject) const;
-    qint32 FindObjectsByName(const QString& oName) const;
-    qint32 GetObjectWordID(qint16 WordID) const;
+    bool CanUserCarryObject(std::int32_t lObject) const;
+    std::int32_t FindObjectsByName(const Core::Text& oName) const;
+    std::int32_t GetObjectWordID(std::int16_t WordID) const;
 
     // ---- Inventory and listings (Listings.cpp) ----
     void DisplayInventory();
-    QString FindObjectsCarried();
-    QString FindObjectsInLocation(qint32 lLocation) const;
+    Core::Text FindObjectsCarried();
+    Core::Text FindObjectsInLocation(std::int32_t lLocation) const;
 
     // ---- Flag actions (Flags.cpp) ----
-    std::optional<bool> SetFlag(const QString& sWhichFlag);
-    std::optional<bool> MinusFlag(const QString& sWhichFlag);
-    std::optional<bool> PlusFlag(const QString& sWhichFlag);
-    std::optional<bool> ClearFlag(const QString& sWhichFlag);
-    std::optional<bool> SetFlag255(const QString& sWhichFlag);
+    std::optional<bool> SetFlag(const Core::Text& sWhichFlag);
+    std::optional<bool> MinusFlag(const Core::Text& sWhichFlag);
+    std::optional<bool> PlusFlag(const Core::Text& sWhichFlag);
+    std::optional<bool> ClearFlag(const Core::Text& sWhichFlag);
+    std::optional<bool> SetFlag255(const Core::Text& sWhichFlag);
     std::optional<bool> SetFlag(const Numbers::Pair& pWhichFlag);
     std::optional<bool> MinusFlag(const Numbers::Pair& pWhichFlag);
     std::optional<bool> PlusFlag(const Numbers::Pair& pWhichFlag);
     std::optional<bool> ClearFlag(const Numbers::Whole& wWhichFlag);
     std::optional<bool> SetFlag255(const Numbers::Whole& wWhichFlag);
-    void SetFlagValue(qint16 iFlag, qint32 lValue, const QString& sOper);
+    void SetFlagValue(std::int16_t iFlag, std::int32_t lValue, const Core::Text& sOper);
 
     // ---- Score, turns, screen and timing (Timing.cpp) ----
     bool QuitGame();
@@ -260,41 +266,29 @@ public:
     void pressAnyKey();
     bool ShowTurns();
     bool ShowScore();
-    bool AdvPause(qint16 iDelay, bool bDisable);
-    bool wBeep(const QString& sPitch);
-    std::optional<bool> Border(const QString& sColour);
-    std::optional<bool> Ink(const QString& sColour);
-    std::optional<bool> Paper(const QString& sColour);
+    bool AdvPause(std::int16_t iDelay, bool bDisable);
+    bool wBeep(const Core::Text& sPitch);
+    std::optional<bool> Border(const Core::Text& sColour);
+    std::optional<bool> Ink(const Core::Text& sColour);
+    std::optional<bool> Paper(const Core::Text& sColour);
 
     // ---- Saved games (SavedGames.cpp) ----
     void SaveGame();
     void LoadGame();
-    void RestoreSavedFlags(QString& sFlagstr);
+    void RestoreSavedFlags(Core::Text& sFlagstr);
     void mnuSaveGame_Click() { SaveGame(); }
     void mnuLoad_Click() { LoadGame(); }
     // The saved flags text of the present flags.
-    QString savedFlagsText() const;
-    // Where this adventure's saved games are kept: the adventure file, or, when it cannot be
-    // written, the per-user file under its fingerprint. Throws VbError when no adventure is
-    // open or its fingerprint cannot be read.
-    SavedGameStore& savedGames();
-    // The adventure file could not be written and is played read-only.
+    Core::Text savedFlagsText() const;
+    // The adventure file could not be written and is played read-only (its saved games are
+    // kept elsewhere, as the store knows).
     bool playingReadOnly() const { return m_readOnlyFile; }
-
-    // ---- Saved games as files (SavedGameFiles.cpp) ----
-    // Writes the saved game `name` to a file the player picks. False when nothing was written.
-    bool exportSavedGame(const QString& name);
-    // Adds the saved game of a file the player picks to this adventure's saved games, after
-    // checking it as a restore would. False when nothing was added.
-    bool importSavedGame();
-    // The fingerprint of the adventure loaded, read once per load. Throws VbError.
-    QString adventureFingerprint();
-    // What a restore would refuse in the saved game (SavedGames.cpp): the first fault's text,
-    // or none when every value is sound for this adventure.
-    std::optional<QString> savedGameFault(const SavedGameStore::Record& record);
+    // What a restore would refuse in the saved game: the first fault's text, or none when
+    // every value is sound for this adventure.
+    std::optional<Core::Text> savedGameFault(const Core::SavedGame& record);
 
     // ---- Debugging aids (Debug.cpp) ----
-    QString debugReport() const;
+    Core::Text debugReport() const;
     void ShowDebugInfo(bool inWindow);
 
     // ---- Undo Turn and the session's text (Undo.cpp) ----
@@ -317,19 +311,19 @@ private:
     // Empties the adventure's content, so that nothing of an earlier adventure plays on.
     void clearContent();
     // Error 9 outside 0 to 255.
-    void checkObject(qint32 lObject) const
+    void checkObject(std::int32_t lObject) const
     {
         if (lObject < 0 || lObject > 255)
             throw VbError::subscriptOutOfRange();
     }
     // Error 9 outside 0 to 1024.
-    void checkFlag(qint32 iFlag) const
+    void checkFlag(std::int32_t iFlag) const
     {
         if (iFlag < 0 || iFlag >= FlagCount)
             throw VbError::subscriptOutOfRange();
     }
-    void appendStory(const QString& text);
-    void setStory(const QString& text);
+    void appendStory(const Core::Text& text);
+    void setStory(const Core::Text& text);
     // The end of a turn (StoryText.cpp): the story ends in exactly one line break (none when
     // it is empty).
     void tidyStoryEnd();
@@ -337,29 +331,27 @@ private:
     // restore), the saved position read and checked whole (false: refused, the play
     // untouched), then applied.
     struct SavedPosition;
-    std::optional<QString> chooseSavedGame();
-    bool readSavedGame(const QString& name, SavedPosition& saved);
+    std::optional<Core::Text> chooseSavedGame();
+    bool readSavedGame(const Core::Text& name, SavedPosition& saved);
     // Checks a saved game's values as a restore does (SavedGames.cpp). `step(work)` runs each
     // check and answers how it ended: the restore asks in the error box, the import refuses
     // at the first fault.
     template <typename Step, typename FlagSteps>
-    bool checkSavedGame(const SavedGameStore::Record& record, SavedPosition& saved, Step&& step,
+    bool checkSavedGame(const Core::SavedGame& record, SavedPosition& saved, Step&& step,
                         FlagSteps& flagSteps);
-    void applySavedGame(const SavedPosition& saved, const QString& name);
+    void applySavedGame(const SavedPosition& saved, const Core::Text& name);
 
-    StoryHost& m_host;
+    Core::StoryHost& m_host;
     EngineSettings m_settings;
-    ConnectionPtr m_cn;
-    // What the loader reads the adventure's tables through (over m_cn on the desktop).
+    // What the loader reads the adventure's tables through, and the saved games.
     std::unique_ptr<Core::AdventureStore> m_store;
+    Core::Text m_storePath; // the file m_store was opened from
     bool m_readOnlyFile = false;
-    std::optional<SavedGameStore> m_savedGames;
-    QString m_fingerprint; // of the adventure loaded, once asked for (SavedGameFiles.cpp)
-    QString m_story;
+    Core::Text m_story;
     int m_turnDepth = 0;
     bool m_sessionEnded = false;
     bool m_commandEcho = true;
-    QHash<QString, qint64> m_rowsFetched;
+    std::unordered_map<Core::Text, std::int64_t> m_rowsFetched;
     // The interpreter's read programs of this engine's tables (Interpreter.cpp).
     struct ProgramCache;
     std::shared_ptr<ProgramCache> m_programs;
@@ -368,4 +360,4 @@ private:
     TurnHistory m_history;
 };
 
-#include "Engine/StoryEngine_impl.h"
+#include "Engine/Core/StoryEngine_impl.h"

@@ -1,18 +1,18 @@
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/StoryEngine.h"
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
+const Core::Text CRLF = u"\r\n";
 }
 
 void StoryEngine::DisplayInventory()
 {
-    StepRunner::once(QStringLiteral("DisplayInventory"), [&] { WriteText(FindObjectsCarried()); });
+    Core::StepRunner::once(m_host, u"DisplayInventory", [&] { WriteText(FindObjectsCarried()); });
 }
 
-QString StoryEngine::FindObjectsCarried()
+Core::Text StoryEngine::FindObjectsCarried()
 {
-    const QString heading = GetSysMsg(9) + CRLF;
-    QString text = heading;
+    const Core::Text heading = GetSysMsg(9) + CRLF;
+    Core::Text text = heading;
     // Carried and worn objects together, in object-number order; a worn object once, marked.
     for (const ObjectInfo& o : aObjects) {
         if (o.obj_desc.isEmpty())
@@ -27,10 +27,10 @@ QString StoryEngine::FindObjectsCarried()
     return StripCarriageReturns(text, false);
 }
 
-QString StoryEngine::FindObjectsInLocation(qint32 lLocation) const
+Core::Text StoryEngine::FindObjectsInLocation(std::int32_t lLocation) const
 {
     // Only the location counts, not the marks.
-    QString text;
+    Core::Text text;
     for (const ObjectInfo& o : aObjects)
         if (o.obj_location == lLocation && !o.obj_desc.isEmpty())
             text += o.obj_desc + CRLF;

@@ -1,0 +1,40 @@
+#include "Engine/Core/StoryEngine.h"
+
+#include "Engine/Core/Numbers.h"
+
+StoryEngine::StoryEngine(Core::StoryHost& host, EngineSettings settings) : m_host(host), m_settings(std::move(settings)) {}
+
+void StoryEngine::clearContent()
+{
+    aObjects.fill(ObjectInfo{});
+    sLocDesc.fill(Core::Text());
+    for (auto& exits : sLocExit)
+        exits.fill(Core::Text());
+    sVocab.fill(Core::Text());
+    sMessages.fill(Core::Text());
+    sSysMsgs.fill(Core::Text());
+    iEvtWord1No.fill(0);
+    iEvtWord2No.fill(0);
+    sEvtAction.fill(Core::Text());
+    sStatusAction.fill(Core::Text());
+}
+
+void StoryEngine::appendStory(const Core::Text& text)
+{
+    m_story += text;
+    m_session.append(text);
+    m_host.storyAppended(text);
+}
+
+void StoryEngine::setStory(const Core::Text& text)
+{
+    m_story = text;
+    m_host.storyReplaced(m_story);
+}
+
+void StoryEngine::letMessagesRun()
+{
+    m_host.processEvents();
+    if (m_host.windowClosed())
+        throw SessionEnded{};
+}
