@@ -1,6 +1,7 @@
 #include "Common/Format/AdventureFile.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/StoryEngine.h"
+#include "Engine/Core/QtText.h"
+#include "Engine/Core/StoryEngine.h"
 #include "Listing/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
@@ -72,7 +73,7 @@ void BenchWeb::loadAndTurn()
         QElapsedTimer t;
         t.start();
         engine->Form_Load();
-        engine->sessionWork([&] { engine->LoadScrivoGame(m_path); });
+        engine->sessionWork([&] { engine->LoadScrivoGame(Core::fromQString(m_path)); });
         loads.push_back(t.nsecsElapsed());
         QVERIFY(!engine->sessionEnded() && host.inputEnabled);
     }
@@ -87,7 +88,7 @@ void BenchWeb::loadAndTurn()
         if (run > 0)
             turns.push_back(t.nsecsElapsed());
     }
-    QVERIFY(engine->storyText().contains(QStringLiteral("I cant do that.")));
+    QVERIFY(Core::toQString(engine->storyText()).contains(QStringLiteral("I cant do that.")));
     const double nativeLoad = medianMs(loads), nativeTurn = medianMs(turns);
 
     const ConnectionPtr cn = AdventureFile::open(m_path);
