@@ -25,6 +25,9 @@
 //                                the runtime taleweave-web.js that make web builds (or FILE.js);
 //                                --fake-runtime puts in the page's test stand-in instead, for
 //                                testing the page only. Exit 0 released, 1 refused or failed
+//   tw-tool play-web OUTDIR [--seed N]  plays a release's runtime (OUTDIR's taleweave-web.js
+//                                over its adventure.json) under node with the lines of standard
+//                                input, in the same notation and with the same output as play
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
@@ -53,6 +56,9 @@
 #include "Walkthrough/WalkthroughStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +67,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -75,7 +82,8 @@ int usage()
                  "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n"
                  "       tw-tool export FILE [OUT] [--saved-games]\n"
                  "       tw-tool import-text IN FILE [--force]\n"
-                 "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n";
+                 "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n"
+                 "       tw-tool play-web OUTDIR [--seed N] < COMMANDS\n";
     return 2;
 }
 
@@ -299,6 +307,50 @@ int releaseWeb(const QString& file, const QString& folder, const WebRelease::Opt
     return 0;
 }
 
+// Runs the release's runtime under node with standard input, and hands on what it prints. The
+// runtime and its adventure are passed as arguments, never through a shell.
+int playWeb(const QString& folder, quint32 seed)
+{
+    const QDir dir(folder);
+    const QString runtime = dir.filePath(QString::fromLatin1(WebRelease::RuntimeFile));
+    const QString adventure = dir.filePath(QStringLiteral("adventure.json"));
+    for (const QString& needed : {runtime, adventure}) {
+        if (!QFileInfo(needed).isFile()) {
+            QTextStream(stderr) << "tw-tool: " << needed << " does not exist; release the adventure there first\n";
+            return 1;
+        }
+    }
+    QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        node = QStandardPaths::findExecutable(QStringLiteral("nodejs"));
+    if (node.isEmpty()) {
+        std::cerr << "tw-tool: play-web needs node, which is not installed (scripts/install-deps --web)\n";
+        return 1;
+    }
+    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    QProcess process;
+    process.setProgram(node);
+    process.setArguments({runtime, QStringLiteral("--play"), adventure, QStringLiteral("--seed"), QString::number(seed)});
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        QTextStream(stderr) << "tw-tool: " << node << " could not be started: " << process.errorString() << '\n';
+        return 1;
+    }
+    process.write(input.data(), qint64(input.size()));
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    const QByteArray out = process.readAllStandardOutput();
+    const QByteArray err = process.readAllStandardError();
+    std::cout.write(out.constData(), out.size());
+    std::cout.flush();
+    std::cerr.write(err.constData(), err.size());
+    if (process.exitStatus() != QProcess::NormalExit) {
+        std::cerr << "tw-tool: the web runtime stopped abnormally\n";
+        return 1;
+    }
+    return process.exitCode();
+}
+
 // Records a walkthrough from the lines of standard input and stores it in the adventure.
 int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
 {
@@ -493,6 +545,13 @@ int main(int argc, char** argv)
         if (!takeSeed(rest, seed) || rest.size() != 1)
             return usage();
         return play(rest[0], seed);
+    }
+    if (args.size() >= 2 && args[0] == QLatin1String("play-web")) {
+        QStringList rest = args.mid(1);
+        quint32 seed = 1;
+        if (!takeSeed(rest, seed) || rest.size() != 1)
+            return usage();
+        return playWeb(rest[0], seed);
     }
     if (args.size() >= 3 && args[0] == QLatin1String("record")) {
         QStringList rest = args.mid(1);

@@ -9,6 +9,7 @@
 #include "Engine/Core/StoryEngine.h"
 #include "Support/CoreText.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/FixtureExport.h"
 #include "Support/SeededAdventure.h"
 
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ struct EngineFixture {
     {
         engine.Form_Load();
     }
+    ~EngineFixture() { TestSupport::exportFixture(m_loaded, m_typed); }
 
     // A new adventure file with the standard content, then `sql` run on it in order.
     QString adventure(const QStringList& sql = {}, const QString& name = QStringLiteral("fixture.sk"))
@@ -35,6 +37,8 @@ struct EngineFixture {
     void load(const QStringList& sql = {})
     {
         const QString path = adventure(sql);
+        m_loaded = path;
+        m_typed.clear();
         engine.sessionWork([&] { engine.LoadScrivoGame(path); });
     }
 
@@ -42,6 +46,7 @@ struct EngineFixture {
     void type(const QString& line)
     {
         host.input = line;
+        m_typed << line;
         int key = 13;
         engine.txtInput_KeyPress(key);
     }
@@ -80,4 +85,9 @@ struct EngineFixture {
             out << s.text;
         return out;
     }
+
+private:
+    // What the parity check replays: the adventure loaded last and the lines typed since.
+    QString m_loaded;
+    QStringList m_typed;
 };

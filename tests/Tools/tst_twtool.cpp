@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QXmlStreamReader>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 // The headless runner end to end: a created adventure, then a whole game played from a script.
@@ -499,6 +499,82 @@ private slots:
         // Nothing of the page points outside its folder.
         for (const char* name : {"index.html", "page.js", "page.css"})
             QVERIFY2(!read(name).contains("http") && !read(name).contains("//cdn"), name);
+    }
+
+    // play-web hands the release's runtime to node with an argument list and its streams.
+    // A stand-in runtime shows what it was given: its arguments, standard input, an exit code.
+    void playWebRunsTheReleasesRuntimeUnderNode()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+            && QStandardPaths::findExecutable(QStringLiteral("nodejs")).isEmpty())
+            QSKIP("node is not installed");
+        QTemporaryDir work;
+        const QString folder = work.filePath(QStringLiteral("it's a \"release\" $(x)"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile runtime(folder + QStringLiteral("/taleweave-web.js"));
+        QVERIFY(runtime.open(QIODevice::WriteOnly));
+        runtime.write("const input = require('fs').readFileSync(0, 'utf8');\n"
+                      "process.stdout.write(JSON.stringify(process.argv.slice(1).map((a) => require('path').basename(a))) + '\\n' + input);\n"
+                      "process.stderr.write('[box] Quit: Are you sure?\\n');\n"
+                      "process.exitCode = 3;\n");
+        runtime.close();
+        QFile json(folder + QStringLiteral("/adventure.json"));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.close();
+        int rc = -1;
+        QByteArray err;
+        const QByteArray out = run({QStringLiteral("play-web"), folder, QStringLiteral("--seed"), QStringLiteral("42")},
+                                   "look\n?yes\nquit\n", &err, &rc);
+        QCOMPARE(out, QByteArray("[\"taleweave-web.js\",\"--play\",\"adventure.json\",\"--seed\",\"42\"]\nlook\n?yes\nquit\n"));
+        QCOMPARE(err, QByteArray("[box] Quit: Are you sure?\n"));
+        QCOMPARE(rc, 3);
+    }
+
+    void playWebRefuses_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("not released") << "empty" << 1 << "does not exist; release the adventure there first";
+        QTest::newRow("no runtime") << "no runtime" << 1 << "taleweave-web.js does not exist";
+        QTest::newRow("no node") << "no node" << 1 << "play-web needs node, which is not installed";
+        QTest::newRow("bad seed") << "bad seed" << 2 << "usage:";
+        QTest::newRow("no folder") << "no folder" << 2 << "usage:";
+    }
+
+    void playWebRefuses()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        QTemporaryDir work;
+        const QString folder = work.path();
+        if (situation != QLatin1String("empty")) {
+            for (const char* name : {"taleweave-web.js", "adventure.json"}) {
+                if (situation == QLatin1String("no runtime") && QByteArray(name) == "taleweave-web.js")
+                    continue;
+                QFile f(folder + u'/' + QLatin1String(name));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        }
+        QStringList args{QStringLiteral("play-web")};
+        if (situation != QLatin1String("no folder"))
+            args << folder;
+        if (situation == QLatin1String("bad seed"))
+            args << QStringLiteral("--seed") << QStringLiteral("many");
+        QProcess p;
+        if (situation == QLatin1String("no node")) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PATH"), work.filePath(QStringLiteral("nothing-here")));
+            p.setProcessEnvironment(env);
+        }
+        p.start(tool(), args);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), code);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(QString::fromUtf8(err).contains(says), err.constData());
+        QVERIFY(p.readAllStandardOutput().isEmpty());
     }
 
     void releaseWebRefuses_data()

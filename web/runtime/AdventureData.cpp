@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace AdventureData {
@@ -20,6 +21,24 @@ constexpr int MaxDepth = 5;
 [[noreturn]] void refuse(const std::string& where, const std::string& what)
 {
     throw FormatError("adventure.json: " + where + ": " + what);
+}
+
+// Where a value stands, named only when a refusal needs the words: a read builds no text
+// for the values it takes.
+struct Place {
+    const std::string& table;
+    std::size_t row;
+    const std::string& column;
+};
+
+std::string describe(const Place& p)
+{
+    return p.table + ", row " + std::to_string(p.row + 1) + ", " + p.column;
+}
+
+[[noreturn]] void refuse(const Place& where, const std::string& what)
+{
+    refuse(describe(where), what);
 }
 
 const Json& member(const Json& object, const char* key, const std::string& where)
@@ -41,14 +60,15 @@ void onlyKeys(const Json& object, std::initializer_list<std::string_view> keys, 
     }
 }
 
-std::string text(const Json& v, const std::string& where)
+template <typename Where>
+std::string text(const Json& v, const Where& where)
 {
     if (!v.is_string())
         refuse(where, "a text was expected");
     return v.get<std::string>();
 }
 
-std::int64_t taggedInteger(const Json& v, const std::string& where)
+std::int64_t taggedInteger(const Json& v, const Place& where)
 {
     const std::string digits = text(v, where);
     std::int64_t n = 0;
@@ -64,7 +84,7 @@ std::int64_t taggedInteger(const Json& v, const std::string& where)
     return n;
 }
 
-double taggedReal(const Json& v, const std::string& where)
+double taggedReal(const Json& v, const Place& where)
 {
     if (v.is_number_float())
         return v.get<double>();
@@ -87,7 +107,7 @@ double taggedReal(const Json& v, const std::string& where)
     refuse(where, "a real was expected");
 }
 
-std::string blob(const Json& v, const std::string& where)
+std::string blob(const Json& v, const Place& where)
 {
     const std::string hex = text(v, where);
     if (hex.size() % 2 != 0)
@@ -106,7 +126,7 @@ std::string blob(const Json& v, const std::string& where)
     return out;
 }
 
-Value value(const Json& v, const std::string& where)
+Value value(const Json& v, const Place& where)
 {
     switch (v.type()) {
     case Json::value_t::null:
@@ -169,18 +189,246 @@ Table table(const Json& t, std::size_t index)
         refuse(where, "\"rows\" must be a list");
     out.rows.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::string at = where + ", row " + std::to_string(r + 1);
         const Json& row = rows[r];
         if (!row.is_array() || row.size() != out.columns.size())
-            refuse(at, "a row must list one value for each of the " + std::to_string(out.columns.size()) + " columns");
+            refuse(where + ", row " + std::to_string(r + 1),
+                   "a row must list one value for each of the " + std::to_string(out.columns.size()) + " columns");
         std::vector<Value> values;
         values.reserve(row.size());
         for (std::size_t c = 0; c < row.size(); ++c)
-            values.push_back(value(row[c], at + ", " + out.columns[c]));
+            values.push_back(value(row[c], Place{where, r, out.columns[c]}));
         out.rows.push_back(std::move(values));
     }
     return out;
 }
+
+
+// ---- The release's own form, read in one pass ----
+// What the release writes (compact, its members in its order, plain values only) is read
+// without building a JSON document: in the page that is most of the load. Anything else, or
+// anything this pass does not take, is read by the general reader below, which says what is
+// wrong; for what this pass takes, both give the same adventure.
+class CanonicalReader {
+public:
+    explicit CanonicalReader(std::string_view json) : m_s(json) {}
+
+    std::optional<Adventure> read()
+    {
+        Adventure out;
+        std::string format, name;
+        if (!literal("{\"format\":") || !string(format) || format != FormatName || !literal(",\"version\":1,\"name\":")
+            || !string(name) || !literal(",\"fingerprint\":") || !string(out.fingerprint) || !literal(",\"tables\":["))
+            return std::nullopt;
+        if (out.fingerprint.size() != 64 || out.fingerprint.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return std::nullopt;
+        if (!utf16(name, out.name))
+            return std::nullopt;
+        if (!literal("]")) {
+            do {
+                Table t;
+                if (!table(t) || out.table(t.name))
+                    return std::nullopt;
+                out.tables.push_back(std::move(t));
+            } while (literal(","));
+            if (!literal("]"))
+                return std::nullopt;
+        }
+        if (!literal("}"))
+            return std::nullopt;
+        while (m_at < m_s.size() && (m_s[m_at] == ' ' || m_s[m_at] == '\t' || m_s[m_at] == '\r' || m_s[m_at] == '\n'))
+            ++m_at;
+        if (m_at != m_s.size())
+            return std::nullopt;
+        return out;
+    }
+
+private:
+    bool literal(std::string_view text)
+    {
+        if (m_s.substr(m_at, text.size()) != text)
+            return false;
+        m_at += text.size();
+        return true;
+    }
+
+    static int hexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    bool hex4(unsigned& out)
+    {
+        if (m_at + 4 > m_s.size())
+            return false;
+        out = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int d = hexDigit(m_s[m_at++]);
+            if (d < 0)
+                return false;
+            out = out * 16 + unsigned(d);
+        }
+        return true;
+    }
+
+    static void appendUtf8(std::string& out, char32_t cp)
+    {
+        if (cp < 0x80) {
+            out.push_back(char(cp));
+        } else if (cp < 0x800) {
+            out.push_back(char(0xC0 | (cp >> 6)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(char(0xE0 | (cp >> 12)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (cp >> 18)));
+            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    // A JSON string as its UTF-8 bytes (not yet checked to be UTF-8).
+    bool string(std::string& out)
+    {
+        if (!literal("\""))
+            return false;
+        out.clear();
+        for (;;) {
+            const std::size_t start = m_at;
+            while (m_at < m_s.size() && m_s[m_at] != '"' && m_s[m_at] != '\\' && static_cast<unsigned char>(m_s[m_at]) >= 0x20)
+                ++m_at;
+            out.append(m_s.data() + start, m_at - start);
+            if (m_at >= m_s.size() || static_cast<unsigned char>(m_s[m_at]) < 0x20)
+                return false;
+            if (m_s[m_at++] == '"')
+                return true;
+            if (m_at >= m_s.size())
+                return false;
+            const char e = m_s[m_at++];
+            switch (e) {
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case '/': out.push_back('/'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case 'u': {
+                unsigned u = 0;
+                if (!hex4(u))
+                    return false;
+                char32_t cp = u;
+                if (u >= 0xDC00 && u <= 0xDFFF)
+                    return false;
+                if (u >= 0xD800 && u <= 0xDBFF) {
+                    unsigned low = 0;
+                    if (!literal("\\u") || !hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                        return false;
+                    cp = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(out, cp);
+                break;
+            }
+            default: return false;
+            }
+        }
+    }
+
+    static bool utf16(const std::string& utf8, std::u16string& out)
+    {
+        try {
+            out = fromUtf8(utf8);
+            return true;
+        } catch (const FormatError&) {
+            return false;
+        }
+    }
+
+    bool value(Value& out)
+    {
+        if (m_at >= m_s.size())
+            return false;
+        const char c = m_s[m_at];
+        if (c == 'n')
+            return literal("null"); // out stays Null
+        if (c == '"') {
+            std::string bytes;
+            if (!string(bytes))
+                return false;
+            out.kind = Value::Kind::Text;
+            return utf16(bytes, out.text);
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t start = m_at;
+            if (c == '-')
+                ++m_at;
+            const std::size_t digits = m_at;
+            while (m_at < m_s.size() && m_s[m_at] >= '0' && m_s[m_at] <= '9')
+                ++m_at;
+            const std::size_t count = m_at - digits;
+            // Plain whole numbers only, of at most 16 digits and no leading zero (nor "-0").
+            if (count == 0 || count > 16 || (m_s[digits] == '0' && (count > 1 || c == '-')))
+                return false;
+            if (m_at < m_s.size() && (m_s[m_at] == '.' || m_s[m_at] == 'e' || m_s[m_at] == 'E'))
+                return false;
+            std::int64_t n = 0;
+            const auto [end, ec] = std::from_chars(m_s.data() + start, m_s.data() + m_at, n);
+            if (ec != std::errc() || end != m_s.data() + m_at || n < -MaxPlainInteger || n > MaxPlainInteger)
+                return false;
+            out.kind = Value::Kind::Integer;
+            out.integer = n;
+            return true;
+        }
+        return false; // tagged values and anything else: the general reader's
+    }
+
+    bool table(Table& t)
+    {
+        if (!literal("{\"name\":") || !string(t.name) || !literal(",\"columns\":["))
+            return false;
+        std::set<std::string> seen;
+        do {
+            std::string column;
+            if (!string(column) || column.empty())
+                return false;
+            std::string folded = column;
+            for (char& ch : folded)
+                if (ch >= 'A' && ch <= 'Z')
+                    ch = char(ch - 'A' + 'a');
+            if (!seen.insert(folded).second)
+                return false;
+            t.columns.push_back(std::move(column));
+        } while (literal(","));
+        if (!literal("],\"rows\":["))
+            return false;
+        if (literal("]}"))
+            return true;
+        do {
+            if (!literal("["))
+                return false;
+            std::vector<Value> row(t.columns.size());
+            for (std::size_t k = 0; k < row.size(); ++k)
+                if ((k > 0 && !literal(",")) || !value(row[k]))
+                    return false;
+            if (!literal("]"))
+                return false;
+            t.rows.push_back(std::move(row));
+        } while (literal(","));
+        return literal("]}");
+    }
+
+    std::string_view m_s;
+    std::size_t m_at = 0;
+};
 
 } // namespace
 
@@ -207,6 +455,15 @@ const Table* Adventure::table(std::string_view name) const
 }
 
 Adventure read(std::string_view json)
+{
+    if (json.size() > MaxBytes)
+        refuse("the file", "it is larger than any adventure (" + std::to_string(json.size()) + " bytes)");
+    if (std::optional<Adventure> canonical = CanonicalReader(json).read())
+        return std::move(*canonical);
+    return readGeneral(json);
+}
+
+Adventure readGeneral(std::string_view json)
 {
     if (json.size() > MaxBytes)
         refuse("the file", "it is larger than any adventure (" + std::to_string(json.size()) + " bytes)");
@@ -251,9 +508,17 @@ Adventure read(std::string_view json)
 
 std::u16string fromUtf8(std::string_view s)
 {
-    std::u16string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
+    // Mostly ASCII: each byte one code unit, written in place until the first other byte.
+    std::u16string out(s.size(), u'\0');
+    std::size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) {
+        out[i] = char16_t(s[i]);
+        ++i;
+    }
+    if (i == s.size())
+        return out;
+    out.resize(i);
+    for (; i < s.size();) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         char32_t cp = 0;
         std::size_t n = 0;

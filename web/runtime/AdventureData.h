@@ -71,6 +71,9 @@ public:
 
 // Reads the whole file. Linear in its size; throws FormatError on anything it does not take.
 Adventure read(std::string_view json);
+// The same with the general JSON reader alone (read() first tries the release's own compact
+// form in one pass, and gives what this gives); for the readers' test.
+Adventure readGeneral(std::string_view json);
 
 // UTF-8 to UTF-16 and back, for texts that have been checked to be well formed.
 std::u16string fromUtf8(std::string_view utf8);

@@ -1,0 +1,141 @@
+#include "Common/Format/AdventureFile.h"
+#include "Engine/HeadlessHost.h"
+#include "Engine/Core/QtText.h"
+#include "Engine/Core/StoryEngine.h"
+#include "Listing/WebRelease.h"
+#include "Platform/ScriptedPrompts.h"
+#include "tools/LargestAdventure.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// The web runtime beside the desktop engine, when make web has built it: the load of the
+// largest adventure and its whole-table turn in node against the same done natively (the
+// native load includes the file's password check), and the size of the demo's release as a
+// server sends it compressed. Each figure is printed beside its budget; the run fails when one
+// misses it. Without the runtime (or node) it says so and measures nothing.
+class BenchWeb : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void loadAndTurn();
+    void releaseSize();
+
+private:
+    static constexpr int Runs = 21;
+    static constexpr double Budget = 3.0;                  // times the native figure
+    static constexpr qint64 ReleaseBudget = 1536 * 1024;   // bytes, compressed
+
+    static double medianMs(std::vector<qint64> ns)
+    {
+        std::sort(ns.begin(), ns.end());
+        return ns.empty() ? 0 : double(ns[ns.size() / 2]) / 1e6;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path, m_runtime, m_node;
+    Prompts::ScriptedPrompts m_prompts;
+};
+
+void BenchWeb::initTestCase()
+{
+    m_runtime = WebRelease::builtRuntime();
+    if (!QFileInfo::exists(m_runtime))
+        QSKIP(qPrintable(QStringLiteral("web-bench: %1 is not built (make web); nothing measured").arg(m_runtime)));
+    m_node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (m_node.isEmpty())
+        m_node = QStandardPaths::findExecutable(QStringLiteral("nodejs"));
+    if (m_node.isEmpty())
+        QSKIP("web-bench: node is not installed; nothing measured");
+    QVERIFY(m_dir.isValid());
+    m_path = m_dir.filePath(QStringLiteral("largest.sk"));
+    QString error;
+    QVERIFY2(LargestAdventure::generate(m_path, &error), qPrintable(error));
+}
+
+void BenchWeb::loadAndTurn()
+{
+    const QString command = LargestAdventure::fullWalkCommand();
+    std::vector<qint64> loads, turns;
+    HeadlessHost host;
+    std::unique_ptr<StoryEngine> engine;
+    for (int run = 0; run < Runs; ++run) {
+        engine = std::make_unique<StoryEngine>(host, EngineSettings::ide());
+        QElapsedTimer t;
+        t.start();
+        engine->Form_Load();
+        engine->sessionWork([&] { engine->LoadScrivoGame(Core::fromQString(m_path)); });
+        loads.push_back(t.nsecsElapsed());
+        QVERIFY(!engine->sessionEnded() && host.inputEnabled);
+    }
+    // The turn on the last engine loaded, once to warm it, then measured.
+    for (int run = 0; run <= Runs; ++run) {
+        engine->ClearScreen(); // the story would otherwise grow with every measured turn
+        host.input = command;
+        int key = 13;
+        QElapsedTimer t;
+        t.start();
+        engine->txtInput_KeyPress(key);
+        if (run > 0)
+            turns.push_back(t.nsecsElapsed());
+    }
+    QVERIFY(Core::toQString(engine->storyText()).contains(QStringLiteral("I cant do that.")));
+    const double nativeLoad = medianMs(loads), nativeTurn = medianMs(turns);
+
+    const ConnectionPtr cn = AdventureFile::open(m_path);
+    QFile json(m_dir.filePath(QStringLiteral("adventure.json")));
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(WebRelease::adventureJson(*cn));
+    json.close();
+    cn->Close();
+    QProcess node;
+    node.start(m_node, {m_runtime, QStringLiteral("--bench"), json.fileName(), command, QString::number(Runs)});
+    QVERIFY(node.waitForFinished(300000));
+    const QString out = QString::fromUtf8(node.readAllStandardOutput());
+    QCOMPARE(node.exitCode(), 0);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("load_ms=([0-9.]+) turn_ms=([0-9.]+)")).match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    const double webLoad = m.captured(1).toDouble(), webTurn = m.captured(2).toDouble();
+    std::printf("web-bench load_ms=%.3f native_ms=%.3f ratio=%.2f budget=%.2f\n", webLoad, nativeLoad, webLoad / nativeLoad,
+                Budget);
+    std::printf("web-bench turn_ms=%.3f native_ms=%.3f ratio=%.2f budget=%.2f\n", webTurn, nativeTurn, webTurn / nativeTurn,
+                Budget);
+    std::fflush(stdout);
+    QVERIFY2(webLoad <= Budget * nativeLoad, "the load in node misses its budget");
+    QVERIFY2(webTurn <= Budget * nativeTurn, "the whole-table turn in node misses its budget");
+}
+
+void BenchWeb::releaseSize()
+{
+    const ConnectionPtr cn = AdventureFile::open(QStringLiteral(TW_DEMO));
+    const QString folder = m_dir.filePath(QStringLiteral("release"));
+    WebRelease::Options options;
+    options.runtime = m_runtime;
+    const WebRelease::Report report = WebRelease::release(*cn, folder, options);
+    cn->Close();
+    QCOMPARE(int(report.outcome), int(WebRelease::Outcome::Released));
+    qint64 bytes = 0, compressed = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        bytes += data.size();
+        compressed += qCompress(data, 9).size() - 4; // zlib's stream, as gzip sends it
+    }
+    std::printf("web-bench release_bytes=%lld compressed_bytes=%lld budget_bytes=%lld\n", qlonglong(bytes),
+                qlonglong(compressed), qlonglong(ReleaseBudget));
+    std::fflush(stdout);
+    QVERIFY2(compressed <= ReleaseBudget, "the demo's release misses its size budget");
+}
+
+QTEST_GUILESS_MAIN(BenchWeb)
+#include "bench_web.moc"
