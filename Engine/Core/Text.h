@@ -118,8 +118,9 @@ public:
     {
         if (std::is_constant_evaluated())
             return a.m_view == b.m_view;
+        // An empty view may have no data at all, which memcmp must not be given.
         return a.m_view.size() == b.m_view.size()
-               && (a.m_view.data() == b.m_view.data()
+               && (a.m_view.empty() || a.m_view.data() == b.m_view.data()
                    || std::memcmp(a.m_view.data(), b.m_view.data(), a.m_view.size() * sizeof(char16_t)) == 0);
     }
     // By code unit. (No <=>: emscripten's libc++ 13 has none for strings.)
