@@ -32,6 +32,7 @@ private slots:
 
 private:
     static constexpr int Runs = 21;
+    static constexpr int Rounds = 5;
     static constexpr double Budget = 3.0;                  // times the native figure
     static constexpr qint64 ReleaseBudget = 1536 * 1024;   // bytes, compressed
 
@@ -40,6 +41,12 @@ private:
         std::sort(ns.begin(), ns.end());
         return ns.empty() ? 0 : double(ns[ns.size() / 2]) / 1e6;
     }
+
+    struct Figures {
+        double load = 0, turn = 0; // ms
+    };
+    Figures nativeRound(const QString& command);
+    Figures webRound(const QString& json, const QString& command, QString* out);
 
     QTemporaryDir m_dir;
     QString m_path, m_runtime, m_node;
@@ -62,9 +69,9 @@ void BenchWeb::initTestCase()
     QVERIFY2(LargestAdventure::generate(m_path, &error), qPrintable(error));
 }
 
-void BenchWeb::loadAndTurn()
+// The native load and whole-table turn, each the median of Runs.
+BenchWeb::Figures BenchWeb::nativeRound(const QString& command)
 {
-    const QString command = LargestAdventure::fullWalkCommand();
     std::vector<qint64> loads, turns;
     HeadlessHost host;
     std::unique_ptr<StoryEngine> engine;
@@ -75,7 +82,8 @@ void BenchWeb::loadAndTurn()
         engine->Form_Load();
         engine->sessionWork([&] { engine->LoadScrivoGame(Core::fromQString(m_path)); });
         loads.push_back(t.nsecsElapsed());
-        QVERIFY(!engine->sessionEnded() && host.inputEnabled);
+        if (engine->sessionEnded() || !host.inputEnabled)
+            return {};
     }
     // The turn on the last engine loaded, once to warm it, then measured.
     for (int run = 0; run <= Runs; ++run) {
@@ -88,30 +96,56 @@ void BenchWeb::loadAndTurn()
         if (run > 0)
             turns.push_back(t.nsecsElapsed());
     }
-    QVERIFY(Core::toQString(engine->storyText()).contains(QStringLiteral("I cant do that.")));
-    const double nativeLoad = medianMs(loads), nativeTurn = medianMs(turns);
+    if (!Core::toQString(engine->storyText()).contains(QStringLiteral("I cant do that.")))
+        return {};
+    return {medianMs(loads), medianMs(turns)};
+}
 
+// The same in node, as the runtime measures it; no figures when it fails.
+BenchWeb::Figures BenchWeb::webRound(const QString& json, const QString& command, QString* out)
+{
+    QProcess node;
+    node.start(m_node, {m_runtime, QStringLiteral("--bench"), json, command, QString::number(Runs)});
+    if (!node.waitForFinished(300000) || node.exitCode() != 0) {
+        *out = QString::fromUtf8(node.readAllStandardError());
+        return {};
+    }
+    *out = QString::fromUtf8(node.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("load_ms=([0-9.]+) turn_ms=([0-9.]+)")).match(*out);
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+}
+
+void BenchWeb::loadAndTurn()
+{
+    const QString command = LargestAdventure::fullWalkCommand();
     const ConnectionPtr cn = AdventureFile::open(m_path);
     QFile json(m_dir.filePath(QStringLiteral("adventure.json")));
     QVERIFY(json.open(QIODevice::WriteOnly));
     json.write(WebRelease::adventureJson(*cn));
     json.close();
     cn->Close();
-    QProcess node;
-    node.start(m_node, {m_runtime, QStringLiteral("--bench"), json.fileName(), command, QString::number(Runs)});
-    QVERIFY(node.waitForFinished(300000));
-    const QString out = QString::fromUtf8(node.readAllStandardOutput());
-    QCOMPARE(node.exitCode(), 0);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("load_ms=([0-9.]+) turn_ms=([0-9.]+)")).match(out);
-    QVERIFY2(m.hasMatch(), qPrintable(out));
-    const double webLoad = m.captured(1).toDouble(), webTurn = m.captured(2).toDouble();
-    std::printf("web-bench load_ms=%.3f native_ms=%.3f ratio=%.2f budget=%.2f\n", webLoad, nativeLoad, webLoad / nativeLoad,
-                Budget);
-    std::printf("web-bench turn_ms=%.3f native_ms=%.3f ratio=%.2f budget=%.2f\n", webTurn, nativeTurn, webTurn / nativeTurn,
-                Budget);
+
+    // Rounds taken in turn, each side's best kept: this machine's cores do not all run at one
+    // speed, and a round that lands on a slow one says nothing about the code.
+    Figures native{1e9, 1e9}, web{1e9, 1e9};
+    for (int round = 0; round < Rounds; ++round) {
+        const Figures n = nativeRound(command);
+        QVERIFY2(n.load > 0, "the native engine did not load the largest adventure and play its turn");
+        QString out;
+        const Figures w = webRound(json.fileName(), command, &out);
+        QVERIFY2(w.load > 0, qPrintable(out));
+        native = {std::min(native.load, n.load), std::min(native.turn, n.turn)};
+        web = {std::min(web.load, w.load), std::min(web.turn, w.turn)};
+    }
+    std::printf("web-bench load_ms=%.3f native_ms=%.3f ratio=%.2f budget=%.2f\n", web.load, native.load,
+                web.load / native.load, Budget);
+    std::printf("web-bench turn_ms=%.3f native_ms=%.3f ratio=%.2f budget=%.2f\n", web.turn, native.turn,
+                web.turn / native.turn, Budget);
     std::fflush(stdout);
-    QVERIFY2(webLoad <= Budget * nativeLoad, "the load in node misses its budget");
-    QVERIFY2(webTurn <= Budget * nativeTurn, "the whole-table turn in node misses its budget");
+    QVERIFY2(web.load <= Budget * native.load, "the load in node misses its budget");
+    QVERIFY2(web.turn <= Budget * native.turn, "the whole-table turn in node misses its budget");
 }
 
 void BenchWeb::releaseSize()

@@ -26,35 +26,47 @@ bool StoryEngine::EvaluateLocationLessThan(std::int32_t lLocation) const
 
 std::optional<bool> StoryEngine::EvaluateObjectAtLocation(std::int32_t lObject)
 {
-    return Core::StepRunner::once(m_host, u"EvaluateObjectAtLocation", std::optional<bool>(), [&] {
-        checkObject(lObject);
-        const ObjectInfo& o = aObjects[lObject];
-        return std::optional<bool>(o.obj_location == lCurrentLocation || o.obj_carried || o.obj_worn);
-    });
+    return leaf(u"EvaluateObjectAtLocation", [&] { return objectHere(lObject); });
+}
+
+bool StoryEngine::objectHere(std::int32_t lObject) const
+{
+    checkObject(lObject);
+    const ObjectInfo& o = aObjects[lObject];
+    return o.obj_location == lCurrentLocation || o.obj_carried || o.obj_worn;
 }
 
 std::optional<bool> StoryEngine::EvaluateObjectCarried(std::int32_t lObject)
 {
-    return Core::StepRunner::once(m_host, u"EvaluateObjectCarried", std::optional<bool>(), [&] {
-        checkObject(lObject);
-        return std::optional<bool>(aObjects[lObject].obj_carried);
-    });
+    return leaf(u"EvaluateObjectCarried", [&] { return objectCarried(lObject); });
+}
+
+bool StoryEngine::objectCarried(std::int32_t lObject) const
+{
+    checkObject(lObject);
+    return aObjects[lObject].obj_carried;
 }
 
 std::optional<bool> StoryEngine::EvaluateObjectWorn(std::int32_t lObject)
 {
-    return Core::StepRunner::once(m_host, u"EvaluateObjectWorn", std::optional<bool>(), [&] {
-        checkObject(lObject);
-        return std::optional<bool>(aObjects[lObject].obj_worn);
-    });
+    return leaf(u"EvaluateObjectWorn", [&] { return objectWorn(lObject); });
+}
+
+bool StoryEngine::objectWorn(std::int32_t lObject) const
+{
+    checkObject(lObject);
+    return aObjects[lObject].obj_worn;
 }
 
 std::optional<bool> StoryEngine::EvaluateObjectNotWorn(std::int32_t lObject)
 {
-    return Core::StepRunner::once(m_host, u"EvaluateObjectNotWorn", std::optional<bool>(), [&] {
-        checkObject(lObject);
-        return std::optional<bool>(!aObjects[lObject].obj_worn);
-    });
+    return leaf(u"EvaluateObjectNotWorn", [&] { return objectNotWorn(lObject); });
+}
+
+bool StoryEngine::objectNotWorn(std::int32_t lObject) const
+{
+    checkObject(lObject);
+    return !aObjects[lObject].obj_worn;
 }
 
 std::optional<bool> StoryEngine::IsObjectAt(const Core::Text& sObject)
@@ -64,13 +76,16 @@ std::optional<bool> StoryEngine::IsObjectAt(const Core::Text& sObject)
 
 std::optional<bool> StoryEngine::IsObjectAt(const Numbers::Pair& pObject)
 {
-    return Core::StepRunner::once(m_host, u"IsObjectAt", std::optional<bool>(), [&] {
-        std::int32_t object = 0, location = 0;
-        if (!pObject.get(object, location))
-            return std::optional<bool>(false);
-        checkObject(object);
-        return std::optional<bool>(aObjects[object].obj_location == location);
-    });
+    return leaf(u"IsObjectAt", [&] { return objectAt(pObject); });
+}
+
+bool StoryEngine::objectAt(const Numbers::Pair& pObject) const
+{
+    std::int32_t object = 0, location = 0;
+    if (!pObject.get(object, location))
+        return false;
+    checkObject(object);
+    return aObjects[object].obj_location == location;
 }
 
 std::optional<bool> StoryEngine::IsObjectNotAt(const Core::Text& sObject)
@@ -80,29 +95,38 @@ std::optional<bool> StoryEngine::IsObjectNotAt(const Core::Text& sObject)
 
 std::optional<bool> StoryEngine::IsObjectNotAt(const Numbers::Pair& pObject)
 {
-    return Core::StepRunner::once(m_host, u"IsObjectNotAt", std::optional<bool>(), [&] {
-        std::int32_t object = 0, location = 0;
-        if (!pObject.get(object, location))
-            return std::optional<bool>(false);
-        checkObject(object);
-        return std::optional<bool>(aObjects[object].obj_location != location);
-    });
+    return leaf(u"IsObjectNotAt", [&] { return objectNotAt(pObject); });
+}
+
+bool StoryEngine::objectNotAt(const Numbers::Pair& pObject) const
+{
+    std::int32_t object = 0, location = 0;
+    if (!pObject.get(object, location))
+        return false;
+    checkObject(object);
+    return aObjects[object].obj_location != location;
 }
 
 std::optional<bool> StoryEngine::Zero(std::int16_t iFlag)
 {
-    return Core::StepRunner::once(m_host, u"Zero", std::optional<bool>(), [&] {
-        checkFlag(iFlag);
-        return std::optional<bool>(lFlags[iFlag] == 0);
-    });
+    return leaf(u"Zero", [&] { return flagZero(iFlag); });
+}
+
+bool StoryEngine::flagZero(std::int16_t iFlag) const
+{
+    checkFlag(iFlag);
+    return lFlags[iFlag] == 0;
 }
 
 std::optional<bool> StoryEngine::NotZero(std::int16_t iFlag)
 {
-    return Core::StepRunner::once(m_host, u"NotZero", std::optional<bool>(), [&] {
-        checkFlag(iFlag);
-        return std::optional<bool>(lFlags[iFlag] != 0);
-    });
+    return leaf(u"NotZero", [&] { return flagNotZero(iFlag); });
+}
+
+bool StoryEngine::flagNotZero(std::int16_t iFlag) const
+{
+    checkFlag(iFlag);
+    return lFlags[iFlag] != 0;
 }
 
 std::optional<bool> StoryEngine::IsFlagEqual(const Core::Text& sWhichFlag)
@@ -112,13 +136,16 @@ std::optional<bool> StoryEngine::IsFlagEqual(const Core::Text& sWhichFlag)
 
 std::optional<bool> StoryEngine::IsFlagEqual(const Numbers::Pair& pWhichFlag)
 {
-    return Core::StepRunner::once(m_host, u"IsFlagEqual", std::optional<bool>(), [&] {
-        std::int32_t flag = 0, value = 0;
-        if (!pWhichFlag.get(flag, value))
-            return std::optional<bool>(false);
-        checkFlag(flag);
-        return std::optional<bool>(lFlags[flag] == value);
-    });
+    return leaf(u"IsFlagEqual", [&] { return flagEqual(pWhichFlag); });
+}
+
+bool StoryEngine::flagEqual(const Numbers::Pair& pWhichFlag) const
+{
+    std::int32_t flag = 0, value = 0;
+    if (!pWhichFlag.get(flag, value))
+        return false;
+    checkFlag(flag);
+    return lFlags[flag] == value;
 }
 
 std::optional<bool> StoryEngine::IsFlagGreater(const Core::Text& sWhichFlag)
@@ -128,13 +155,16 @@ std::optional<bool> StoryEngine::IsFlagGreater(const Core::Text& sWhichFlag)
 
 std::optional<bool> StoryEngine::IsFlagGreater(const Numbers::Pair& pWhichFlag)
 {
-    return Core::StepRunner::once(m_host, u"IsFlagGreater", std::optional<bool>(), [&] {
-        std::int32_t flag = 0, value = 0;
-        if (!pWhichFlag.get(flag, value))
-            return std::optional<bool>(false);
-        checkFlag(flag);
-        return std::optional<bool>(lFlags[flag] > value);
-    });
+    return leaf(u"IsFlagGreater", [&] { return flagGreater(pWhichFlag); });
+}
+
+bool StoryEngine::flagGreater(const Numbers::Pair& pWhichFlag) const
+{
+    std::int32_t flag = 0, value = 0;
+    if (!pWhichFlag.get(flag, value))
+        return false;
+    checkFlag(flag);
+    return lFlags[flag] > value;
 }
 
 std::optional<bool> StoryEngine::IsFlagLess(const Core::Text& sWhichFlag)
@@ -144,13 +174,16 @@ std::optional<bool> StoryEngine::IsFlagLess(const Core::Text& sWhichFlag)
 
 std::optional<bool> StoryEngine::IsFlagLess(const Numbers::Pair& pWhichFlag)
 {
-    return Core::StepRunner::once(m_host, u"IsFlagLess", std::optional<bool>(), [&] {
-        std::int32_t flag = 0, value = 0;
-        if (!pWhichFlag.get(flag, value))
-            return std::optional<bool>(false);
-        checkFlag(flag);
-        return std::optional<bool>(lFlags[flag] < value);
-    });
+    return leaf(u"IsFlagLess", [&] { return flagLess(pWhichFlag); });
+}
+
+bool StoryEngine::flagLess(const Numbers::Pair& pWhichFlag) const
+{
+    std::int32_t flag = 0, value = 0;
+    if (!pWhichFlag.get(flag, value))
+        return false;
+    checkFlag(flag);
+    return lFlags[flag] < value;
 }
 
 bool StoryEngine::Chance(std::int16_t iPerc)

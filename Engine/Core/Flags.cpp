@@ -12,14 +12,17 @@ std::optional<bool> StoryEngine::SetFlag(const Core::Text& sWhichFlag)
 
 std::optional<bool> StoryEngine::SetFlag(const Numbers::Pair& pWhichFlag)
 {
-    return Core::StepRunner::once(m_host, u"SetFlag", std::optional<bool>(), [&] {
-        std::int32_t flag = 0, value = 0;
-        if (!pWhichFlag.get(flag, value))
-            return std::optional<bool>(false);
-        checkFlag(flag);
-        lFlags[flag] = value;
-        return std::optional<bool>(true);
-    });
+    return leaf(u"SetFlag", [&] { return setFlagTo(pWhichFlag); });
+}
+
+bool StoryEngine::setFlagTo(const Numbers::Pair& pWhichFlag)
+{
+    std::int32_t flag = 0, value = 0;
+    if (!pWhichFlag.get(flag, value))
+        return false;
+    checkFlag(flag);
+    lFlags[flag] = value;
+    return true;
 }
 
 std::optional<bool> StoryEngine::MinusFlag(const Core::Text& sWhichFlag)
@@ -29,16 +32,19 @@ std::optional<bool> StoryEngine::MinusFlag(const Core::Text& sWhichFlag)
 
 std::optional<bool> StoryEngine::MinusFlag(const Numbers::Pair& pWhichFlag)
 {
-    return Core::StepRunner::once(m_host, u"MinusFlag", std::optional<bool>(), [&] {
-        std::int32_t flag = 0, value = 0;
-        if (!pWhichFlag.get(flag, value))
-            return std::optional<bool>(false);
-        checkFlag(flag);
-        // Only a flag above 0 is taken down; the result itself may go below 0.
-        if (lFlags[flag] > 0)
-            lFlags[flag] = Numbers::subtract(lFlags[flag], value);
-        return std::optional<bool>(true);
-    });
+    return leaf(u"MinusFlag", [&] { return takeFromFlag(pWhichFlag); });
+}
+
+bool StoryEngine::takeFromFlag(const Numbers::Pair& pWhichFlag)
+{
+    std::int32_t flag = 0, value = 0;
+    if (!pWhichFlag.get(flag, value))
+        return false;
+    checkFlag(flag);
+    // Only a flag above 0 is taken down; the result itself may go below 0.
+    if (lFlags[flag] > 0)
+        lFlags[flag] = Numbers::subtract(lFlags[flag], value);
+    return true;
 }
 
 std::optional<bool> StoryEngine::PlusFlag(const Core::Text& sWhichFlag)
@@ -48,14 +54,17 @@ std::optional<bool> StoryEngine::PlusFlag(const Core::Text& sWhichFlag)
 
 std::optional<bool> StoryEngine::PlusFlag(const Numbers::Pair& pWhichFlag)
 {
-    return Core::StepRunner::once(m_host, u"PlusFlag", std::optional<bool>(), [&] {
-        std::int32_t flag = 0, value = 0;
-        if (!pWhichFlag.get(flag, value))
-            return std::optional<bool>(false);
-        checkFlag(flag);
-        lFlags[flag] = Numbers::add(lFlags[flag], value);
-        return std::optional<bool>(true);
-    });
+    return leaf(u"PlusFlag", [&] { return addToFlag(pWhichFlag); });
+}
+
+bool StoryEngine::addToFlag(const Numbers::Pair& pWhichFlag)
+{
+    std::int32_t flag = 0, value = 0;
+    if (!pWhichFlag.get(flag, value))
+        return false;
+    checkFlag(flag);
+    lFlags[flag] = Numbers::add(lFlags[flag], value);
+    return true;
 }
 
 std::optional<bool> StoryEngine::ClearFlag(const Core::Text& sWhichFlag)
@@ -65,12 +74,15 @@ std::optional<bool> StoryEngine::ClearFlag(const Core::Text& sWhichFlag)
 
 std::optional<bool> StoryEngine::ClearFlag(const Numbers::Whole& wWhichFlag)
 {
-    return Core::StepRunner::once(m_host, u"ClearFlag", std::optional<bool>(), [&] {
-        const std::int32_t flag = wWhichFlag.get();
-        checkFlag(flag);
-        lFlags[flag] = 0;
-        return std::optional<bool>(true);
-    });
+    return leaf(u"ClearFlag", [&] { return clearFlag(wWhichFlag); });
+}
+
+bool StoryEngine::clearFlag(const Numbers::Whole& wWhichFlag)
+{
+    const std::int32_t flag = wWhichFlag.get();
+    checkFlag(flag);
+    lFlags[flag] = 0;
+    return true;
 }
 
 std::optional<bool> StoryEngine::SetFlag255(const Core::Text& sWhichFlag)
@@ -80,12 +92,15 @@ std::optional<bool> StoryEngine::SetFlag255(const Core::Text& sWhichFlag)
 
 std::optional<bool> StoryEngine::SetFlag255(const Numbers::Whole& wWhichFlag)
 {
-    return Core::StepRunner::once(m_host, u"SetFlag255", std::optional<bool>(), [&] {
-        const std::int32_t flag = wWhichFlag.get();
-        checkFlag(flag);
-        lFlags[flag] = 255;
-        return std::optional<bool>(true);
-    });
+    return leaf(u"SetFlag255", [&] { return setFlagTo255(wWhichFlag); });
+}
+
+bool StoryEngine::setFlagTo255(const Numbers::Whole& wWhichFlag)
+{
+    const std::int32_t flag = wWhichFlag.get();
+    checkFlag(flag);
+    lFlags[flag] = 255;
+    return true;
 }
 
 void StoryEngine::SetFlagValue(std::int16_t iFlag, std::int32_t lValue, const Core::Text& sOper)

@@ -238,7 +238,7 @@ struct Step {
     std::int16_t toShort() const
     {
         if (!shortFits)
-            throw VbError::overflow();
+            Numbers::overflowed();
         return shortValue;
     }
 };
@@ -362,19 +362,33 @@ struct Walk {
         const auto n = [&s] { return s.toLong(); };
         const auto sn = [&s] { return s.toShort(); };
         switch (s.op) {
+        case Op::IsAt:
+        case Op::IsNotAt:
+        case Op::Present:
+        case Op::Absent:
+        case Op::Carried:
+        case Op::NotCarr:
+        case Op::Worn:
+        case Op::NotWorn:
+        case Op::Zero:
+        case Op::NotZero:
+        case Op::Let:
+        case Op::Minus:
+        case Op::Plus:
+        case Op::Clear:
+        case Op::Set:
+        case Op::Eq:
+        case Op::Gt:
+        case Op::Lt: runLeaf<false>(s); break;
         case Op::At: bResult = e.EvaluateLocation(n()); break;
         case Op::NotAt: bResult = !e.EvaluateLocation(n()); break;
         case Op::AtGt: bResult = e.EvaluateLocationGreaterThan(n()); break;
         case Op::AtLt: bResult = e.EvaluateLocationLessThan(n()); break;
-        case Op::IsAt: bResult = e.IsObjectAt(s.pair).value_or(false); break;
-        case Op::IsNotAt: bResult = e.IsObjectNotAt(s.pair).value_or(false); break;
         case Op::Message:
             e.WriteText(e.GetMessage(n()));
             bResult = true;
             break;
         case Op::Goto: bResult = e.MoveToLocation(n(), false); break;
-        case Op::Present: bResult = e.EvaluateObjectAtLocation(n()).value_or(false); break;
-        case Op::Absent: bResult = !e.EvaluateObjectAtLocation(n()).value_or(false); break;
         case Op::Destroy: objectAction(e.DestroyObject(n())); break;
         case Op::Create: objectAction(e.CreateObject(n())); break;
         case Op::Get:
@@ -405,12 +419,6 @@ struct Walk {
                           .value_or(false);
             break;
         }
-        case Op::Carried: bResult = e.EvaluateObjectCarried(n()).value_or(false); break;
-        case Op::NotCarr: bResult = !e.EvaluateObjectCarried(n()).value_or(false); break;
-        case Op::Worn: bResult = e.EvaluateObjectWorn(n()).value_or(false); break;
-        case Op::NotWorn: bResult = e.EvaluateObjectNotWorn(n()).value_or(false); break;
-        case Op::Zero: bResult = e.Zero(sn()).value_or(false); break;
-        case Op::NotZero: bResult = e.NotZero(sn()).value_or(false); break;
         case Op::Chance: bResult = e.Chance(sn()); break;
         case Op::Desc: end(e.ReDrawLocation(e.lCurrentLocation)); break;
         case Op::Inven:
@@ -457,14 +465,6 @@ struct Walk {
             break;
         case Op::Swap: bResult = e.SwapObjects(s.pair).value_or(false); break;
         case Op::Place: bResult = e.PlaceObject(s.pair).value_or(false); break;
-        case Op::Let: bResult = e.SetFlag(s.pair).value_or(false); break;
-        case Op::Minus: bResult = e.MinusFlag(s.pair).value_or(false); break;
-        case Op::Plus: bResult = e.PlusFlag(s.pair).value_or(false); break;
-        case Op::Clear: bResult = e.ClearFlag(s.whole).value_or(false); break;
-        case Op::Set: bResult = e.SetFlag255(s.whole).value_or(false); break;
-        case Op::Eq: bResult = e.IsFlagEqual(s.pair).value_or(false); break;
-        case Op::Gt: bResult = e.IsFlagGreater(s.pair).value_or(false); break;
-        case Op::Lt: bResult = e.IsFlagLess(s.pair).value_or(false); break;
         case Op::Turns: bResult = e.ShowTurns(); break;
         case Op::Score: bResult = e.ShowScore(); break;
         case Op::Pause: bResult = e.AdvPause(sn(), true); break;
@@ -485,6 +485,40 @@ struct Walk {
                                 Core::Buttons::OkOnly, Core::Icon::None, e.settings().programName);
             break;
         }
+    }
+
+    // A step that is one call of a leaf procedure (StoryEngine::leaf), made before the step
+    // changes anything: under the procedure's handler, or Bare, without it (run bare, the step
+    // can run again under the handler). False, doing nothing, for any other step. A bare step
+    // calls nothing that waits for the page, so that on the web it carries none of the
+    // machinery for that.
+    template <bool Bare>
+    bool runLeaf(const Step& s)
+    {
+        const auto n = [&s] { return s.toLong(); };
+        const auto sn = [&s] { return s.toShort(); };
+        switch (s.op) {
+        case Op::IsAt: bResult = Bare ? e.objectAt(s.pair) : e.IsObjectAt(s.pair).value_or(false); break;
+        case Op::IsNotAt: bResult = Bare ? e.objectNotAt(s.pair) : e.IsObjectNotAt(s.pair).value_or(false); break;
+        case Op::Present: bResult = Bare ? e.objectHere(n()) : e.EvaluateObjectAtLocation(n()).value_or(false); break;
+        case Op::Absent: bResult = !(Bare ? e.objectHere(n()) : e.EvaluateObjectAtLocation(n()).value_or(false)); break;
+        case Op::Carried: bResult = Bare ? e.objectCarried(n()) : e.EvaluateObjectCarried(n()).value_or(false); break;
+        case Op::NotCarr: bResult = !(Bare ? e.objectCarried(n()) : e.EvaluateObjectCarried(n()).value_or(false)); break;
+        case Op::Worn: bResult = Bare ? e.objectWorn(n()) : e.EvaluateObjectWorn(n()).value_or(false); break;
+        case Op::NotWorn: bResult = Bare ? e.objectNotWorn(n()) : e.EvaluateObjectNotWorn(n()).value_or(false); break;
+        case Op::Zero: bResult = Bare ? e.flagZero(sn()) : e.Zero(sn()).value_or(false); break;
+        case Op::NotZero: bResult = Bare ? e.flagNotZero(sn()) : e.NotZero(sn()).value_or(false); break;
+        case Op::Let: bResult = Bare ? e.setFlagTo(s.pair) : e.SetFlag(s.pair).value_or(false); break;
+        case Op::Minus: bResult = Bare ? e.takeFromFlag(s.pair) : e.MinusFlag(s.pair).value_or(false); break;
+        case Op::Plus: bResult = Bare ? e.addToFlag(s.pair) : e.PlusFlag(s.pair).value_or(false); break;
+        case Op::Clear: bResult = Bare ? e.clearFlag(s.whole) : e.ClearFlag(s.whole).value_or(false); break;
+        case Op::Set: bResult = Bare ? e.setFlagTo255(s.whole) : e.SetFlag255(s.whole).value_or(false); break;
+        case Op::Eq: bResult = Bare ? e.flagEqual(s.pair) : e.IsFlagEqual(s.pair).value_or(false); break;
+        case Op::Gt: bResult = Bare ? e.flagGreater(s.pair) : e.IsFlagGreater(s.pair).value_or(false); break;
+        case Op::Lt: bResult = Bare ? e.flagLess(s.pair) : e.IsFlagLess(s.pair).value_or(false); break;
+        default: return false;
+        }
+        return true;
     }
 
     // An object action that fails ends the whole walk, without a result.
@@ -577,72 +611,110 @@ bool StoryEngine::ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfReques
     const ProgramCache::Walking walking(m_programs);
     ProgramCache& cache = *walking.c;
     iAnyEntryDone = 0;
-    int iPos = 0;
-    for (;;) {
-        const Program* program = nullptr;
-        if (bStatusTable) {
-            if (iPos >= TableSize)
-                return false;
-            program = &cache.programOf(1, iPos, sStatusAction[iPos]);
-            if (program->blank)
-                return false;
-        } else {
-            const Core::Text& sFound = FindEvent(iVerb, iNoun, iPos);
-            if (iPos < 0 || iPos >= TableSize || sEvtAction[iPos].isEmpty())
-                return sResponse == u"_ _" || iAnyEntryDone == 1;
-            program = &cache.programOf(0, iPos, sFound);
-        }
+    Walk walk{*this, iVerb, iNoun};
 
-        Walk walk{*this, iVerb, iNoun};
-        const auto runStep = [&](const Step& step, const StepText* text) {
-            return steps.run([&] { walk.run(step, text); });
-        };
-        if (!program->readLive) {
-            for (Core::Size k = 0;; ++k) {
+    // An entry past the read-ahead limit, read while walked, each step under its own handler.
+    // False when the procedure was aborted.
+    const auto walkLive = [&](const Program& program) {
+        Core::Text sText = *program.text;
+        while (!sText.isEmpty()) {
+            letMessagesRun();
+            const Core::Text sKeyword = ParseCommand(sText, 1);
+            const Core::Text sArgument = ParseCommand(sText, 2);
+            const auto cut = steps.attempt([&] {
+                if (iParsePos < 1)
+                    throw VbError::invalidProcedureCall();
+                sText = trimBlanks(sText.mid(iParsePos - 1, 1024));
+            });
+            iParsePos = 0;
+            if (cut == Core::StepRunner::Outcome::Aborted)
+                return false;
+            // A text that could not be read on has nothing further to give.
+            if (cut != Core::StepRunner::Outcome::Done)
+                sText.clear();
+            const StepText text{sKeyword, sArgument};
+            const Step step = stepOf(opOf(sKeyword), text);
+            if (!steps.run([&] { walk.run(step, &text); }))
+                return false;
+            if (walk.bEnded || !walk.bResult)
+                break;
+        }
+        return true;
+    };
+
+    // The table's entries in turn, the whole walk under one handler: on the web a handler
+    // around each step would cost more than the steps. Nothing in it needs freeing, so that
+    // none of its calls pays for a handler either.
+    using Resume = Core::StepRunner::Resume;
+    using Failure = Core::StepRunner::Failure;
+    int iPos = 0;
+    const Program* program = nullptr; // the entry that runs
+    Core::Size k = 0;                 // its step that runs
+    bool inStep = false, inBareStep = false;
+    std::optional<bool> walked;       // the walk's result, once it is over
+    const auto walkOn = [&](Resume resume) {
+        for (;;) {
+            if (!program) {
+                if (bStatusTable) {
+                    if (iPos >= TableSize || (program = &cache.programOf(1, iPos, sStatusAction[iPos]))->blank) {
+                        walked = false;
+                        return;
+                    }
+                } else {
+                    const Core::Text& sFound = FindEvent(iVerb, iNoun, iPos);
+                    if (iPos < 0 || iPos >= TableSize || sEvtAction[iPos].isEmpty()) {
+                        walked = sResponse == u"_ _" || iAnyEntryDone == 1;
+                        return;
+                    }
+                    program = &cache.programOf(0, iPos, sFound);
+                }
+                walk.bResult = walk.bEnded = walk.bWalkResult = false;
+                k = 0;
+                if (program->readLive && !walkLive(*program)) {
+                    walked = false;
+                    return;
+                }
+            }
+            for (; !program->readLive; ++k) {
                 const std::optional<Step> step = program->step(k);
                 if (!step)
                     break;
-                letMessagesRun();
-                std::optional<StepText> words;
-                if (takesOf(step->op) == Takes::Text)
-                    words = program->wordsOf(*step);
-                if (!runStep(*step, words ? &*words : nullptr))
-                    return false;
-                if (walk.bEnded)
-                    return walk.bWalkResult;
-                if (!walk.bResult)
+                if (resume == Resume::Next)
+                    letMessagesRun();
+                if (resume != Resume::Ignored) {
+                    inStep = inBareStep = true;
+                    const bool bare = resume != Resume::Guarded && walk.runLeaf<true>(*step);
+                    inBareStep = false;
+                    if (!bare) {
+                        std::optional<StepText> words;
+                        if (takesOf(step->op) == Takes::Text)
+                            words = program->wordsOf(*step);
+                        walk.run(*step, words ? &*words : nullptr);
+                    }
+                    inStep = false;
+                }
+                resume = Resume::Next;
+                if (walk.bEnded || !walk.bResult)
                     break;
             }
-        } else {
-            Core::Text sText = *program->text;
-            while (!sText.isEmpty()) {
-                letMessagesRun();
-                const Core::Text sKeyword = ParseCommand(sText, 1);
-                const Core::Text sArgument = ParseCommand(sText, 2);
-                const auto cut = steps.attempt([&] {
-                    if (iParsePos < 1)
-                        throw VbError::invalidProcedureCall();
-                    sText = trimBlanks(sText.mid(iParsePos - 1, 1024));
-                });
-                iParsePos = 0;
-                if (cut == Core::StepRunner::Outcome::Aborted)
-                    return false;
-                // A text that could not be read on has nothing further to give.
-                if (cut != Core::StepRunner::Outcome::Done)
-                    sText.clear();
-                const StepText text{sKeyword, sArgument};
-                if (!runStep(stepOf(opOf(sKeyword), text), &text))
-                    return false;
-                if (walk.bEnded)
-                    return walk.bWalkResult;
-                if (!walk.bResult)
-                    break;
+            if (walk.bEnded) {
+                walked = walk.bWalkResult;
+                return;
             }
+            if (walk.bResult)
+                iAnyEntryDone = 1;
+            ++iPos;
+            program = nullptr;
         }
-        if (walk.bResult)
-            iAnyEntryDone = 1;
-        ++iPos;
-    }
+    };
+    const auto failure = [&] {
+        if (!std::exchange(inStep, false))
+            return Failure::Between;
+        return std::exchange(inBareStep, false) ? Failure::InBareStep : Failure::InStep;
+    };
+    if (!steps.walk(walkOn, failure))
+        return false;
+    return *walked;
 }
 
 Core::Text StoryEngine::ParseCommand(const Core::Text& sAction, std::int16_t iWhichWord)

@@ -124,20 +124,9 @@ Pair::Pair(Core::TextView token)
     }
 }
 
-std::int32_t add(std::int32_t a, std::int32_t b)
+void overflowed()
 {
-    std::int32_t r;
-    if (__builtin_add_overflow(a, b, &r))
-        throw VbError::overflow();
-    return r;
-}
-
-std::int32_t subtract(std::int32_t a, std::int32_t b)
-{
-    std::int32_t r;
-    if (__builtin_sub_overflow(a, b, &r))
-        throw VbError::overflow();
-    return r;
+    throw VbError::overflow();
 }
 
 } // namespace Numbers

@@ -31,6 +31,10 @@ bool readPair(const Core::Text& token, std::int32_t& a, std::int32_t& b);
 
 // A token's number read ahead of its use, as readLong reads it; a number beyond 32 bits is
 // error 6 only when it is asked for.
+// Error 6, thrown out of line: a check that passes then costs only its test, and the small
+// readers around it stay small enough to be inlined.
+[[noreturn]] void overflowed();
+
 struct Whole {
     Whole() = default;
     explicit Whole(double leading);
@@ -38,7 +42,7 @@ struct Whole {
     std::int32_t get() const
     {
         if (!fits)
-            throw VbError::overflow();
+            overflowed();
         return value;
     }
 
@@ -66,8 +70,20 @@ struct Pair {
 };
 
 // Checked 32-bit arithmetic: error 6 when the result does not fit.
-std::int32_t add(std::int32_t a, std::int32_t b);
-std::int32_t subtract(std::int32_t a, std::int32_t b);
+inline std::int32_t add(std::int32_t a, std::int32_t b)
+{
+    std::int32_t r;
+    if (__builtin_add_overflow(a, b, &r))
+        overflowed();
+    return r;
+}
+inline std::int32_t subtract(std::int32_t a, std::int32_t b)
+{
+    std::int32_t r;
+    if (__builtin_sub_overflow(a, b, &r))
+        overflowed();
+    return r;
+}
 
 // A 16-bit / 32-bit value of a wider whole number; error 6 when it does not fit.
 std::int16_t shortOf(std::int64_t value);

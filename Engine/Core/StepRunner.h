@@ -30,23 +30,71 @@ public:
 
     enum class Outcome { Done, Ignored, Aborted };
 
-    // Runs the step, asking on failure; after an abort every later step is skipped. The step
-    // is called in place, so a step that succeeds costs nothing more than the call.
+    // Runs the step, asking on failure; after an abort every later step is skipped. Inside the
+    // handler the step is one call: the web build pays for every call made inside a handler
+    // (each goes out through JavaScript), and none for calls the step makes in turn.
     template <typename F>
     Outcome attempt(F&& step)
     {
         if (m_aborted)
             return Outcome::Aborted;
         for (;;) {
-            std::exception_ptr failure;
+            // Empty unless the step failed, so that a step that succeeds frees nothing.
+            std::optional<std::exception_ptr> failure;
             try {
-                step();
+                callOnce(step);
                 return Outcome::Done;
             } catch (const std::exception&) {
                 failure = std::current_exception();
             }
-            if (const std::optional<Outcome> answered = ask(failure))
+            if (const std::optional<Outcome> answered = ask(*failure))
                 return *answered;
+        }
+    }
+
+    // How a run of steps under one handler goes on: with its next step, with the step that
+    // failed once more (Retry), behind it (Ignore), or with that step once more under the
+    // handlers of the procedures it calls (Guarded; see Failure).
+    enum class Resume { Next, Retry, Ignored, Guarded };
+    // Where a failure in such a run came from: from the walk between its steps (it goes on up,
+    // as it would without the handler), from a step (it is asked about), or from a step whose
+    // procedures ran without handlers of their own, having changed nothing before they can
+    // fail (the step runs again with them, unasked, so that the failure is theirs to ask).
+    enum class Failure { Between, InStep, InBareStep };
+
+    // A run of steps under one handler, for a hot loop: `run(resume)` runs steps until the run
+    // is over, keeping where it stands, and `failure()` says where a failure came from. A
+    // failing step is asked about as attempt() asks, and the run is called again to go on as
+    // answered. False when the procedure was aborted.
+    template <typename W, typename S>
+    bool walk(W&& run, S&& failure)
+    {
+        if (m_aborted)
+            return false;
+        Resume resume = Resume::Next;
+        for (;;) {
+            std::optional<std::exception_ptr> failed;
+            Failure where = Failure::InStep;
+            try {
+                callOnce(run, resume);
+                return true;
+            } catch (const std::exception&) {
+                where = failure();
+                if (where == Failure::Between)
+                    throw;
+                failed = std::current_exception();
+            }
+            if (where == Failure::InBareStep) {
+                resume = Resume::Guarded;
+                continue;
+            }
+            const std::optional<Outcome> answered = ask(*failed);
+            if (!answered)
+                resume = Resume::Retry;
+            else if (*answered == Outcome::Ignored)
+                resume = Resume::Ignored;
+            else
+                return false;
         }
     }
 
@@ -93,6 +141,13 @@ public:
     static std::pair<std::int32_t, Text> errorOf(const std::exception_ptr& failure);
 
 private:
+    // A call the optimiser may not pull into the handler around it.
+    template <typename F, typename... A>
+    [[gnu::noinline]] static void callOnce(F& f, A... args)
+    {
+        f(args...);
+    }
+
     // Shows the failure in the error box: the outcome it ends with, or nothing for Retry.
     std::optional<Outcome> ask(const std::exception_ptr& failure);
 

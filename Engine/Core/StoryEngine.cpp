@@ -32,9 +32,8 @@ void StoryEngine::setStory(const Core::Text& text)
     m_host.storyReplaced(m_story);
 }
 
-void StoryEngine::letMessagesRun()
+void StoryEngine::outOfRange()
 {
-    m_host.processEvents();
-    if (m_host.windowClosed())
-        throw SessionEnded{};
+    throw VbError::subscriptOutOfRange();
 }
+

@@ -15,6 +15,7 @@
 #include "Engine/Core/TurnHistory.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -153,8 +154,13 @@ public:
     // live line with its waiting text meanwhile).
     Core::Text sTurnInput;
     // Lets pending window messages run; ends the session (SessionEnded) when the window has
-    // been closed meanwhile.
-    void letMessagesRun();
+    // been closed meanwhile. Inline: the interpreter calls it before every step.
+    void letMessagesRun()
+    {
+        m_host.processEvents();
+        if (m_host.windowClosed())
+            throw SessionEnded{};
+    }
     // Runs work that begins a session's activity, stopping quietly when the session ends.
     template <typename F>
     void sessionWork(F&& work);
@@ -219,6 +225,19 @@ public:
     std::optional<bool> IsFlagEqual(const Numbers::Pair& pWhichFlag);
     std::optional<bool> IsFlagGreater(const Numbers::Pair& pWhichFlag);
     std::optional<bool> IsFlagLess(const Numbers::Pair& pWhichFlag);
+    // The same conditions' bodies without their handlers: error 6 or 9 is thrown, not shown.
+    // Each fails before it changes anything, so that its step can run again under the handler.
+    bool objectHere(std::int32_t lObject) const;
+    bool objectCarried(std::int32_t lObject) const;
+    bool objectWorn(std::int32_t lObject) const;
+    bool objectNotWorn(std::int32_t lObject) const;
+    bool objectAt(const Numbers::Pair& pObject) const;
+    bool objectNotAt(const Numbers::Pair& pObject) const;
+    bool flagZero(std::int16_t iFlag) const;
+    bool flagNotZero(std::int16_t iFlag) const;
+    bool flagEqual(const Numbers::Pair& pWhichFlag) const;
+    bool flagGreater(const Numbers::Pair& pWhichFlag) const;
+    bool flagLess(const Numbers::Pair& pWhichFlag) const;
     bool Chance(std::int16_t iPerc);
     // Object 0, the source of light, is here, carried or worn.
     bool lightPresent() { return EvaluateObjectAtLocation(0).value_or(false); }
@@ -258,6 +277,12 @@ public:
     std::optional<bool> PlusFlag(const Numbers::Pair& pWhichFlag);
     std::optional<bool> ClearFlag(const Numbers::Whole& wWhichFlag);
     std::optional<bool> SetFlag255(const Numbers::Whole& wWhichFlag);
+    // Their bodies without their handlers, as the conditions' above.
+    bool setFlagTo(const Numbers::Pair& pWhichFlag);
+    bool takeFromFlag(const Numbers::Pair& pWhichFlag);
+    bool addToFlag(const Numbers::Pair& pWhichFlag);
+    bool clearFlag(const Numbers::Whole& wWhichFlag);
+    bool setFlagTo255(const Numbers::Whole& wWhichFlag);
     void SetFlagValue(std::int16_t iFlag, std::int32_t lValue, const Core::Text& sOper);
 
     // ---- Score, turns, screen and timing (Timing.cpp) ----
@@ -314,14 +339,20 @@ private:
     void checkObject(std::int32_t lObject) const
     {
         if (lObject < 0 || lObject > 255)
-            throw VbError::subscriptOutOfRange();
+            outOfRange();
     }
     // Error 9 outside 0 to 1024.
     void checkFlag(std::int32_t iFlag) const
     {
         if (iFlag < 0 || iFlag >= FlagCount)
-            throw VbError::subscriptOutOfRange();
+            outOfRange();
     }
+    // Error 9, thrown out of line so that a check that passes costs only its test.
+    [[noreturn]] static void outOfRange();
+    // A leaf procedure: one step, `body`, under the procedure's handler; no value when it
+    // failed. The step calls no other procedure and changes nothing before it can fail.
+    template <typename F, std::size_t N>
+    std::optional<bool> leaf(const char16_t (&procedure)[N], F&& body);
     void appendStory(const Core::Text& text);
     void setStory(const Core::Text& text);
     // The end of a turn (StoryText.cpp): the story ends in exactly one line break (none when

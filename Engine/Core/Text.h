@@ -6,6 +6,7 @@
 // Engine/Core/QtText.h converts at the host boundary.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -121,12 +122,33 @@ public:
         // An empty view may have no data at all, which memcmp must not be given.
         return a.m_view.size() == b.m_view.size()
                && (a.m_view.empty() || a.m_view.data() == b.m_view.data()
-                   || std::memcmp(a.m_view.data(), b.m_view.data(), a.m_view.size() * sizeof(char16_t)) == 0);
+                   || sameUnits(a.m_view.data(), b.m_view.data(), a.m_view.size()));
     }
     // By code unit. (No <=>: emscripten's libc++ 13 has none for strings.)
     friend constexpr bool operator<(TextView a, TextView b) noexcept { return a.m_view < b.m_view; }
 
 private:
+    static bool sameUnits(const char16_t* a, const char16_t* b, std::size_t n) noexcept
+    {
+#ifdef __EMSCRIPTEN__
+        // The web's C library compares a byte at a time; eight at a time is several times faster.
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, b + i, sizeof y);
+            if (x != y)
+                return false;
+        }
+        for (; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+#else
+        return std::memcmp(a, b, n * sizeof(char16_t)) == 0;
+#endif
+    }
+
     std::u16string_view m_view;
 };
 

@@ -61,6 +61,8 @@ private slots:
     void parseCommand();
     void walk_data();
     void walk();
+    void stepFailures_data();
+    void stepFailures();
     void statusWalk_data();
     void statusWalk();
     void requestRewrite_data();
@@ -178,6 +180,64 @@ void TestInterpreter::walk()
     QCOMPARE(w.fx.since(from), printed);
     QCOMPARE(w.fx.boxes(), boxes);
     QCOMPARE(int(w.e.iParsePos), 0);
+}
+
+// A failing step's box names the procedure that failed: a condition or flag action its own,
+// anything else ProcessEvent. Retry runs the failing part again, Ignore goes on behind it, and
+// Abort leaves the procedure that failed (an unanswered box is an Abort).
+void TestInterpreter::stepFailures_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("flag7");
+
+    const QString range = QStringLiteral("Error: [9]  Subscript out of range  [%1]");
+    const QString overflow = QStringLiteral("Error: [6]  Overflow  [%1]");
+    const QStringList next{"eq 2000-1 message 1", "message 2"};
+    QTest::newRow("condition aborted: false, the next entry runs")
+        << next << QList<int>{} << true << "M2\n" << QStringList{range.arg("IsFlagEqual")} << 0;
+    QTest::newRow("condition retried, then ignored")
+        << next << QList<int>{Prompts::Retry, Prompts::Ignore} << true << "M2\n"
+        << QStringList{range.arg("IsFlagEqual"), range.arg("IsFlagEqual")} << 0;
+    QTest::newRow("negated condition that failed is true")
+        << QStringList{"notcarr 300 message 1"} << QList<int>{} << true << "M1\n"
+        << QStringList{range.arg("EvaluateObjectCarried")} << 0;
+    QTest::newRow("flag action that overflows leaves the flag")
+        << QStringList{"let 7-5 plus 7-2147483647 message 1"} << QList<int>{} << false << ""
+        << QStringList{overflow.arg("PlusFlag")} << 5;
+    QTest::newRow("a flag set before a failed condition stays")
+        << QStringList{"let 7-1 eq 5000-1", "message 2"} << QList<int>{Prompts::Ignore} << true << "M2\n"
+        << QStringList{range.arg("IsFlagEqual")} << 1;
+    QTest::newRow("step ignored: the walk goes on behind it")
+        << QStringList{"at 5 zero 40000 message 1"} << QList<int>{Prompts::Ignore} << true << "M1\n"
+        << QStringList{overflow.arg("ProcessEvent")} << 0;
+    QTest::newRow("step retried, then aborted: the walk ends")
+        << QStringList{"at 5 zero 40000 message 1", "message 2"} << QList<int>{Prompts::Retry} << false << ""
+        << QStringList{overflow.arg("ProcessEvent"), overflow.arg("ProcessEvent")} << 0;
+}
+
+void TestInterpreter::stepFailures()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, result);
+    QFETCH(QString, printed);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, flag7);
+
+    World w;
+    w.events(entries);
+    for (const int a : answers)
+        w.fx.prompts.queueAnswer(Prompts::Answer(a));
+    const qsizetype from = w.fx.mark();
+    Core::Text request = Look;
+    QCOMPARE(w.e.ProcessEvent(request, 0), result);
+    QCOMPARE(w.fx.since(from), printed);
+    QCOMPARE(w.fx.boxes(), boxes);
+    QCOMPARE(int(w.e.lFlags[7]), flag7);
 }
 
 void TestInterpreter::statusWalk_data()
