@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -277,24 +278,16 @@ struct Program {
     // with the cache's slot, so that keeping a program copies no text.
     std::shared_ptr<const Core::Text> text;
 
-    // Step k, read when first asked for; no value past the last. A copy, since a wait inside
-    // a step may let another walk read on.
-    std::optional<Step> step(Core::Size k) const
-    {
-        while (Core::Size(steps.size()) <= k && !rest.isEmpty())
-            readOn();
-        if (k < Core::Size(steps.size()))
-            return steps[std::size_t(k)];
-        return std::nullopt;
-    }
     // The words of a step that takes them.
     StepText wordsOf(const Step& s) const { return texts[s.text]; }
 
+    // The steps are read when first walked to: `steps` holds those read so far (most entries
+    // have fewer than their text holds), `rest` the text behind them.
     mutable Core::TextView rest;             // what is left to read
-    mutable std::vector<Step> steps; // the steps read so far; most entries have fewer
+    mutable std::vector<Step> steps; // the steps read so far
     mutable std::vector<StepText> texts;  // the words of those that take words
 
-private:
+    // Reads the next step; only while `rest` is not empty.
     void readOn() const
     {
         const auto [words, op] = readNext(rest);
@@ -379,11 +372,11 @@ struct Walk {
         case Op::Set:
         case Op::Eq:
         case Op::Gt:
-        case Op::Lt: runLeaf<false>(s); break;
-        case Op::At: bResult = e.EvaluateLocation(n()); break;
-        case Op::NotAt: bResult = !e.EvaluateLocation(n()); break;
-        case Op::AtGt: bResult = e.EvaluateLocationGreaterThan(n()); break;
-        case Op::AtLt: bResult = e.EvaluateLocationLessThan(n()); break;
+        case Op::Lt:
+        case Op::At:
+        case Op::NotAt:
+        case Op::AtGt:
+        case Op::AtLt: runLeaf<false>(s); break;
         case Op::Message:
             e.WriteText(e.GetMessage(n()));
             bResult = true;
@@ -487,11 +480,11 @@ struct Walk {
         }
     }
 
-    // A step that is one call of a leaf procedure (StoryEngine::leaf), made before the step
-    // changes anything: under the procedure's handler, or Bare, without it (run bare, the step
-    // can run again under the handler). False, doing nothing, for any other step. A bare step
-    // calls nothing that waits for the page, so that on the web it carries none of the
-    // machinery for that.
+    // A step that is a location test or one call of a leaf procedure (StoryEngine::leaf), made
+    // before the step changes anything: under the procedure's handler, or Bare, without it (run
+    // bare, the step can run again under the handler). False, doing nothing, for any other
+    // step. A bare step calls nothing that waits for the page, so that on the web it carries
+    // none of the machinery for that.
     template <bool Bare>
     bool runLeaf(const Step& s)
     {
@@ -516,6 +509,10 @@ struct Walk {
         case Op::Eq: bResult = Bare ? e.flagEqual(s.pair) : e.IsFlagEqual(s.pair).value_or(false); break;
         case Op::Gt: bResult = Bare ? e.flagGreater(s.pair) : e.IsFlagGreater(s.pair).value_or(false); break;
         case Op::Lt: bResult = Bare ? e.flagLess(s.pair) : e.IsFlagLess(s.pair).value_or(false); break;
+        case Op::At: bResult = e.EvaluateLocation(n()); break;
+        case Op::NotAt: bResult = !e.EvaluateLocation(n()); break;
+        case Op::AtGt: bResult = e.EvaluateLocationGreaterThan(n()); break;
+        case Op::AtLt: bResult = e.EvaluateLocationLessThan(n()); break;
         default: return false;
         }
         return true;
@@ -545,6 +542,14 @@ struct StoryEngine::ProgramCache {
     // plain references, since counting each one would cost more than the walk of a short entry.
     int walking = 0;
     std::vector<ProgramPtr> retired;
+
+    // The steps of entry `index` of a table as read from `sSource`; nothing when its text has
+    // changed since (or it was never read).
+    const Program* keptProgram(int table, int index, const Core::Text& sSource) const
+    {
+        const Slot& slot = kept[table][index];
+        return slot.program && *slot.source == sSource ? slot.program.get() : nullptr;
+    }
 
     // The steps of entry `index` of a table, read again only when its text has changed.
     const Program& programOf(int table, int index, const Core::Text& sSource)
@@ -647,64 +652,141 @@ bool StoryEngine::ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfReques
     // none of its calls pays for a handler either.
     using Resume = Core::StepRunner::Resume;
     using Failure = Core::StepRunner::Failure;
+    const int table = bStatusTable ? 1 : 0;
     int iPos = 0;
-    const Program* program = nullptr; // the entry that runs
-    Core::Size k = 0;                 // its step that runs
+    const Core::Text* source = nullptr; // the entry's text
+    const Program* program = nullptr;   // its steps
+    Core::Size k = 0;                   // the step that runs
+    // Where the walk stands: the next entry to find, an entry found, before step k's
+    // messages, before step k, behind it, behind the entry.
+    enum class At { Entry, Found, Messages, Step, Stepped, EntryOver };
+    At at = At::Entry;
+    bool guarded = false; // step k runs again under its procedures' handlers
     bool inStep = false, inBareStep = false;
-    std::optional<bool> walked;       // the walk's result, once it is over
-    const auto walkOn = [&](Resume resume) {
+    std::optional<bool> walked; // the walk's result, once it is over
+
+    // What walkQuietly leaves to walkOn, having come as far as it could.
+    enum class Needs { Nothing, Program, ReadOn, Step, Live };
+    // The walk as far as it goes without calling out: the entries found, their kept steps,
+    // the messages before each step, and the steps that can run bare. On the web, code that
+    // can reach a wait for the page carries machinery for it that costs as much again; for a
+    // host whose messages come within its own calls (Quiet), this part reaches none, so it
+    // carries none.
+    const auto walkQuietly = [&](auto quiet) __attribute__((noinline)) {
         for (;;) {
-            if (!program) {
+            switch (at) {
+            case At::Entry:
                 if (bStatusTable) {
-                    if (iPos >= TableSize || (program = &cache.programOf(1, iPos, sStatusAction[iPos]))->blank) {
+                    if (iPos >= TableSize) {
                         walked = false;
-                        return;
+                        return Needs::Nothing;
                     }
+                    source = &sStatusAction[iPos];
                 } else {
-                    const Core::Text& sFound = FindEvent(iVerb, iNoun, iPos);
+                    source = &FindEvent(iVerb, iNoun, iPos);
                     if (iPos < 0 || iPos >= TableSize || sEvtAction[iPos].isEmpty()) {
                         walked = sResponse == u"_ _" || iAnyEntryDone == 1;
-                        return;
+                        return Needs::Nothing;
                     }
-                    program = &cache.programOf(0, iPos, sFound);
+                }
+                program = cache.keptProgram(table, iPos, *source);
+                if (!program)
+                    return Needs::Program;
+                at = At::Found;
+                break;
+            case At::Found:
+                if (bStatusTable && program->blank) {
+                    walked = false;
+                    return Needs::Nothing;
                 }
                 walk.bResult = walk.bEnded = walk.bWalkResult = false;
                 k = 0;
-                if (program->readLive && !walkLive(*program)) {
+                if (program->readLive)
+                    return Needs::Live;
+                at = At::Messages;
+                break;
+            case At::Messages:
+                if (k >= Core::Size(program->steps.size())) {
+                    if (!program->rest.isEmpty())
+                        return Needs::ReadOn;
+                    at = At::EntryOver;
+                    break;
+                }
+                if constexpr (decltype(quiet)::value) {
+                    if (m_host.closedMark())
+                        throw SessionEnded{};
+                } else {
+                    letMessagesRun();
+                }
+                at = At::Step;
+                break;
+            case At::Step: {
+                if (guarded)
+                    return Needs::Step;
+                inStep = inBareStep = true;
+                const bool bare = walk.runLeaf<true>(program->steps[std::size_t(k)]);
+                inStep = inBareStep = false;
+                if (!bare)
+                    return Needs::Step;
+                at = At::Stepped;
+                break;
+            }
+            case At::Stepped:
+                if (walk.bEnded || !walk.bResult) {
+                    at = At::EntryOver;
+                    break;
+                }
+                ++k;
+                at = At::Messages;
+                break;
+            case At::EntryOver:
+                if (walk.bEnded) {
+                    walked = walk.bWalkResult;
+                    return Needs::Nothing;
+                }
+                if (walk.bResult)
+                    iAnyEntryDone = 1;
+                ++iPos;
+                at = At::Entry;
+                break;
+            }
+        }
+    };
+    const auto walkOn = [&](Resume resume) {
+        // A failed step goes on as answered: once more, behind it, or under its handlers.
+        if (resume == Resume::Ignored)
+            at = At::Stepped;
+        guarded = resume == Resume::Guarded;
+        const bool quiet = m_host.quietBetweenCalls();
+        for (;;) {
+            switch (quiet ? walkQuietly(std::true_type()) : walkQuietly(std::false_type())) {
+            case Needs::Nothing: return;
+            case Needs::Program:
+                program = &cache.programOf(table, iPos, *source);
+                at = At::Found;
+                break;
+            case Needs::ReadOn: program->readOn(); break;
+            case Needs::Step: {
+                // A copy: a wait inside the step may let another walk read on.
+                const Step step = program->steps[std::size_t(k)];
+                std::optional<StepText> words;
+                if (takesOf(step.op) == Takes::Text)
+                    words = program->wordsOf(step);
+                guarded = false;
+                inStep = true;
+                walk.run(step, words ? &*words : nullptr);
+                inStep = false;
+                at = At::Stepped;
+                break;
+            }
+            case Needs::Live:
+                if (!walkLive(*program)) {
                     walked = false;
                     return;
                 }
+                at = At::EntryOver;
+                break;
             }
-            for (; !program->readLive; ++k) {
-                const std::optional<Step> step = program->step(k);
-                if (!step)
-                    break;
-                if (resume == Resume::Next)
-                    letMessagesRun();
-                if (resume != Resume::Ignored) {
-                    inStep = inBareStep = true;
-                    const bool bare = resume != Resume::Guarded && walk.runLeaf<true>(*step);
-                    inBareStep = false;
-                    if (!bare) {
-                        std::optional<StepText> words;
-                        if (takesOf(step->op) == Takes::Text)
-                            words = program->wordsOf(*step);
-                        walk.run(*step, words ? &*words : nullptr);
-                    }
-                    inStep = false;
-                }
-                resume = Resume::Next;
-                if (walk.bEnded || !walk.bResult)
-                    break;
-            }
-            if (walk.bEnded) {
-                walked = walk.bWalkResult;
-                return;
-            }
-            if (walk.bResult)
-                iAnyEntryDone = 1;
-            ++iPos;
-            program = nullptr;
         }
     };
     const auto failure = [&] {

@@ -157,8 +157,7 @@ public:
     // been closed meanwhile. Inline: the interpreter calls it before every step.
     void letMessagesRun()
     {
-        m_host.processEvents();
-        if (m_host.windowClosed())
+        if (m_host.closedAfterMessages())
             throw SessionEnded{};
     }
     // Runs work that begins a session's activity, stopping quietly when the session ends.

@@ -108,10 +108,35 @@ public:
     // The story window has been closed: waits must end without using it.
     virtual bool windowClosed() const = 0;
 
+    // Before every step it reads, the interpreter lets pending messages run once and asks
+    // whether the window has been closed: processEvents(), then windowClosed(). A host whose
+    // messages all come within its own calls (a script's) keeps its closed mark here instead,
+    // and neither is called: on the web a call through the host costs as much as the step.
+    bool closedAfterMessages()
+    {
+        if (m_messagesWithinCalls)
+            return m_closedMark;
+        processEvents();
+        return windowClosed();
+    }
+    // True when closedAfterMessages() only reads the mark (closedMark()).
+    bool quietBetweenCalls() const { return m_messagesWithinCalls; }
+    bool closedMark() const { return m_closedMark; }
+
     // The flags window of the authoring program: shows the report (creating the window when
     // it is not open) or closes it.
     virtual void showFlagsWindow(const Text& report) { (void)report; }
     virtual void closeFlagsWindow() {}
+
+protected:
+    // For a host whose messages all come within its own calls: its window is closed from
+    // markClosed() on, and windowClosed() answers closedMark().
+    void messagesWithinCalls() { m_messagesWithinCalls = true; }
+    void markClosed() { m_closedMark = true; }
+
+private:
+    bool m_messagesWithinCalls = false;
+    bool m_closedMark = false;
 };
 
 } // namespace Core

@@ -32,7 +32,8 @@ std::optional<BoxAnswer> parseAnswer(const Core::Text& line);
 
 class ScriptedHost : public Core::StoryHost {
 public:
-    explicit ScriptedHost(std::uint32_t seed = 1) : m_random(seed) {}
+    // Its messages are its own calls: the interpreter reads its closed mark before each step.
+    explicit ScriptedHost(std::uint32_t seed = 1) : m_random(seed) { messagesWithinCalls(); }
 
     // Queues the answer; a Choose answer goes to the chooser's own queue.
     void queue(const BoxAnswer& answer);
@@ -52,7 +53,6 @@ public:
     Core::Text windowCaption;
     bool busy = false;
     long long clockMs = 0;
-    bool closed = false;
     bool ended = false;
 
     void storyAppended(const Core::Text& added) override { story += added; }
@@ -83,13 +83,13 @@ public:
     std::optional<Core::Text> chooseSavedGame(const std::vector<Core::Text>& names) override;
     Core::Answer showError(std::int32_t number, const Core::Text& description, const Core::Text& procedure) override;
 
-    void closeWindow() override { closed = true; }
+    void closeWindow() override { markClosed(); }
     void endProgram() override
     {
         ended = true;
-        closed = true;
+        markClosed();
     }
-    bool windowClosed() const override { return closed; }
+    bool windowClosed() const override { return closedMark(); }
 
 private:
     std::optional<BoxAnswer> next();

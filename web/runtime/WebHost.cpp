@@ -138,9 +138,13 @@ void WebHost::setBackColour(int parts, Core::Colour colour) { tw_set_back_colour
 void WebHost::setBusy(bool busy) { tw_set_busy(busy ? 1 : 0); }
 
 // The page repaints only when the runtime gives way; giving way costs a timer's turn, so it
-// gives way only when a while has passed since it last did.
+// gives way only when a while has passed since it last did. The interpreter asks before every
+// step, and reading the clock is a call out to the page, so it is read every so many asks.
 void WebHost::processEvents()
 {
+    if (++m_asked < AsksPerClockReading)
+        return;
+    m_asked = 0;
     const double now = tw_now();
     if (now - m_lastYield < 50)
         return;

@@ -50,6 +50,8 @@ private:
     Core::Random m_random;
     bool m_closed = false;
     double m_lastYield = 0;
+    static constexpr int AsksPerClockReading = 64;
+    int m_asked = 0;
 };
 
 // The page's saved games (TaleweaveHost.savedGames), one set per adventure.

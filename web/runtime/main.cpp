@@ -194,7 +194,7 @@ EMSCRIPTEN_KEEPALIVE int tw_play(char* json, char* input, unsigned seed)
         engine.sessionWork([&] { engine.LoadScrivoGame(AdventureName); });
 
         std::size_t at = 0;
-        while (!scripted.closed && !engine.sessionEnded() && at < lines.size()) {
+        while (!scripted.windowClosed() && !engine.sessionEnded() && at < lines.size()) {
             const std::size_t end = std::min(lines.find('\n', at), lines.size());
             const std::string raw = lines.substr(at, end - at);
             at = end + 1;
