@@ -33,13 +33,7 @@ Core::OpenedAdventure openDesktopAdventure(const Core::Text& path, bool playsRea
 
 EngineSettings EngineSettings::ide()
 {
-    EngineSettings s;
-    s.windowCaption = u"Taleweave Story Engine -";
-    s.authoring = true;
-    s.debugFlags = 256;
-    s.pleaseWait = u"Please Wait....";
-    s.beepLetsMessagesRun = true;
-    s.windowPlaceKey = u"Story Window";
+    EngineSettings s = ideValues();
     s.programName = Core::fromQString(QCoreApplication::applicationName());
     s.openAdventure = openDesktopAdventure;
     return s;
@@ -47,14 +41,7 @@ EngineSettings EngineSettings::ide()
 
 EngineSettings EngineSettings::player()
 {
-    EngineSettings s;
-    s.windowCaption = u"Taleweave Runtime Engine - ";
-    s.authoring = false;
-    s.debugFlags = 1025;
-    s.pleaseWait = u"Please Wait...";
-    s.beepLetsMessagesRun = false;
-    s.playsReadOnlyFiles = true;
-    s.windowPlaceKey = u"Player Window";
+    EngineSettings s = playerValues();
     s.programName = Core::fromQString(QCoreApplication::applicationName());
     s.openAdventure = openDesktopAdventure;
     return s;

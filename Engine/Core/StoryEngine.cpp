@@ -32,6 +32,31 @@ void StoryEngine::setStory(const Core::Text& text)
     m_host.storyReplaced(m_story);
 }
 
+EngineSettings EngineSettings::ideValues()
+{
+    EngineSettings s;
+    s.windowCaption = u"Taleweave Story Engine -";
+    s.authoring = true;
+    s.debugFlags = 256;
+    s.pleaseWait = u"Please Wait....";
+    s.beepLetsMessagesRun = true;
+    s.windowPlaceKey = u"Story Window";
+    return s;
+}
+
+EngineSettings EngineSettings::playerValues()
+{
+    EngineSettings s;
+    s.windowCaption = u"Taleweave Runtime Engine - ";
+    s.authoring = false;
+    s.debugFlags = 1025;
+    s.pleaseWait = u"Please Wait...";
+    s.beepLetsMessagesRun = false;
+    s.playsReadOnlyFiles = true;
+    s.windowPlaceKey = u"Player Window";
+    return s;
+}
+
 void StoryEngine::outOfRange()
 {
     throw VbError::subscriptOutOfRange();

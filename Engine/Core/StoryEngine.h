@@ -48,6 +48,10 @@ struct EngineSettings {
     // unless `playsReadOnlyFiles`, when it cannot be written.
     std::function<Core::OpenedAdventure(const Core::Text& path, bool playsReadOnlyFiles)> openAdventure;
 
+    // The authoring program's values and the player's, without a program name or an opener:
+    // each platform adds its own (the desktop's ide() and player()).
+    static EngineSettings ideValues();
+    static EngineSettings playerValues();
     static EngineSettings ide();
     static EngineSettings player();
 };

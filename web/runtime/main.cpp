@@ -76,33 +76,6 @@ EngineSettings settingsFor(Session& session, EngineSettings settings)
     return settings;
 }
 
-// The authoring program's settings (what tw-tool play plays with) and the player's, as the
-// desktop's engine has them.
-EngineSettings ideSettings()
-{
-    EngineSettings s;
-    s.windowCaption = Core::Text(u"Taleweave Story Engine -");
-    s.authoring = true;
-    s.debugFlags = 256;
-    s.pleaseWait = Core::Text(u"Please Wait....");
-    s.beepLetsMessagesRun = true;
-    s.windowPlaceKey = Core::Text(u"Story Window");
-    return s;
-}
-
-EngineSettings playerSettings()
-{
-    EngineSettings s;
-    s.windowCaption = Core::Text(u"Taleweave Runtime Engine - ");
-    s.authoring = false;
-    s.debugFlags = 1025;
-    s.pleaseWait = Core::Text(u"Please Wait...");
-    s.beepLetsMessagesRun = false;
-    s.playsReadOnlyFiles = true;
-    s.windowPlaceKey = Core::Text(u"Player Window");
-    return s;
-}
-
 // The adventure's data in the page's name for it.
 const Core::Text AdventureName(u"adventure.json");
 
@@ -120,7 +93,7 @@ EMSCRIPTEN_KEEPALIVE char* tw_start(char* json)
         session->adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(takenBytes(json)));
         session->saved = std::make_unique<Web::PageSavedGames>();
         session->host = std::make_unique<Web::WebHost>();
-        EngineSettings settings = playerSettings();
+        EngineSettings settings = EngineSettings::playerValues();
         settings.programName = Core::Text(u"Taleweave");
         session->engine = std::make_unique<StoryEngine>(*session->host, settingsFor(*session, settings));
         page = std::move(session);
@@ -186,7 +159,7 @@ EMSCRIPTEN_KEEPALIVE int tw_play(char* json, char* input, unsigned seed)
         auto host = std::make_unique<Web::ScriptedHost>(seed);
         Web::ScriptedHost& scripted = *host;
         session.host = std::move(host);
-        EngineSettings settings = ideSettings();
+        EngineSettings settings = EngineSettings::ideValues();
         // tw-tool's own name, which its boxes show.
         settings.programName = Core::Text(u"tw-tool");
         StoryEngine engine(scripted, settingsFor(session, settings));
@@ -253,7 +226,7 @@ EMSCRIPTEN_KEEPALIVE int tw_bench(char* json, char16_t* command, int runs)
         for (int run = 0; run < runs; ++run) {
             const double start = emscripten_get_now();
             session.adventure = std::make_shared<AdventureData::Adventure>(AdventureData::read(data));
-            engine = std::make_unique<StoryEngine>(host, settingsFor(session, ideSettings()));
+            engine = std::make_unique<StoryEngine>(host, settingsFor(session, EngineSettings::ideValues()));
             engine->Form_Load();
             engine->sessionWork([&] { engine->LoadScrivoGame(AdventureName); });
             loads.push_back(emscripten_get_now() - start);

@@ -24,6 +24,22 @@ struct EngineSettings {
     Core::Text windowPlaceKey;
     Core::Text programName;
     std::function<Core::OpenedAdventure(const Core::Text& path, bool playsReadOnlyFiles)> openAdventure;
+
+    // The runtime starts from these; the stand-in shows only the caption.
+    static EngineSettings ideValues()
+    {
+        EngineSettings s;
+        s.windowCaption = Core::Text(u"Taleweave Story Engine -");
+        return s;
+    }
+    static EngineSettings playerValues()
+    {
+        EngineSettings s;
+        s.windowCaption = Core::Text(u"Taleweave Runtime Engine - ");
+        s.authoring = false;
+        s.playsReadOnlyFiles = true;
+        return s;
+    }
 };
 
 class StoryEngine {
