@@ -1,6 +1,6 @@
 #include "Common/ColourValue.h"
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/Core/StoryHost.h"
 #include "Platform/Database/VbError.h"
 

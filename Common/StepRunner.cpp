@@ -1,7 +1,7 @@
 #include "Common/StepRunner.h"
 
 #include "Common/Globals.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 namespace {
 

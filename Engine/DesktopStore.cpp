@@ -1,7 +1,7 @@
 #include "Engine/DesktopStore.h"
 
 #include "Common/Format/AdventureFingerprint.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/Core/StoryEngine.h"
 
 #include <sqlite3.h>

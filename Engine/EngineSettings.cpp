@@ -3,7 +3,7 @@
 #include "Engine/Core/StoryEngine.h"
 
 #include "Common/Format/AdventureFile.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "Engine/SavedGameFile.h"
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 #include "Common/Format/EngineLimits.h"
 

@@ -2,7 +2,7 @@
 
 #include "Common/Format/AdventureFingerprint.h"
 #include "Common/StepRunner.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
 #include "Engine/SavedGameFile.h"
 #include "Engine/SavedGameFiles.h"

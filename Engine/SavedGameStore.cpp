@@ -1,6 +1,6 @@
 #include "Engine/SavedGameStore.h"
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 #include "Engine/Core/Numbers.h"
 #include "Platform/SettingsStore.h"

@@ -2,7 +2,7 @@
 
 #include "Common/ColourValue.h"
 #include "Common/Globals.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Platform/Prompts.h"
 
 using Core::fromQString;

@@ -1,6 +1,6 @@
 #include "Engine/Transcript.h"
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 #include <utility>
 

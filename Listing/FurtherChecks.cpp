@@ -1,5 +1,5 @@
 #include "Listing/FurtherChecks.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 #include "Common/StepRunner.h"
 #include "Engine/Core/ActionSteps.h"

@@ -1,5 +1,5 @@
 #include "Listing/MapLayout.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 #include "Common/Format/EngineLimits.h"
 #include "Common/Text.h"

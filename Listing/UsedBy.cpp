@@ -1,5 +1,5 @@
 #include "Listing/UsedBy.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 #include "Engine/Core/ActionSteps.h"
 #include "Engine/Core/ExitText.h"

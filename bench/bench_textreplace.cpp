@@ -1,6 +1,6 @@
 #include "Common/Globals.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Listing import strips markup from every line of a listing through ReplaceString.
 class BenchTextReplace : public QObject {

@@ -1,6 +1,6 @@
 #include "Common/Format/AdventureFile.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/Core/StoryEngine.h"
 #include "Listing/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>

@@ -40,7 +40,7 @@
 #include "Common/Globals.h"
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/Core/StoryEngine.h"
 #include "Listing/AdventureText.h"
 #include "Listing/AdventureVerifier.h"

@@ -3,7 +3,7 @@
 // engine calls, each giving what the Qt string call of the same name gives for the engine's
 // uses (positions and sizes in code units, out-of-range positions clamped the same way, the
 // case mapping of Qt's own tables). It needs no Qt, so the core builds for WebAssembly too;
-// Engine/Core/QtText.h converts at the host boundary.
+// Platform/QtText.h converts at the host boundary.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,7 @@ class TextView;
 // A string type of another library that holds UTF-16 code units: one with utf16() and size(),
 // as the desktop's strings are. Such a string converts to a Text or a view implicitly, so that
 // a caller of the core hands its strings over without this header naming that library; the
-// other way is an explicit conversion (Engine/Core/QtText.h).
+// other way is an explicit conversion (Platform/QtText.h).
 template <typename S, typename = void>
 inline constexpr bool isForeignUtf16 = false;
 template <typename S>

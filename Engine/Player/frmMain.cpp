@@ -1,6 +1,6 @@
 #include "Engine/Player/frmMain.h"
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
 
 #include "Common/StepRunner.h"

@@ -3,7 +3,7 @@
 #include "Common/Registry.h"
 #include "Engine/Ui/WindowPlace.h"
 #include "Common/StepRunner.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
 #include "Engine/SavedGameFiles.h"
 #include "Engine/Transcript.h"

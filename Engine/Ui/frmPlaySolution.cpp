@@ -1,6 +1,6 @@
 #include "Engine/Ui/frmPlaySolution.h"
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
 
 #include "Common/Globals.h"

@@ -1,6 +1,6 @@
 #include "Engine/Ui/frmRun.h"
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
 
 #include "Engine/Ui/frmDebug.h"

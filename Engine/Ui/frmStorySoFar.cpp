@@ -1,6 +1,6 @@
 #include "Engine/Ui/frmStorySoFar.h"
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // An error as the error box shows it: a number and a description (Engine/Core/VbError.h, the
 // same type on both sides of the host boundary), and its description as Qt text.
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/Core/VbError.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

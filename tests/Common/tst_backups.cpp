@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Platform/Database/VbError.h"
 #include "Platform/ScriptedPrompts.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

@@ -1,7 +1,7 @@
 #include "Common/Format/AdventurePassword.h"
 #include "Common/Format/Pbkdf2.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The derivation behind the database password and the adventure password. Files and stored
 // forms made by earlier builds must keep matching, so the values here are pinned.

@@ -2,7 +2,7 @@
 #include "Platform/Database/VbError.h"
 #include "Platform/SettingsStore.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestRegistry : public QObject {
     Q_OBJECT

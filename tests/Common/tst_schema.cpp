@@ -6,7 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

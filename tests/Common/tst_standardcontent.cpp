@@ -5,7 +5,7 @@
 #include "Platform/ScriptedPrompts.h"
 #include "Support/StatementFaults.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

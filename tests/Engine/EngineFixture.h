@@ -13,7 +13,7 @@
 #include "Support/SeededAdventure.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 struct EngineFixture {
     QTemporaryDir dir;

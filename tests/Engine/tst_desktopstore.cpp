@@ -1,13 +1,13 @@
 // The desktop's adventure store: the loader's table reads as typed values, and the saved games
 // through the same interface.
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
 #include "Engine/SavedGameStore.h"
 #include "Platform/Database/Connection.h"
 #include "Platform/Database/VbError.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestDesktopStore : public QObject {
     Q_OBJECT

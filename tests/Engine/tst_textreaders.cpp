@@ -6,7 +6,7 @@
 #include "Engine/Core/ExitText.h"
 #include "Support/CoreText.h"
 
-#include <QtTest>
+#include <QTest>
 
 using ActionSteps::Op;
 

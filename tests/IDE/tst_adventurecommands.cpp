@@ -15,7 +15,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

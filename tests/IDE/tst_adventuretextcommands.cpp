@@ -12,7 +12,7 @@
 
 #include <QAction>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

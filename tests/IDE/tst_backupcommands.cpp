@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
+#include <QItemSelectionModel>
 
 using namespace Prompts;
 

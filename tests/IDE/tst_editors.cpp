@@ -19,7 +19,8 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
+#include <QPointer>
 
 using namespace Prompts;
 

@@ -21,7 +21,8 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
+#include <QPointer>
 
 using namespace Prompts;
 

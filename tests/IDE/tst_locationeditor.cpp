@@ -15,7 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QPointer>
 
 using namespace Prompts;
 

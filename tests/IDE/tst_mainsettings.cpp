@@ -10,7 +10,7 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

@@ -1,5 +1,5 @@
 #include "Common/Format/AdventureFile.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "IDE/Icons.h"
@@ -29,7 +29,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

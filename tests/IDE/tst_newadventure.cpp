@@ -9,7 +9,7 @@
 #include "Support/StatementFaults.h"
 
 #include <QCryptographicHash>
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

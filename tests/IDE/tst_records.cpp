@@ -18,7 +18,9 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
+#include <QPointer>
+#include <QVariantMap>
 
 using namespace Prompts;
 

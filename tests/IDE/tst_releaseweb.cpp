@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

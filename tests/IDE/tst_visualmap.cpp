@@ -11,7 +11,8 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
+#include <QPointer>
 
 class TestVisualMap : public QObject {
     Q_OBJECT

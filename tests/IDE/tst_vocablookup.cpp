@@ -5,7 +5,8 @@
 #include "Platform/ScriptedPrompts.h"
 #include "Support/StatementFaults.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QVariantList>
 
 using namespace Prompts;
 using VocabLookup::Outcome;

@@ -8,7 +8,7 @@
 #include "Platform/ScriptedPrompts.h"
 #include "Support/StatementFaults.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Prompts::ScriptedPrompts;
 

@@ -10,18 +10,19 @@
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/SeededAdventure.h"
-#include "tools/LargestAdventure.h"
+#include "Support/TestPaths.h"
 #include "Walkthrough/WalkthroughStore.h"
+#include "tools/LargestAdventure.h"
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace AdventureText;
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(TW_FIXTURES "/") + QLatin1String(name); }
+QString fixture(const char* name) { return TestPaths::fixture(QLatin1String(name)); }
 
 // Every table but the file's own mark, with its definition and its rows in stored order, each
 // value as SQLite quotes it (so that a type, a Null or a byte that differs shows).

@@ -6,7 +6,7 @@
 #include "Listing/AdventureVerifier.h"
 #include "Platform/ScriptedPrompts.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Prompts::ScriptedPrompts;
 

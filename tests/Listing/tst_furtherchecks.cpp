@@ -8,7 +8,7 @@
 #include "Listing/FurtherChecks.h"
 #include "Platform/ScriptedPrompts.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Prompts::ScriptedPrompts;
 

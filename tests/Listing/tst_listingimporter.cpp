@@ -7,19 +7,20 @@
 #include "Platform/Database/VbError.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/StatementFaults.h"
+#include "Support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 
 using namespace ListingImport;
 using Prompts::ScriptedPrompts;
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(TW_FIXTURES "/") + QLatin1String(name); }
+QString fixture(const char* name) { return TestPaths::fixture(QLatin1String(name)); }
 
 // A table's rows in key order, one line each, values joined by "|" (null as "~").
 QString dump(Connection& cn, const QString& sql)

@@ -2,10 +2,11 @@
 // ending lines hand on, the entry assembly, and bad input that gives warnings, not faults.
 
 #include "Listing/ListingReader.h"
+#include "Support/TestPaths.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace Listing;
 
@@ -86,7 +87,7 @@ QString probe(const Result& r, const QString& what)
 
 QString fixture(const QString& name)
 {
-    QFile f(QStringLiteral(TW_FIXTURES "/") + name);
+    QFile f(TestPaths::fixture(name));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLatin1(f.readAll());

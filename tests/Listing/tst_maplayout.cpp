@@ -2,13 +2,14 @@
 // hostile files are drawn whole.
 
 #include "Engine/Core/ExitText.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Listing/MapLayout.h"
 #include "Platform/Database/Connection.h"
 #include "Support/SeededAdventure.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QLineF>
 
 using namespace MapLayout;
 

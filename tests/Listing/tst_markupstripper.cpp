@@ -3,7 +3,7 @@
 
 #include "Listing/MarkupStripper.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestMarkupStripper : public QObject {
     Q_OBJECT

@@ -12,7 +12,7 @@
 #include "tools/LargestAdventure.h"
 #include "web/runtime/AdventureData.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <cstring>
 

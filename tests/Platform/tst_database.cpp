@@ -2,7 +2,7 @@
 #include "Platform/Database/Connection.h"
 #include "Platform/Database/Recordset.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestDatabase : public QObject {
     Q_OBJECT

@@ -1,9 +1,11 @@
 // The headless executables link no widget library: they must run where no window system
 // is, and can never open a real dialog.
 
+#include "Support/TestPaths.h"
+
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 class TestHeadlessLinks : public QObject {
     Q_OBJECT
@@ -12,10 +14,10 @@ private slots:
     void noWidgets_data()
     {
         QTest::addColumn<QString>("program");
-        QTest::newRow("tw-tool") << QStringLiteral(TW_TOOL);
-        QTest::newRow("engine benchmark") << QStringLiteral(TW_BENCH_ENGINE);
-        QTest::newRow("engine test") << QStringLiteral(TW_ENGINE_TEST);
-        QTest::newRow("listing reader test") << QStringLiteral(TW_LISTING_READER_TEST);
+        QTest::newRow("tw-tool") << TestPaths::program(QStringLiteral("tw-tool"));
+        QTest::newRow("engine benchmark") << TestPaths::program(QStringLiteral("bench_engine"));
+        QTest::newRow("engine test") << TestPaths::program(QStringLiteral("tst_loader"));
+        QTest::newRow("listing reader test") << TestPaths::program(QStringLiteral("tst_listingreader"));
     }
 
     void noWidgets()

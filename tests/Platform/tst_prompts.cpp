@@ -5,7 +5,7 @@
 #include "Platform/ScriptedPrompts.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace Prompts;
 

@@ -2,7 +2,7 @@
 #include "Platform/Database/VbError.h"
 
 #include <QRect>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -2,10 +2,10 @@
 // The engine core's text in QtTest: QCOMPARE compares a Core::Text with a QString (either
 // way round) or with another Core::Text, and prints it as Qt prints a QString.
 
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 namespace QTest {
 

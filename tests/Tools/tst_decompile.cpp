@@ -11,6 +11,7 @@
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
+#include "Support/TestPaths.h"
 #include "tests/IDE/IdeTestSupport.h"
 
 #include <QAction>
@@ -18,7 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QPointer>
+#include <QProcess>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -144,7 +147,7 @@ class TestDecompile : public QObject {
     {
         auto* d = new frmDecompile(host);
         opened << d;
-        d->txtPath->setText(QStringLiteral(TW_STUB_TOOL));
+        d->txtPath->setText(TestPaths::stubTool());
         d->txtSource->setText(snapshot);
         d->txtOutput->setText(output.isEmpty() ? path(QStringLiteral("out%1.txt").arg(serial)) : output);
         d->show();
@@ -207,7 +210,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFileInfo(QStringLiteral(TW_STUB_TOOL)).isExecutable());
+        QVERIFY(QFileInfo(TestPaths::stubTool()).isExecutable());
         // Relative output names are taken from the current folder.
         QVERIFY(QDir::setCurrent(dir.path()));
     }
@@ -650,7 +653,7 @@ private slots:
         QTest::newRow("no snapshot") << "  " << "out.txt" << true;
         QTest::newRow("no output file") << "game.SNA" << "  " << false;
         QTest::newRow("output is the snapshot") << "game.SNA" << "./game.SNA" << false;
-        QTest::newRow("output is the tool") << "game.SNA" << TW_STUB_TOOL << false;
+        QTest::newRow("output is the tool") << "game.SNA" << TestPaths::stubTool() << false;
         QTest::newRow("output in a folder that does not exist") << "game.SNA" << "nowhere/out.txt" << false;
         QTest::newRow("output is a folder") << "game.SNA" << "." << false;
     }
@@ -662,7 +665,7 @@ private slots:
         QFETCH(bool, focusOnSnapshot);
         ScriptedPrompts prompts;
         writeFile(path(QStringLiteral("game.SNA")), "snapshot");
-        const QString tool = readAll(QStringLiteral(TW_STUB_TOOL));
+        const QString tool = readAll(TestPaths::stubTool());
         QPointer<frmDecompile> d = dialog(snapshot, output);
         d->cmdOK->click();
         QCOMPARE(messages(prompts).size(), 1);
@@ -670,7 +673,7 @@ private slots:
         QCOMPARE(d->focusWidget(), focusOnSnapshot ? d->txtSource : d->txtOutput);
         QVERIFY(!QFileInfo::exists(argsFile()));
         QCOMPARE(readAll(path(QStringLiteral("game.SNA"))), QStringLiteral("snapshot"));
-        QCOMPARE(readAll(QStringLiteral(TW_STUB_TOOL)), tool);
+        QCOMPARE(readAll(TestPaths::stubTool()), tool);
     }
 
     void toolPathIsStoredOnlyByClose()
@@ -854,7 +857,7 @@ private slots:
             if (auto* found = qobject_cast<frmDecompile*>(t); found && found->isVisible())
                 d = found;
         QVERIFY(d);
-        d->txtPath->setText(QStringLiteral(TW_STUB_TOOL));
+        d->txtPath->setText(TestPaths::stubTool());
         d->txtSource->setText(QStringLiteral("game.SNA"));
         d->txtOutput->setText(path(QStringLiteral("out%1.txt").arg(serial)));
         d->chkImport->setChecked(true);

@@ -7,13 +7,14 @@
 #include "IDE/Tools/frmImport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/TestPaths.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 using Prompts::ScriptedPrompts;
 
@@ -48,7 +49,7 @@ private slots:
         ScriptedPrompts prompts;
         frmImport w;
         w.show();
-        w.Import(cn, QStringLiteral(TW_FIXTURES "/listing-old-layout.txt"));
+        w.Import(cn, TestPaths::fixture(QStringLiteral("listing-old-layout.txt")));
         QVERIFY(w.pbar->maximum() > 0);
         QCOMPARE(w.pbar->value(), w.pbar->maximum());
         QCOMPARE(w.lblText->text(), QStringLiteral("**** Finished ****"));

@@ -1,17 +1,20 @@
 #include "Common/Format/AdventureFile.h"
+#include "Support/TestPaths.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
-#include <QtTest>
+#include <QTest>
+#include <QProcessEnvironment>
+#include <QXmlStreamAttributes>
 
 // The headless runner end to end: a created adventure, then a whole game played from a script.
 class TestTwTool : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
 
-    static QString tool() { return QStringLiteral(TW_TOOL); }
+    static QString tool() { return TestPaths::program(QStringLiteral("tw-tool")); }
 
     static QByteArray run(const QStringList& args, const QByteArray& input, QByteArray* err = nullptr, int* rc = nullptr)
     {
@@ -106,7 +109,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("imported.sk"));
         run({QStringLiteral("create"), file}, {});
         int rc = -1;
-        const QString listing = QStringLiteral(TW_FIXTURES "/listing-today-layout.txt");
+        const QString listing = TestPaths::fixture(QStringLiteral("listing-today-layout.txt"));
         const QByteArray summary = run({QStringLiteral("import"), listing, file}, {}, nullptr, &rc);
         QCOMPARE(rc, 0);
         QVERIFY2(summary.startsWith("Import Complete\n\nLocations Imported: 2\nObjects Imported: 4\n"
@@ -131,7 +134,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("small.sk"));
         run({QStringLiteral("create"), file}, {});
         int rc = -1;
-        const QString listing = QStringLiteral(TW_FIXTURES "/listing-small-game.txt");
+        const QString listing = TestPaths::fixture(QStringLiteral("listing-small-game.txt"));
         const QByteArray summary = run({QStringLiteral("import"), listing, file}, {}, nullptr, &rc);
         QCOMPARE(rc, 0);
         QVERIFY2(summary.startsWith("Import Complete\n\nLocations Imported: 3\nObjects Imported: 3\n"
@@ -216,7 +219,7 @@ private slots:
         f.close();
         QVERIFY(!before.isEmpty());
         int rc = -1;
-        run({QStringLiteral("import"), QStringLiteral(TW_FIXTURES "/listing-today-layout.txt"), file}, {}, nullptr, &rc);
+        run({QStringLiteral("import"), TestPaths::fixture(QStringLiteral("listing-today-layout.txt")), file}, {}, nullptr, &rc);
         QCOMPARE(rc, 1);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -383,12 +386,12 @@ private slots:
     void demoAdventure()
     {
         int rc = -1;
-        const QByteArray text = run({QStringLiteral("export"), QStringLiteral(TW_DEMO), QStringLiteral("-")}, {}, nullptr, &rc);
+        const QByteArray text = run({QStringLiteral("export"), TestPaths::demo(), QStringLiteral("-")}, {}, nullptr, &rc);
         QCOMPARE(rc, 0);
-        QFile kept(QStringLiteral(TW_DEMO_TEXT));
+        QFile kept(TestPaths::demoText());
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(text, kept.readAll());
-        const QByteArray story = run({QStringLiteral("play"), QStringLiteral(TW_DEMO)},
+        const QByteArray story = run({QStringLiteral("play"), TestPaths::demo()},
                                      "e\nget key\nw\nn\nu\nopen chest\nget bell\nd\ns\ndrop bell\n", nullptr, &rc);
         QCOMPARE(rc, 0);
         QVERIFY2(story.contains("Well done: you have finished the demo."), story.constData());
@@ -418,7 +421,7 @@ private slots:
         attributes.write("*.sk diff=taleweave\n");
         attributes.close();
         const QString file = repo.filePath(QStringLiteral("demo.sk"));
-        QVERIFY(QFile::copy(QStringLiteral(TW_DEMO), file));
+        QVERIFY(QFile::copy(TestPaths::demo(), file));
         inRepo({QStringLiteral("add"), QStringLiteral(".")});
         inRepo({QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("demo")});
         {
@@ -468,7 +471,7 @@ private slots:
             QVERIFY(module.open(QIODevice::WriteOnly));
             module.write(QByteArray("\0asm\1\0\0\0", 8));
         }
-        QStringList args{QStringLiteral("release-web"), QStringLiteral(TW_DEMO), out.path()};
+        QStringList args{QStringLiteral("release-web"), TestPaths::demo(), out.path()};
         args << (fake ? QStringList{QStringLiteral("--fake-runtime")} : QStringList{QStringLiteral("--runtime"), runtime});
         int rc = -1;
         QByteArray err;
@@ -598,7 +601,7 @@ private slots:
         QFETCH(QString, says);
         QTemporaryDir work;
         const QString out = work.filePath(QStringLiteral("release"));
-        QString adventure = QStringLiteral(TW_DEMO);
+        QString adventure = TestPaths::demo();
         QStringList extra{QStringLiteral("--fake-runtime")};
         if (situation == QLatin1String("file")) {
             QFile f(out);

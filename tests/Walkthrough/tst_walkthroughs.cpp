@@ -2,13 +2,14 @@
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/SeededAdventure.h"
+#include "Support/TestPaths.h"
 #include "Walkthrough/AnswerNotation.h"
 #include "Walkthrough/Replay.h"
 #include "Walkthrough/TurnDiff.h"
 #include "Walkthrough/WalkthroughStore.h"
 
 #include <QCryptographicHash>
-#include <QtTest>
+#include <QTest>
 
 using namespace Walkthrough;
 
@@ -268,7 +269,7 @@ private slots:
         Prompts::ScriptedPrompts prompts;
         const ConnectionPtr cn = AdventureFile::open(file);
         const ListingImport::Report report
-            = ListingImport::importListing(*cn, QStringLiteral(TW_FIXTURES "/listing-small-game.txt"));
+            = ListingImport::importListing(*cn, TestPaths::fixture(QStringLiteral("listing-small-game.txt")));
         QCOMPARE(report.outcome, ListingImport::Outcome::Imported);
         const QList<Summary> all = Store::list(*cn);
         QCOMPARE(all.size(), 1);

@@ -3,7 +3,7 @@
 // draws are the desktop's seeded ones; its colours are checked as the desktop's are.
 
 #include "Common/Globals.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/Core/VbError.h"
 #include "Engine/HeadlessHost.h"
 #include "Platform/ScriptedPrompts.h"
@@ -12,7 +12,7 @@
 #include "web/runtime/ScriptedHost.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,12 +6,13 @@
 #include "Engine/DesktopStore.h"
 #include "Listing/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/TestPaths.h"
 #include "tools/LargestAdventure.h"
 #include "web/runtime/SavedGameJson.h"
 #include "web/runtime/WebStore.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <cstring>
 
 Q_DECLARE_METATYPE(Core::TableRead)
@@ -92,7 +93,7 @@ private slots:
         m_largest = m_dir.filePath(QStringLiteral("largest.sk"));
         QString error;
         QVERIFY2(LargestAdventure::generate(m_largest, &error), qPrintable(error));
-        QVERIFY2(QFileInfo::exists(QStringLiteral(TW_DEMO)), TW_DEMO);
+        QVERIFY2(QFileInfo::exists(TestPaths::demo()), qPrintable(TestPaths::demo()));
     }
 
     void readsAsTheDesktop_data()
@@ -128,7 +129,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(Core::TableRead, read);
-        const QString path = file == QLatin1String("demo") ? QStringLiteral(TW_DEMO) : m_largest;
+        const QString path = file == QLatin1String("demo") ? TestPaths::demo() : m_largest;
         const ConnectionPtr cn = AdventureFile::open(path);
         QVERIFY(cn);
         DesktopStore desktop(cn);
@@ -158,7 +159,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         for (const char* file : {"demo", "largest"}) {
-            const ConnectionPtr cn = AdventureFile::open(file == QByteArray("demo") ? QStringLiteral(TW_DEMO) : m_largest);
+            const ConnectionPtr cn = AdventureFile::open(file == QByteArray("demo") ? TestPaths::demo() : m_largest);
             QTest::newRow(file) << WebRelease::adventureJson(*cn);
         }
         const QByteArray head = "{\"format\":\"taleweave-web-adventure\",\"version\":1,\"name\":\"N\\u00e9\",\"fingerprint\":\""

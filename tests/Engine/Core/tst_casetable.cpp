@@ -4,7 +4,7 @@
 // with `make casetable`.
 
 #include "Engine/Core/CaseTable.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/Core/Text.h"
 
 #include <QRandomGenerator>

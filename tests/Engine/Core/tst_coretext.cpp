@@ -3,7 +3,7 @@
 
 #include "Common/Text.h"
 #include "Engine/Core/Decimal.h"
-#include "Engine/Core/QtText.h"
+#include "Platform/QtText.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Text.h"
 

@@ -1,0 +1,42 @@
+# The rule that keeps the engine core without Qt, for Engine/Core/CMakeLists.txt and, as a
+# script (cmake -DROOT=FOLDER -P cmake/CoreWithoutQt.cmake), for the test that shows it holds.
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_policy(VERSION 3.25)
+endif()
+set(TW_CORE_RULE "Engine/Core stays without Qt (make web builds it where no Qt exists)")
+
+# Fails when a file of ROOT/Engine/Core, listed in a target or not, includes a Qt header,
+# directly or through a header of the tree that it includes.
+function(tw_scan_core_includes root)
+  set(_rule "${TW_CORE_RULE}")
+  file(GLOB _pending RELATIVE ${root}
+    ${root}/Engine/Core/*.h ${root}/Engine/Core/*.cpp)
+  set(_seen)
+  while(_pending)
+    list(POP_FRONT _pending _file)
+    if(_file IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_file})
+    file(STRINGS ${root}/${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(_line IN LISTS _includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" _name "${_line}")
+      if(_line MATCHES "include[ \t]*<")
+        if(_name MATCHES "^(Q|qt)")
+          if(DEFINED _included_by_${_file})
+            message(FATAL_ERROR "${_rule}, but ${_included_by_${_file}} includes ${_file}, which includes <${_name}>")
+          endif()
+          message(FATAL_ERROR "${_rule}, but ${_file} includes <${_name}>")
+        endif()
+      elseif(EXISTS ${root}/${_name} AND NOT DEFINED _included_by_${_name})
+        list(APPEND _pending ${_name})
+        set(_included_by_${_name} ${_file})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  tw_scan_core_includes(${ROOT})
+  message("Engine/Core of ${ROOT} includes no Qt header")
+endif()
