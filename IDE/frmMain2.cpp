@@ -458,9 +458,9 @@ void frmMain2::Form_Resize()
     // The design's coordinates start under its toolbar, whose lower edge covers the top of the
     // header band. Here the central area starts below the toolbar, so the band's top is the
     // area's top: the band meets the toolbar, and every other panel keeps its place below it.
-    const int bandTop = MainLayout().lblback.top();
-    const auto toDesign = [bandTop](const QRect& px) { return toTwips(px).translated(0, bandTop); };
-    const auto toArea = [bandTop](const QRect& twips) { return toPixels(twips.translated(0, -bandTop)); };
+    constexpr int bandTop = MainLayout().lblback.top();
+    const auto toDesign = [](const QRect& px) { return toTwips(px).translated(0, bandTop); };
+    const auto toArea = [](const QRect& twips) { return toPixels(twips.translated(0, -bandTop)); };
     MainLayout l;
     l.scaleWidth = area->width() * TwipsPerPixel;
     l.scaleHeight = area->height() * TwipsPerPixel + bandTop;

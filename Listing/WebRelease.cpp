@@ -5,6 +5,7 @@
 #include "Platform/Database/VbError.h"
 #include "web/runtime/AdventureData.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,10 +146,39 @@ QStringList pageFiles()
     return {QStringLiteral("index.html"), QStringLiteral("page.css"), QStringLiteral("page.js"), QStringLiteral("adventure.json")};
 }
 
+namespace {
+
+// The whole of an open file, or false when the read stopped short (a read error, a file cut
+// while it was read).
+bool readWhole(QFile& f, QByteArray& bytes)
+{
+    bytes = f.readAll();
+    return f.error() == QFileDevice::NoError && bytes.size() == f.size();
+}
+
+QStringList runtimePlaces()
+{
+    // Beside the program (make web puts it beside the build's programs), then where an
+    // installed program's data is: PREFIX/share/taleweave beside PREFIX/bin.
+    const QDir programs(QCoreApplication::applicationDirPath());
+    return {QDir::cleanPath(programs.filePath(QLatin1String(RuntimeFile))),
+            QDir::cleanPath(programs.filePath(QStringLiteral("../share/taleweave/") + QLatin1String(RuntimeFile)))};
+}
+
+} // namespace
+
 QString builtRuntime()
 {
+    // A runtime chosen in the environment wins, so that a test or a user can point at one
+    // whatever lies beside the program.
     const QString chosen = qEnvironmentVariable("TALEWEAVE_WEB_RUNTIME");
-    return !chosen.isEmpty() ? chosen : QStringLiteral(TW_WEB_BUILD_DIR "/") + QLatin1String(RuntimeFile);
+    if (!chosen.isEmpty())
+        return chosen;
+    const QStringList places = runtimePlaces();
+    for (const QString& place : places)
+        if (QFileInfo(place).isFile())
+            return place;
+    return places.first();
 }
 
 Report release(Connection& cn, const QString& folder, const Options& options)
@@ -175,15 +205,20 @@ Report release(Connection& cn, const QString& folder, const Options& options)
                               QStringLiteral("The web runtime is not built: %1 is missing. Run make web first "
                                              "(it needs emscripten: scripts/install-deps --web).")
                                   .arg(QDir::toNativeSeparators(runtime)));
-            files.emplace_back(QLatin1String(RuntimeFile), f.readAll());
+            QByteArray bytes;
+            if (!readWhole(f, bytes))
+                return failed(Outcome::NoRuntime, QStringLiteral("The web runtime %1 could not be read (%2).")
+                                                      .arg(QDir::toNativeSeparators(runtime), f.errorString()));
+            files.emplace_back(QLatin1String(RuntimeFile), std::move(bytes));
             // A runtime built with its module apart has it beside, under its own base name.
             const QFileInfo info(runtime);
             QFile module(info.dir().filePath(info.completeBaseName() + QStringLiteral(".wasm")));
             if (module.exists()) {
-                if (!module.open(QIODevice::ReadOnly))
-                    return failed(Outcome::NoRuntime, QStringLiteral("The web runtime's module %1 cannot be read.")
-                                                          .arg(QDir::toNativeSeparators(module.fileName())));
-                files.emplace_back(QStringLiteral("taleweave-web.wasm"), module.readAll());
+                QByteArray moduleBytes;
+                if (!module.open(QIODevice::ReadOnly) || !readWhole(module, moduleBytes))
+                    return failed(Outcome::NoRuntime, QStringLiteral("The web runtime's module %1 cannot be read (%2).")
+                                                          .arg(QDir::toNativeSeparators(module.fileName()), module.errorString()));
+                files.emplace_back(QStringLiteral("taleweave-web.wasm"), std::move(moduleBytes));
             }
         }
         files.emplace_back(QStringLiteral("adventure.json"), adventureJson(cn));

@@ -27,7 +27,8 @@ QStringList pageFiles();
 // built with one beside it).
 inline constexpr const char* RuntimeFile = "taleweave-web.js";
 // The runtime a release copies: TALEWEAVE_WEB_RUNTIME (environment) when set, else the one
-// `make web` leaves in build-web/.
+// beside the program (where make web puts it for the build's programs), else the one in
+// share/taleweave/ of the program's install prefix.
 QString builtRuntime();
 
 struct Options {

@@ -425,16 +425,18 @@ std::string Text::toUtf8() const
     return out;
 }
 
+// Both only ever shorten, so they erase: resize() carries its growing path too, which GCC
+// inlines and then warns of (-Wrestrict) for sizes these calls can never reach.
 void Text::chop(Size n)
 {
     if (n > 0)
-        m_text.resize(std::size_t(std::max<Size>(size() - n, 0)));
+        m_text.erase(std::size_t(std::max<Size>(size() - n, 0)));
 }
 
 void Text::truncate(Size n)
 {
     if (n < size())
-        m_text.resize(std::size_t(std::max<Size>(n, 0)));
+        m_text.erase(std::size_t(std::max<Size>(n, 0)));
 }
 
 Text& Text::remove(Size position, Size n)

@@ -638,6 +638,67 @@ private slots:
             QVERIFY(!where.exists());
         }
     }
+
+    // The runtime a release copies is found from where the program is, never from where it
+    // was built: beside it, then in share/taleweave of its prefix; the environment overrides.
+    void releaseWebFindsTheRuntimeFromTheProgram_data()
+    {
+        QTest::addColumn<QString>("runtimeAt");
+        QTest::addColumn<bool>("fromEnvironment");
+        QTest::newRow("beside the program") << QStringLiteral("bin/taleweave-web.js") << false;
+        QTest::newRow("under the install prefix") << QStringLiteral("share/taleweave/taleweave-web.js") << false;
+        QTest::newRow("named in the environment") << QStringLiteral("elsewhere/taleweave-web.js") << true;
+    }
+
+    void releaseWebFindsTheRuntimeFromTheProgram()
+    {
+        QFETCH(QString, runtimeAt);
+        QFETCH(bool, fromEnvironment);
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        const QString program = prefix.filePath(QStringLiteral("bin/tw-tool"));
+        QVERIFY(QFile::copy(tool(), program));
+        const QString runtime = prefix.filePath(runtimeAt);
+        QVERIFY(QDir().mkpath(QFileInfo(runtime).path()));
+        QFile f(runtime);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("// the runtime under test\n");
+        f.close();
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("TALEWEAVE_WEB_RUNTIME"));
+        if (fromEnvironment)
+            env.insert(QStringLiteral("TALEWEAVE_WEB_RUNTIME"), runtime);
+        p.setProcessEnvironment(env);
+        const QString out = prefix.filePath(QStringLiteral("release"));
+        p.start(program, {QStringLiteral("release-web"), TestPaths::demo(), out});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QFile released(out + QStringLiteral("/taleweave-web.js"));
+        QVERIFY(released.open(QIODevice::ReadOnly));
+        QCOMPARE(released.readAll(), QByteArray("// the runtime under test\n"));
+    }
+
+    // Without a runtime anywhere the release names the place beside the program and writes nothing.
+    void releaseWebWithoutARuntimeNamesWhereItLooked()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        const QString program = prefix.filePath(QStringLiteral("bin/tw-tool"));
+        QVERIFY(QFile::copy(tool(), program));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("TALEWEAVE_WEB_RUNTIME"));
+        p.setProcessEnvironment(env);
+        const QString out = prefix.filePath(QStringLiteral("release"));
+        p.start(program, {QStringLiteral("release-web"), TestPaths::demo(), out});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(prefix.filePath(QStringLiteral("bin/taleweave-web.js"))), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(out));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTwTool)
