@@ -190,7 +190,7 @@ private:
     // Draws the open map again after the adventure changed.
     void redrawMap();
     // The one Used By window, showing `references` to `what`.
-    void showReferences(const QString& what, const QList<UsedBy::Reference>& references);
+    void showReferences(const QString& what, const QList<UsedBy::Reference>& references, const QString& note = {});
     void connectRecordCommands();
     void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);

@@ -297,10 +297,10 @@ void frmMain2::mnuFlagUsedBy_Click()
             references = UsedBy::find(*m_adventure.connection(), UsedBy::Kind::Flag, flag);
         }))
         return;
-    showReferences(QStringLiteral("Flag %1").arg(flag), references);
+    showReferences(QStringLiteral("Flag %1").arg(flag), references, UsedBy::engineChangeLine(flag));
 }
 
-void frmMain2::showReferences(const QString& what, const QList<UsedBy::Reference>& references)
+void frmMain2::showReferences(const QString& what, const QList<UsedBy::Reference>& references, const QString& note)
 {
     auto* window = qobject_cast<frmUsedBy*>(m_usedBy.data());
     if (!window) {
@@ -308,7 +308,7 @@ void frmMain2::showReferences(const QString& what, const QList<UsedBy::Reference
         window->openRecord = [this](const QString& t, qint64 r) { openRecord(t, r); };
         m_usedBy = window;
     }
-    window->showReferences(what, references);
+    window->showReferences(what, references, note);
     window->show();
     window->raise();
     window->activateWindow();

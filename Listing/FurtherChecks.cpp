@@ -5,6 +5,7 @@
 #include "Engine/Core/ActionSteps.h"
 #include "Engine/Core/ExitText.h"
 #include "Engine/Core/StoryEngine.h"
+#include "Listing/UsedBy.h"
 
 #include <QHash>
 #include <QSet>
@@ -190,6 +191,9 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
     };
     QHash<qint64, FlagUse> flags;
     std::vector<qint64> flagOrder;
+    // The flags the engine changes every turn that an action uses, with the first entry using it.
+    QHash<qint64, EntryName> engineFlags;
+    std::vector<qint64> engineFlagOrder;
     // The entries' own findings, by check, written in the checks' order.
     QList<Finding> behindExits, emptyWords, unknownKeywords, badNumbers;
 
@@ -248,7 +252,13 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
             emptyWords.append({e.table(), e.rowid, name() + QStringLiteral(" - has an empty word")});
 
         const auto useFlag = [&](const Numbers::Whole& flag, bool sets) {
-            if (!isFlag(flag) || ownMeaning(flag.value))
+            if (!isFlag(flag))
+                return;
+            if (!engineFlags.contains(flag.value) && !UsedBy::engineChange(flag.value).isEmpty()) {
+                engineFlags.insert(flag.value, e);
+                engineFlagOrder.push_back(flag.value);
+            }
+            if (ownMeaning(flag.value))
                 return;
             auto it = flags.find(flag.value);
             if (it == flags.end()) {
@@ -355,18 +365,13 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
             find(f.table, f.rowid, f.text);
     };
 
-    // Words with capitals.
+    // Vocabulary words with capitals. An object's word is not one of them: the engine
+    // lower-cases it as it loads the object.
     for (const Word& w : words)
         if (hasCapitals(w.text))
             find(QStringLiteral("Words"), w.rowid,
                  QStringLiteral("[Vocab] - Word [%1] - [%2] has capitals; a word typed in lower case never matches it")
                      .arg(w.id.toString(), w.text));
-    for (const Object& o : objects)
-        if (hasCapitals(o.name))
-            find(QStringLiteral("Objects"), o.rowid,
-                 QStringLiteral("[Objects] - Object [%1] - word [%2] has capitals; a word typed in lower case never "
-                                "matches it")
-                     .arg(o.id.toString(), o.name));
     findAll(behindExits);
     findAll(emptyWords);
 
@@ -431,6 +436,14 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
                  QStringLiteral("%1 - flag [%2] is %3")
                      .arg(u.first.text(), QString::number(flag),
                           u.set ? QStringLiteral("set but never tested") : QStringLiteral("tested but never set")));
+    }
+
+    // Flags the engine changes every turn, each named once, at the first entry that uses it.
+    for (const qint64 flag : engineFlagOrder) {
+        const EntryName& first = engineFlags[flag];
+        find(first.table(), first.rowid,
+             QStringLiteral("%1 - flag [%2] does not keep what an action sets: %3")
+                 .arg(first.text(), QString::number(flag), UsedBy::engineChange(flag)));
     }
 
     findAll(badNumbers);

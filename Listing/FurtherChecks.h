@@ -1,8 +1,8 @@
 #pragma once
-// Checks that catch what the verifier cannot: words the game never matches because of their
-// case, events that an exit always wins over, records nothing reaches or uses, action
-// keywords the interpreter does not know, flags used one way only and numbers that name no
-// record. Action and exit texts are read as the engine reads them. No widgets: the verify
+// Checks that catch what the verifier cannot: vocabulary words the game never matches because
+// of their case, events that an exit always wins over, records nothing reaches or uses, action
+// keywords the interpreter does not know, flags used one way only, flags the engine itself
+// changes every turn, and numbers that name no record. Action and exit texts are read as the engine reads them. No widgets: the verify
 // window and tw-tool both run it; it changes nothing in the database.
 
 #include "Listing/AdventureVerifier.h"

@@ -201,11 +201,37 @@ QPoint offset(int compass)
 
 // ---------------------------------------------------------------- what the map shows
 
+namespace {
+
+// The direction a vocabulary word names (lower case): a Compass or a Vertical, or 0.
+int namedDirection(const QString& word)
+{
+    static const QHash<QString, int> names = {
+        {QStringLiteral("n"), North},          {QStringLiteral("nort"), North},
+        {QStringLiteral("north"), North},      {QStringLiteral("s"), South},
+        {QStringLiteral("sout"), South},       {QStringLiteral("south"), South},
+        {QStringLiteral("e"), East},           {QStringLiteral("east"), East},
+        {QStringLiteral("w"), West},           {QStringLiteral("west"), West},
+        {QStringLiteral("ne"), NorthEast},     {QStringLiteral("northeast"), NorthEast},
+        {QStringLiteral("nw"), NorthWest},     {QStringLiteral("northwest"), NorthWest},
+        {QStringLiteral("se"), SouthEast},     {QStringLiteral("southeast"), SouthEast},
+        {QStringLiteral("sw"), SouthWest},     {QStringLiteral("southwest"), SouthWest},
+        {QStringLiteral("u"), Up},             {QStringLiteral("up"), Up},
+        {QStringLiteral("d"), Down},           {QStringLiteral("down"), Down},
+    };
+    return names.value(word, 0);
+}
+
+} // namespace
+
 void Vocabulary::add(const QString& word, qint32 number)
 {
     const QString key = trimmedBlanks(word).toString().toLower();
-    if (!key.isEmpty() && !m_numbers.contains(key))
-        m_numbers.insert(key, number);
+    if (key.isEmpty() || m_numbers.contains(key))
+        return; // a later entry of a word never counts
+    m_numbers.insert(key, number);
+    if (const int named = namedDirection(key); named && !m_directions.contains(number))
+        m_directions.insert(number, named);
 }
 
 qint32 Vocabulary::numberOf(QStringView direction) const
@@ -213,10 +239,22 @@ qint32 Vocabulary::numberOf(QStringView direction) const
     return m_numbers.value(direction.left(4).toString().toLower(), -1);
 }
 
-int Vocabulary::compassOf(QStringView direction) const
+int Vocabulary::directionOf(QStringView direction) const
 {
     const qint32 n = numberOf(direction);
-    return n >= North && n <= SouthWest ? int(n) : int(NoCompass);
+    return n < 0 ? 0 : m_directions.value(n, 0);
+}
+
+int Vocabulary::compassOf(QStringView direction) const
+{
+    const int d = directionOf(direction);
+    return d >= North && d <= SouthWest ? d : int(NoCompass);
+}
+
+int Vocabulary::verticalOf(QStringView direction) const
+{
+    const int d = directionOf(direction);
+    return d == Up || d == Down ? d : int(NoVertical);
 }
 
 Adventure build(QList<LocationRow> rows, const Vocabulary& words, std::optional<qint32> start)
@@ -263,6 +301,7 @@ Adventure build(QList<LocationRow> rows, const Vocabulary& words, std::optional<
                 e.destination = destinationOf(Core::qViewOf(reading->destination));
             e.word = words.numberOf(e.direction);
             e.compass = words.compassOf(e.direction);
+            e.vertical = words.verticalOf(e.direction);
             if (e.destination && *e.destination <= EngineLimits::HighestNumber)
                 e.target = index[size_t(*e.destination)];
             loc.exits << e;
@@ -477,7 +516,7 @@ Map layout(const Adventure& adventure)
                     continue;
                 seenEdge.insert(key);
                 // Graphviz ranks an edge's head below its tail: what lies up goes above.
-                if (e.word == Up)
+                if (e.vertical == Up)
                     partEdges[size_t(part)] << qMakePair(slotInPart[size_t(b)], slotInPart[size_t(a)]);
                 else
                     partEdges[size_t(part)] << qMakePair(slotInPart[size_t(a)], slotInPart[size_t(b)]);
@@ -601,7 +640,7 @@ Map layout(const Adventure& adventure)
                 stub.end = stub.start + unit(e.compass) * StubLength;
             } else {
                 // Up on top, down below, the other words where there is more room.
-                const bool top = e.word == Up || (e.word != Down && topStubs[size_t(i)] <= bottomStubs[size_t(i)]);
+                const bool top = e.vertical == Up || (e.vertical != Down && topStubs[size_t(i)] <= bottomStubs[size_t(i)]);
                 static constexpr double spots[] = {0.2, 0.8, 0.35, 0.65, 0.08, 0.92};
                 int& count = top ? topStubs[size_t(i)] : bottomStubs[size_t(i)];
                 const double x = box.left() + box.width() * spots[count % 6];

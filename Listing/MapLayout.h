@@ -23,7 +23,7 @@ class Connection;
 
 namespace MapLayout {
 
-// The standard movement words' numbers that are compass directions.
+// The compass directions, numbered as the standard movement words are.
 enum Compass : int {
     NoCompass = 0,
     North = 1,
@@ -35,8 +35,8 @@ enum Compass : int {
     SouthEast = 7,
     SouthWest = 8,
 };
-// The standard movement words' numbers of up and down, which are no compass directions.
-enum Vertical : int { Up = 9, Down = 10 };
+// Up and down, numbered as the standard movement words are; they are no compass directions.
+enum Vertical : int { NoVertical = 0, Up = 9, Down = 10 };
 // The grid step of a compass direction (y grows downwards); (0, 0) for none.
 QPoint offset(int compass);
 
@@ -46,6 +46,7 @@ struct Exit {
     QString direction;   // the direction word, as stored
     qint32 word = -1;    // the direction word's number in the vocabulary; -1 when it has none
     int compass = NoCompass;
+    int vertical = NoVertical; // up or down, drawn as a stub above or below the box
     std::optional<qint32> destination; // none when the text gives none the engine can take
     int target = -1;     // the destination's index in Adventure::locations; -1 when it has none
 };
@@ -65,18 +66,30 @@ struct Adventure {
 
 // The vocabulary as the map needs it: each word (lower case, at most four characters, as the
 // engine keeps them) with its number, the first entry of a word counting.
+//
+// A number's direction comes from the adventure's own words for it, not from the numbers of
+// the standard vocabulary: an adventure made elsewhere may number up 5 and north-east 9. The
+// first of a number's words that is a direction's name (n or north ... sw or southwest, u or
+// up, d or down, as the movement words are spelled; nort and sout too) gives it; a number
+// without one is no direction, and its exits are drawn as labelled stubs.
 class Vocabulary {
 public:
     void add(const QString& word, qint32 number);
     // A direction word's number, compared as the engine compares typed words (lower case,
     // the first four characters); -1 when the vocabulary lacks it.
     qint32 numberOf(QStringView direction) const;
-    // The compass direction a direction word stands for, through its synonyms; NoCompass for
-    // other words.
+    // The compass direction a direction word stands for, through its number's words;
+    // NoCompass for other words.
     int compassOf(QStringView direction) const;
+    // Up or down when the direction word stands for one, through its number's words;
+    // NoVertical for other words.
+    int verticalOf(QStringView direction) const;
 
 private:
+    int directionOf(QStringView direction) const;
+
     QHash<QString, qint32> m_numbers;
+    QHash<qint32, int> m_directions; // a number's Compass or Vertical, when a word names one
 };
 
 // One location row as read from the file.

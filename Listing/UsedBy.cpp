@@ -3,6 +3,7 @@
 
 #include "Engine/Core/ActionSteps.h"
 #include "Engine/Core/ExitText.h"
+#include "Engine/Core/StoryEngine.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -74,6 +75,29 @@ std::optional<Kind> kindOfTable(const QString& table)
     if (table == QLatin1String("Words"))
         return Kind::Word;
     return std::nullopt;
+}
+
+QString engineChange(qint64 flag)
+{
+    // As the turn begins (StoryEngine::ProcessRequest): the turns counted, the four
+    // count-downs, then the two that count down only while it is not dark.
+    if (flag == StoryEngine::FLAG_TURNS)
+        return QStringLiteral("the engine adds 1 to it every turn (it counts the turns taken)");
+    if (flag >= 5 && flag <= 8)
+        return QStringLiteral("the engine counts it down by 1 every turn while it is above 0");
+    if (flag == 9)
+        return QStringLiteral("the engine counts it down by 1 every turn while it is above 0 and flag 0 is 0");
+    if (flag == 10)
+        return QStringLiteral("the engine counts it down by 1 every turn while it is above 0, flag 0 is 0 and object "
+                              "0 is neither here, carried nor worn");
+    return {};
+}
+
+QString engineChangeLine(qint64 flag)
+{
+    const QString change = engineChange(flag);
+    return change.isEmpty() ? QString()
+                            : QStringLiteral("Flag %1 does not keep what an action sets: %2.").arg(flag).arg(change);
 }
 
 QList<Reference> find(Connection& cn, Kind kind, qint64 number)

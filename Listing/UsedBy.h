@@ -31,4 +31,12 @@ struct Reference {
 // Throws what the database layer throws.
 QList<Reference> find(Connection& cn, Kind kind, qint64 number);
 
+// What the engine itself does to a flag at the start of every turn, whatever the actions do
+// ("the engine counts it down by 1 every turn while it is above 0"): such a flag does not
+// keep what an action sets. Empty for the flags it leaves alone from turn to turn.
+QString engineChange(qint64 flag);
+// The line that says so about a flag ("Flag 10 does not keep what an action sets: ..."), or
+// empty.
+QString engineChangeLine(qint64 flag);
+
 } // namespace UsedBy

@@ -18,6 +18,11 @@ frmUsedBy::frmUsedBy(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(520, 360);
     auto* layout = new QVBoxLayout(this);
     lblWhat = new QLabel(this);
+    lblNote = new QLabel(this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+    lblNote->setTextFormat(Qt::PlainText);
+    lblNote->hide();
     lstUsedBy = new QTreeWidget(this);
     lstUsedBy->setRootIsDecorated(false);
     lstUsedBy->setUniformRowHeights(true);
@@ -25,6 +30,7 @@ frmUsedBy::frmUsedBy(QWidget* parent) : QWidget(parent, Qt::Window)
     lstUsedBy->header()->setStretchLastSection(true);
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     layout->addWidget(lblWhat);
+    layout->addWidget(lblNote);
     layout->addWidget(lstUsedBy);
     layout->addWidget(cmdClose, 0, Qt::AlignRight);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
@@ -33,11 +39,13 @@ frmUsedBy::frmUsedBy(QWidget* parent) : QWidget(parent, Qt::Window)
         move(s->availableGeometry().center() - rect().center());
 }
 
-void frmUsedBy::showReferences(const QString& what, const QList<UsedBy::Reference>& references)
+void frmUsedBy::showReferences(const QString& what, const QList<UsedBy::Reference>& references, const QString& note)
 {
     setWindowTitle(QStringLiteral("Used By - ") + what);
     lblWhat->setText(references.isEmpty() ? QStringLiteral("Nothing refers to %1.").arg(what)
                                           : QStringLiteral("%1 is used by:").arg(what));
+    lblNote->setText(note);
+    lblNote->setVisible(!note.isEmpty());
     lstUsedBy->clear();
     QList<QTreeWidgetItem*> items;
     for (const UsedBy::Reference& r : references) {

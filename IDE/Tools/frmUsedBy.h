@@ -18,13 +18,15 @@ class frmUsedBy final : public QWidget {
 public:
     explicit frmUsedBy(QWidget* parent = nullptr);
 
-    // Shows the references to the record named `what` ("Message 3").
-    void showReferences(const QString& what, const QList<UsedBy::Reference>& references);
+    // Shows the references to the record named `what` ("Message 3"), with `note` below the
+    // heading when it is not empty (what the engine itself does with a flag).
+    void showReferences(const QString& what, const QList<UsedBy::Reference>& references, const QString& note = {});
     std::function<void(const QString& table, qint64 rowid)> openRecord;
 
     void lstUsedBy_DblClick(QTreeWidgetItem* item);
 
     QLabel* lblWhat = nullptr;
+    QLabel* lblNote = nullptr;
     QTreeWidget* lstUsedBy = nullptr;
     QPushButton* cmdClose = nullptr;
 };

@@ -10,12 +10,14 @@
 #include "IdeTestSupport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "IDE/frmMain2.h"
+#include "Listing/UsedBy.h"
 #include "IdeFixture.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -196,6 +198,14 @@ private slots:
         QCOMPARE(window->lstUsedBy->topLevelItemCount(), 2);
         QCOMPARE(window->lstUsedBy->topLevelItem(0)->text(2), QStringLiteral("zero 44 (tests)"));
         QCOMPARE(window->lstUsedBy->topLevelItem(1)->text(2), QStringLiteral("let 44-1 (sets)"));
+        QVERIFY(window->lblNote->isHidden());
+        // A flag the engine counts down every turn says so.
+        prompts.queueText(QStringLiteral("10"));
+        w.action(QStringLiteral("mnuFlagUsedBy"))->trigger();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Used By - Flag 10"));
+        QVERIFY(window->lblNote->isVisible());
+        QCOMPARE(window->lblNote->text(), UsedBy::engineChangeLine(10));
+        QVERIFY(window->lblNote->text().contains(QStringLiteral("counts it down")));
     }
 
     // The real editors offer "Used By..." for a record they hold.

@@ -74,11 +74,11 @@ private slots:
             << QStringList{QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (110, 'KEY')")}
             << QStringList{QStringLiteral(
                    "[Vocab] - Word [110] - [KEY] has capitals; a word typed in lower case never matches it")};
+        // The engine lower-cases an object's word as it loads it: "get key" takes this one.
         QTest::newRow("object word in capitals")
             << QStringList{QStringLiteral(
                    "INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (1, 'a key', 'Key', 0)")}
-            << QStringList{QStringLiteral(
-                   "[Objects] - Object [1] - word [Key] has capitals; a word typed in lower case never matches it")};
+            << QStringList();
         QTest::newRow("event behind an exit")
             << QStringList{QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action) "
                                           "VALUES (20, 'n', '_', 'at 0 message 0 done')")}
@@ -126,7 +126,26 @@ private slots:
             << QStringList{status(1, QStringLiteral("at 1 let 13-1"))}
             << QStringList{QStringLiteral("[Status] - Status [1] - flag [13] is set but never tested")};
         QTest::newRow("flags of their own")
-            << QStringList{status(1, QStringLiteral("at 1 plus 30-5 zero 5 set 0 eq 38-1"))} << QStringList();
+            << QStringList{status(1, QStringLiteral("at 1 plus 30-5 set 0 eq 38-1 zero 1"))} << QStringList();
+        QTest::newRow("flag the engine counts down, tested")
+            << QStringList{status(1, QStringLiteral("at 1 plus 30-5 zero 5 set 0 eq 38-1"))}
+            << QStringList{QStringLiteral("[Status] - Status [1] - flag [5] does not keep what an action sets: the "
+                                          "engine counts it down by 1 every turn while it is above 0")};
+        QTest::newRow("flag counted down in the light, set and tested in two entries")
+            << QStringList{status(1, QStringLiteral("at 1 notzero 9 message 0")), status(2, QStringLiteral("at 1 let 9-1"))}
+            << QStringList{QStringLiteral("[Status] - Status [1] - flag [9] does not keep what an action sets: the "
+                                          "engine counts it down by 1 every turn while it is above 0 and flag 0 is 0")};
+        QTest::newRow("flag counted down without the light, named once")
+            << QStringList{QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action) "
+                                          "VALUES (16, 'open', 'ches', 'at 1 let 10-1 message 0 done')"),
+                           status(1, QStringLiteral("at 1 notzero 10 message 0"))}
+            << QStringList{QStringLiteral("[Events] - Event [16] - flag [10] does not keep what an action sets: the "
+                                          "engine counts it down by 1 every turn while it is above 0, flag 0 is 0 "
+                                          "and object 0 is neither here, carried nor worn")};
+        QTest::newRow("the turns")
+            << QStringList{status(1, QStringLiteral("gt 31-100 message 0"))}
+            << QStringList{QStringLiteral("[Status] - Status [1] - flag [31] does not keep what an action sets: the "
+                                          "engine adds 1 to it every turn (it counts the turns taken)")};
         QTest::newRow("message out of range")
             << QStringList{status(1, QStringLiteral("at 1 message 40"))}
             << QStringList{QStringLiteral("[Status] - Status [1] - [message 40]: message [40] does not exist")};
@@ -153,7 +172,8 @@ private slots:
     }
 
     // The author's trap: the word typed in capitals, and the event meant to keep a door locked
-    // that the exit up always wins over. Both show.
+    // that the exit up always wins over. Both show; the object's word in capitals does not, as
+    // the engine lower-cases it.
     void authorsTrap()
     {
         ConnectionPtr cn = adventure({
@@ -170,17 +190,14 @@ private slots:
         QCOMPARE(section(*cn, nullptr, &findings),
                  expected({QStringLiteral("[Vocab] - Word [110] - [KEY] has capitals; a word typed in lower case never "
                                           "matches it"),
-                           QStringLiteral("[Objects] - Object [1] - word [KEY] has capitals; a word typed in lower "
-                                          "case never matches it"),
                            QStringLiteral("[Events] - Event [30] - verb [u] is taken first by the exit [u 3] of "
                                           "location [2]; the event never runs there")}));
         // Each finding names its record, so a window can open it.
-        QCOMPARE(findings.size(), 3);
+        QCOMPARE(findings.size(), 2);
         QCOMPARE(findings[0].table, QStringLiteral("Words"));
         QCOMPARE(findings[0].rowid, cn->scalar(QStringLiteral("SELECT rowid FROM Words WHERE wrd_text = 'KEY'")).toLongLong());
-        QCOMPARE(findings[1].table, QStringLiteral("Objects"));
-        QCOMPARE(findings[2].table, QStringLiteral("Events"));
-        QCOMPARE(findings[2].rowid, 30);
+        QCOMPARE(findings[1].table, QStringLiteral("Events"));
+        QCOMPARE(findings[1].rowid, 30);
     }
 
     // The verifier's log stays exactly as it was, and the section follows its total.

@@ -3,10 +3,13 @@
 
 #include "Engine/Core/ExitText.h"
 #include "Platform/QtText.h"
+#include "Listing/ListingImporter.h"
 #include "Listing/MapLayout.h"
 #include "Platform/Database/Connection.h"
+#include "Platform/ScriptedPrompts.h"
 #include "Support/SeededAdventure.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QLineF>
@@ -95,6 +98,7 @@ private slots:
     void exitKinds();
     void synonymsThroughTheVocabulary_data();
     void synonymsThroughTheVocabulary();
+    void importedListingsOwnNumbering();
     void partsSideBySideAndLooseInARow();
     void otherDirectionsJoinBlocksThroughGraphviz();
     void sameLayoutEveryRun();
@@ -284,6 +288,64 @@ void TestMapLayout::synonymsThroughTheVocabulary()
         QCOMPARE(m.lines.size(), 1);
         QCOMPARE(m.cells[1] - m.cells[0], step);
     }
+}
+
+void TestMapLayout::importedListingsOwnNumbering()
+{
+    // A listing numbers its words its own way: here up is 5 and down 6, which the standard
+    // vocabulary has as ne and nw, and 7 is a word that names no direction.
+    QVERIFY(m_dir.isValid());
+    const QString listing = m_dir.filePath(QStringLiteral("own-numbering.txt"));
+    {
+        QFile f(listing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Listing of a game with its own numbering\n\n"
+                "6a00: Player can carry   4 objects\n\n"
+                "Locations.\n"
+                "6b00: Location   1\nA hall.\n"
+                "6b20: Location   2\nA yard.\n"
+                "6b40: Location   3\nA loft.\n"
+                "6b60: Location   4\nA cellar.\n"
+                "Messages.\n"
+                "6c00: Message   1\nHello.\n\n"
+                "6f00: Connections from   1\n    NORTH       2\n    UP          3\n    DOWN        4\n\n"
+                "6f10: Connections from   2\n    SOUTH       1\n    HOLE        4\n\n"
+                "6f20: Connections from   3\n    DOWN        1\n\n"
+                "6f30: Connections from   4\n    UP          1\n"
+                "7000: Word   1: NORT\n7001: Word   2: SOUT\n7002: Word   5: UP  \n7003: Word   6: DOWN\n"
+                "7004: Word   7: HOLE\n\n");
+    }
+    const QString path = TestSupport::seededAdventure(m_dir.filePath(QStringLiteral("own-numbering.sk")));
+    QVERIFY(!path.isEmpty());
+    ConnectionPtr cn = Connection::open(path);
+    {
+        Prompts::ScriptedPrompts prompts;
+        QCOMPARE(ListingImport::importListing(*cn, listing).outcome, ListingImport::Outcome::Imported);
+        QCOMPARE(prompts.shown().size(), 0);
+    }
+    QCOMPARE(cn->scalar(QStringLiteral("SELECT loc_exit2 FROM Locations WHERE loc_id = 1")).toString(), QStringLiteral("up 3"));
+    const Adventure a = read(*cn);
+    cn->Close();
+    QCOMPARE(a.locations.size(), 4);
+    const Map m = layout(a);
+
+    // North and south are one straight line; up, down and the hole are stubs.
+    QCOMPARE(m.lines.size(), 1);
+    QVERIFY(!m.lines[0].bent);
+    QCOMPARE(m.cells[1] - m.cells[0], QPoint(0, -1));
+    QStringList stubs;
+    for (const Stub& s : m.stubs) {
+        const QRectF& box = m.boxes[s.from];
+        const QString place = s.end.y() < box.top() ? QStringLiteral("above") : s.end.y() > box.bottom() ? QStringLiteral("below") : QStringLiteral("beside");
+        stubs << QStringLiteral("%1: %2 %3").arg(a.locations[s.from].number).arg(s.label, place);
+    }
+    QCOMPARE(stubs, (QStringList{"1: up 3 above", "1: down 4 below", "2: hole 4 above", "3: down 1 below", "4: up 1 above"}));
+    const Exit& up = a.locations[0].exits[1];
+    QCOMPARE(up.word, 5);
+    QCOMPARE(up.compass, int(NoCompass));
+    QCOMPARE(up.vertical, int(Up));
+    QCOMPARE(a.locations[0].exits[2].vertical, int(Down));
+    QCOMPARE(a.locations[1].exits[1].vertical, int(NoVertical));
 }
 
 void TestMapLayout::partsSideBySideAndLooseInARow()

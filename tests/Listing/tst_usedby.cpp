@@ -1,5 +1,5 @@
 // What refers to a record, for each kind: a message, a location, an object, a flag and a
-// vocabulary word; and a record that nothing refers to.
+// vocabulary word; a record that nothing refers to; and what the engine does to a flag itself.
 
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
@@ -71,6 +71,37 @@ private slots:
         for (const UsedBy::Reference& r : UsedBy::find(*cn, kind, number))
             shown << QStringLiteral("%1 %2 %3").arg(r.kind, r.number, r.how);
         QCOMPARE(shown, refs);
+    }
+
+    // A flag the engine changes at the start of every turn says so, naming what the engine
+    // does; the flags it leaves to the actions between turns say nothing.
+    void engineChange_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a count-down") << 7 << "Flag 7 does not keep what an action sets: the engine counts it down by 1 "
+                                             "every turn while it is above 0.";
+        QTest::newRow("counted down in the light") << 9 << "Flag 9 does not keep what an action sets: the engine "
+                                                           "counts it down by 1 every turn while it is above 0 and "
+                                                           "flag 0 is 0.";
+        QTest::newRow("counted down without the light")
+            << 10 << "Flag 10 does not keep what an action sets: the engine counts it down by 1 every turn while it "
+                     "is above 0, flag 0 is 0 and object 0 is neither here, carried nor worn.";
+        QTest::newRow("the turns") << 31 << "Flag 31 does not keep what an action sets: the engine adds 1 to it every "
+                                            "turn (it counts the turns taken).";
+        QTest::newRow("the dark") << 0 << "";
+        QTest::newRow("the objects carried") << 1 << "";
+        QTest::newRow("below the count-downs") << 4 << "";
+        QTest::newRow("the author's own") << 11 << "";
+        QTest::newRow("the score") << 30 << "";
+        QTest::newRow("the location") << 38 << "";
+    }
+    void engineChange()
+    {
+        QFETCH(int, flag);
+        QFETCH(QString, line);
+        QCOMPARE(UsedBy::engineChangeLine(flag), line);
+        QCOMPARE(UsedBy::engineChange(flag).isEmpty(), line.isEmpty());
     }
 
     // Each reference names its record, so a window can open it.

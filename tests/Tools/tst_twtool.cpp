@@ -397,6 +397,34 @@ private slots:
         QVERIFY2(story.contains("Well done: you have finished the demo."), story.constData());
     }
 
+    // The demo's chest opens once, however many turns later it is opened again; the winning
+    // drop ends the table walk, so nothing follows the question of another go; and the
+    // further checks find no flag that the engine changes under the demo's actions.
+    void demoPlaysSoundly()
+    {
+        int rc = -1;
+        const QByteArray story = run({QStringLiteral("play"), TestPaths::demo()},
+                                     "e\nget key\nw\nn\nu\nopen chest\nopen chest\nget bell\ni\nopen chest\n"
+                                     "d\ns\ndrop bell\n",
+                                     nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QCOMPARE(story.count("Inside the chest lies a silver bell."), 1);
+        QCOMPARE(story.count("The chest stands open and empty."), 2);
+        const qsizetype end = story.indexOf("Would you like another go?");
+        QVERIFY2(end > story.indexOf("Well done: you have finished the demo."), story.constData());
+        QVERIFY2(!story.contains("I dont have one of those."), story.constData());
+        // Only the next prompt follows the question.
+        const QList<QByteArray> prompts{"What now?", "What next?", "What should I do now?", "What should I do next?"};
+        const QList<QByteArray> after = story.mid(end).split('\n');
+        for (qsizetype k = 1; k < after.size(); ++k)
+            QVERIFY2(after[k].trimmed().isEmpty() || prompts.contains(after[k].trimmed()), after[k].constData());
+
+        const QByteArray log = run({QStringLiteral("check"), TestPaths::demo()}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY2(log.contains("Further checks complete..."), log.constData());
+        QVERIFY2(!log.contains("does not keep what an action sets"), log.constData());
+    }
+
     // git's textconv calls the export with the file's path alone: `git diff` of an adventure
     // then shows the one changed line of its description.
     void gitDiffThroughTextconv()
