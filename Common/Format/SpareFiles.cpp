@@ -211,4 +211,17 @@ QStringList sweep(const QString& folder, const QStringList& patterns)
     return removed;
 }
 
+QString literal(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == u'*' || c == u'?' || c == u'[')
+            out += u'[' + QString(c) + u']';
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace SpareFiles

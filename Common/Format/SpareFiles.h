@@ -55,4 +55,8 @@ Held hold(const QString& path, QString* why);
 // removed. Call it when a step on the file starts, before it makes a spare of its own.
 QStringList sweep(const QString& folder, const QStringList& patterns);
 
+// `name` as a part of a pattern that matches only itself: a file's own name may hold "*", "?"
+// or "[".
+QString literal(const QString& name);
+
 } // namespace SpareFiles

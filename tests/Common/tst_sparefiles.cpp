@@ -57,6 +57,11 @@ private slots:
             << QStringList{QStringLiteral(".castle.sk.0a1b2c3d.part"), QStringLiteral(".castle.sk.0a1b2c3d.part-journal"),
                            QStringLiteral(".castle.sk.99999999.part-journal")}
             << QStringList{QStringLiteral("castle.sk"), QStringLiteral(".other.sk.0a1b2c3d.part")};
+        // A name's own wildcard characters match only themselves.
+        QTest::newRow("a name with wildcards")
+            << QStringList{QStringLiteral(".") + SpareFiles::literal(QStringLiteral("a*[1]?.sk")) + QStringLiteral(".*.part")}
+            << QStringList{QStringLiteral(".a*[1]?.sk.0a1b2c3d.part")}
+            << QStringList{QStringLiteral(".abc1x.sk.0a1b2c3d.part"), QStringLiteral(".a*1?.sk.0a1b2c3d.part")};
     }
 
     void leftSparesAreSwept()
