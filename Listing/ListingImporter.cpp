@@ -16,6 +16,14 @@ namespace ListingImport {
 
 namespace {
 
+// The records of an adventure in the listing. A carry limit alone is no adventure: a failed
+// tool run writes one, with the tables' headings and nothing under them.
+qsizetype recordCount(const Listing::Result& r)
+{
+    return r.locations.size() + r.messages.size() + r.words.size() + r.objects.size() + r.systemMessages.size()
+        + r.events.size() + r.status.size();
+}
+
 QVariant textOrNull(const QString& s)
 {
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
@@ -23,8 +31,7 @@ QVariant textOrNull(const QString& s)
 
 qsizetype rowCount(const Listing::Result& r)
 {
-    return r.carryLimits.size() + r.locations.size() + r.messages.size() + r.words.size() + r.objects.size()
-        + r.systemMessages.size() + r.events.size() + r.status.size();
+    return r.carryLimits.size() + recordCount(r);
 }
 
 // The listing, read from its file a line at a time, or a failure that says what is wrong
@@ -93,7 +100,7 @@ QStringList engineLimitWarnings(const Listing::Result& r, const QList<Listing::W
 
 } // namespace
 
-Report importListing(Connection& cn, const QString& path, const Progress& progress)
+Report importListing(Connection& cn, const QString& path, const Progress& progress, const BeforeChange& beforeChange)
 {
     Report report;
     StepRunner steps(QStringLiteral("Import"));
@@ -106,10 +113,12 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
         return report;
     }
     // A listing in which no part of an adventure was found would only empty the adventure.
-    if (rowCount(listing) == 0) {
+    if (recordCount(listing) == 0) {
         report.outcome = Outcome::NoRecords;
         return report;
     }
+    if (beforeChange && !beforeChange())
+        return report;
     // Each warning moves into the report as it is worded, so that one copy is held at a time.
     report.warnings.reserve(listing.warnings.size());
     for (Listing::Warning& w : listing.warnings) {

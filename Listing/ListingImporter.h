@@ -21,8 +21,9 @@ struct Counts {
     qint32 messages = 0;
 };
 
-// NoRecords: the listing was read but holds no record at all (a failed tool run leaves such a
-// file); the adventure was not touched.
+// NoRecords: the listing was read but holds no record of an adventure (a failed tool run
+// leaves such a file: at most a carry limit and the tables' headings); the adventure was not
+// touched.
 enum class Outcome { Imported, Unreadable, NoRecords, Aborted };
 
 struct Report {
@@ -36,9 +37,14 @@ struct Report {
 // Called after each written row with the rows written so far and the rows to write.
 using Progress = std::function<void(qsizetype done, qsizetype total)>;
 
+// Called once the listing has been read and found to hold records, before anything is changed
+// (tw-tool takes its backup there); false leaves the adventure as it was, outcome Aborted.
+using BeforeChange = std::function<bool()>;
+
 // Failures go to the error box under "Import"; Retry tries the row again, Ignore skips it (and
 // lists it as a warning), Abort rolls everything back.
-Report importListing(Connection& cn, const QString& path, const Progress& progress = {});
+Report importListing(Connection& cn, const QString& path, const Progress& progress = {},
+                     const BeforeChange& beforeChange = {});
 
 // "Import Complete", the five counts, and the warnings when there are any: all of them, or
 // with `shownWarnings` at least 0 that many and a line "… and N more" for the rest.

@@ -1,13 +1,14 @@
 #include "Walkthrough/Replay.h"
 
 #include "Common/Globals.h"
+#include "Common/Format/SpareFiles.h"
 #include "Engine/HeadlessHost.h"
 #include "Engine/Core/StoryEngine.h"
 #include "Walkthrough/AnswerNotation.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QDir>
 
 #include <deque>
 
@@ -202,6 +203,15 @@ int RunResult::firstFailure() const
     return -1;
 }
 
+namespace {
+constexpr char CopyFolderPrefix[] = "taleweave-replay-";
+}
+
+QString copyFolderPattern()
+{
+    return QLatin1String(CopyFolderPrefix) + u'*';
+}
+
 struct Replay::Impl {
     Impl(const QString& file, Walkthrough w, Mode m)
         : adventureFile(file), walkthrough(std::move(w)), mode(m), host(walkthrough.seed, script), prompts(script)
@@ -216,19 +226,24 @@ struct Replay::Impl {
     ReplayHost host;
     ReplayPrompts prompts;
     std::unique_ptr<StoryEngine> engine;
-    QTemporaryDir copyFolder;
+    // Held while the replay lives, so that a copy left by a killed run is known as nobody's.
+    SpareFiles::Held copyFolder;
     QString copy;
     RunResult result;
     QStringList warnings;
     int played = 0;
 
+    ~Impl() { copyFolder.remove(); }
+
     bool open()
     {
-        if (!copyFolder.isValid()) {
-            result.error = QStringLiteral("No folder for a copy of the adventure could be made: %1").arg(copyFolder.errorString());
+        QString why;
+        copyFolder = SpareFiles::createFolder(QDir::tempPath(), QLatin1String(CopyFolderPrefix), &why);
+        if (!copyFolder.isHeld()) {
+            result.error = QStringLiteral("No folder for a copy of the adventure could be made: %1").arg(why);
             return false;
         }
-        copy = copyFolder.filePath(QFileInfo(adventureFile).fileName());
+        copy = QDir(copyFolder.path()).filePath(QFileInfo(adventureFile).fileName());
         if (!QFile::copy(adventureFile, copy)) {
             result.error = QStringLiteral("The adventure %1 could not be read.").arg(adventureFile);
             return false;

@@ -77,4 +77,8 @@ Walkthrough record(const QString& adventureFile, const QString& name, quint32 se
 // last line go with no line and are named in *warnings.
 QList<Turn> turnsOfScript(const QStringList& script, QStringList* warnings);
 
+// A replay plays a copy of the adventure, in a folder of this name pattern in the temporary
+// folder, held while it plays; one left by a killed run can be swept with SpareFiles::sweep.
+QString copyFolderPattern();
+
 } // namespace Walkthrough

@@ -4,7 +4,10 @@
 //   tw-tool create FILE          a new adventure with the standard content
 //   tw-tool generate-largest FILE  the largest adventure the format holds (for load checks)
 //   tw-tool play FILE [--seed N] plays FILE with the lines of standard input
-//   tw-tool import LISTING FILE  imports a listing into the adventure FILE, prints the summary
+//   tw-tool import LISTING FILE [--no-backup]
+//                                imports a listing into the adventure FILE, prints the summary;
+//                                the adventure is backed up first, as the IDE does, unless
+//                                --no-backup is given
 //   tw-tool verify FILE          prints the verifier's log of FILE
 //   tw-tool check FILE           prints the verifier's log of FILE and then its further checks
 //   tw-tool record FILE NAME [--seed N]  plays the lines of standard input and stores them,
@@ -37,6 +40,8 @@
 
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureSchema.h"
+#include "Common/Format/Backups.h"
+#include "Common/Format/SpareFiles.h"
 #include "Common/Globals.h"
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
@@ -76,7 +81,7 @@ int usage()
 {
     std::cerr << "usage: tw-tool create FILE\n       tw-tool generate-largest FILE\n"
                  "       tw-tool play FILE [--seed N]\n"
-                 "       tw-tool import LISTING FILE\n       tw-tool verify FILE\n"
+                 "       tw-tool import LISTING FILE [--no-backup]\n       tw-tool verify FILE\n"
                  "       tw-tool check FILE\n"
                  "       tw-tool record FILE NAME [--seed N] < COMMANDS\n"
                  "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n"
@@ -205,23 +210,35 @@ ConnectionPtr openAdventure(const QString& file)
 }
 
 // Every box the import asks is answered Yes (an error box gets its default, Abort, so that a
-// failure leaves the file as it was).
-int importListing(const QString& listing, const QString& file)
+// failure leaves the file as it was). The adventure is backed up once the listing is known to
+// hold records, before anything is replaced; without a backup nothing is changed.
+int importListing(const QString& listing, const QString& file, bool backUp)
 {
     Prompts::ScriptedPrompts prompts;
     const ConnectionPtr cn = openAdventure(file);
     if (!cn)
         return 1;
-    const ListingImport::Report report = ListingImport::importListing(*cn, listing);
+    QString backup, backupError;
+    const ListingImport::Report report = ListingImport::importListing(*cn, listing, {}, [&] {
+        if (!backUp)
+            return true;
+        backup = Backups::take(*cn, file, &backupError);
+        return !backup.isEmpty();
+    });
     cn->Close();
     reportBoxes(prompts);
     if (report.outcome == ListingImport::Outcome::NoRecords)
         QTextStream(stderr) << "tw-tool: " << ListingImport::noRecordsText() << '\n';
+    if (!backupError.isEmpty())
+        QTextStream(stderr) << "tw-tool: " << backupError << " Without a backup nothing was changed.\n";
     if (report.outcome != ListingImport::Outcome::Imported)
         return 1;
     QString text = ListingImport::summaryText(report);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QTextStream(stdout) << text << '\n' << ListingImport::noticeText() << '\n';
+    QTextStream out(stdout);
+    out << text << '\n' << ListingImport::noticeText() << '\n';
+    if (!backup.isEmpty())
+        out << "The adventure as it was is backed up in " << QDir::toNativeSeparators(backup) << '\n';
     return 0;
 }
 
@@ -354,6 +371,8 @@ int playWeb(const QString& folder, quint32 seed)
 // Records a walkthrough from the lines of standard input and stores it in the adventure.
 int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
 {
+    // Copies that killed recordings left in the temporary folder go before a new one is made.
+    SpareFiles::sweep(QDir::tempPath(), {Walkthrough::copyFolderPattern()});
     Prompts::ScriptedPrompts prompts;
     const ConnectionPtr cn = openAdventure(file);
     if (!cn)
@@ -508,8 +527,9 @@ int main(int argc, char** argv)
         return create(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("generate-largest"))
         return generateLargest(args[1]);
-    if (args.size() == 3 && args[0] == QLatin1String("import"))
-        return importListing(args[1], args[2]);
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--no-backup")))
+        && args[0] == QLatin1String("import"))
+        return importListing(args[1], args[2], args.size() == 3);
     if (args.size() == 2 && args[0] == QLatin1String("verify"))
         return verify(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("check"))

@@ -1,6 +1,7 @@
 #include "Common/Format/Backups.h"
 
 #include "Common/Format/AdventureFile.h"
+#include "Common/Format/SpareFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,12 +110,30 @@ bool makeFolder(const QString& folder, QString* why)
     return true;
 }
 
-void prune(const QString& folder)
+// Keeps the copy just made, whatever the clock said when the others were named (a clock set
+// back, a machine restored from a snapshot), and the newest of the others up to `Kept` in all.
+void prune(const QString& folder, const QString& justMade)
 {
     const QList<Found> found = backupsIn(folder);
+    qsizetype kept = 1;
     // An old copy that cannot be removed costs only its room; the new one is made.
-    for (qsizetype i = Kept; i < found.size(); ++i)
-        QFile::remove(found.at(i).path);
+    for (const Found& f : found) {
+        if (f.path == justMade)
+            continue;
+        if (kept < Kept)
+            ++kept;
+        else
+            QFile::remove(f.path);
+    }
+}
+
+// What the file's own check finds wrong with it, or "" when it is sound. The quick check
+// skips the comparison of indexes with their tables, which costs the most.
+QString checkOf(Connection& cn, bool quick)
+{
+    QSqlQuery q = cn.run(quick ? QStringLiteral("PRAGMA quick_check(1)") : QStringLiteral("PRAGMA integrity_check(1)"));
+    const QString found = q.next() ? q.value(0).toString() : QStringLiteral("the check gave no answer");
+    return found == QLatin1String("ok") ? QString() : found;
 }
 
 QString failed(QString* error, const QString& adventurePath, const QString& why)
@@ -191,23 +210,35 @@ QString take(Connection& cn, const QString& adventurePath, QString* error)
     QString why;
     if (!makeFolder(folder, &why))
         return failed(error, adventurePath, why);
+    SpareFiles::sweep(folder, {QStringLiteral("*.sk.part")});
     const QString target = freshPath(folder, now(), &why);
     if (target.isEmpty())
         return failed(error, adventurePath, why);
     // Written under another name first, so that a copy cut short is never listed as a backup.
     // The path is absolute, so SQLite never reads it as a URI with options of its own.
+    // The copy is held while it is written, so that a run that is killed leaves a copy that the
+    // next backup recognises as nobody's and removes.
     const QString part = QFileInfo(target).absoluteFilePath() + QStringLiteral(".part");
+    SpareFiles::Held held = SpareFiles::createFile(part, &why);
+    if (!held.isHeld()) {
+        return failed(error, adventurePath,
+                      QFileInfo(folder).isWritable() ? QStringLiteral("the copy could not be made in '%1' (%2)")
+                                                           .arg(QDir::toNativeSeparators(folder), why)
+                                                     : QStringLiteral("the backups folder '%1' cannot be written (%2)")
+                                                           .arg(QDir::toNativeSeparators(folder), why));
+    }
     try {
         cn.Execute(QStringLiteral("VACUUM INTO ?"), {part});
     } catch (const VbError& e) {
-        QFile::remove(part);
+        held.remove();
         return failed(error, adventurePath, descriptionOf(e));
     }
     if (!syncFile(part) || !QFile::rename(part, target)) {
-        QFile::remove(part);
+        held.remove();
         return failed(error, adventurePath, QStringLiteral("the copy could not be stored in '%1'").arg(folder));
     }
-    prune(folder);
+    held.release();
+    prune(folder, target);
     return target;
 }
 
@@ -235,11 +266,16 @@ QList<Entry> list(const QString& adventurePath)
         try {
             cn = Connection::openReadOnly(f.path);
             countInto(*cn, e);
-        } catch (const std::exception&) {
+            // A damaged page the counts did not read is found here; the full check is left to
+            // the copy that is restored.
+            if (const QString found = checkOf(*cn, true); !found.isEmpty())
+                throw VbError(VbError::ProviderError, found);
+        } catch (const std::exception& failure) {
             e = Entry{};
             e.path = f.path;
             e.taken = f.taken;
             e.damaged = true;
+            e.problem = QString::fromUtf8(failure.what());
         }
         if (cn)
             cn->Close();
@@ -283,7 +319,13 @@ bool restore(const QString& backupPath, const QString& adventurePath, QString* e
     // Only a copy that opens as an adventure with this program's password takes the place of
     // the adventure.
     try {
-        AdventureFile::open(sparePath)->Close();
+        ConnectionPtr cn = AdventureFile::open(sparePath);
+        // A copy that opens may still hold a damaged page, which would make the adventure
+        // unreadable later; the copy itself is checked, as it will be put in place.
+        const QString damage = checkOf(*cn, false);
+        cn->Close();
+        if (!damage.isEmpty())
+            return refused(error, QStringLiteral("The backup '%1' is damaged (%2), so it was not restored.").arg(shown, damage));
     } catch (const VbError& e) {
         return refused(error, QStringLiteral("The backup '%1' is not an adventure that can be opened: %2")
                                   .arg(shown, descriptionOf(e)));

@@ -2,7 +2,8 @@
 // Copies of an adventure taken before a step that removes data, kept in a folder beside the
 // file: "castle.sk" keeps its copies in "castle.backups/", one complete adventure file each,
 // named by the time it was taken ("2026-12-16_06-47-12.sk", with "_2", "_3" ... for further
-// copies in the same second). The newest `Kept` stay; older ones are removed as new ones come.
+// copies in the same second). The newest `Kept` stay; older ones are removed as new ones come,
+// but never the copy just made, whatever the clock says.
 //
 // Headless: results carry their outcome (an empty path with the reason in *error, or false),
 // and the window that started the step shows it.
@@ -24,13 +25,16 @@ struct Entry {
     // The record counts; -1 each when the file could not be read as an adventure.
     int locations = -1, objects = -1, messages = -1, events = -1, status = -1, words = -1;
     bool damaged = false;
+    // What is wrong with a damaged backup, as the file's read or check gave it.
+    QString problem;
 };
 
 // The folder that holds the backups of the adventure at `adventurePath`.
 QString folderOf(const QString& adventurePath);
 
 // Copies the adventure open on `cn` (its file `adventurePath`) into its backups folder with
-// SQLite's VACUUM INTO, then keeps the newest `Kept`. No transaction may be open on `cn`.
+// SQLite's VACUUM INTO, then keeps it and the newest others up to `Kept`. A part-made copy
+// that a killed run left in the folder is removed first. No transaction may be open on `cn`.
 // Returns the backup's path, or "" with the reason in *error; nothing but a new backup (and
 // the removal of the oldest) is ever written.
 QString take(Connection& cn, const QString& adventurePath, QString* error);
@@ -40,11 +44,13 @@ QString take(Connection& cn, const QString& adventurePath, QString* error);
 QString takeOfFile(const QString& adventurePath, QString* error);
 
 // The backups of the adventure, newest first. A file of the backups' names that does not read
-// as an adventure is listed as damaged; files of other names are left out.
+// as an adventure, or fails SQLite's quick check, is listed as damaged; files of other names
+// are left out.
 QList<Entry> list(const QString& adventurePath);
 
 // Puts the backup in place of the adventure: a copy is made beside the adventure and checked
-// to open as one, the adventure as it stands is backed up, then the copy is renamed over it,
+// to open as one and to pass SQLite's integrity check, the adventure as it stands is backed
+// up, then the copy is renamed over it,
 // so the adventure is either the old file or the whole backup. No connection may be open on
 // the adventure. False with the reason in *error, the adventure unchanged.
 bool restore(const QString& backupPath, const QString& adventurePath, QString* error);

@@ -28,7 +28,9 @@ frmBackups::frmBackups(const QList<Backups::Entry>& entries, const QString& adve
     for (const Backups::Entry& e : std::as_const(m_entries)) {
         auto* row = new QTreeWidgetItem(lstBackups);
         row->setText(0, takenText(e.taken) + (e.damaged ? QStringLiteral("  (damaged)") : QString()));
-        row->setToolTip(0, QDir::toNativeSeparators(e.path));
+        row->setToolTip(0, e.damaged && !e.problem.isEmpty()
+                               ? QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(e.path), e.problem.left(200))
+                               : QDir::toNativeSeparators(e.path));
         const int counts[] = {e.locations, e.objects, e.messages, e.events, e.status, e.words};
         for (int c = 0; c < 6; ++c) {
             row->setText(c + 1, e.damaged ? QString() : QString::number(counts[c]));

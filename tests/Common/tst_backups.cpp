@@ -1,5 +1,7 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/Backups.h"
+#include "Common/Format/SpareFiles.h"
+#include "Support/BackupFaults.h"
 #include "Support/SeededAdventure.h"
 #include "Support/StatementFaults.h"
 
@@ -166,6 +168,96 @@ private slots:
             QVERIFY(!QFile::exists(made.at(i)));
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("notes.txt"))));
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("keep.sk"))));
+    }
+
+    // A clock set back, or a machine restored from a snapshot: the twenty newest names carry
+    // later times than the clock. The copy just made stays all the same, and the oldest of
+    // the others goes.
+    void theCopyJustMadeStaysWhateverTheClockSays()
+    {
+        const QString file = adventure();
+        const QDateTime setBack = clock;
+        QStringList later;
+        for (int i = 0; i < Backups::Kept; ++i) {
+            clock = setBack.addDays(30).addSecs(60 * i);
+            later << take(file);
+        }
+        clock = setBack;
+        QString error;
+        ConnectionPtr cn = AdventureFile::open(file);
+        const QString made = Backups::take(*cn, file, &error);
+        cn->Close();
+        QVERIFY2(!made.isEmpty(), qPrintable(error));
+        QVERIFY(QFile::exists(made));
+        QCOMPARE(rowsOf(made), rowsOf(file));
+        const QList<Backups::Entry> entries = Backups::list(file);
+        QCOMPARE(entries.size(), Backups::Kept);
+        QCOMPARE(entries.last().path, made);
+        QVERIFY(!QFile::exists(later.first()));
+        for (qsizetype i = 1; i < later.size(); ++i)
+            QVERIFY(QFile::exists(later.at(i)));
+    }
+
+    // A backup whose table page was overwritten still shows its counts; the list marks it as
+    // damaged, and restoring it is refused with the adventure left as it was.
+    void aBackupWithADamagedPageIsNotRestored()
+    {
+        const QString file = adventure();
+        const QString bad = take(file);
+        QVERIFY(TestSupport::damageTablePage(bad, QStringLiteral("Events")));
+        const QList<Backups::Entry> entries = Backups::list(file);
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries.first().damaged);
+        QVERIFY2(entries.first().problem.contains(QStringLiteral("Page")), qPrintable(entries.first().problem));
+
+        const QByteArray before = TestSupport::fileBytes(file);
+        QString error;
+        QVERIFY(!Backups::restore(bad, file, &error));
+        QVERIFY2(error.contains(QStringLiteral("is damaged")), qPrintable(error));
+        QCOMPARE(TestSupport::fileBytes(file), before);
+        QCOMPARE(Backups::list(file).size(), 1); // no backup of the state that stayed
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".*restore*")}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A part-made copy that a killed run left is removed when the next backup starts; one that
+    // a live run still holds stays.
+    void aKilledRunsCopyIsRemovedByTheNext()
+    {
+        const QString file = adventure();
+        const QString folder = Backups::folderOf(file);
+        QVERIFY(QDir().mkdir(folder));
+        const QString left = QDir(folder).filePath(QStringLiteral("2026-12-16_06-00-00.sk.part"));
+        write(left, "half a copy");
+        QString why;
+        SpareFiles::Held live = SpareFiles::createFile(QDir(folder).filePath(QStringLiteral("2026-12-16_06-30-00.sk.part")), &why);
+        QVERIFY2(live.isHeld(), qPrintable(why));
+        QVERIFY(!take(file).isEmpty());
+        QVERIFY(!QFile::exists(left));
+        QVERIFY(QFile::exists(live.path()));
+        live.remove();
+        QVERIFY(!QFile::exists(live.path()));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A backups folder that cannot be written is named as the cause.
+    void aReadOnlyFolderIsNamed()
+    {
+        const QString file = adventure();
+        const QString folder = Backups::folderOf(file);
+        QVERIFY(QDir().mkdir(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(folder).isWritable()) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("this user can write a read-only folder");
+        }
+        ConnectionPtr cn = AdventureFile::open(file);
+        QString error;
+        QVERIFY(Backups::take(*cn, file, &error).isEmpty());
+        cn->Close();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(error.contains(QStringLiteral("the backups folder '%1' cannot be written").arg(QDir::toNativeSeparators(folder))),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("unable to open")), qPrintable(error));
     }
 
     void theOldestCanBeRestored()

@@ -323,6 +323,40 @@ private slots:
         QCOMPARE(Backups::list(file).size(), 1); // no backup of the state that stayed
     }
 
+    // A backup whose table page is overwritten still opens and counts; restoring it is refused
+    // with a box that says it is damaged, and the adventure stays as it was.
+    void aDamagedBackupIsNotRestored()
+    {
+        const QString file = adventure();
+        IdeTest::OpenWindow fx(file);
+        auto& [prompts, w] = fx;
+        deleteLocations(prompts, w, {0});
+        const QStringList rows = rowsOf(*w.adventure().connection());
+        prompts.clear();
+        // The page goes bad after the list was read.
+        prompts.queueAct([](QDialog& d) {
+            auto& chooser = static_cast<frmBackups&>(d);
+            QVERIFY(TestSupport::damageTablePage(chooser.chosen()->path, QStringLiteral("Events")));
+            chooser.cmdRestore->click();
+        });
+        prompts.queueAnswer(Yes);
+        w.action("mnuRestoreBackup")->trigger();
+        const Shown* box = boxTitled(prompts, QStringLiteral("Restore Backup"), Icon::Critical);
+        QVERIFY(box);
+        QVERIFY2(box->text.contains(QStringLiteral("is damaged")), qPrintable(box->text));
+        QVERIFY(box->text.endsWith(QStringLiteral("The adventure was not changed.")));
+        QVERIFY(w.adventure().isOpen());
+        QCOMPARE(rowsOf(*w.adventure().connection()), rows);
+        const QList<Backups::Entry> entries = Backups::list(file);
+        QCOMPARE(entries.size(), 1);
+        // Listed again, it is marked and cannot be chosen.
+        QVERIFY(entries.first().damaged);
+        frmBackups chooser(entries, file);
+        QVERIFY(chooser.lstBackups->topLevelItem(0)->text(0).endsWith(QStringLiteral("(damaged)")));
+        QVERIFY(chooser.lstBackups->topLevelItem(0)->toolTip(0).endsWith(entries.first().problem.left(200)));
+        QVERIFY(!chooser.chosen());
+    }
+
     // A backup made while the adventure had another password of its own asks for that one.
     void aBackupUnderAnotherPasswordAsksForIt_data()
     {

@@ -292,6 +292,10 @@ private slots:
         QTest::newRow("a failed run's words")
             << "Descrivo 0.6\nError: the snapshot could not be read.\nTry including the -L option.\n";
         QTest::newRow("headings without records") << lines({"Objects.", "Locations.", "Messages.", "System messages."});
+        // What the outside tool writes when it fails without its switch for older games.
+        QTest::newRow("a carry limit and the tables' headings")
+            << lines({"6a00: Player can carry   4 objects", "", "6a10: Response [Event] table", "",
+                      "6b10: Process [Status] table", "", "Objects."});
     }
 
     void listingWithoutRecordsIsRefused()

@@ -9,6 +9,8 @@
 #include <QProcessEnvironment>
 #include <QXmlStreamAttributes>
 
+#include <unistd.h>
+
 // The headless runner end to end: a created adventure, then a whole game played from a script.
 class TestTwTool : public QObject {
     Q_OBJECT
@@ -202,6 +204,133 @@ private slots:
         QCOMPARE(f.readAll(), before);
     }
 
+    // What the outside tool writes when it fails without its switch for older games: a carry
+    // limit and the tables' headings. A full adventure stays byte for byte, with no backup.
+    void carryLimitAndHeadingsAreRefused()
+    {
+        const QString file = dir.filePath(QStringLiteral("full.sk"));
+        QVERIFY(QFile::copy(TestPaths::demo(), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        const QString listing = dir.filePath(QStringLiteral("carry-only.txt"));
+        QFile l(listing);
+        QVERIFY(l.open(QIODevice::WriteOnly));
+        l.write("Listing of a snapshot\n\n6a00: Player can carry   4 objects\n\n6a10: Response [Event] table\n\n"
+                "6b10: Process [Status] table\n\nObjects.\n");
+        l.close();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QByteArray err;
+        int rc = -1;
+        const QByteArray out = run({QStringLiteral("import"), listing, file}, {}, &err, &rc);
+        QCOMPARE(rc, 1);
+        QCOMPARE(out, QByteArray());
+        QCOMPARE(err, QByteArray("tw-tool: No adventure records were found in this listing; nothing was changed.\n"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("full.backups"))));
+    }
+
+    // The import backs the adventure up first, as the IDE does, and says where; --no-backup
+    // leaves it out; a backup that cannot be made stops the import.
+    void importBacksUpFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("backed up") << QStringLiteral("backup");
+        QTest::newRow("--no-backup") << QStringLiteral("none");
+        QTest::newRow("the backup fails") << QStringLiteral("fails");
+    }
+
+    void importBacksUpFirst()
+    {
+        QFETCH(QString, how);
+        const QString file = dir.filePath(QStringLiteral("backed-%1.sk").arg(how));
+        QVERIFY(QFile::copy(TestPaths::demo(), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        const QString folder = dir.filePath(QStringLiteral("backed-%1.backups").arg(how));
+        if (how == u"fails") {
+            QFile inTheWay(folder);
+            QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QStringList args{QStringLiteral("import"), TestPaths::fixture(QStringLiteral("listing-today-layout.txt")), file};
+        if (how == u"none")
+            args << QStringLiteral("--no-backup");
+        QByteArray err;
+        int rc = -1;
+        const QByteArray out = run(args, {}, &err, &rc);
+        if (how == u"fails") {
+            QCOMPARE(rc, 1);
+            QCOMPARE(out, QByteArray());
+            QVERIFY2(err.contains("No backup of") && err.contains("Without a backup nothing was changed."), err.constData());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+            return;
+        }
+        QCOMPARE(rc, 0);
+        QVERIFY2(out.startsWith("Import Complete\n"), out.constData());
+        const QStringList backups = QDir(folder).entryList({QStringLiteral("*.sk")}, QDir::Files);
+        if (how == u"none") {
+            QVERIFY(backups.isEmpty());
+            QVERIFY2(!out.contains("backed up"), out.constData());
+            return;
+        }
+        QCOMPARE(backups.size(), 1);
+        const QString backup = QDir(folder).filePath(backups.first());
+        QVERIFY2(out.endsWith("The adventure as it was is backed up in " + QDir::toNativeSeparators(backup).toUtf8() + '\n'),
+                 out.constData());
+        ConnectionPtr cn = AdventureFile::open(backup);
+        ConnectionPtr original = Connection::openReadOnly(TestPaths::demo());
+        const QString events = QStringLiteral("SELECT count(*) FROM Events");
+        QCOMPARE(cn->scalar(events).toInt(), original->scalar(events).toInt());
+    }
+
+    // A backups folder that cannot be written is named as the cause, not as a database that
+    // does not open. The superuser writes any folder, so it runs the tool as another user.
+    void aReadOnlyBackupsFolderIsNamed()
+    {
+        QStringList command{tool()};
+        if (::geteuid() == 0) {
+            const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (setpriv.isEmpty())
+                QSKIP("the superuser writes any folder, and setpriv is not there to run as another user");
+            command = QStringList{setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), tool()};
+        }
+        QTemporaryDir shared;
+        QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777));
+        const QString file = QDir(shared.path()).filePath(QStringLiteral("ro.sk"));
+        run({QStringLiteral("create"), file}, {});
+        QFile::setPermissions(file, QFileDevice::Permissions(0x6666));
+        const QString folder = QDir(shared.path()).filePath(QStringLiteral("ro.backups"));
+        QVERIFY(QDir().mkdir(folder));
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        QProcess p;
+        p.start(command.first(), command.mid(1) + QStringList{QStringLiteral("import"),
+                                                              TestPaths::fixture(QStringLiteral("listing-today-layout.txt")), file});
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+        if (!err.contains("No backup of"))
+            QSKIP(qPrintable(QStringLiteral("the other user cannot reach the test's files: ") + QString::fromUtf8(err)));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains("the backups folder '" + QDir::toNativeSeparators(folder).toUtf8() + "' cannot be written"),
+                 err.constData());
+        QVERIFY2(!err.contains("unable to open"), err.constData());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     // A file made under another database password is not this tool's to empty.
     void importRefusesAnotherPasswordsFile()
     {
@@ -241,6 +370,37 @@ private slots:
         QCOMPARE(f.readAll(), before);
         run({QStringLiteral("verify"), dir.filePath(QStringLiteral("none.sk"))}, {}, nullptr, &rc);
         QCOMPARE(rc, 1);
+    }
+
+    // A copy of an adventure that a killed recording left in the temporary folder is removed
+    // when the next recording starts; the recording leaves none of its own.
+    void recordSweepsCopiesLeftByKilledRuns()
+    {
+        const QString file = dir.filePath(QStringLiteral("swept.sk"));
+        run({QStringLiteral("create"), file}, {});
+        AdventureFile::open(file)->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A hut.')"));
+        QTemporaryDir temp;
+        const QDir tempDir(temp.path());
+        const QString left = tempDir.filePath(QStringLiteral("taleweave-replay-00000000deadbeef"));
+        QVERIFY(QDir().mkdir(left));
+        QFile copy(QDir(left).filePath(QStringLiteral("swept.sk")));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write("a copy");
+        copy.close();
+        const QString other = tempDir.filePath(QStringLiteral("someone-elses"));
+        QVERIFY(QDir().mkdir(other));
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        p.setProcessEnvironment(env);
+        p.start(tool(), {QStringLiteral("record"), file, QStringLiteral("look around")});
+        p.write("look\n");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(tempDir.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("someone-elses")});
     }
 
     // A walkthrough recorded from a script, then tested: it passes; after a message changes it
