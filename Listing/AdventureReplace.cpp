@@ -104,60 +104,57 @@ QList<Change> plan(Connection& cn, const QString& text, const QString& replaceme
                    const AdventureSearch::Options& options)
 {
     QList<Change> out;
-    const QList<AdventureSearch::Hit> hits = AdventureSearch::find(cn, text, options);
-    // The search lists a column's matches together, first to last.
-    for (qsizetype i = 0; i < hits.size();) {
-        const AdventureSearch::Hit& first = hits[i];
-        qsizetype end = i + 1;
-        while (end < hits.size() && hits[end].table == first.table && hits[end].rowid == first.rowid
-               && hits[end].column == first.column)
-            ++end;
-        bool found = false;
-        Change c{first.kind, first.table, first.rowid, first.number, first.column, {}, {}, 0, 0, {}, {}, 0};
-        c.before = valueOf(cn, first.table, first.column, first.rowid, &found);
-        if (!found) {
-            i = end;
-            continue;
-        }
-        std::vector<std::pair<qsizetype, qsizetype>> keywords;
-        if (isAction(first.column))
-            keywords = keywordsOf(c.before);
-        // Keywords and matches both run left to right: one pass over each.
-        std::size_t k = 0;
-        qsizetype copied = 0;
-        for (qsizetype h = i; h < end; ++h) {
-            const qsizetype from = hits[h].position, to = from + text.size();
-            if (from < copied || to > c.before.size())
-                continue;
-            while (k < keywords.size() && keywords[k].second <= from)
-                ++k;
-            if (k < keywords.size() && keywords[k].first < to) {
-                ++c.kept;
-                continue;
-            }
-            c.after += QStringView(c.before).mid(copied, from - copied);
-            c.after += replacement;
-            copied = to;
-            ++c.replaced;
-        }
-        c.after += QStringView(c.before).mid(copied);
-        const Limits limits = limitsOf(first.table, first.column);
-        if (c.replaced == 0)
-            c.refused = QStringLiteral("Inside a keyword");
-        else if (limits.size > 0 && charactersOf(c.after) > limits.size)
-            c.refused = QStringLiteral("Longer than %1 characters").arg(limits.size);
-        else if (!limits.allowsEmpty && c.after.isEmpty())
-            c.refused = QStringLiteral("Cannot be empty");
-        c.numberColumn = numberColumnOf(first.table, first.column);
-        if (c.refused.isEmpty() && !c.numberColumn.isEmpty()) {
-            if (const std::optional<qint64> n = wordNumberOf(cn, c.after))
-                c.wordNumber = *n;
+    // The search gives a column's matches together, first to last: each column's change is
+    // made as its matches come, so that no list of every match is kept.
+    std::optional<Change> c;
+    std::vector<std::pair<qsizetype, qsizetype>> keywords;
+    std::size_t k = 0;
+    qsizetype copied = 0;
+    const auto finish = [&] {
+        if (!c)
+            return;
+        c->after += QStringView(c->before).mid(copied);
+        const Limits limits = limitsOf(c->table, c->column);
+        if (c->replaced == 0)
+            c->refused = QStringLiteral("Inside a keyword");
+        else if (limits.size > 0 && charactersOf(c->after) > limits.size)
+            c->refused = QStringLiteral("Longer than %1 characters").arg(limits.size);
+        else if (!limits.allowsEmpty && c->after.isEmpty())
+            c->refused = QStringLiteral("Cannot be empty");
+        c->numberColumn = numberColumnOf(c->table, c->column);
+        if (c->refused.isEmpty() && !c->numberColumn.isEmpty()) {
+            if (const std::optional<qint64> n = wordNumberOf(cn, c->after))
+                c->wordNumber = *n;
             else
-                c.refused = QStringLiteral("Not in the vocabulary");
+                c->refused = QStringLiteral("Not in the vocabulary");
         }
-        out << c;
-        i = end;
-    }
+        out << *c;
+        c.reset();
+    };
+    AdventureSearch::forEachMatch(cn, text, options, [&](const AdventureSearch::Place& p, const QString& value, qsizetype from) {
+        if (!c || c->table != p.table || c->rowid != p.rowid || c->column != p.column) {
+            finish();
+            c = Change{p.kind, p.table, p.rowid, p.number, p.column, value, {}, 0, 0, {}, {}, 0};
+            keywords = isAction(p.column) ? keywordsOf(value) : std::vector<std::pair<qsizetype, qsizetype>>{};
+            k = 0;
+            copied = 0;
+        }
+        // Keywords and matches both run left to right: one pass over each.
+        const qsizetype to = from + text.size();
+        if (from < copied || to > c->before.size())
+            return;
+        while (k < keywords.size() && keywords[k].second <= from)
+            ++k;
+        if (k < keywords.size() && keywords[k].first < to) {
+            ++c->kept;
+            return;
+        }
+        c->after += QStringView(c->before).mid(copied, from - copied);
+        c->after += replacement;
+        copied = to;
+        ++c->replaced;
+    });
+    finish();
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "Listing/AdventureSearch.h"
 
+#include <QLocale>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QStringMatcher>
@@ -80,32 +81,55 @@ QStringList queries()
     return out;
 }
 
-QList<Hit> find(Connection& cn, const QString& text, const Options& options)
+void forEachMatch(Connection& cn, const QString& text, const Options& options,
+                  const std::function<void(const Place&, const QString& value, qsizetype at)>& each)
 {
-    QList<Hit> hits;
     if (text.isEmpty())
-        return hits;
+        return;
     const QStringMatcher matcher(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
     for (const Table& t : tables()) {
         QSqlQuery q = cn.run(queryOf(t));
+        Place place{QString::fromLatin1(t.kind), QString::fromLatin1(t.table), 0, {}, {}};
         while (q.next()) {
+            place.rowid = q.value(0).toLongLong();
+            place.number = q.value(1).toString();
             for (int c = 0; c < t.columns.size(); ++c) {
                 const QVariant v = q.value(2 + c);
                 if (v.isNull())
                     continue;
                 const QString value = v.toString();
+                place.column = t.columns[c];
                 for (qsizetype at = matcher.indexIn(value); at >= 0; at = matcher.indexIn(value, at + text.size())) {
                     if (options.wholeWord
                         && ((at > 0 && wordChar(value[at - 1]))
                             || (at + text.size() < value.size() && wordChar(value[at + text.size()]))))
                         continue;
-                    hits.append({QString::fromLatin1(t.kind), QString::fromLatin1(t.table), q.value(0).toLongLong(),
-                                 q.value(1).toString(), t.columns[c], at, contextOf(value, at, text.size())});
+                    each(place, value, at);
                 }
             }
         }
     }
-    return hits;
+}
+
+Found find(Connection& cn, const QString& text, const Options& options, qsizetype most)
+{
+    Found found;
+    forEachMatch(cn, text, options, [&](const Place& p, const QString& value, qsizetype at) {
+        ++found.total;
+        if (found.hits.size() < most)
+            found.hits.append({p.kind, p.table, p.rowid, p.number, p.column, at, contextOf(value, at, text.size())});
+    });
+    return found;
+}
+
+QString countText(const Found& found)
+{
+    // The window's texts are English; so are their numbers.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    if (found.cut())
+        return QStringLiteral("The first %1 matches of %2 are shown.")
+            .arg(english.toString(found.hits.size()), english.toString(found.total));
+    return QStringLiteral("%1 match(es)").arg(english.toString(found.total));
 }
 
 } // namespace AdventureSearch

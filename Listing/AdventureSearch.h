@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace AdventureSearch {
 
@@ -30,11 +31,39 @@ struct Hit {
     QString context;
 };
 
+// Where a match is: the record and column, as in a Hit.
+struct Place {
+    QString kind;
+    QString table;
+    qint64 rowid = 0;
+    QString number;
+    QString column;
+};
+
+// The most matches a search keeps to show; it counts every one.
+inline constexpr qsizetype MostShown = 10000;
+
+struct Found {
+    QList<Hit> hits;  // the first matches in stored order, at most the number asked for
+    qint64 total = 0; // every match, kept or not
+
+    bool cut() const { return total > hits.size(); }
+};
+
 // The statements the search reads the adventure with, in the order they run: each table once.
 QStringList queries();
 
-// Every match in stored order, table by table; an empty text finds nothing. The work grows
-// with the texts' length. Throws what the database layer throws.
-QList<Hit> find(Connection& cn, const QString& text, const Options& options);
+// Every match in stored order, table by table, counted; the first `most` of them kept. An
+// empty text finds nothing. The work grows with the texts' length; the memory only with
+// `most`. Throws what the database layer throws.
+Found find(Connection& cn, const QString& text, const Options& options, qsizetype most = MostShown);
+
+// Calls `each` for every match in stored order, with its place, the whole text of its column
+// and where the match begins; a column's matches come together, first to last.
+void forEachMatch(Connection& cn, const QString& text, const Options& options,
+                  const std::function<void(const Place&, const QString& value, qsizetype at)>& each);
+
+// The line that says how many matches there are, and how many of them are shown.
+QString countText(const Found& found);
 
 } // namespace AdventureSearch

@@ -9,12 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace WebRelease {
 
@@ -107,6 +113,89 @@ QByteArray resource(const QString& name)
 }
 
 Report failed(Outcome outcome, QString message) { return {outcome, std::move(message), {}}; }
+
+QString osError(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// A file written beside its place under a name of its own, until it is put there or removed.
+struct Spare {
+    QString path, place;
+    bool placed = false;
+
+    Spare() = default;
+    Spare(const Spare&) = delete;
+    Spare& operator=(const Spare&) = delete;
+    ~Spare()
+    {
+        if (!placed && !path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+// Writes `bytes` to a new spare beside `place`, synced to the disk; the system's reason when
+// it cannot.
+QString writeSpare(Spare& spare, const QString& place, const QByteArray& bytes)
+{
+    const QFileInfo info(place);
+    QFile out;
+    for (int attempt = 0;; ++attempt) {
+        out.setFileName(info.dir().filePath(QStringLiteral(".%1.%2.part")
+                                                .arg(info.fileName())
+                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+        if (!out.exists() || attempt == 8)
+            return out.errorString();
+    }
+    spare.path = out.fileName();
+    spare.place = place;
+    // A file replaced keeps its permissions, as an editor's save does.
+    if (info.exists())
+        out.setPermissions(info.permissions());
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return out.errorString();
+        done += n;
+    }
+    if (::fsync(out.handle()) != 0)
+        return osError(errno);
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return out.errorString();
+    return QString();
+}
+
+// Puts every file of `files` in its place in `folder`, or none of them: all are written
+// beside their places first and only then renamed over them, so that a full disk or any
+// other failure leaves what was there whole and no spare behind. The sentence to show when
+// that failed.
+QString replaceTogether(const QDir& folder, const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    std::vector<std::unique_ptr<Spare>> spares;
+    for (const auto& [name, bytes] : files) {
+        const QString place = folder.filePath(name);
+        spares.push_back(std::make_unique<Spare>());
+        if (const QString why = writeSpare(*spares.back(), place, bytes); !why.isEmpty())
+            return QStringLiteral("%1 could not be written (%2); the folder was left as it was.")
+                .arg(QDir::toNativeSeparators(place), why);
+    }
+    for (std::size_t i = 0; i < spares.size(); ++i) {
+        Spare& spare = *spares[i];
+        if (std::rename(QFile::encodeName(spare.path).constData(), QFile::encodeName(spare.place).constData()) != 0) {
+            const QString why = osError(errno);
+            return i == 0 ? QStringLiteral("%1 could not be put in place (%2); the folder was left as it was.")
+                                .arg(QDir::toNativeSeparators(spare.place), why)
+                          : QStringLiteral("%1 could not be put in place (%2) after other files of the release were; "
+                                           "release again to make it whole.")
+                                .arg(QDir::toNativeSeparators(spare.place), why);
+        }
+        spare.placed = true;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -234,16 +323,13 @@ Report release(Connection& cn, const QString& folder, const Options& options)
         return failed(Outcome::WriteFailed, QStringLiteral("The folder %1 could not be made.").arg(shown));
 
     Report report;
-    for (const auto& [name, bytes] : files) {
-        QSaveFile out(QDir(folder).filePath(name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            report.outcome = Outcome::WriteFailed;
-            report.message = QStringLiteral("%1 could not be written (%2).")
-                                 .arg(QDir::toNativeSeparators(QDir(folder).filePath(name)), out.errorString());
-            return report;
-        }
-        report.written << name;
+    if (QString why = replaceTogether(QDir(folder), files); !why.isEmpty()) {
+        report.outcome = Outcome::WriteFailed;
+        report.message = std::move(why);
+        return report;
     }
+    for (const auto& [name, bytes] : files)
+        report.written << name;
     report.message = options.fakeRuntime
                          ? QStringLiteral("Released to %1 with the page's test runtime, which plays no adventure.").arg(shown)
                          : QStringLiteral("Released to %1: open index.html through a web server.").arg(shown);

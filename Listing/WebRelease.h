@@ -45,8 +45,10 @@ struct Report {
 };
 
 // Writes the release into `folder` (made when missing; a file there is refused). Only the
-// release's own files are written, each beside its place and then renamed over it; anything
-// else in the folder stays. Nothing is written unless the whole release could be gathered.
+// release's own files are written, all of them beside their places first and then renamed
+// over them, so that a failure (a full disk, say, named in the message) leaves the earlier
+// release whole and no spare file behind; anything else in the folder stays. Nothing is
+// written unless the whole release could be gathered.
 Report release(Connection& cn, const QString& folder, const Options& options = {});
 
 } // namespace WebRelease

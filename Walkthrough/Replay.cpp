@@ -37,6 +37,7 @@ QString boxName(const QString& title, const QString& text)
 struct TurnScript {
     Replay::Mode mode = Replay::Mode::Check;
     std::deque<std::pair<QString, std::optional<BoxAnswer>>> queued; // the line, and what it says
+    qsizetype recorded = 0; // how many answers the turn was given
     QStringList given;    // every answer given during the turn, as lines
     QStringList problems;
 
@@ -45,6 +46,7 @@ struct TurnScript {
         queued.clear();
         given.clear();
         problems.clear();
+        recorded = answers.size();
         for (const QString& line : answers)
             queued.emplace_back(line, parseAnswer(line));
     }
@@ -64,10 +66,14 @@ struct TurnScript {
         return std::nullopt;
     }
 
-    // The answers that no box asked for.
-    void finish(QStringList* warnings)
+    // The answers that no box asked for; their places among the turn's answers go to
+    // *unasked. Boxes take answers from the front only, so those left are the last ones.
+    void finish(QStringList* warnings, QList<qsizetype>* unasked)
     {
-        for (const auto& [line, answer] : queued) {
+        for (qsizetype i = 0; i < qsizetype(queued.size()); ++i) {
+            const auto& [line, answer] = queued[std::size_t(i)];
+            if (unasked)
+                *unasked << recorded - qsizetype(queued.size()) + i;
             const QString problem = answer
                 ? QStringLiteral("The recorded answer \"%1\" was not asked for by any box.").arg(oneLine(line))
                 : QStringLiteral("The recorded answer \"%1\" cannot be read.").arg(oneLine(line));
@@ -231,6 +237,7 @@ struct Replay::Impl {
     QString copy;
     RunResult result;
     QStringList warnings;
+    QList<std::pair<int, qsizetype>> unasked;
     int played = 0;
 
     ~Impl() { copyFolder.remove(); }
@@ -275,7 +282,10 @@ struct Replay::Impl {
                 engine->txtInput_KeyPress(key);
             }
         }
-        script.finish(&warnings);
+        QList<qsizetype> left;
+        script.finish(&warnings, &left);
+        for (const qsizetype i : left)
+            unasked.emplace_back(k, i);
         outcome.actual = host.turnText;
         outcome.problems = script.problems;
         if (mode == Mode::Record) {
@@ -337,6 +347,11 @@ QStringList Replay::warnings() const
     return d->warnings;
 }
 
+QList<std::pair<int, qsizetype>> Replay::unasked() const
+{
+    return d->unasked;
+}
+
 RunResult check(const QString& adventureFile, const Walkthrough& walkthrough)
 {
     Replay replay(adventureFile, walkthrough);
@@ -367,17 +382,48 @@ QList<Turn> turnsOfScript(const QStringList& script, QStringList* warnings)
 Walkthrough record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script,
                    QStringList* warnings, QString* error)
 {
+    const auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return Walkthrough{};
+    };
+    // An answer goes with the line typed after it; one that answers no box would be stored as
+    // something other than what was typed (the box gets its default), so the recording ends.
+    const auto answersNothing = [&](qsizetype at) {
+        return refuse(QStringLiteral("Line %1 (\"%2\") answers no box: an answer comes before the line whose box it "
+                                     "answers. Nothing was recorded.")
+                          .arg(at + 1)
+                          .arg(oneLine(script[at])));
+    };
+    // Where each turn's answers are in the script; the opening has none, and the last list
+    // holds the answers after the last line.
+    QList<QList<qsizetype>> answerLines(2);
+    for (qsizetype at = 0; at < script.size(); ++at) {
+        const QString& line = script[at];
+        if (!line.startsWith(u'?')) {
+            answerLines.append(QList<qsizetype>{});
+            continue;
+        }
+        if (!parseAnswer(line))
+            return refuse(QStringLiteral("Line %1 (\"%2\") names no answer. Nothing was recorded.").arg(at + 1).arg(oneLine(line)));
+        answerLines.last() << at;
+    }
+    if (!answerLines.last().isEmpty())
+        return answersNothing(answerLines.last().first());
+
     Walkthrough w;
     w.name = name;
     w.seed = seed;
-    w.turns = turnsOfScript(script, warnings);
+    w.turns = turnsOfScript(script, nullptr);
     Replay replay(adventureFile, w, Replay::Mode::Record);
-    const RunResult& result = replay.runToEnd();
-    if (!result.error.isEmpty()) {
-        if (error)
-            *error = result.error;
-        return {};
+    while (!replay.atEnd()) {
+        replay.step();
+        if (!replay.result().error.isEmpty())
+            return refuse(replay.result().error);
+        if (const QList<std::pair<int, qsizetype>> left = replay.unasked(); !left.isEmpty())
+            return answersNothing(answerLines.value(left.first().first).value(left.first().second));
     }
+    const RunResult& result = replay.result();
     if (warnings)
         *warnings << replay.warnings();
     w = replay.played();

@@ -10,9 +10,11 @@
 
 #include "Walkthrough/WalkthroughStore.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 namespace Walkthrough {
 
@@ -59,6 +61,9 @@ public:
     // (recorded answers that no box asked for are left out and named in warnings()).
     Walkthrough played() const;
     QStringList warnings() const;
+    // The recorded answers that no box asked for, so far: each as its turn and its place
+    // among that turn's answers.
+    QList<std::pair<int, qsizetype>> unasked() const;
 
 private:
     struct Impl;
@@ -69,7 +74,9 @@ private:
 RunResult check(const QString& adventureFile, const Walkthrough& walkthrough);
 
 // Records a walkthrough from a script: typed lines, and "?" lines that answer the boxes of the
-// line after them. Answers that no box asked for are named in *warnings and left out.
+// line after them. A "?" line that names no answer, or that no box asks for (after the last
+// line, or before a line whose turn shows no box of its kind), ends the recording: *error names
+// the line and nothing is returned. Lines after the story ended are left out, named in *warnings.
 Walkthrough record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script,
                    QStringList* warnings, QString* error);
 

@@ -47,6 +47,29 @@ bool hasTables(Connection& cn)
         && tables.contains(QStringLiteral("WalkthroughSteps"), Qt::CaseInsensitive);
 }
 
+QString storageProblem(Connection& cn)
+{
+    const auto typeOf = [&](const char* name) {
+        return cn.scalar(QStringLiteral("SELECT type FROM sqlite_schema WHERE name = ? COLLATE NOCASE"), {QLatin1String(name)})
+            .toString();
+    };
+    const QString walkthroughs = typeOf("Walkthroughs");
+    if (walkthroughs.isEmpty())
+        return QString();
+    const qint64 named = cn.scalar(QStringLiteral("SELECT count(*) FROM Walkthroughs")).toLongLong();
+    if (named == 0)
+        return QString();
+    const QString steps = typeOf("WalkthroughSteps");
+    const QString held = QStringLiteral("The file names %1 walkthrough(s), but ").arg(named);
+    if (walkthroughs != QLatin1String("table"))
+        return held + QStringLiteral("their table Walkthroughs is a %1, not a table.").arg(walkthroughs);
+    if (steps.isEmpty())
+        return held + QStringLiteral("their steps table WalkthroughSteps is missing.");
+    if (steps != QLatin1String("table"))
+        return held + QStringLiteral("their steps table WalkthroughSteps is a %1, not a table.").arg(steps);
+    return QString();
+}
+
 void ensureTables(Connection& cn)
 {
     Transaction t(cn);

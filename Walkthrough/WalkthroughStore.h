@@ -42,6 +42,10 @@ struct Summary {
 namespace Store {
 
 bool hasTables(Connection& cn);
+// Why the file's walkthroughs cannot be read, when it names some but their storage is not
+// both tables (the steps table missing, or either one a view); empty when they can, or when
+// it names none.
+QString storageProblem(Connection& cn);
 // Makes both tables when they are missing.
 void ensureTables(Connection& cn);
 

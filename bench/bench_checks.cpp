@@ -173,7 +173,7 @@ void BenchChecks::measure()
             if (what == 0)
                 found = FurtherChecks::check(*cn, {});
             else
-                found = AdventureSearch::find(*cn, QStringLiteral("passage"), {}).size();
+                found = AdventureSearch::find(*cn, QStringLiteral("passage"), {}).total;
             cn->Close();
         }
         ms.push_back(t.nsecsElapsed() / 1e6);

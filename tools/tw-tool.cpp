@@ -73,6 +73,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace {
@@ -411,15 +412,24 @@ int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
 
 // Runs the adventure's walkthroughs (or those named): 0 when all pass, 1 when any fails, 2
 // when the file or a walkthrough in it cannot be read.
-int testWalkthroughs(const QString& file, const QStringList& names, const QString& junit)
+int testWalkthroughs(const QString& file, const QStringList& names, const std::optional<QString>& junit)
 {
+    QTextStream out(stdout), err(stderr);
+    if (junit && junit->isEmpty()) {
+        err << "tw-tool: --junit needs the name of the report's file\n";
+        return 2;
+    }
     Prompts::ScriptedPrompts prompts;
     const ConnectionPtr cn = openAdventure(file);
     if (!cn)
         return 2;
-    QTextStream out(stdout), err(stderr);
     QList<qint64> ids;
     try {
+        // Walkthroughs that are named but cannot be read are no "none to run".
+        if (const QString problem = Walkthrough::Store::storageProblem(*cn); !problem.isEmpty()) {
+            err << "tw-tool: " << problem << '\n';
+            return 2;
+        }
         if (names.isEmpty()) {
             for (const Walkthrough::Summary& s : Walkthrough::Store::list(*cn))
                 ids << s.id;
@@ -491,12 +501,17 @@ int testWalkthroughs(const QString& file, const QStringList& names, const QStrin
     }
     cn->Close();
     out.flush();
-    if (!junit.isEmpty()) {
-        QFile xml(junit);
+    if (junit) {
+        QFile xml(*junit);
         const QByteArray bytes = Walkthrough::junitXml(QFileInfo(file).completeBaseName(), reports,
                                                        QDateTime::currentDateTimeUtc(), QSysInfo::machineHostName());
         if (!xml.open(QIODevice::WriteOnly | QIODevice::Truncate) || xml.write(bytes) != bytes.size() || !xml.flush()) {
-            err << "tw-tool: the report " << junit << " could not be written\n";
+            err << "tw-tool: the report " << *junit << " could not be written: " << xml.errorString() << '\n';
+            return 2;
+        }
+        xml.close();
+        if (xml.error() != QFileDevice::NoError) {
+            err << "tw-tool: the report " << *junit << " could not be written: " << xml.errorString() << '\n';
             return 2;
         }
     }
@@ -582,7 +597,7 @@ int main(int argc, char** argv)
     }
     if (args.size() >= 2 && args[0] == QLatin1String("test")) {
         QStringList rest = args.mid(1);
-        QString junit;
+        std::optional<QString> junit;
         if (const qsizetype at = rest.indexOf(QStringLiteral("--junit")); at >= 0) {
             if (at + 1 >= rest.size())
                 return usage();

@@ -78,11 +78,12 @@ void frmFind::cmdFind_Click()
     lblCount->clear();
     if (!m_cn || !m_cn->isOpen() || txtFind->text().isEmpty())
         return;
-    QList<AdventureSearch::Hit> hits;
+    AdventureSearch::Found found;
     if (!StepRunner(QStringLiteral("cmdFind_Click")).run([&] {
-            hits = AdventureSearch::find(*m_cn, txtFind->text(), {chkMatchCase->isChecked(), chkWholeWord->isChecked()});
+            found = AdventureSearch::find(*m_cn, txtFind->text(), {chkMatchCase->isChecked(), chkWholeWord->isChecked()});
         }))
         return;
+    const QList<AdventureSearch::Hit>& hits = found.hits;
     QList<QTreeWidgetItem*> items;
     items.reserve(hits.size());
     for (const AdventureSearch::Hit& h : hits) {
@@ -94,7 +95,7 @@ void frmFind::cmdFind_Click()
     lstResults->addTopLevelItems(items);
     for (int c = ColKind; c < ColText; ++c)
         lstResults->resizeColumnToContents(c);
-    lblCount->setText(QStringLiteral("%1 match(es)").arg(hits.size()));
+    lblCount->setText(AdventureSearch::countText(found));
 }
 
 void frmFind::lstResults_DblClick(QTreeWidgetItem* item)

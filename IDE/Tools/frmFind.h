@@ -1,6 +1,7 @@
 #pragma once
 // The window of "Find in Adventure...": a text, match case and whole word, and the list of
-// matches with the kind, number, column and the text around each. Double-clicking a match
+// matches with the kind, number, column and the text around each (the first
+// AdventureSearch::MostShown of them, with a line that counts them all). Double-clicking a match
 // asks for its record's editor through `openRecord`. "Replace..." shows the changes that the
 // replacement text would make, writes the ticked ones after `backUpFirst` agrees and reports
 // them through `replaced`.

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -11,13 +12,28 @@ namespace {
 enum Column { ColKind, ColNumber, ColColumn, ColBefore, ColAfter };
 constexpr int RoleIndex = Qt::UserRole;
 
-// A text on one line: line breaks and tabs shown as blanks.
-QString oneLine(QString text)
+// The most characters of a text a row shows: a column is narrow, and laying out megabytes
+// of text on every repaint would stall the window.
+constexpr qsizetype MostShownText = 1000;
+
+QString shortened(const QString& text)
 {
+    return text.size() > MostShownText ? text.left(MostShownText) + QStringLiteral("\u2026") : text;
+}
+
+// A text on one line: line breaks and tabs shown as blanks.
+QString oneLine(const QString& whole)
+{
+    QString text = shortened(whole);
     for (QChar& c : text)
         if (c == u'\r' || c == u'\n' || c == u'\t')
             c = u' ';
     return text;
+}
+
+QString english(qsizetype n)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(n));
 }
 } // namespace
 
@@ -28,6 +44,22 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, QWidget* 
     resize(760, 420);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("The changes to make; only the ticked ones are written:"), this));
+    // The list is bounded; the changes past it are made too, and this line says so.
+    const qsizetype shown = qMin(m_changes.size(), AdventureSearch::MostShown);
+    for (qsizetype i = shown; i < m_changes.size(); ++i)
+        (m_changes[i].refused.isEmpty() ? m_beyond : m_beyondRefused) += 1;
+    lblMore = new QLabel(this);
+    lblMore->setObjectName(QStringLiteral("lblMore"));
+    lblMore->setWordWrap(true);
+    if (shown < m_changes.size()) {
+        const QString head = QStringLiteral("The first %1 of %2 changes are shown; ").arg(english(shown), english(m_changes.size()));
+        lblMore->setText(m_beyondRefused == 0
+                             ? head + QStringLiteral("the other %1 will be made too.").arg(english(m_beyond))
+                             : head + QStringLiteral("of the other %1, the %2 that can be made will be made too.")
+                                          .arg(english(m_changes.size() - shown), english(m_beyond)));
+    }
+    lblMore->setVisible(shown < m_changes.size());
+    layout->addWidget(lblMore);
 
     lstChanges = new QTreeWidget(this);
     lstChanges->setObjectName(QStringLiteral("lstChanges"));
@@ -36,15 +68,15 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, QWidget* 
     lstChanges->setHeaderLabels({QStringLiteral("Kind"), QStringLiteral("No"), QStringLiteral("Column"),
                                  QStringLiteral("Before"), QStringLiteral("After")});
     QList<QTreeWidgetItem*> items;
-    items.reserve(m_changes.size());
-    for (qsizetype i = 0; i < m_changes.size(); ++i) {
+    items.reserve(shown);
+    for (qsizetype i = 0; i < shown; ++i) {
         const AdventureReplace::Change& c = m_changes[i];
         auto* item = new QTreeWidgetItem(
             {c.kind, c.number, c.column, oneLine(c.before),
              c.refused.isEmpty() ? oneLine(c.after) : QStringLiteral("(%1)").arg(c.refused)});
         item->setData(ColKind, RoleIndex, qint64(i));
-        item->setToolTip(ColBefore, c.before);
-        item->setToolTip(ColAfter, c.refused.isEmpty() ? c.after : c.refused);
+        item->setToolTip(ColBefore, shortened(c.before));
+        item->setToolTip(ColAfter, c.refused.isEmpty() ? shortened(c.after) : c.refused);
         if (c.refused.isEmpty()) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(ColKind, Qt::Checked);
@@ -84,12 +116,19 @@ QList<AdventureReplace::Change> frmReplace::ticked() const
         if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState(ColKind) == Qt::Checked)
             out << m_changes[item->data(ColKind, RoleIndex).toLongLong()];
     }
+    for (qsizetype i = lstChanges->topLevelItemCount(); i < m_changes.size(); ++i)
+        if (m_changes[i].refused.isEmpty())
+            out << m_changes[i];
     return out;
 }
 
 void frmReplace::showCount()
 {
-    const qsizetype chosen = ticked().size();
-    lblCount->setText(QStringLiteral("%1 of %2 change(s) ticked").arg(chosen).arg(m_changes.size()));
-    cmdReplace->setEnabled(chosen > 0);
+    const qsizetype chosen = ticked().size() - m_beyond;
+    const qsizetype shown = lstChanges->topLevelItemCount();
+    lblCount->setText(m_beyond + m_beyondRefused == 0
+                          ? QStringLiteral("%1 of %2 change(s) ticked").arg(chosen).arg(m_changes.size())
+                          : QStringLiteral("%1 of the %2 shown ticked, and %3 not shown")
+                                .arg(english(chosen), english(shown), english(m_beyond)));
+    cmdReplace->setEnabled(chosen + m_beyond > 0);
 }

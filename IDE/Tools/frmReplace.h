@@ -1,8 +1,9 @@
 #pragma once
 // The preview of "Replace…": every planned change with its kind, number, column and text
 // before and after, each with a tick box, all ticked at first. A change its column cannot
-// hold is shown with the reason and cannot be ticked. It only chooses; the find window backs
-// up and writes.
+// hold is shown with the reason and cannot be ticked. Past the first AdventureSearch::MostShown
+// changes the list stops, and a line above it says how many more there are: those are made
+// as well. It only chooses; the find window backs up and writes.
 
 #include "Listing/AdventureReplace.h"
 
@@ -18,11 +19,12 @@ class frmReplace final : public QDialog {
 public:
     explicit frmReplace(const QList<AdventureReplace::Change>& changes, QWidget* parent = nullptr);
 
-    // The changes ticked, in the order listed.
+    // The changes ticked, in the order listed, then those past the list that can be made.
     QList<AdventureReplace::Change> ticked() const;
 
     QTreeWidget* lstChanges = nullptr;
     QLabel* lblCount = nullptr;
+    QLabel* lblMore = nullptr; // shown when the list stops short of the changes
     QPushButton* cmdReplace = nullptr;
     QPushButton* cmdCancel = nullptr;
 
@@ -30,4 +32,6 @@ private:
     void showCount();
 
     QList<AdventureReplace::Change> m_changes;
+    qsizetype m_beyond = 0;        // changes past the list that will be made
+    qsizetype m_beyondRefused = 0; // and those that cannot be
 };

@@ -1,6 +1,6 @@
 // "Replace..." in the Find in Adventure window: the preview of every change with its tick box,
 // a backup before anything is written, the ticked changes written and counted, the grid read
-// afresh, and a failed backup stopping it with nothing changed.
+// afresh, a failed backup stopping it with nothing changed, and long lists bounded.
 
 #include "Common/Format/Backups.h"
 #include "IDE/Tools/frmFind.h"
@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -165,6 +166,47 @@ private slots:
         QVERIFY(!checkable);
         QCOMPARE(after, QStringLiteral("(Longer than 8 characters)"));
         QCOMPARE(value(w, QStringLiteral("SELECT loc_exit1 FROM Locations WHERE loc_id = 0")), QStringLiteral("d 1"));
+    }
+
+    // Past the first 10,000 matches the lists stop and say how many more there are; Replace
+    // still changes every one, the unshown ones too, and leaves only what was unticked.
+    void longListsAreBoundedAndReplaceChangesAll()
+    {
+        const QString file = session.seeded(
+            {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10003) "
+                            "INSERT INTO Messages (msg_id, msg_text) SELECT 100 + i, 'A crypt, ' || i FROM n")});
+        IdeTest::OpenWindow fx(file);
+        auto& [prompts, w] = fx;
+        frmFind* finder = finderFor(w, QStringLiteral("crypt"), QStringLiteral("tomb"));
+        QVERIFY(finder);
+        finder->cmdFind->click();
+        QCOMPARE(finder->lstResults->topLevelItemCount(), 10000);
+        QCOMPARE(finder->lblCount->text(), QStringLiteral("The first 10,000 matches of 10,003 are shown."));
+
+        int listed = -1;
+        QString more, count;
+        bool moreShown = false;
+        prompts.queueAct([&](QDialog& d) {
+            auto& preview = static_cast<frmReplace&>(d);
+            listed = preview.lstChanges->topLevelItemCount();
+            preview.lstChanges->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+            more = preview.lblMore->text();
+            moreShown = !preview.lblMore->isHidden();
+            count = preview.lblCount->text();
+            preview.cmdReplace->click();
+        });
+        finder->cmdReplace->click();
+        QCOMPARE(listed, 10000);
+        QVERIFY(moreShown);
+        QCOMPARE(more, QStringLiteral("The first 10,000 of 10,003 changes are shown; the other 3 will be made too."));
+        QCOMPARE(count, QStringLiteral("9,999 of the 10,000 shown ticked, and 3 not shown"));
+        const Shown* box = boxTitled(prompts, QStringLiteral("Replace"));
+        QVERIFY(box);
+        QCOMPARE(box->text, QStringLiteral("10002 records changed."));
+        QCOMPARE(value(w, QStringLiteral("SELECT count(*) FROM Messages WHERE msg_text LIKE 'A tomb, %'")), QStringLiteral("10002"));
+        QCOMPARE(value(w, QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 101")), QStringLiteral("A crypt, 1"));
+        QCOMPARE(value(w, QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 10103")), QStringLiteral("A tomb, 10003"));
+        QCOMPARE(finder->lblCount->text(), QStringLiteral("1 match(es)"));
     }
 
     void aFailedBackupStopsIt_data()

@@ -73,13 +73,13 @@ private slots:
         QFETCH(bool, matchCase);
         QFETCH(bool, wholeWord);
         QFETCH(QStringList, places);
-        QCOMPARE(TestAdventureSearch::places(AdventureSearch::find(*cn, text, {matchCase, wholeWord})), places);
+        QCOMPARE(TestAdventureSearch::places(AdventureSearch::find(*cn, text, {matchCase, wholeWord}).hits), places);
     }
 
     // Each hit carries the record to open, where the match begins and the text around it.
     void hitNamesItsRecord()
     {
-        const auto hits = AdventureSearch::find(*cn, QStringLiteral("lit"), {true, true});
+        const auto hits = AdventureSearch::find(*cn, QStringLiteral("lit"), {true, true}).hits;
         QCOMPARE(hits.size(), 1);
         QCOMPARE(hits[0].table, QStringLiteral("Messages"));
         QCOMPARE(hits[0].rowid, cn->scalar(QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 3")).toLongLong());
@@ -92,11 +92,47 @@ private slots:
     {
         cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (7, ?)"),
                     {QString(50, u'x') + QStringLiteral("\r\nneedle\r\n") + QString(50, u'y')});
-        const auto hits = AdventureSearch::find(*cn, QStringLiteral("needle"), {});
+        const auto hits = AdventureSearch::find(*cn, QStringLiteral("needle"), {}).hits;
         QCOMPARE(hits.size(), 1);
         QCOMPARE(hits[0].context, QStringLiteral("...") + QString(28, u'x') + QStringLiteral("  needle  ")
                                       + QString(28, u'y') + QStringLiteral("..."));
         cn->Execute(QStringLiteral("DELETE FROM Messages WHERE msg_id = 7"));
+    }
+
+    // A search counts every match but keeps only the first ones, in stored order; the line
+    // under the list says so.
+    void manyMatchesAreCountedAndBounded_data()
+    {
+        QTest::addColumn<int>("most");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("fewer than the most") << 5000 << 2500 << QStringLiteral("2,500 match(es)");
+        QTest::newRow("just the most") << 2500 << 2500 << QStringLiteral("2,500 match(es)");
+        QTest::newRow("more than the most") << 1000 << 1000 << QStringLiteral("The first 1,000 matches of 2,500 are shown.");
+    }
+    void manyMatchesAreCountedAndBounded()
+    {
+        QFETCH(int, most);
+        QFETCH(int, kept);
+        QFETCH(QString, says);
+        cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (8, ?)"), {QString(2500, u'\u00a7')});
+        const AdventureSearch::Found found = AdventureSearch::find(*cn, QStringLiteral("\u00a7"), {true, false}, most);
+        cn->Execute(QStringLiteral("DELETE FROM Messages WHERE msg_id = 8"));
+        QCOMPARE(found.total, 2500);
+        QCOMPARE(found.hits.size(), kept);
+        QCOMPARE(found.hits.last().position, kept - 1);
+        QCOMPARE(AdventureSearch::countText(found), says);
+    }
+
+    // Without a bound of its own, a search keeps the window's most.
+    void theWindowsMostIsTheDefault()
+    {
+        cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (9, ?)"), {QString(AdventureSearch::MostShown + 7, u'\u00a7')});
+        const AdventureSearch::Found found = AdventureSearch::find(*cn, QStringLiteral("\u00a7"), {true, false});
+        cn->Execute(QStringLiteral("DELETE FROM Messages WHERE msg_id = 9"));
+        QCOMPARE(found.total, AdventureSearch::MostShown + 7);
+        QCOMPARE(found.hits.size(), AdventureSearch::MostShown);
+        QCOMPARE(AdventureSearch::countText(found), QStringLiteral("The first 10,000 matches of 10,007 are shown."));
     }
 };
 

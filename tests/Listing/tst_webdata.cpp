@@ -8,11 +8,15 @@
 #include "Common/Format/AdventurePassword.h"
 #include "Listing/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/SeededAdventure.h"
 #include "tools/LargestAdventure.h"
 #include "web/runtime/AdventureData.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -130,6 +134,50 @@ class TestWebData : public QObject {
     QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
 private slots:
+    // A release that runs out of room part way leaves the earlier release whole, with no
+    // spare file beside it, and names the system's reason.
+    void releaseOnAFullDiskKeepsTheOldOne()
+    {
+        const QString file = TestSupport::seededAdventure(path("full.sk"));
+        AdventureFile::open(file)->Execute(QStringLiteral("INSERT INTO Messages VALUES (1, ?)"), {QString(300000, u'm')});
+        QTemporaryDir out;
+        QStringList old;
+        for (const QString& name : WebRelease::pageFiles() + QStringList{QLatin1String(WebRelease::RuntimeFile)}) {
+            QFile f(out.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the earlier " + name.toUtf8());
+            old << name;
+        }
+        old.sort();
+        WebRelease::Report report;
+        {
+            const ConnectionPtr cn = AdventureFile::open(file);
+            // The page's files and the runtime fit; the adventure's data does not.
+            const TestSupport::FileSizeLimit full(100000);
+            QVERIFY(full.isSet());
+            report = WebRelease::release(*cn, out.path(), {{}, true});
+        }
+        QCOMPARE(report.outcome, WebRelease::Outcome::WriteFailed);
+        QVERIFY2(report.message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(report.message));
+        QVERIFY2(report.message.contains(QStringLiteral("adventure.json")), qPrintable(report.message));
+        QVERIFY(report.written.isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), old);
+        for (const QString& name : old) {
+            QFile f(out.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), "the earlier " + name.toUtf8());
+        }
+
+        // With room, the same release replaces every file.
+        const ConnectionPtr cn = AdventureFile::open(file);
+        report = WebRelease::release(*cn, out.path(), {{}, true});
+        QCOMPARE(report.outcome, WebRelease::Outcome::Released);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), old);
+        QFile json(out.filePath(QStringLiteral("adventure.json")));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        QVERIFY(json.size() > 300000);
+    }
+
     void sameRowsAsTheDesktop_data()
     {
         QTest::addColumn<QString>("file");

@@ -475,6 +475,25 @@ private slots:
         QVERIFY(failureText.contains(QStringLiteral("+The bell tolls.")));
     }
 
+    // An answer typed after the box it was meant for answers nothing: the recording ends with
+    // exit 1 and the line named, and nothing is stored.
+    void recordRefusesAnAnswerThatAnswersNothing()
+    {
+        const QString file = dir.filePath(QStringLiteral("late.sk"));
+        run({QStringLiteral("create"), file}, {});
+        AdventureFile::open(file)->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (0, 'A cellar.')"));
+        int rc = -1;
+        QByteArray err;
+        const QByteArray out = run({QStringLiteral("record"), file, QStringLiteral("quit box")}, "r\nquit\n?no\nr\n", &err, &rc);
+        QCOMPARE(rc, 1);
+        QCOMPARE(out, QByteArray());
+        QVERIFY2(err.contains("tw-tool: Line 3 (\"?no\") answers no box"), err.constData());
+        QCOMPARE(AdventureFile::open(file)
+                     ->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Walkthroughs'"))
+                     .toInt(),
+                 0);
+    }
+
     // Exit 2 when the file, a named walkthrough or the report cannot be had.
     void walkthroughTestErrors_data()
     {
@@ -486,6 +505,11 @@ private slots:
                                       << QByteArray("no walkthrough is named nobody");
         QTest::newRow("report into a folder") << QStringList{QStringLiteral("test"), file, QStringLiteral("--junit"), QStringLiteral(".")}
                                               << QByteArray("could not be written");
+        QTest::newRow("report in a missing folder")
+            << QStringList{QStringLiteral("test"), file, QStringLiteral("--junit"), QStringLiteral("missing/report.xml")}
+            << QByteArray("could not be written: No such file or directory\n");
+        QTest::newRow("report without a name") << QStringList{QStringLiteral("test"), file, QStringLiteral("--junit"), QString()}
+                                               << QByteArray("tw-tool: --junit needs the name of the report's file\n");
     }
     void walkthroughTestErrors()
     {
@@ -495,7 +519,7 @@ private slots:
         if (!QFile::exists(file))
             run({QStringLiteral("create"), file}, {});
         for (QString& a : args) {
-            if (a.endsWith(QLatin1String(".sk")) || a == QLatin1String("."))
+            if (a.endsWith(QLatin1String(".sk")) || a == QLatin1String(".") || a.startsWith(QLatin1String("missing/")))
                 a = dir.filePath(a);
         }
         int rc = -1;
@@ -503,6 +527,48 @@ private slots:
         run(args, {}, &err, &rc);
         QCOMPARE(rc, 2);
         QVERIFY2(err.contains(says), err.constData());
+    }
+
+    // Walkthroughs that the file names but whose storage is damaged are an error, never
+    // "no walkthroughs" with success.
+    void walkthroughStorageDamaged_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QByteArray>("says");
+        const QString walkthroughs = QStringLiteral("CREATE TABLE Walkthroughs(wlk_id INTEGER PRIMARY KEY, wlk_name TEXT, "
+                                                    "wlk_seed INTEGER, wlk_recorded TEXT, wlk_approved TEXT)");
+        const QString one = QStringLiteral("INSERT INTO Walkthroughs VALUES (1, 'walk', 1, '', '')");
+        QTest::newRow("steps missing") << QStringList{walkthroughs, one}
+                                       << QByteArray("tw-tool: The file names 1 walkthrough(s), but their steps table "
+                                                     "WalkthroughSteps is missing.\n");
+        QTest::newRow("steps a view") << QStringList{walkthroughs, one,
+                                                     QStringLiteral("CREATE VIEW WalkthroughSteps AS SELECT wlk_id, 0 AS stp_no, "
+                                                                    "'start' AS stp_kind, '' AS stp_command, '' AS stp_text "
+                                                                    "FROM Walkthroughs")}
+                                      << QByteArray("tw-tool: The file names 1 walkthrough(s), but their steps table "
+                                                    "WalkthroughSteps is a view, not a table.\n");
+        QTest::newRow("walkthroughs a view")
+            << QStringList{QStringLiteral("CREATE VIEW Walkthroughs AS SELECT 1 AS wlk_id, 'walk' AS wlk_name, 1 AS wlk_seed, "
+                                          "'' AS wlk_recorded, '' AS wlk_approved")}
+            << QByteArray("tw-tool: The file names 1 walkthrough(s), but their table Walkthroughs is a view, not a table.\n");
+    }
+    void walkthroughStorageDamaged()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(QByteArray, says);
+        const QString file = dir.filePath(QStringLiteral("damaged-%1.sk").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+        run({QStringLiteral("create"), file}, {});
+        {
+            const ConnectionPtr cn = AdventureFile::open(file);
+            for (const QString& statement : sql)
+                cn->Execute(statement);
+        }
+        int rc = -1;
+        QByteArray err;
+        const QByteArray out = run({QStringLiteral("test"), file}, {}, &err, &rc);
+        QCOMPARE(rc, 2);
+        QCOMPARE(err, says);
+        QCOMPARE(out, QByteArray());
     }
 
     // export to a file and to standard output give the same text; import-text makes the same

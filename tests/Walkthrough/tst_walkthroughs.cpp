@@ -209,6 +209,45 @@ private slots:
         QCOMPARE(result.turns[turn].problems, problems);
     }
 
+    // A recording stores only answers that were given as typed: an answer line that no box
+    // asks for (here and there in the script) ends it, naming the line, and nothing is kept.
+    void recordRefusesAnswersThatAnswerNothing_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("error");
+        const QString nothing = QStringLiteral(" answers no box: an answer comes before the line whose box it answers. "
+                                               "Nothing was recorded.");
+        QTest::newRow("after the box it was meant for")
+            << QStringList{QStringLiteral("ring"), QStringLiteral("quit"), QStringLiteral("?no"), QStringLiteral("ring")}
+            << QStringLiteral("Line 3 (\"?no\")") + nothing;
+        QTest::newRow("before a line that shows no box")
+            << QStringList{QStringLiteral("get lamp"), QStringLiteral("?yes"), QStringLiteral("ring")}
+            << QStringLiteral("Line 2 (\"?yes\")") + nothing;
+        QTest::newRow("of another kind than the box")
+            << QStringList{QStringLiteral("?text no"), QStringLiteral("quit")} << QStringLiteral("Line 1 (\"?text no\")") + nothing;
+        QTest::newRow("one more than the box takes")
+            << QStringList{QStringLiteral("?no"), QStringLiteral("?no"), QStringLiteral("quit")}
+            << QStringLiteral("Line 2 (\"?no\")") + nothing;
+        QTest::newRow("after the last line")
+            << QStringList{QStringLiteral("quit"), QStringLiteral("?no")} << QStringLiteral("Line 2 (\"?no\")") + nothing;
+        QTest::newRow("names no answer")
+            << QStringList{QStringLiteral("ring"), QStringLiteral("?nope"), QStringLiteral("quit")}
+            << QStringLiteral("Line 2 (\"?nope\") names no answer. Nothing was recorded.");
+    }
+    void recordRefusesAnswersThatAnswerNothing()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, error);
+        const QString file = newGame();
+        QStringList warnings;
+        QString said;
+        Prompts::ScriptedPrompts outside;
+        const Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 1, lines, &warnings, &said);
+        QCOMPARE(said, error);
+        QVERIFY(w.turns.isEmpty());
+        QCOMPARE(outside.shown().size(), 0);
+    }
+
     // A story that ends (here at once: its start location has gone) fails the lines after it,
     // and the replay ends instead of waiting.
     void linesAfterTheEndFail()
