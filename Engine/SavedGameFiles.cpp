@@ -77,7 +77,7 @@ bool exportSavedGame(StoryEngine& engine, const QString& name)
     contents.game = *record;
     const std::optional<QString> path =
         Prompts::host().file({Prompts::FileDialog::Save, ExportTitle, FileFilter, offeredFileName(recordName)});
-    if (!path || path->isEmpty())
+    if (!path || path->isEmpty() || !Prompts::mayReplace(*path, ExportTitle))
         return false;
     const QByteArray text = SavedGameFile::write(contents);
     // The file takes its place only when it is complete.
@@ -161,18 +161,21 @@ bool importSavedGame(StoryEngine& engine)
         return refuse(fault.endsWith(u'.') ? fault.chopped(1) : fault);
     }
 
-    // A name already kept is not saved over: the player names the imported one anew.
+    // A name already kept is not saved over, and a blank one would be a blank row in the
+    // chooser: the player names the imported one anew, as a name typed here is checked.
     QString gameName = Core::toQString(contents.game.name);
     bool inUse = false;
-    if (!steps.run([&] { inUse = desktopStore(engine).savedGames().contains(gameName); }))
-        return false;
     QString why;
+    if (gameName.trimmed().isEmpty())
+        why = QStringLiteral("A saved game needs a name.");
+    else if (!steps.run([&] { inUse = desktopStore(engine).savedGames().contains(gameName); }))
+        return false;
     while (inUse || !why.isEmpty()) {
         if (inUse)
             why = QStringLiteral("A saved game named \"%1\" is already kept for this adventure.").arg(gameName);
+        const QString offered = gameName.trimmed().isEmpty() ? QString() : gameName.left(SavedNameWidth - 4) + QStringLiteral(" (2)");
         const std::optional<QString> answer = Prompts::host().input(
-            {why + QStringLiteral(" Please type another name for the imported saved game"), ImportTitle,
-             gameName.left(SavedNameWidth - 4) + QStringLiteral(" (2)")});
+            {why + QStringLiteral(" Please type another name for the imported saved game"), ImportTitle, offered});
         if (!answer)
             return false;
         gameName = *answer;

@@ -279,7 +279,7 @@ void frmMain2::mnuExportText_Click()
     const QFileInfo adventure(m_adventure.sAdventureFile);
     const auto file = chooseFile(Prompts::FileDialog::Save, adventure.dir().filePath(adventure.completeBaseName() + QStringLiteral(".yaml")),
                                  QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
-    if (!file)
+    if (!file || !Prompts::mayReplace(*file, QStringLiteral("Export as Text")))
         return;
     steps.run([&] { AdventureText::exportToFile(*cn, *file); });
 }

@@ -1,5 +1,7 @@
 #include "Platform/Prompts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QtGlobal>
@@ -117,6 +119,16 @@ QObject* owner()
 Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton)
 {
     return host().message({text, title, buttons, icon, defaultButton});
+}
+
+bool mayReplace(const QString& path, const QString& title)
+{
+    const QFileInfo info(path);
+    if ((!info.exists() && !info.isSymLink()) || info.isDir())
+        return true;
+    return msgBox(QStringLiteral("%1 already exists. Do you want to replace it?").arg(QDir::toNativeSeparators(path)),
+                  Buttons::YesNo, Icon::Exclamation, title, 2)
+        == Yes;
 }
 
 } // namespace Prompts

@@ -84,4 +84,11 @@ QObject* owner();
 // Short forms for the common calls.
 Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton = 1);
 
+// Whether a command may write the file `path` the user named: true when nothing is there;
+// when a file is (also a link, even a broken one), asks "FILE already exists. Do you want to
+// replace it?" under `title`, Yes/No with No the default, and is true only for Yes. A folder
+// is not asked about: writing there fails with its own error. Every command that writes a
+// file the user names asks here, since the file dialogs are told not to ask.
+bool mayReplace(const QString& path, const QString& title);
+
 } // namespace Prompts

@@ -15,10 +15,10 @@
 //   tw-tool test FILE [NAME...] [--junit OUT.xml]  replays the walkthroughs: PASS or FAIL
 //                                with a diff for each; exit 0 all pass, 1 some fail, 2 the
 //                                file or a walkthrough cannot be read
-//   tw-tool export FILE [OUT] [--saved-games]
+//   tw-tool export FILE [OUT] [--saved-games] [--force]
 //                                writes FILE as text to OUT (standard output when OUT is "-"
 //                                or left out, as git's textconv calls it); saved games only
-//                                when asked for
+//                                when asked for; an existing OUT is replaced only with --force
 //   tw-tool import-text IN FILE [--force]
 //                                makes the adventure FILE from the text IN ("-" for standard
 //                                input); an existing FILE is replaced only with --force
@@ -86,7 +86,7 @@ int usage()
                  "       tw-tool check FILE\n"
                  "       tw-tool record FILE NAME [--seed N] < COMMANDS\n"
                  "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n"
-                 "       tw-tool export FILE [OUT] [--saved-games]\n"
+                 "       tw-tool export FILE [OUT] [--saved-games] [--force]\n"
                  "       tw-tool import-text IN FILE [--force]\n"
                  "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n"
                  "       tw-tool play-web OUTDIR [--seed N] < COMMANDS\n";
@@ -275,9 +275,16 @@ int checkAdventure(const QString& file)
 }
 
 // OUT "-" writes to standard output, which is what git's textconv reads.
-int exportText(const QString& file, const QString& out, bool savedGames)
+int exportText(const QString& file, const QString& out, bool savedGames, bool force)
 {
     Prompts::ScriptedPrompts prompts;
+    // As the windows ask before they write over a file, this asks for --force. A folder is
+    // left to fail as it would.
+    const QFileInfo target(out);
+    if (!force && out != QLatin1String("-") && (target.exists() || target.isSymLink()) && !target.isDir()) {
+        QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " already exists. Give --force to replace it.\n";
+        return 1;
+    }
     const ConnectionPtr cn = openAdventure(file);
     if (!cn)
         return 1;
@@ -549,12 +556,13 @@ int main(int argc, char** argv)
         return verify(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("check"))
         return checkAdventure(args[1]);
-    if (args.size() >= 2 && args.size() <= 4 && args[0] == QLatin1String("export")) {
+    if (args.size() >= 2 && args.size() <= 5 && args[0] == QLatin1String("export")) {
         QStringList rest = args.mid(2);
         const qsizetype savedGames = rest.removeAll(QStringLiteral("--saved-games"));
-        if (rest.size() > 1 || savedGames > 1)
+        const qsizetype force = rest.removeAll(QStringLiteral("--force"));
+        if (rest.size() > 1 || savedGames > 1 || force > 1)
             return usage();
-        return exportText(args[1], rest.isEmpty() ? QStringLiteral("-") : rest.first(), savedGames == 1);
+        return exportText(args[1], rest.isEmpty() ? QStringLiteral("-") : rest.first(), savedGames == 1, force == 1);
     }
     if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--force")))
         && args[0] == QLatin1String("import-text"))

@@ -542,7 +542,8 @@ void StoryWindow::mnuStartTranscript_Click()
     const Prompts::OwnerScope owner(this);
     const std::optional<QString> chosen = Prompts::host().file(
         {Prompts::FileDialog::Save, QStringLiteral("Start Transcript"), QStringLiteral("Text files (*.txt)"), QString()});
-    if (!chosen || chosen->isEmpty())
+    // A transcript empties its file at once, before any turn is played.
+    if (!chosen || chosen->isEmpty() || !Prompts::mayReplace(*chosen, QStringLiteral("Start Transcript")))
         return;
     auto started = std::make_unique<Transcript>();
     if (!started->start(*chosen, m_engine.sessionText())) {

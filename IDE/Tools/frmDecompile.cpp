@@ -504,6 +504,12 @@ void frmDecompile::cmdOK_Click()
         return;
     }
     const QString named = QFileInfo(output).absoluteFilePath();
+    // The name may have been typed rather than chosen, so the question comes here.
+    if (!Prompts::mayReplace(named, windowTitle())) {
+        txtOutput->setFocus();
+        emit runEnded();
+        return;
+    }
     const QString target = listingTarget(named);
     QString why;
     const QString spare = makeSpareFile(target, named, why);

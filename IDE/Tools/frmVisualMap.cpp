@@ -26,6 +26,13 @@ constexpr double MinZoom = 0.02, MaxZoom = 4, ZoomStep = 1.25;
 // How near a line the mouse must be for its tip, in widget pixels.
 constexpr double TipReach = 5;
 
+// The file an export of the map to `path` writes: a name without ".svg" or ".png" gets ".png".
+QString exportTarget(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("svg") || suffix == QLatin1String("png") ? path : path + QStringLiteral(".png");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the canvas
@@ -258,18 +265,16 @@ void frmVisualMap::mnuExportMap_Click()
     const std::optional<QString> path =
         Prompts::host().file({Prompts::FileDialog::Save, QStringLiteral("Export Map"),
                               QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"), QStringLiteral("Map.png")});
-    if (!path || path->isEmpty())
+    // Asked about the file that is written, which may carry a suffix the name lacked.
+    if (!path || path->isEmpty() || !Prompts::mayReplace(exportTarget(*path), QStringLiteral("Export Map")))
         return;
     exportMap(*path);
 }
 
 bool frmVisualMap::exportMap(const QString& path)
 {
-    QString target = path;
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
-        target += QStringLiteral(".png");
-    const bool svg = suffix == QLatin1String("svg");
+    const QString target = exportTarget(path);
+    const bool svg = QFileInfo(target).suffix().toLower() == QLatin1String("svg");
     return StepRunner(QStringLiteral("mnuExportMap_Click")).attempt([&] {
         const bool written = svg ? MapPainter::writeSvg(target, canvas->adventure(), canvas->map())
                                  : MapPainter::writePng(target, canvas->adventure(), canvas->map());

@@ -104,7 +104,8 @@ public:
             ? QFileDialog::getExistingDirectory(parent, dialog.title, dialog.directory)
             : dialog.mode == FileDialog::Open
             ? QFileDialog::getOpenFileName(parent, dialog.title, dialog.directory, dialog.filter)
-            // The program asks before it overwrites, with its own words.
+            // The command asks before it overwrites (Prompts::mayReplace), also for a name
+            // typed elsewhere, and a second question here would ask twice.
             : QFileDialog::getSaveFileName(parent, dialog.title, dialog.directory, dialog.filter, nullptr,
                                            QFileDialog::DontConfirmOverwrite);
         if (path.isEmpty())

@@ -418,6 +418,56 @@ private slots:
         QCOMPARE(g.engine.lCurrentLocation, 2);
     }
 
+    // A file whose saved game has a blank name is not stored as a blank row: the name is
+    // refused as a typed one is, Cancel imports nothing, and a name typed anew is taken.
+    void blankNameAskedAnew_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+
+    void blankNameAskedAnew()
+    {
+        QFETCH(QString, name);
+        Game g;
+        QVERIFY(g.play(g.adventure(Castle, "castle.sk")));
+        g.engine.lCurrentLocation = 3;
+        g.save("Roof");
+        const QString good = g.exported("Roof", g.dir.filePath("roof.twsave"));
+        QVERIFY(!good.isEmpty());
+        const QString blank = g.dir.filePath("blank.twsave");
+        writeFile(blank, QJsonDocument(edited(jsonOf(good), {"savedGame", "name"}, name, false).toObject()).toJson());
+        const QString needsAName =
+            QStringLiteral("A saved game needs a name. Please type another name for the imported saved game");
+        const auto asked = [&] {
+            QStringList out;
+            for (const Prompts::Shown& s : g.prompts.shown())
+                if (s.kind == Prompts::Shown::Input && s.title == "Import Saved Game")
+                    out << s.text;
+            return out;
+        };
+
+        g.prompts.clear();
+        g.prompts.queueText(blank);
+        g.prompts.queueCancel();
+        QVERIFY(!SavedGameFiles::importSavedGame(g.engine));
+        QCOMPARE(asked(), QStringList{needsAName});
+        QCOMPARE(g.names(), QStringList{"Roof"});
+
+        g.prompts.clear();
+        g.prompts.queueText(blank);
+        g.prompts.queueText(" ");
+        g.prompts.queueText("Found");
+        const auto m = g.mark();
+        QVERIFY(SavedGameFiles::importSavedGame(g.engine));
+        QCOMPARE(asked(), (QStringList{needsAName, needsAName}));
+        QCOMPARE(g.since(m), QString("Game has been imported as Found\n\n"));
+        QCOMPARE(g.names(), (QStringList{"Roof", "Found"}));
+        QVERIFY(g.restore("Found"));
+        QCOMPARE(g.engine.lCurrentLocation, 3);
+    }
+
     // The player plays a file it cannot write: its saved games go to the per-user file, keyed
     // by the adventure's fingerprint, and the adventure stays byte for byte as it was.
     void readOnlyAdventure()

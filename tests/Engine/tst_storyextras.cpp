@@ -203,16 +203,19 @@ private slots:
             QSKIP("needs /dev/full");
         Played p;
         p.fx.prompts.queueText(QStringLiteral("/dev/full"));
+        // It is there already, so it is asked about first.
+        p.fx.prompts.queueAnswer(Prompts::Yes);
         p.w.mnuStartTranscript->trigger();
         QVERIFY(p.w.transcript());
         typeLine(p.w, QStringLiteral("n"));
-        QCOMPARE(p.messages().size(), 1);
-        QVERIFY(p.messages()[0].startsWith(QStringLiteral("The transcript could not be written")));
+        QCOMPARE(p.messages().size(), 2);
+        QCOMPARE(p.messages()[0], QStringLiteral("/dev/full already exists. Do you want to replace it?"));
+        QVERIFY(p.messages()[1].startsWith(QStringLiteral("The transcript could not be written")));
         QVERIFY(!p.w.transcript());
         QVERIFY(p.w.mnuStartTranscript->isEnabled());
         typeLine(p.w, QStringLiteral("s"));
         QCOMPARE(p.e().lCurrentLocation, 1);
-        QCOMPARE(p.messages().size(), 1);
+        QCOMPARE(p.messages().size(), 2);
     }
 
     void storySoFarAfterAClearScreen()

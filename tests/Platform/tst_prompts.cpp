@@ -4,7 +4,10 @@
 #include "Platform/Prompts.h"
 #include "Platform/ScriptedPrompts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Prompts;
@@ -108,6 +111,54 @@ private slots:
         QCOMPARE(prompts.shown().size(), 2);
         QCOMPARE(prompts.shown()[0].details, QStringLiteral("first\nsecond"));
         QCOMPARE(prompts.shown()[1].details, QString());
+    }
+
+    // A command asks before it writes over what is at the path the user named, and only a
+    // Yes lets it; a path with nothing there, or a folder, is not asked about.
+    void mayReplaceAsksFirst_data()
+    {
+        QTest::addColumn<QString>("there"); // "file", "link to nothing", "folder" or "nothing"
+        QTest::addColumn<int>("answer");    // 0: nothing queued
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("a file, yes") << "file" << int(Yes) << true << true;
+        QTest::newRow("a file, no") << "file" << int(No) << true << false;
+        QTest::newRow("a file, the default") << "file" << 0 << true << false;
+        QTest::newRow("a link to nothing, no") << "link to nothing" << int(No) << true << false;
+        QTest::newRow("a folder") << "folder" << 0 << false << true;
+        QTest::newRow("nothing") << "nothing" << 0 << false << true;
+    }
+
+    void mayReplaceAsksFirst()
+    {
+        QFETCH(QString, there);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, allowed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.txt"));
+        if (there == QLatin1String("file")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        } else if (there == QLatin1String("link to nothing")) {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.txt")), path));
+        } else if (there == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out.txt")));
+        }
+        ScriptedPrompts prompts;
+        if (answer)
+            prompts.queueAnswer(Answer(answer));
+        QCOMPARE(mayReplace(path, QStringLiteral("Export")), allowed);
+        QCOMPARE(prompts.shown().size(), asked ? 1 : 0);
+        if (!asked)
+            return;
+        const Shown& box = prompts.shown().first();
+        QCOMPARE(box.text, QDir::toNativeSeparators(path) + QStringLiteral(" already exists. Do you want to replace it?"));
+        QCOMPARE(box.title, QStringLiteral("Export"));
+        QCOMPARE(box.buttons, Buttons::YesNo);
+        QCOMPARE(box.defaultButton, 2);
+        QCOMPARE(box.icon, Icon::Exclamation);
     }
 };
 

@@ -206,6 +206,20 @@ class TestDecompile : public QObject {
         return out;
     }
 
+    // The boxes after the question whether an existing output file may be replaced, which
+    // must have been asked once, first.
+    static QList<Shown> afterReplacing(const ScriptedPrompts& prompts)
+    {
+        QList<Shown> out = messages(prompts);
+        const bool asked = !out.isEmpty() && out.first().text.endsWith(QStringLiteral(" already exists. Do you want to replace it?"));
+        if (!asked) {
+            qWarning("the output file was not asked about");
+            return {Shown{}};
+        }
+        out.removeFirst();
+        return out;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -292,8 +306,10 @@ private slots:
         ScriptedPrompts prompts;
         // A relative name is a file in the current folder; what was there is replaced.
         writeFile(path(QStringLiteral("descrivoed.txt")), QByteArray(4000, 'x'));
+        prompts.queueAnswer(Yes);
         QPointer<frmDecompile> d = dialog(QStringLiteral("game.SNA"), QStringLiteral(" descrivoed.txt "));
         QVERIFY(decompile(*d));
+        QVERIFY(afterReplacing(prompts).isEmpty());
         QCOMPARE(readAll(argsFile()), QStringLiteral("game.SNA\n"));
         QCOMPARE(readAll(path(QStringLiteral("descrivoed.txt"))), kListing);
         QCOMPARE(host.imports, 0);
@@ -324,6 +340,7 @@ private slots:
         d->chkImport->setChecked(import);
         d->chkRemove->setChecked(remove);
         writeFile(out, "old listing\n");
+        prompts.queueAnswer(Yes);
         QSignalSpy ended(d.data(), &frmDecompile::runEnded);
         d->cmdOK->click();
 
@@ -348,7 +365,7 @@ private slots:
         if (!remove)
             QCOMPARE(readAll(out), kListing);
         QCOMPARE(leftovers(out), QStringList());
-        QVERIFY(messages(prompts).isEmpty());
+        QVERIFY(afterReplacing(prompts).isEmpty());
         QVERIFY(gone(d));
     }
 
@@ -377,13 +394,15 @@ private slots:
         qputenv(variable.constData(), "1");
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("run%1").arg(serial)));
         const QString out = path(QStringLiteral("run%1/keep-me.txt").arg(serial));
-        if (!existing.isEmpty())
+        if (!existing.isEmpty()) {
             writeFile(out, existing);
+            prompts.queueAnswer(Yes);
+        }
         QPointer<frmDecompile> d = dialog(QStringLiteral("game.SNA"), out);
         d->chkImport->setChecked(true);
         d->chkRemove->setChecked(true);
         QVERIFY(decompile(*d));
-        const QList<Shown> shown = messages(prompts);
+        const QList<Shown> shown = existing.isEmpty() ? messages(prompts) : afterReplacing(prompts);
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].text.contains(says), qPrintable(shown[0].text));
         QVERIFY(shown[0].text.contains(out));
@@ -491,9 +510,11 @@ private slots:
             writeFile(target, keepMe());
             QVERIFY(QFile::link(target, out));
         }
+        if (kind != QLatin1String("new"))
+            prompts.queueAnswer(Yes);
         QPointer<frmDecompile> d = dialog(QStringLiteral("game.SNA"), out);
         QVERIFY(decompile(*d));
-        QVERIFY(messages(prompts).isEmpty());
+        QVERIFY(kind == QLatin1String("new") ? messages(prompts).isEmpty() : afterReplacing(prompts).isEmpty());
         QCOMPARE(readAll(out), kListing);
         if (kind == QLatin1String("link")) {
             QVERIFY(QFileInfo(out).isSymLink());
@@ -600,12 +621,13 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<bool>("oldTextKept");
+        // Only a tool path that passes the checks gets as far as asking about the output file.
         QTest::newRow("missing, abort") << QStringLiteral("missing/descrivo") << QList<int>{Abort} << true;
         QTest::newRow("missing, retry then abort") << QStringLiteral("missing/descrivo") << QList<int>{Retry, Abort} << true;
         QTest::newRow("empty path, ignore") << QStringLiteral("   ") << QList<int>{Ignore} << true;
         QTest::newRow("a folder") << QStringLiteral(".") << QList<int>{Ignore} << true;
         // Only the start itself can tell, and the output file is still untouched.
-        QTest::newRow("no program, retry then ignore") << QStringLiteral("notaprogram") << QList<int>{Retry, Ignore} << true;
+        QTest::newRow("no program, retry then ignore") << QStringLiteral("notaprogram") << QList<int>{Yes, Retry, Ignore} << true;
     }
 
     void toolThatCannotStart()
@@ -628,8 +650,9 @@ private slots:
         d->cmdOK->click();
         QVERIFY(!ended.isEmpty() || ended.wait(20000));
         QCOMPARE(ended.size(), 1);
-        const QList<Shown> shown = messages(prompts);
-        QCOMPARE(shown.size(), answers.size());
+        const bool asked = answers.first() == Yes;
+        const QList<Shown> shown = asked ? afterReplacing(prompts) : messages(prompts);
+        QCOMPARE(shown.size(), answers.size() - (asked ? 1 : 0));
         for (const Shown& s : shown) {
             QVERIFY2(s.text.startsWith(QStringLiteral("Error: [")), qPrintable(s.text));
             QVERIFY(s.text.endsWith(QStringLiteral("[cmdOK_Click]")));
@@ -782,6 +805,7 @@ private slots:
         QPointer<frmDecompile> d = dialog();
         const QString out = d->txtOutput->text();
         writeFile(out, "old listing\n");
+        prompts.queueAnswer(Yes);
         d->chkImport->setChecked(true);
         d->chkRemove->setChecked(true);
         d->cmdOK->click();
@@ -802,7 +826,7 @@ private slots:
         QCOMPARE(readAll(out), expected);
         QCOMPARE(leftovers(out), QStringList());
         QCOMPARE(host.imports, 0);
-        QVERIFY(messages(prompts).isEmpty());
+        QVERIFY(afterReplacing(prompts).isEmpty());
     }
 
     // ---- From the main window ----

@@ -608,6 +608,63 @@ private slots:
         QVERIFY(!AdventureFile::exists(bad));
     }
 
+    // export over an existing OUT leaves it byte for byte unless --force is given, as
+    // import-text does; "-" is standard output and is never refused.
+    void exportRefusesAnExistingFile_data()
+    {
+        QTest::addColumn<QString>("out"); // "-", or a file name in the folder
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("existing, refused") << "kept.yaml" << true << false << 1;
+        QTest::newRow("existing, --force") << "kept.yaml" << true << true << 0;
+        QTest::newRow("new file") << "new.yaml" << false << false << 0;
+        QTest::newRow("standard output") << "-" << false << false << 0;
+        QTest::newRow("standard output, --force") << "-" << false << true << 0;
+    }
+
+    void exportRefusesAnExistingFile()
+    {
+        QFETCH(QString, out);
+        QFETCH(bool, existing);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        QTemporaryDir here;
+        const QString file = here.filePath(QStringLiteral("a.sk"));
+        int rc = -1;
+        run({QStringLiteral("create"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        const QByteArray text = run({QStringLiteral("export"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        const QString path = out == QLatin1String("-") ? out : here.filePath(out);
+        const QByteArray before("written by hand\n\0and kept", 25);
+        if (existing) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(before), before.size());
+        }
+        QStringList args{QStringLiteral("export"), file, path};
+        if (force)
+            args << QStringLiteral("--force");
+        QByteArray err;
+        const QByteArray printed = run(args, {}, &err, &rc);
+        QCOMPARE(rc, exitCode);
+        if (path == QLatin1String("-")) {
+            QCOMPARE(printed, text);
+            return;
+        }
+        QVERIFY(printed.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        if (exitCode == 1) {
+            QCOMPARE(err, QByteArray("tw-tool: " + QFile::encodeName(QDir::toNativeSeparators(path))
+                                     + " already exists. Give --force to replace it.\n"));
+            QCOMPARE(f.readAll(), before);
+        } else {
+            QCOMPARE(f.readAll(), text);
+        }
+    }
+
     // The demo the build made from examples/ is that text, and plays to its end.
     void demoAdventure()
     {
