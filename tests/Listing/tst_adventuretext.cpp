@@ -358,15 +358,18 @@ private slots:
                                          << QStringLiteral("There is no section monsters");
         QTest::newRow("section twice") << formatLine() + "\nmessages: []\nmessages: []\n" << 3 << 1
                                        << QStringLiteral("The section messages appears twice");
-        QTest::newRow("alias") << formatLine() + "\nmessages:\n  - msg_id: &n 1\n  - msg_id: *n\n" << 4 << 13
-                               << QStringLiteral("aliases");
+        QTest::newRow("anchor and alias") << formatLine() + "\nmessages:\n  - msg_id: &n 1\n  - msg_id: *n\n" << 3 << 13
+                                          << QStringLiteral("anchors");
+        QTest::newRow("anchor on a list") << formatLine() + "\nmessages: &all\n  - msg_id: 1\n" << 2 << 11
+                                          << QStringLiteral("anchors");
         QTest::newRow("nested value") << head + "    loc_desc: [1, [2]]\n" << 4 << 15
                                       << QStringLiteral("A list is not expected here");
         QTest::newRow("duplicate number") << head + "  - loc_id: 1\n" << 4 << 5
                                           << QStringLiteral("locations, record 2 (loc_id 1): the record cannot be stored");
         QTest::newRow("not UTF-8") << head + "    loc_desc: \"caf\xe9\"\n" << 4 << 19 << QStringLiteral("The text is not UTF-8");
         QTest::newRow("empty") << QByteArray() << 1 << 1 << QStringLiteral("The text is empty");
-        QTest::newRow("deep nesting") << formatLine() + "\nlocations: " + QByteArray(5000, '[') << 2 << 13 << QString();
+        QTest::newRow("deep nesting") << formatLine() + "\nlocations: " + QByteArray(5000, '[') << 2 << 44
+                                      << QStringLiteral("nest more than 32 deep");
     }
 
     void refusedWithItsPlace()
@@ -396,7 +399,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
         f.close();
-        const QByteArray text = formatLine() + "\nmessages:\n  - msg_id: 1\n    msg_text: \"new\"\n";
+        const QByteArray text = formatLine() + "\nhand-written: yes\nmessages:\n  - msg_id: 1\n    msg_text: \"new\"\n";
 
         QCOMPARE(importInto(text, file).outcome, Outcome::Exists);
         // A refused text leaves the old file byte for byte, even when replacing was asked for.
@@ -439,7 +442,7 @@ private slots:
         const qsizetype msg = runOn.indexOf("    sys_msg: \"What now?\"\n");
         QVERIFY(msg > 0);
         runOn.replace(msg, qsizetype(strlen("    sys_msg: \"What now?\"\n")), quoted);
-        const QByteArray small = formatLine() + "\nsystem-messages:\n  - sys_id: 2\n" + quoted;
+        const QByteArray small = formatLine() + "\nhand-written: yes\nsystem-messages:\n  - sys_id: 2\n" + quoted;
         const ImportReport big = importInto(runOn, path("large-runon.sk"));
         const ImportReport little = importInto(small, path("small-runon.sk"));
         QCOMPARE(big.outcome, little.outcome);
@@ -456,8 +459,9 @@ private slots:
     void handWrittenTextIsRead()
     {
         // What an author may write by hand: plain texts, fields left out (Null), an empty
-        // section, counters.
+        // section, counters, and no record counts, which it says at its top.
         const QByteArray text = formatLine() + "\n"
+                                               "hand-written: yes\n"
                                                "# the cellar\n"
                                                "locations:\n"
                                                "  - loc_id: 1\n"
