@@ -1744,14 +1744,16 @@ QString spareBeside(const QString& target)
 }
 
 // Reads the whole input into `text`; false, having stopped, once it holds more than a text may.
-bool readAtMost(QIODevice& input, QByteArray& text)
+bool readAtMost(QIODevice& input, QByteArray& text, qsizetype largest = MaxTextSize)
 {
     text.clear();
     constexpr qsizetype Chunk = qsizetype(1) << 20;
     for (;;) {
         const qsizetype had = text.size();
-        if (had > MaxTextSize)
+        if (had > largest)
             return false;
+        if (text.capacity() < had + Chunk)
+            text.reserve(qMax(text.capacity() * 2, had + Chunk));
         text.resize(had + Chunk);
         const qint64 got = input.read(text.data() + had, Chunk);
         text.resize(had + qMax<qint64>(got, 0));
@@ -2000,8 +2002,7 @@ ImportReport importTextFile(const QString& in, const QString& file, bool replace
             r.problem = QStringLiteral("Standard input cannot be read.");
             return r;
         }
-        if (!readAtMost(input, text))
-            return refused(QStringLiteral("The text is too large for an adventure."), YAML::Mark::null_mark());
+        return importTextFrom(input, file, replace);
     } else {
         const QFileInfo inInfo(in);
         const QFileInfo outInfo(file);
@@ -2021,6 +2022,14 @@ ImportReport importTextFile(const QString& in, const QString& file, bool replace
         if (input.size() > MaxTextSize || !readAtMost(input, text))
             return refused(QStringLiteral("The text is too large for an adventure."), YAML::Mark::null_mark());
     }
+    return importText(text, file, replace);
+}
+
+ImportReport importTextFrom(QIODevice& input, const QString& file, bool replace, qsizetype largest)
+{
+    QByteArray text;
+    if (!readAtMost(input, text, largest < 0 ? MaxTextSize : largest))
+        return refused(QStringLiteral("The text is too large for an adventure."), YAML::Mark::null_mark());
     return importText(text, file, replace);
 }
 

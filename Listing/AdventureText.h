@@ -71,6 +71,9 @@ struct ImportReport {
 ImportReport importText(const QByteArray& text, const QString& file, bool replace);
 // The same, reading the text from the file `in` ("-" for standard input).
 ImportReport importTextFile(const QString& in, const QString& file, bool replace);
+// The same, reading the text from `input` (a pipe, say) as far as `largest` bytes and no
+// further: a longer text is refused as too large. By default, the largest a text may be.
+ImportReport importTextFrom(QIODevice& input, const QString& file, bool replace, qsizetype largest = -1);
 
 // The report as one line for the author: what was made, or why nothing was.
 QString reportText(const ImportReport& report);
