@@ -336,9 +336,9 @@ void frmMain2::mnuNewFromText_Click()
         // One of each kind; a box of a few lines.
         constexpr qsizetype Shown = 10;
         QString text = QStringLiteral("The adventure was made from the text, but the player cannot load all of it:\r\n\r\n")
-            + report.warnings.first(qMin(Shown, report.warnings.size())).join(QStringLiteral("\r\n"));
+            + report.warnings.first(qMin(Shown, report.warnings.size())).join(QStringLiteral("\r\n\r\n"));
         if (report.warnings.size() > Shown)
-            text += QStringLiteral("\r\n\u2026 and %1 more").arg(report.warnings.size() - Shown);
+            text += QStringLiteral("\r\n\r\n\u2026 and %1 more").arg(report.warnings.size() - Shown);
         Prompts::msgBox(text, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, title);
     }
     openAdventureFile(*target);

@@ -1910,9 +1910,7 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
             // It is not presented as an adventure; nothing more can be done.
         }
     };
-    ConnectionPtr cn;
-    try {
-    cn = AdventureSchema::createAdventure(spare, [&](Connection& c) {
+    const auto fill = [&](Connection& c) {
         try {
             if (readInPieces(c, text, records, warnings))
                 return true;
@@ -1953,7 +1951,10 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
         records = reader.records();
         warnings = reader.takeWarnings();
         return true;
-    });
+    };
+    ConnectionPtr cn;
+    try {
+        cn = AdventureSchema::createAdventure(spare, fill);
     } catch (const std::bad_alloc&) {
         cn.reset();
         removeSpare();
