@@ -320,7 +320,7 @@ void frmMain2::mnuNewFromText_Click()
         && Prompts::msgBox(QStringLiteral("%1 already exists. Do you want to replace it with the adventure made from "
                                           "the text?")
                                .arg(QDir::toNativeSeparators(*target)),
-                           Prompts::Buttons::YesNo, Prompts::Icon::Exclamation, title)
+                           Prompts::Buttons::YesNo, Prompts::Icon::Exclamation, title, 2)
                != Prompts::Yes)
         return;
     if (!releaseAdventureWindows())
@@ -331,6 +331,15 @@ void frmMain2::mnuNewFromText_Click()
         if (!report.problem.isEmpty())
             Prompts::msgBox(AdventureText::reportText(report), Prompts::Buttons::OkOnly, Prompts::Icon::Critical, title);
         return;
+    }
+    if (!report.warnings.isEmpty()) {
+        // One of each kind; a box of a few lines.
+        constexpr qsizetype Shown = 10;
+        QString text = QStringLiteral("The adventure was made from the text, but the player cannot load all of it:\r\n\r\n")
+            + report.warnings.first(qMin(Shown, report.warnings.size())).join(QStringLiteral("\r\n\r\n"));
+        if (report.warnings.size() > Shown)
+            text += QStringLiteral("\r\n\r\n\u2026 and %1 more").arg(report.warnings.size() - Shown);
+        Prompts::msgBox(text, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, title);
     }
     openAdventureFile(*target);
 }

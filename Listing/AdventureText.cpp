@@ -2,6 +2,8 @@
 
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureSchema.h"
+#include "Common/Format/EngineLimits.h"
+#include "Common/Format/SpareFiles.h"
 #include "Platform/Database/Catalog.h"
 #include "Walkthrough/WalkthroughStore.h"
 
@@ -19,6 +21,7 @@
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include <limits>
 #include <optional>
 #include <memory>
+#include <new>
 #include <streambuf>
 #include <thread>
 #include <utility>
@@ -39,8 +43,9 @@ namespace {
 
 constexpr char FormatKey[] = "taleweave-adventure";
 constexpr char FormatVersion[] = "1";
-// Far beyond the largest adventure; the parser counts its place in the text in an int.
-constexpr qsizetype MaxTextSize = qsizetype(1) << 30;
+// Far beyond the largest adventure (whose text is under 1 MB); the parser counts its place in
+// the text in an int, and needs several times the text's size to read it.
+constexpr qsizetype MaxTextSize = qsizetype(1) << 28;
 
 // One field of a record: a column, with what the column holds.
 struct Field {
@@ -584,12 +589,330 @@ qsizetype codePointLength(const std::string& s)
     return n;
 }
 
+// A value of the text as a refusal may repeat it: at most its first 80 characters.
+QString shortened(const QString& value)
+{
+    constexpr qsizetype Shown = 80;
+    if (value.size() <= Shown)
+        return value;
+    const qsizetype cut = value.at(Shown - 1).isHighSurrogate() ? Shown - 1 : Shown;
+    return value.left(cut) + QChar(0x2026);
+}
+
+QString shortened(const std::string& value)
+{
+    // Only the start is decoded: a value may be as long as the text. 320 bytes hold 80
+    // characters of any width.
+    return shortened(QString::fromUtf8(value.data(), qsizetype(qMin<size_t>(value.size(), 324))));
+}
+
+// ---- The text's shape, before the parser reads it ---------------------------------------
+//
+// The parser keeps every token of a list or mapping in brackets until it knows whether the
+// whole is a key, and nests as deep as the brackets go, so that a short text of brackets
+// costs memory and time far beyond its size. The export writes brackets only as [] and {};
+// the text is first scanned, as the parser reads it (quoted texts, blocks, comments and
+// plain values skipped), for brackets nested deeper or holding more than a text written by
+// hand needs.
+
+constexpr int MaxNesting = 32;
+constexpr qint64 MaxBracketedValues = 50000;
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isFlowIndicator(char c) { return c == '[' || c == ']' || c == '{' || c == '}' || c == ','; }
+
+std::optional<Refusal> checkShape(const QByteArray& text)
+{
+    const char* s = text.constData();
+    const qsizetype n = text.size();
+    const auto refuse = [&](qsizetype at, const QString& why) { return std::optional<Refusal>(Refusal{why, markAt(text, at)}); };
+
+    for (qsizetype i = 0; i < n && s[i] != '\n'; ++i)
+        if (s[i] == '\r' && (i + 1 >= n || s[i + 1] != '\n'))
+            return refuse(i, QStringLiteral("The lines of the text end in CR only; the lines of an adventure text end in "
+                                            "LF or CR LF."));
+
+    int depth = 0;
+    qint64 values = 0;       // tokens since the outermost bracket opened
+    bool plain = false;      // inside a plain value
+    bool plainGoesOn = false; // a plain value may go on over the next line
+    int plainParent = -1;    // out of brackets, it goes on over lines indented more than this
+    bool inBlock = false;    // in the lines of a block text
+    int blockParent = -1;
+    int blockIndent = -1; // the block's indentation, once known
+    int keyColumn = -1;   // on this line: the last key, the last "- "
+    int dashColumn = -1;
+    int scalarColumn = -1;
+    bool spaceBefore = true;
+    qsizetype lineStart = 0;
+    bool atLineStart = true;
+    qsizetype k = 0;
+
+    const auto counted = [&](qsizetype at) -> std::optional<Refusal> {
+        if (depth > 0 && ++values > MaxBracketedValues)
+            return refuse(at, QStringLiteral("A list or mapping in brackets holds more than %1 values; write its records "
+                                             "as the export does, one field to a line.")
+                                  .arg(MaxBracketedValues));
+        return std::nullopt;
+    };
+    const auto toLineEnd = [&](qsizetype from) {
+        const void* eol = std::memchr(s + from, '\n', size_t(n - from));
+        return eol ? static_cast<const char*>(eol) - s : n;
+    };
+
+    while (k < n) {
+        if (atLineStart) {
+            lineStart = k;
+            qsizetype e = k;
+            while (e < n && s[e] == ' ')
+                ++e;
+            const int indent = int(e - k);
+            qsizetype f = e;
+            while (f < n && (s[f] == ' ' || s[f] == '\t' || s[f] == '\r'))
+                ++f;
+            const bool blank = f >= n || s[f] == '\n';
+            if (inBlock) {
+                if (blank || (blockIndent < 0 ? indent > blockParent : indent >= blockIndent)) {
+                    if (!blank && blockIndent < 0)
+                        blockIndent = indent;
+                    k = toLineEnd(k) + 1;
+                    continue;
+                }
+                inBlock = false;
+            }
+            if (plainGoesOn) {
+                if (blank) {
+                    k = toLineEnd(k) + 1;
+                    continue;
+                }
+                const bool marker = indent == 0 && n - e >= 3
+                    && (std::memcmp(s + e, "---", 3) == 0 || std::memcmp(s + e, "...", 3) == 0)
+                    && (e + 3 >= n || isBlank(s[e + 3]));
+                plain = depth > 0 || (indent > plainParent && !marker);
+                plainGoesOn = false;
+            }
+            keyColumn = dashColumn = scalarColumn = -1;
+            spaceBefore = true;
+            atLineStart = false;
+            k = e;
+            continue;
+        }
+        const char c = s[k];
+        if (c == '\n') {
+            if (plain) {
+                plainGoesOn = true;
+                plain = false;
+            }
+            atLineStart = true;
+            ++k;
+            continue;
+        }
+        if (plain) {
+            if (c == '#' && spaceBefore) {
+                plain = false;
+                k = toLineEnd(k);
+                continue;
+            }
+            const char next = k + 1 < n ? s[k + 1] : '\n';
+            if (c == ':' && (isBlank(next) || (depth > 0 && isFlowIndicator(next)))) {
+                plain = false;
+                keyColumn = scalarColumn;
+                ++k;
+                spaceBefore = false;
+                continue;
+            }
+            if (depth == 0 || !isFlowIndicator(c)) {
+                spaceBefore = c == ' ' || c == '\t';
+                ++k;
+                continue;
+            }
+            plain = false; // a bracket or comma ends it, and counts as itself
+        }
+        if (c == ' ' || c == '\t' || c == '\r') {
+            spaceBefore = true;
+            ++k;
+            continue;
+        }
+        const int column = int(k - lineStart);
+        const char next = k + 1 < n ? s[k + 1] : '\n';
+        spaceBefore = false;
+        switch (c) {
+        case '#':
+            k = toLineEnd(k);
+            continue;
+        case '"':
+        case '\'': {
+            if (auto r = counted(k))
+                return r;
+            scalarColumn = column;
+            qsizetype j = k + 1;
+            while (j < n) {
+                if (s[j] == c) {
+                    if (c == '\'' && j + 1 < n && s[j + 1] == '\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                if (c == '"' && s[j] == '\\' && j + 1 < n) {
+                    if (s[j + 1] == '\n')
+                        lineStart = j + 2;
+                    j += 2;
+                    continue;
+                }
+                if (s[j] == '\n')
+                    lineStart = j + 1;
+                ++j;
+            }
+            if (j >= n)
+                return std::nullopt; // not closed: the parser says so
+            k = j + 1;
+            continue;
+        }
+        case '[':
+        case '{':
+            if (depth == 0)
+                values = 0;
+            if (++depth > MaxNesting)
+                return refuse(k, QStringLiteral("Lists and mappings in brackets nest more than %1 deep here.").arg(MaxNesting));
+            if (auto r = counted(k))
+                return r;
+            ++k;
+            continue;
+        case ']':
+        case '}':
+        case ',':
+            if (auto r = counted(k))
+                return r;
+            if (c != ',' && depth > 0)
+                --depth;
+            ++k;
+            continue;
+        case '-':
+        case '?':
+        case ':':
+            if (isBlank(next) || (c == ':' && depth > 0 && isFlowIndicator(next))) {
+                if (c == '-' && depth == 0)
+                    dashColumn = column;
+                if (c == ':')
+                    keyColumn = scalarColumn;
+                if (auto r = counted(k))
+                    return r;
+                ++k;
+                continue;
+            }
+            break;
+        case '|':
+        case '>':
+            if (depth > 0)
+                break;
+            {
+                const int parent = keyColumn >= 0 ? keyColumn : dashColumn >= 0 ? dashColumn : column - 1;
+                int explicitIndent = 0;
+                for (qsizetype j = k + 1; j < n && !isBlank(s[j]); ++j)
+                    if (s[j] >= '1' && s[j] <= '9')
+                        explicitIndent = s[j] - '0';
+                inBlock = true;
+                blockParent = parent;
+                blockIndent = explicitIndent > 0 ? qMax(parent, 0) + explicitIndent : -1;
+                k = toLineEnd(k);
+                continue;
+            }
+        case '!': // a tag; it ends where a quoted value may begin
+            ++k;
+            while (k < n && !isBlank(s[k]) && !isFlowIndicator(s[k]) && s[k] != '"')
+                ++k;
+            continue;
+        case '&':
+        case '*':
+            if (auto r = counted(k))
+                return r;
+            ++k;
+            while (k < n && !isBlank(s[k]) && !isFlowIndicator(s[k]))
+                ++k;
+            continue;
+        case '%':
+            if (column == 0) {
+                k = toLineEnd(k);
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        // A plain value begins.
+        if (auto r = counted(k))
+            return r;
+        plain = true;
+        scalarColumn = column;
+        plainParent = keyColumn >= 0 ? keyColumn : dashColumn >= 0 ? dashColumn : column - 1;
+        ++k;
+    }
+    return std::nullopt;
+}
+
 // One value of a record as read: Null, a number or a UTF-8 text.
 struct Value {
     enum Kind { Null, Integer, Text } kind = Null;
     qint64 n = 0;
     std::string text;
 };
+
+constexpr char HandWrittenName[] = "hand-written";
+constexpr char RecordCountsName[] = "record-counts";
+
+const Section* sectionNamed(const QByteArray& name)
+{
+    for (const Section& s : sections())
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+// A count the text's record-counts give, and where.
+struct DeclaredCount {
+    const Section* section = nullptr;
+    qint64 count = 0;
+    YAML::Mark mark;
+};
+
+QString cutOffWhy()
+{
+    return QStringLiteral("The text ends before its last table; it may be cut off. (A text written by hand that "
+                          "leaves out its record-counts says \"%1: yes\" on its second line.)")
+        .arg(QLatin1String(HandWrittenName));
+}
+
+// Whether the text is whole: every section it holds has the count its record-counts give,
+// and those name no section the text does not hold. A text written by hand may leave the
+// counts out.
+void checkComplete(bool handWritten, bool countsSeen, const QList<DeclaredCount>& declared,
+                   const QList<QByteArray>& seen, const std::vector<qint64>& read, const YAML::Mark& end)
+{
+    if (!countsSeen) {
+        if (handWritten)
+            return;
+        throw Refusal{cutOffWhy(), end};
+    }
+    for (const QByteArray& name : seen) {
+        const Section* section = sectionNamed(name);
+        if (!section)
+            continue;
+        const auto given = std::find_if(declared.begin(), declared.end(), [&](const DeclaredCount& c) { return c.section == section; });
+        if (given == declared.end())
+            throw Refusal{cutOffWhy(), end};
+        const qint64 records = read[size_t(section - sections().constData())];
+        if (given->count != records)
+            throw Refusal{QStringLiteral("record-counts: %1 holds %2 records in the text, not %3; the text may be cut off.")
+                              .arg(QString::fromLatin1(name))
+                              .arg(records)
+                              .arg(given->count),
+                          given->mark};
+    }
+    for (const DeclaredCount& c : declared)
+        if (!seen.contains(c.section->name))
+            throw Refusal{QStringLiteral("record-counts: the text has no section %1.").arg(QString::fromLatin1(c.section->name)), c.mark};
+}
 
 // A record read in a piece of the text, kept to be written once every piece has been read.
 struct Record {
@@ -629,6 +952,13 @@ public:
     std::vector<Record>& kept() { return m_kept; }
     const QList<QByteArray>& sectionsSeen() const { return m_seen; }
     const QList<QPair<QString, qint64>>& counters() const { return m_counters; }
+    // What the text says of its own end: whether it was written by hand, the counts its
+    // record-counts give, and the records read of each section (by its place in sections()).
+    bool handWritten() const { return m_handWritten; }
+    bool countsSeen() const { return m_countsSeen; }
+    const QList<DeclaredCount>& declaredCounts() const { return m_declared; }
+    const std::vector<qint64>& recordsRead() const { return m_read; }
+    QStringList takeWarnings() { return std::move(m_warnings); }
     // False when the piece may not have been read as the whole text reads it: a quoted text
     // that goes on past its line, or a list or mapping written in brackets.
     bool pieceHolds() const { return !m_doubtful; }
@@ -654,6 +984,8 @@ public:
                                                  .arg(QLatin1String(FormatKey), QLatin1String(FormatVersion))
                                            : QStringLiteral("The text ends early."),
                           end};
+        if (!m_stored)
+            checkComplete(m_handWritten, m_countsSeen, m_declared, m_seen, m_read, end);
         applyCounters(m_counters);
     }
 
@@ -674,8 +1006,9 @@ public:
     }
     void OnDocumentEnd() override {}
 
-    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override
     {
+        refuseAnchor(mark, anchor);
         switch (m_state) {
         case State::SectionValue:
             // A section with nothing under it has no records.
@@ -696,8 +1029,9 @@ public:
         throw Refusal{QStringLiteral("An adventure text uses no aliases (*name)."), mark};
     }
 
-    void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t, const std::string& value) override
+    void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor, const std::string& value) override
     {
+        refuseAnchor(mark, anchor);
         if (m_piece)
             checkQuotedLine(mark);
         switch (m_state) {
@@ -707,7 +1041,7 @@ public:
         case State::FormatValue:
             if (value != FormatVersion)
                 throw Refusal{QStringLiteral("Version %1 of the adventure text is not known; this program reads version %2.")
-                                  .arg(QString::fromStdString(value), QLatin1String(FormatVersion)),
+                                  .arg(shortened(value), QLatin1String(FormatVersion)),
                               mark};
             m_state = State::TopKey;
             return;
@@ -725,13 +1059,29 @@ public:
             m_counters.back().second = number(mark, value, 0, Int32Max, QStringLiteral("counters, field %1: ").arg(m_counters.back().first));
             m_state = State::CounterKey;
             return;
+        case State::HandWrittenValue:
+            if (value == "yes" || value == "true")
+                m_handWritten = true;
+            else if (value != "no" && value != "false")
+                throw Refusal{QStringLiteral("hand-written: \"%1\" is not yes or no.").arg(shortened(value)), mark};
+            m_state = State::TopKey;
+            return;
+        case State::CountKey:
+            countKey(mark, value);
+            return;
+        case State::CountValue:
+            m_declared.back().count = number(mark, value, 0, Int64Max,
+                                             QStringLiteral("record-counts, field %1: ").arg(QString::fromLatin1(m_declared.back().section->name)));
+            m_state = State::CountKey;
+            return;
         default:
             unexpected(mark, "A single value");
         }
     }
 
-    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value style) override
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value style) override
     {
+        refuseAnchor(mark, anchor);
         if (m_piece && style == YAML::EmitterStyle::Flow)
             checkEmptyBrackets(mark, "[]");
         if (m_state != State::SectionValue || !m_section)
@@ -741,8 +1091,9 @@ public:
     }
     void OnSequenceEnd() override { m_state = State::TopKey; }
 
-    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value style) override
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value style) override
     {
+        refuseAnchor(mark, anchor);
         if (m_piece && style == YAML::EmitterStyle::Flow)
             checkEmptyBrackets(mark, "{}");
         switch (m_state) {
@@ -752,7 +1103,7 @@ public:
         case State::SectionValue:
             if (m_section)
                 unexpected(mark, "A mapping");
-            m_state = State::CounterKey;
+            m_state = m_inCounts ? State::CountKey : State::CounterKey;
             return;
         case State::Records:
             startRecord(mark);
@@ -774,6 +1125,7 @@ public:
             m_state = State::Records;
             return;
         case State::CounterKey:
+        case State::CountKey:
             m_state = State::TopKey;
             return;
         default:
@@ -782,7 +1134,28 @@ public:
     }
 
 private:
-    enum class State { Top, TopKey, FormatValue, SectionValue, Records, FieldKey, FieldValue, CounterKey, CounterValue, Done };
+    enum class State {
+        Top,
+        TopKey,
+        FormatValue,
+        HandWrittenValue,
+        SectionValue,
+        Records,
+        FieldKey,
+        FieldValue,
+        CounterKey,
+        CounterValue,
+        CountKey,
+        CountValue,
+        Done
+    };
+
+    static void refuseAnchor(const YAML::Mark& mark, YAML::anchor_t anchor)
+    {
+        // The export writes none, and what an anchor is for, an alias, is refused.
+        if (anchor != YAML::NullAnchor)
+            throw Refusal{QStringLiteral("An adventure text uses no anchors (&name)."), mark};
+    }
 
     static QString notATextWhy()
     {
@@ -806,7 +1179,7 @@ private:
         if (!m_section->fields.isEmpty() && m_set[0] && m_row[0].kind != Value::Null)
             name += QStringLiteral(" (%1 %2)").arg(m_section->fields[0].name,
                                                    m_row[0].kind == Value::Integer ? QString::number(m_row[0].n)
-                                                                                   : QString::fromStdString(m_row[0].text));
+                                                                                   : shortened(m_row[0].text));
         return name;
     }
 
@@ -821,15 +1194,33 @@ private:
             if (key != FormatKey)
                 throw Refusal{notATextWhy(), mark};
             m_formatSeen = true;
+            m_formatHere = true;
             m_state = State::FormatValue;
             return;
         }
         const QByteArray name = QByteArray::fromStdString(key);
+        if (name == HandWrittenName) {
+            // At the top, where an author opening the text sees it.
+            if (!m_formatHere || !m_seen.isEmpty())
+                throw Refusal{QStringLiteral("hand-written stands right after the first line."), mark};
+            m_seen << name;
+            m_state = State::HandWrittenValue;
+            return;
+        }
+        if (m_countsSeen)
+            throw Refusal{QStringLiteral("%1 comes after record-counts, which ends the text.").arg(shortened(key)), mark};
         if (m_seen.contains(name))
-            throw Refusal{QStringLiteral("The section %1 appears twice.").arg(QString::fromUtf8(name)), mark};
+            throw Refusal{QStringLiteral("The section %1 appears twice.").arg(shortened(key)), mark};
         m_seen << name;
         m_section = nullptr;
+        m_inCounts = false;
         if (name == CountersName) {
+            m_state = State::SectionValue;
+            return;
+        }
+        if (name == RecordCountsName) {
+            m_countsSeen = true;
+            m_inCounts = true;
             m_state = State::SectionValue;
             return;
         }
@@ -837,7 +1228,7 @@ private:
             if (s.name == name)
                 m_section = &s;
         if (!m_section)
-            throw Refusal{QStringLiteral("There is no section %1 in an adventure text.").arg(QString::fromUtf8(name)), mark};
+            throw Refusal{QStringLiteral("There is no section %1 in an adventure text.").arg(shortened(key)), mark};
         m_state = State::SectionValue;
     }
 
@@ -863,7 +1254,7 @@ private:
                 return;
             }
         }
-        throw Refusal{recordName() + QStringLiteral(": there is no field %1 in %2.").arg(name, QString::fromLatin1(m_section->name)),
+        throw Refusal{recordName() + QStringLiteral(": there is no field %1 in %2.").arg(shortened(key), QString::fromLatin1(m_section->name)),
                       mark};
     }
 
@@ -877,10 +1268,10 @@ private:
         const auto [end, ec] = std::from_chars(first, last, n);
         const bool digits = first != last && end == last && (*first == '-' || (*first >= '0' && *first <= '9'));
         if (!digits || (ec != std::errc() && ec != std::errc::result_out_of_range))
-            throw Refusal{where + QStringLiteral("\"%1\" is not a whole number.").arg(QString::fromStdString(value)), mark};
+            throw Refusal{where + QStringLiteral("\"%1\" is not a whole number.").arg(shortened(value)), mark};
         if (ec == std::errc::result_out_of_range || n < min || n > max)
             throw Refusal{where + QStringLiteral("%1 is out of range; the field holds %2 to %3.")
-                                      .arg(QString::fromStdString(value))
+                                      .arg(shortened(value))
                                       .arg(min)
                                       .arg(max),
                           mark};
@@ -893,7 +1284,7 @@ private:
         const Field& f = m_section->fields[i];
         const bool crlf = tag == "!crlf";
         if (!crlf && tag != "?" && tag != "!" && !tag.empty() && tag != "tag:yaml.org,2002:str")
-            throw Refusal{fieldName(i) + QStringLiteral("the tag %1 is not known.").arg(QString::fromStdString(tag)), mark};
+            throw Refusal{fieldName(i) + QStringLiteral("the tag %1 is not known.").arg(shortened(tag)), mark};
         m_set[m_field] = true;
         if (f.integer) {
             if (crlf)
@@ -927,7 +1318,7 @@ private:
             throw Refusal{fieldName(i) + QStringLiteral("the field takes no empty text; write ~ for none."), mark};
         if (!f.oneOf.isEmpty() && !f.oneOf.contains(QString::fromStdString(text)))
             throw Refusal{fieldName(i) + QStringLiteral("\"%1\" is not one of %2.")
-                                             .arg(QString::fromStdString(text), f.oneOf.join(QStringLiteral(", "))),
+                                             .arg(shortened(text), f.oneOf.join(QStringLiteral(", "))),
                           mark};
     }
 
@@ -976,6 +1367,7 @@ private:
                 throw Refusal{fieldName(i) + (m_set[size_t(i)] ? QStringLiteral("the field must have a value.")
                                                                : QStringLiteral("the field is missing.")),
                               m_recordMark};
+        ++m_read[size_t(m_section - sections().constData())];
         if (m_piece) {
             m_kept.push_back({m_section, m_recordNo, std::move(m_row), m_recordMark});
             return;
@@ -1012,6 +1404,106 @@ private:
             throw Refusal{recordName() + QStringLiteral(": the record cannot be stored (%1).").arg(QString::fromUtf8(sqlite3_errmsg(db))),
                           m_recordMark};
         ++m_records;
+        warnOfEngineLimits();
+    }
+
+    // The values the story engine cannot load, each kind once: stored as written, they show
+    // an error box when the player loads the adventure.
+    void warnOfEngineLimits()
+    {
+        const QString& table = m_section->table;
+        const auto warn = [&](const QString& kind, const QString& what) {
+            const QString key = table + u'/' + kind;
+            if (m_warned.contains(key))
+                return;
+            m_warned << key;
+            m_warnings << what;
+        };
+        const auto at = [&](const char* name) -> int {
+            for (int i = 0; i < m_section->fields.size(); ++i)
+                if (m_section->fields[i].name == QLatin1String(name))
+                    return i;
+            return -1;
+        };
+        const auto needed = [&](std::initializer_list<const char*> names) {
+            for (const char* name : names) {
+                const int i = at(name);
+                if (i < 0 || m_row[size_t(i)].kind != Value::Null)
+                    continue;
+                warn(QLatin1String(name),
+                     fieldName(i)
+                         + (m_set[size_t(i)] ? QStringLiteral("the field holds no value (~)") : QStringLiteral("the field is missing, so it holds no value (~)"))
+                         + QStringLiteral("; it and any like it are imported, but the player shows \"Invalid use of Null\" "
+                                          "as it loads the adventure."));
+            }
+        };
+        const auto inRange = [&](const char* name, qint64 low, qint64 high, const QString& holds, const QString& does) {
+            const int i = at(name);
+            if (i < 0 || m_row[size_t(i)].kind != Value::Integer)
+                return;
+            const qint64 v = m_row[size_t(i)].n;
+            if (v >= low && v <= high)
+                return;
+            warn(QLatin1String(name), fieldName(i)
+                                          + QStringLiteral("%1 is past what the story engine holds (%2); it and any like it are "
+                                                           "imported, but the player %3.")
+                                                .arg(v)
+                                                .arg(holds, does));
+        };
+        const auto rows = [&](int most, const QString& holds, const QString& does) {
+            if (m_recordNo <= most)
+                return;
+            warn(QStringLiteral("rows"), recordName()
+                                             + QStringLiteral(" is past what the story engine holds (%1); it and any after it are "
+                                                              "imported, but the player %2.")
+                                                   .arg(holds, does));
+        };
+        const QString numbers = QStringLiteral("numbers 0 to %1").arg(EngineLimits::HighestNumber);
+        const QString outOfRange = QStringLiteral("shows \"Subscript out of range\" as it loads the adventure and leaves the record out");
+        const QString leftOut = QStringLiteral("does not read them");
+        if (table == QLatin1String("Sys")) {
+            if (m_recordNo == 1)
+                needed({"sys_objcarried", "sys_startlocation"});
+        } else if (table == QLatin1String("Locations")) {
+            inRange("loc_id", 0, EngineLimits::HighestNumber, numbers, outOfRange);
+        } else if (table == QLatin1String("Objects")) {
+            inRange("obj_id", 0, EngineLimits::HighestNumber, numbers, outOfRange);
+            needed({"obj_desc", "obj_startloc"});
+            rows(EngineLimits::Records, QStringLiteral("%1 objects").arg(EngineLimits::Records), leftOut);
+        } else if (table == QLatin1String("Messages")) {
+            inRange("msg_id", 0, EngineLimits::HighestNumber, numbers, outOfRange);
+            needed({"msg_text"});
+        } else if (table == QLatin1String("SysMsg")) {
+            inRange("sys_id", 0, EngineLimits::HighestNumber, numbers, outOfRange);
+            needed({"sys_msg"});
+            rows(EngineLimits::Records, QStringLiteral("%1 system messages").arg(EngineLimits::Records), leftOut);
+        } else if (table == QLatin1String("Words")) {
+            rows(EngineLimits::Records, QStringLiteral("%1 words").arg(EngineLimits::Records), leftOut);
+        } else if (table == QLatin1String("Events")) {
+            const QString words = QStringLiteral("word numbers -32768 to 32767");
+            const QString overflow = QStringLiteral("shows \"Overflow\" as it loads the adventure");
+            inRange("evt_word1no", -32768, 32767, words, overflow);
+            inRange("evt_word2no", -32768, 32767, words, overflow);
+            needed({"evt_word1no", "evt_word2no", "evt_action"});
+            rows(EngineLimits::Entries, QStringLiteral("%1 events").arg(EngineLimits::Entries),
+                 QStringLiteral("shows \"Subscript out of range\" as it loads the adventure"));
+        } else if (table == QLatin1String("Status")) {
+            needed({"evt_action"});
+            rows(EngineLimits::Entries, QStringLiteral("%1 status entries").arg(EngineLimits::Entries),
+                 QStringLiteral("shows \"Subscript out of range\" as it loads the adventure"));
+        }
+    }
+
+    void countKey(const YAML::Mark& mark, const std::string& key)
+    {
+        const Section* section = sectionNamed(QByteArray::fromStdString(key));
+        if (!section)
+            throw Refusal{QStringLiteral("record-counts: there is no section %1 in an adventure text.").arg(shortened(key)), mark};
+        for (const DeclaredCount& c : m_declared)
+            if (c.section == section)
+                throw Refusal{QStringLiteral("record-counts: %1 appears twice.").arg(shortened(key)), mark};
+        m_declared.append({section, 0, mark});
+        m_state = State::CountValue;
     }
 
     void counterKey(const YAML::Mark& mark, const std::string& key)
@@ -1019,7 +1511,7 @@ private:
         const QString name = QString::fromStdString(key);
         if (!counterTables().contains(name))
             throw Refusal{QStringLiteral("counters: there is no counter %1; the counters are %2.")
-                              .arg(name, counterTables().join(QStringLiteral(", "))),
+                              .arg(shortened(key), counterTables().join(QStringLiteral(", "))),
                           mark};
         for (const auto& c : m_counters)
             if (c.first == name)
@@ -1049,6 +1541,14 @@ private:
     std::vector<sqlite3_stmt*> m_inserts = std::vector<sqlite3_stmt*>(size_t(sections().size()), nullptr);
     QList<QPair<QString, qint64>> m_counters;
     qint64 m_records = 0;
+    bool m_formatHere = false; // this reader read the first line
+    bool m_handWritten = false;
+    bool m_countsSeen = false;
+    bool m_inCounts = false;
+    QList<DeclaredCount> m_declared;
+    std::vector<qint64> m_read = std::vector<qint64>(size_t(sections().size()), 0);
+    QStringList m_warnings;
+    QStringList m_warned;
 };
 
 // Reads a byte array as a stream without copying it.
@@ -1079,14 +1579,6 @@ struct Piece {
     const Section* section = nullptr; // the section the piece goes on with, if any
     int before = 0;                   // its records before the piece
 };
-
-const Section* sectionNamed(const QByteArray& name)
-{
-    for (const Section& s : sections())
-        if (s.name == name)
-            return &s;
-    return nullptr;
-}
 
 std::vector<Piece> piecesOf(const QByteArray& text, int wanted)
 {
@@ -1175,7 +1667,7 @@ PieceRead readPiece(const QByteArray& text, const Piece& piece, bool first)
 
 // Reads the text in pieces and writes its records; false (nothing decided) when it must be
 // read whole. A refusal of a record by the database is thrown as when read whole.
-bool readInPieces(Connection& cn, const QByteArray& text, qint64& records)
+bool readInPieces(Connection& cn, const QByteArray& text, qint64& records, QStringList& warnings)
 {
     const std::vector<Piece> pieces = piecesOf(text, qBound(1, QThread::idealThreadCount(), 8));
     if (pieces.empty())
@@ -1190,16 +1682,37 @@ bool readInPieces(Connection& cn, const QByteArray& text, qint64& records)
             t.join();
     }
     QList<QByteArray> seen;
+    bool handWritten = false;
+    bool countsSeen = false;
+    QList<DeclaredCount> declared;
+    std::vector<qint64> read(size_t(sections().size()), 0);
     for (size_t i = 0; i < reads.size(); ++i) {
         if (!reads[i].clean)
             return false;
-        const QList<QByteArray>& opened = reads[i].reader->sectionsSeen();
+        const Reader& piece = *reads[i].reader;
+        const QList<QByteArray>& opened = piece.sectionsSeen();
         for (qsizetype k = pieces[i].section ? 1 : 0; k < opened.size(); ++k) {
             if (seen.contains(opened[k]))
                 return false;
             seen << opened[k];
         }
+        // The record counts end the text: only the last piece may hold them.
+        if (piece.countsSeen() && i + 1 < reads.size())
+            return false;
+        handWritten = handWritten || piece.handWritten();
+        countsSeen = countsSeen || piece.countsSeen();
+        for (DeclaredCount c : piece.declaredCounts()) {
+            c.mark.line += pieces[i].line;
+            c.mark.pos += int(pieces[i].begin);
+            declared << c;
+        }
+        for (size_t k = 0; k < read.size(); ++k)
+            read[k] += piece.recordsRead()[k];
     }
+    YAML::Mark end;
+    end.line = int(text.count('\n'));
+    end.column = 0;
+    checkComplete(handWritten, countsSeen, declared, seen, read, end);
     Reader writer(cn);
     QList<QPair<QString, qint64>> counters;
     for (size_t i = 0; i < reads.size(); ++i) {
@@ -1212,6 +1725,7 @@ bool readInPieces(Connection& cn, const QByteArray& text, qint64& records)
     }
     writer.applyCounters(counters);
     records = writer.records();
+    warnings = writer.takeWarnings();
     return true;
 }
 
@@ -1228,6 +1742,25 @@ QString spareBeside(const QString& target)
             return name;
     }
     return {};
+}
+
+// Reads the whole input into `text`; false, having stopped, once it holds more than a text may.
+bool readAtMost(QIODevice& input, QByteArray& text, qsizetype largest = MaxTextSize)
+{
+    text.clear();
+    constexpr qsizetype Chunk = qsizetype(1) << 20;
+    for (;;) {
+        const qsizetype had = text.size();
+        if (had > largest)
+            return false;
+        if (text.capacity() < had + Chunk)
+            text.reserve(qMax(text.capacity() * 2, had + Chunk));
+        text.resize(had + Chunk);
+        const qint64 got = input.read(text.data() + had, Chunk);
+        text.resize(had + qMax<qint64>(got, 0));
+        if (got <= 0) // the end, or an error, which leaves a text the reader refuses as cut off
+            return true;
+    }
 }
 
 ImportReport refused(const QString& why, const YAML::Mark& mark)
@@ -1258,6 +1791,7 @@ QByteArray exportText(Connection& cn, const ExportOptions& options)
         qint64(1) << 28)));
     out += formatLine();
     out += '\n';
+    QList<QPair<QByteArray, qint64>> counts;
     for (const Section& s : sections()) {
         if (!sectionWanted(cn, s, options))
             continue;
@@ -1265,10 +1799,12 @@ QByteArray exportText(Connection& cn, const ExportOptions& options)
         out += ':';
         DirectRead rows(cn, s.selectSql);
         bool any = false;
+        qint64 count = 0;
         while (rows.next()) {
             if (!any)
                 out += '\n';
             any = true;
+            ++count;
             for (int i = 0; i < s.fields.size(); ++i) {
                 out += s.keys[i];
                 writeValue(out, rows.row(), i);
@@ -1276,6 +1812,7 @@ QByteArray exportText(Connection& cn, const ExportOptions& options)
         }
         if (!any)
             out += " []\n";
+        counts << qMakePair(s.name, count);
     }
     out += CountersName;
     out += ':';
@@ -1294,6 +1831,14 @@ QByteArray exportText(Connection& cn, const ExportOptions& options)
     }
     if (!anyCounter)
         out += " {}\n";
+    // Last, what only a whole text has.
+    out += RecordCountsName;
+    out += ":\n";
+    for (const auto& [name, count] : counts) {
+        out += "  " + name + ": ";
+        out.number(count);
+        out += '\n';
+    }
     return out.take();
 }
 
@@ -1335,11 +1880,18 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
         const qsizetype at = firstNonUtf8(text);
         return refused(QStringLiteral("The text is not UTF-8."), markAt(text, at < 0 ? 0 : at));
     }
+    if (const std::optional<Refusal> shape = checkShape(text))
+        return refused(shape->why, shape->mark);
     if (QFileInfo(file).isDir()) {
         ImportReport r;
         r.problem = QStringLiteral("%1 is a folder.").arg(QDir::toNativeSeparators(file));
         return r;
     }
+    // What a killed import-text of this file left beside it goes first; a live one's spare is
+    // held, and stays.
+    const QFileInfo target(file);
+    SpareFiles::sweep(target.absolutePath(),
+                      {QLatin1Char('.') + SpareFiles::literal(target.fileName()) + QStringLiteral(".*.part")});
     const QString spare = spareBeside(file);
     if (spare.isEmpty()) {
         ImportReport r;
@@ -1349,9 +1901,33 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
 
     std::optional<ImportReport> refusal;
     qint64 records = 0;
-    const ConnectionPtr cn = AdventureSchema::createAdventure(spare, [&](Connection& c) {
+    QStringList warnings;
+    const auto outOfMemory = [&] {
+        refusal = refused(QStringLiteral("There is not enough memory to read the text; nothing was changed."),
+                          YAML::Mark::null_mark());
+        refusal->outcome = Outcome::Failed;
+        return false;
+    };
+    // Whatever ends the import, the file it was being built in goes.
+    const auto removeSpare = [&] {
         try {
-            if (readInPieces(c, text, records))
+            AdventureFile::remove(spare);
+        } catch (const VbError&) {
+            // It is not presented as an adventure; nothing more can be done.
+        }
+    };
+    SpareFiles::Held held;
+    const auto fill = [&](Connection& c) {
+        QString why;
+        held = SpareFiles::hold(spare, &why);
+        if (!held.isHeld()) {
+            refusal = refused(QStringLiteral("The new adventure could not be built beside its place: %1").arg(why),
+                              YAML::Mark::null_mark());
+            refusal->outcome = Outcome::Failed;
+            return false;
+        }
+        try {
+            if (readInPieces(c, text, records, warnings))
                 return true;
         } catch (const Refusal& r) {
             refusal = refused(r.why, r.mark);
@@ -1360,6 +1936,8 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
             refusal = refused(descriptionOf(e), YAML::Mark::null_mark());
             refusal->outcome = Outcome::Failed;
             return false;
+        } catch (const std::bad_alloc&) {
+            return outOfMemory();
         }
         ArrayBuffer buffer(text);
         std::istream in(&buffer);
@@ -1382,11 +1960,28 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
             refusal = refused(descriptionOf(e), YAML::Mark::null_mark());
             refusal->outcome = Outcome::Failed;
             return false;
+        } catch (const std::bad_alloc&) {
+            return outOfMemory();
         }
         records = reader.records();
+        warnings = reader.takeWarnings();
         return true;
-    });
+    };
+    ConnectionPtr cn;
+    try {
+        cn = AdventureSchema::createAdventure(spare, fill);
+    } catch (const std::bad_alloc&) {
+        cn.reset();
+        removeSpare();
+        outOfMemory();
+        return *refusal;
+    } catch (...) {
+        cn.reset();
+        removeSpare();
+        throw;
+    }
     if (!cn) {
+        removeSpare();
         if (refusal)
             return *refusal;
         ImportReport r;
@@ -1406,9 +2001,11 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
                         .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(failed.message()));
         return r;
     }
+    held.release();
     ImportReport r;
     r.outcome = Outcome::Imported;
     r.records = records;
+    r.warnings = std::move(warnings);
     return r;
 }
 
@@ -1422,7 +2019,7 @@ ImportReport importTextFile(const QString& in, const QString& file, bool replace
             r.problem = QStringLiteral("Standard input cannot be read.");
             return r;
         }
-        text = input.readAll();
+        return importTextFrom(input, file, replace);
     } else {
         const QFileInfo inInfo(in);
         const QFileInfo outInfo(file);
@@ -1438,10 +2035,18 @@ ImportReport importTextFile(const QString& in, const QString& file, bool replace
             r.problem = QStringLiteral("%1 cannot be read (%2).").arg(QDir::toNativeSeparators(in), input.errorString());
             return r;
         }
-        if (input.size() > MaxTextSize)
+        // A pipe or a device tells no size; it is read up to the limit only.
+        if (input.size() > MaxTextSize || !readAtMost(input, text))
             return refused(QStringLiteral("The text is too large for an adventure."), YAML::Mark::null_mark());
-        text = input.readAll();
     }
+    return importText(text, file, replace);
+}
+
+ImportReport importTextFrom(QIODevice& input, const QString& file, bool replace, qsizetype largest)
+{
+    QByteArray text;
+    if (!readAtMost(input, text, largest < 0 ? MaxTextSize : largest))
+        return refused(QStringLiteral("The text is too large for an adventure."), YAML::Mark::null_mark());
     return importText(text, file, replace);
 }
 

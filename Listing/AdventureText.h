@@ -17,13 +17,16 @@
 // Records stand sorted by their numbers; the vocabulary and the settings keep their stored
 // order, which the story engine reads them in. The Events and Status counters' next numbers
 // stand under `counters`. Saved games are left out unless asked for. Walkthroughs are written
-// when the adventure has them. Headless: failures of reading throw, an import reports how it
-// ended.
+// when the adventure has them. The text ends with `record-counts`, the number of records of
+// each section, which only a whole text has: a text without it is refused as cut off, unless
+// its second line is `hand-written: yes` (a text written by hand may leave the counts out).
+// Headless: failures of reading throw, an import reports how it ended.
 
 #include "Platform/Database/Connection.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -57,6 +60,9 @@ struct ImportReport {
     int line = 0;    // where in the text, from 1; 0 when it is no place in the text
     int column = 0;
     qint64 records = 0; // rows written
+    // For Imported: values stored as the text has them that the story engine cannot load,
+    // each naming the record, the field and what the player does with it.
+    QStringList warnings;
 };
 
 // Makes the adventure `file` from a text. A file already at `file` is replaced only when
@@ -65,6 +71,9 @@ struct ImportReport {
 ImportReport importText(const QByteArray& text, const QString& file, bool replace);
 // The same, reading the text from the file `in` ("-" for standard input).
 ImportReport importTextFile(const QString& in, const QString& file, bool replace);
+// The same, reading the text from `input` (a pipe, say) as far as `largest` bytes and no
+// further: a longer text is refused as too large. By default, the largest a text may be.
+ImportReport importTextFrom(QIODevice& input, const QString& file, bool replace, qsizetype largest = -1);
 
 // The report as one line for the author: what was made, or why nothing was.
 QString reportText(const ImportReport& report);

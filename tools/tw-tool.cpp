@@ -21,7 +21,8 @@
 //                                when asked for; an existing OUT is replaced only with --force
 //   tw-tool import-text IN FILE [--force]
 //                                makes the adventure FILE from the text IN ("-" for standard
-//                                input); an existing FILE is replaced only with --force
+//                                input); an existing FILE is replaced only with --force, and
+//                                backed up first; values the player cannot load are warned of
 //   tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]
 //                                writes the adventure as a web page into OUTDIR (made when
 //                                missing): index.html, page.css, page.js, adventure.json and
@@ -302,16 +303,33 @@ int exportText(const QString& file, const QString& out, bool savedGames, bool fo
 int importText(const QString& in, const QString& file, bool force)
 {
     Prompts::ScriptedPrompts prompts;
+    // The adventure replaced is backed up first, as the IDE does; without a backup it stays.
+    QString backup;
+    if (force && AdventureFile::exists(file)) {
+        QString error;
+        backup = Backups::takeOfFile(file, &error);
+        if (backup.isEmpty()) {
+            reportBoxes(prompts);
+            QTextStream(stderr) << "tw-tool: " << error << " Without a backup nothing was changed.\n";
+            return 1;
+        }
+    }
     const AdventureText::ImportReport report = AdventureText::importTextFile(in, file, force);
     reportBoxes(prompts);
     QString text = AdventureText::reportText(report);
     if (report.outcome == AdventureText::Outcome::Exists)
         text += QStringLiteral(" Give --force to replace it.");
+    const QString backedUp = backup.isEmpty()
+        ? QString()
+        : QStringLiteral("The adventure as it was is backed up in %1.\n").arg(QDir::toNativeSeparators(backup));
     if (report.outcome != AdventureText::Outcome::Imported) {
-        QTextStream(stderr) << "tw-tool: " << text << '\n';
+        QTextStream(stderr) << "tw-tool: " << text << '\n' << backedUp;
         return 1;
     }
-    QTextStream(stdout) << text << '\n';
+    QTextStream(stdout) << text << '\n' << backedUp;
+    QTextStream warnings(stderr);
+    for (const QString& w : report.warnings)
+        warnings << "tw-tool: warning: " << w << '\n';
     return 0;
 }
 

@@ -97,6 +97,27 @@ private slots:
         QCOMPARE(exportOf(target), exportOf(source));
     }
 
+    // Values the player cannot load are shown, then the adventure opens as made.
+    void newFromTextShowsItsWarnings()
+    {
+        const QString text = session.fresh(QStringLiteral("t%1.yaml"));
+        QVERIFY(writeAll(text, AdventureText::formatLine() + "\nhand-written: yes\nmessages:\n  - msg_id: 1025\n    msg_text: \"far\"\n"));
+        const QString target = session.fresh(QStringLiteral("warned%1.sk"));
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        prompts.queueText(text);
+        prompts.queueText(target);
+        w.action("mnuNewFromText")->trigger();
+        QCOMPARE(prompts.shown().size(), 3);
+        const Shown& box = prompts.shown().at(2);
+        QCOMPARE(box.icon, Icon::Exclamation);
+        QCOMPARE(box.title, QStringLiteral("New Adventure from Text"));
+        QVERIFY2(box.text.contains(QStringLiteral("messages, record 1 (msg_id 1025), field msg_id: 1025 is past what the story engine holds")),
+                 qPrintable(box.text));
+        QCOMPARE(w.adventure().sAdventureFile, target);
+    }
+
     void newFromTextOverAFileAsksFirst_data()
     {
         QTest::addColumn<int>("answer");

@@ -5,6 +5,7 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventurePassword.h"
 #include "Common/Format/AdventureSchema.h"
+#include "Common/Format/SpareFiles.h"
 #include "Common/Format/StandardContent.h"
 #include "Listing/AdventureText.h"
 #include "Listing/ListingImporter.h"
@@ -15,8 +16,11 @@
 #include "tools/LargestAdventure.h"
 
 #include <QDir>
+#include <QIODevice>
 #include <QFile>
 #include <QTest>
+
+#include <cstring>
 
 using namespace AdventureText;
 
@@ -164,6 +168,33 @@ class TestAdventureText : public QObject {
     }
 
 private slots:
+    // Spares that a killed import-text left beside its target go when the next one on that
+    // file starts; one that a live import holds stays, and so do other files' spares.
+    void killedRunsSparesAreSwept()
+    {
+        QTemporaryDir own;
+        const QString target = own.filePath(QStringLiteral("swept.sk"));
+        const auto spare = [&own](const char* name) {
+            QFile f(own.filePath(QLatin1String(name)));
+            f.open(QIODevice::WriteOnly);
+            f.write("half an adventure");
+            return f.fileName();
+        };
+        spare(".swept.sk.0badcafe.part");
+        spare(".swept.sk.0badcafe.part-journal");
+        spare(".other.sk.0badcafe.part");
+        const QString live = spare(".swept.sk.12345678.part");
+        QString why;
+        SpareFiles::Held held = SpareFiles::hold(live, &why);
+        QVERIFY2(held.isHeld(), qPrintable(why));
+
+        const ImportReport report = importInto("taleweave-adventure: 1\nhand-written: yes\nmessages:\n"
+                                               "  - msg_id: 1\n    msg_text: \"x\"\n", target);
+        QVERIFY2(report.outcome == Outcome::Imported, qPrintable(report.problem));
+        QCOMPARE(QDir(own.path()).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral(".other.sk.0badcafe.part"), QStringLiteral(".swept.sk.12345678.part")}));
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<QString>("source");
@@ -358,15 +389,18 @@ private slots:
                                          << QStringLiteral("There is no section monsters");
         QTest::newRow("section twice") << formatLine() + "\nmessages: []\nmessages: []\n" << 3 << 1
                                        << QStringLiteral("The section messages appears twice");
-        QTest::newRow("alias") << formatLine() + "\nmessages:\n  - msg_id: &n 1\n  - msg_id: *n\n" << 4 << 13
-                               << QStringLiteral("aliases");
+        QTest::newRow("anchor and alias") << formatLine() + "\nmessages:\n  - msg_id: &n 1\n  - msg_id: *n\n" << 3 << 13
+                                          << QStringLiteral("anchors");
+        QTest::newRow("anchor on a list") << formatLine() + "\nmessages: &all\n  - msg_id: 1\n" << 2 << 11
+                                          << QStringLiteral("anchors");
         QTest::newRow("nested value") << head + "    loc_desc: [1, [2]]\n" << 4 << 15
                                       << QStringLiteral("A list is not expected here");
         QTest::newRow("duplicate number") << head + "  - loc_id: 1\n" << 4 << 5
                                           << QStringLiteral("locations, record 2 (loc_id 1): the record cannot be stored");
         QTest::newRow("not UTF-8") << head + "    loc_desc: \"caf\xe9\"\n" << 4 << 19 << QStringLiteral("The text is not UTF-8");
         QTest::newRow("empty") << QByteArray() << 1 << 1 << QStringLiteral("The text is empty");
-        QTest::newRow("deep nesting") << formatLine() + "\nlocations: " + QByteArray(5000, '[') << 2 << 13 << QString();
+        QTest::newRow("deep nesting") << formatLine() + "\nlocations: " + QByteArray(5000, '[') << 2 << 44
+                                      << QStringLiteral("nest more than 32 deep");
     }
 
     void refusedWithItsPlace()
@@ -396,7 +430,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
         f.close();
-        const QByteArray text = formatLine() + "\nmessages:\n  - msg_id: 1\n    msg_text: \"new\"\n";
+        const QByteArray text = formatLine() + "\nhand-written: yes\nmessages:\n  - msg_id: 1\n    msg_text: \"new\"\n";
 
         QCOMPARE(importInto(text, file).outcome, Outcome::Exists);
         // A refused text leaves the old file byte for byte, even when replacing was asked for.
@@ -439,7 +473,7 @@ private slots:
         const qsizetype msg = runOn.indexOf("    sys_msg: \"What now?\"\n");
         QVERIFY(msg > 0);
         runOn.replace(msg, qsizetype(strlen("    sys_msg: \"What now?\"\n")), quoted);
-        const QByteArray small = formatLine() + "\nsystem-messages:\n  - sys_id: 2\n" + quoted;
+        const QByteArray small = formatLine() + "\nhand-written: yes\nsystem-messages:\n  - sys_id: 2\n" + quoted;
         const ImportReport big = importInto(runOn, path("large-runon.sk"));
         const ImportReport little = importInto(small, path("small-runon.sk"));
         QCOMPARE(big.outcome, little.outcome);
@@ -453,11 +487,251 @@ private slots:
         }
     }
 
+    // Only a whole text has its record counts, last: a text cut anywhere, at a record's end
+    // or inside a quoted or block text, is refused, and nothing is written.
+    void cutTextIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("at every line end") << QStringLiteral("lines");
+        QTest::newRow("inside quoted texts") << QStringLiteral("quoted");
+        QTest::newRow("inside block texts") << QStringLiteral("block");
+    }
+
+    void cutTextIsRefused()
+    {
+        QFETCH(QString, kind);
+        const QString source = path("small.sk");
+        if (!AdventureFile::exists(source)) {
+            const ConnectionPtr cn = AdventureSchema::createAdventure(source, nullptr);
+            QVERIFY(cn);
+            cn->Execute(QStringLiteral("INSERT INTO Sys (sys_advname, sys_objcarried, sys_startlocation) VALUES ('Small', 4, 1)"));
+            cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (1, ?, '2')"),
+                        {QStringLiteral("A damp cellar.\nSteps lead up.\nA door stands to the north.")});
+            cn->Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (2, 'A hall with a long quoted description')"));
+            cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'The door creaks open.')"));
+            cn->Execute(QStringLiteral("INSERT INTO Events (evt_word1, evt_action) VALUES ('open', 'at 1 message 1 done')"));
+            cn->Close();
+        }
+        const QByteArray whole = exported(source);
+        QVERIFY(whole.endsWith("record-counts:\n  settings: 1\n  locations: 2\n  objects: 0\n  messages: 1\n"
+                               "  system-messages: 0\n  vocabulary: 0\n  events: 1\n  status: 0\n"));
+        QCOMPARE(importInto(whole, path("whole.sk"), true).outcome, Outcome::Imported);
+
+        QList<qsizetype> cuts;
+        for (qsizetype i = 0; i < whole.size() - 1; ++i) {
+            const char c = whole[i];
+            if (kind == QLatin1String("lines") && c == '\n')
+                cuts << i + 1;
+            // Within a quoted text: between its quotes, after its first character.
+            if (kind == QLatin1String("quoted") && c == '"' && i > 0 && whole[i - 1] == ' ')
+                cuts << i + 2 << whole.indexOf('"', i + 1) - 1 << whole.indexOf('"', i + 1);
+            // Within a block text's lines.
+            if (kind == QLatin1String("block") && whole.mid(i, 7) == "\n      ")
+                cuts << i + 8 << whole.indexOf('\n', i + 1);
+        }
+        QVERIFY(cuts.size() >= 3);
+        for (const qsizetype at : cuts) {
+            const QString file = path("cut.sk");
+            const ImportReport report = importInto(whole.left(at), file);
+            QVERIFY2(report.outcome == Outcome::Refused,
+                     qPrintable(QStringLiteral("cut at %1 (%2): %3").arg(at).arg(QString::fromUtf8(whole.mid(at - 12, 12)), reportText(report))));
+            QVERIFY(!AdventureFile::exists(file));
+            QCOMPARE(filesLike(QStringLiteral("cut")), QStringList());
+        }
+    }
+
+    // The counts are checked against the text, and stand last.
+    void recordCountsMustFitTheText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("why");
+        const QByteArray head = formatLine() + "\nmessages:\n  - msg_id: 1\n    msg_text: \"a\"\n";
+        QTest::newRow("no counts") << head << QStringLiteral("The text ends before its last table; it may be cut off.");
+        QTest::newRow("a count too many") << head + "record-counts:\n  messages: 2\n"
+                                          << QStringLiteral("record-counts: messages holds 1 records in the text, not 2");
+        QTest::newRow("a section without its count")
+            << head + "events: []\nrecord-counts:\n  messages: 1\n" << QStringLiteral("it may be cut off");
+        QTest::newRow("a count of no section") << head + "record-counts:\n  messages: 1\n  events: 0\n"
+                                               << QStringLiteral("record-counts: the text has no section events");
+        QTest::newRow("a section after the counts") << head + "record-counts:\n  messages: 1\nevents: []\n"
+                                                    << QStringLiteral("events comes after record-counts");
+        QTest::newRow("hand-written not at the top") << head + "hand-written: yes\n"
+                                                     << QStringLiteral("hand-written stands right after the first line");
+        QTest::newRow("hand-written no") << formatLine() + "\nhand-written: no\nmessages: []\n"
+                                         << QStringLiteral("it may be cut off");
+    }
+
+    void recordCountsMustFitTheText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, why);
+        const QString file = path("counts.sk");
+        const ImportReport report = importInto(text, file);
+        QCOMPARE(report.outcome, Outcome::Refused);
+        QVERIFY2(report.problem.contains(why), qPrintable(report.problem));
+        QVERIFY(report.line > 0);
+        QVERIFY(!AdventureFile::exists(file));
+        QCOMPARE(importInto(formatLine() + "\nmessages:\n  - msg_id: 1\n    msg_text: \"a\"\nrecord-counts:\n  messages: 1\n", file).outcome,
+                 Outcome::Imported);
+        AdventureFile::remove(file);
+    }
+
+    // Brackets cost the parser memory and time beyond their size; they are refused at their
+    // place before it reads them, and quickly. Brackets in texts are texts.
+    void hostileShapesRefusedAtTheirPlace_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("why");
+        const QByteArray head = formatLine() + "\nlocations:\n  - loc_id: 1\n    loc_desc: ";
+        const QString deep = QStringLiteral("nest more than 32 deep");
+        const QString wide = QStringLiteral("holds more than 50000 values");
+        QTest::newRow("unclosed [ in a record") << head + QByteArray(400000, '[') << 4 << 47 << deep;
+        QTest::newRow("unclosed [{ in a section") << formatLine() + "\nlocations: " + QByteArray(400000, '{').replace("{{", "[{")
+                                                  << 2 << 44 << deep;
+        QTest::newRow("brackets between quoted brackets") << formatLine() + "\nlocations: " + QByteArray("[\"]]\", ").repeated(60000)
+                                                          << 2 << 12 + 32 * 7 << deep; // the 33rd list
+        QTest::newRow("many values in brackets") << formatLine() + "\nlocations: [[" + QByteArray("a, ").repeated(60000) << 2 << 14 + 24999 * 3 << wide; // the 50001st value
+        QTest::newRow("CR-only line ends") << QByteArray("taleweave-adventure: 1\rsettings: []\r") << 1 << 23
+                                           << QStringLiteral("The lines of the text end in CR only");
+        QTest::newRow("long key") << formatLine() + "\n" + QByteArray(400000, 'k') + ": 1\n" << 2 << 0 << QString();
+        QTest::newRow("long section name") << formatLine() + "\n" + QByteArray(1000, 'k') + ": []\n" << 2 << 1
+                                           << QStringLiteral("There is no section kkkk");
+    }
+
+    void hostileShapesRefusedAtTheirPlace()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, why);
+        const QString file = path("shape.sk");
+        const ImportReport report = importInto(text, file);
+        QCOMPARE(report.outcome, Outcome::Refused);
+        QCOMPARE(report.line, line);
+        if (column > 0)
+            QCOMPARE(report.column, column);
+        QVERIFY2(report.problem.contains(why), qPrintable(report.problem));
+        // The refusal quotes no more than the start of a value.
+        QVERIFY2(report.problem.size() < 400, qPrintable(report.problem.left(400)));
+        QVERIFY(!AdventureFile::exists(file));
+        QCOMPARE(filesLike(QStringLiteral("shape")), QStringList());
+    }
+
+    void bracketsInTextsAreTexts()
+    {
+        const QString source = path("brackets.sk");
+        const QString many = QString(200, u'[') + QStringLiteral(" \"{ # ") + QString(200, u'{');
+        QVERIFY(!TestSupport::seededAdventure(source, {QStringLiteral("INSERT INTO Messages VALUES (1, '%1')").arg(many),
+                                                       QStringLiteral("INSERT INTO Messages VALUES (2, '%1')").arg(many + u'\n' + many),
+                                                       QStringLiteral("INSERT INTO Messages VALUES (3, '\" [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[')")})
+                     .isEmpty());
+        const QByteArray text = exported(source);
+        const QString file = path("brackets-back.sk");
+        const ImportReport report = importInto(text, file);
+        QVERIFY2(report.outcome == Outcome::Imported, qPrintable(reportText(report)));
+        QCOMPARE(exported(file), text);
+        // Written by hand: brackets in plain texts, over lines too.
+        const QByteArray hand = formatLine() + "\nhand-written: yes\nmessages:\n  - msg_id: 1\n    msg_text: a " + QByteArray(40, '[')
+            + " b\n      \"c " + QByteArray(40, '{') + "\n  - msg_id: 2\n    msg_text: |\n      \"" + QByteArray(40, '[') + "\n";
+        const ImportReport handReport = importInto(hand, path("brackets-hand.sk"));
+        QVERIFY2(handReport.outcome == Outcome::Imported, qPrintable(reportText(handReport)));
+    }
+
+    void refusalQuotesAtMost80Characters()
+    {
+        const QByteArray longNumber(1 << 20, '7');
+        const ImportReport report = importInto(formatLine() + "\nmessages:\n  - msg_id: " + longNumber + "\n", path("long.sk"));
+        QCOMPARE(report.outcome, Outcome::Refused);
+        QVERIFY2(report.problem.contains(QString(80, u'7') + QChar(0x2026)), qPrintable(report.problem.left(300)));
+        QVERIFY(!report.problem.contains(QString(81, u'7')));
+    }
+
+    // Values the player cannot load are stored as written, with a warning that names the
+    // record, the field and what the player does.
+    void warnsOfValuesThePlayerCannotLoad_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("message past 255") << QByteArray("messages:\n  - msg_id: 1025\n    msg_text: \"x\"\n")
+                                          << QStringLiteral("messages, record 1 (msg_id 1025), field msg_id: 1025 is past what the story "
+                                                            "engine holds (numbers 0 to 255); it and any like it are imported, but the "
+                                                            "player shows \"Subscript out of range\"");
+        QTest::newRow("system message -1") << QByteArray("system-messages:\n  - sys_id: -1\n    sys_msg: \"x\"\n")
+                                           << QStringLiteral("system-messages, record 1 (sys_id -1), field sys_id: -1 is past");
+        QTest::newRow("missing text") << QByteArray("system-messages:\n  - sys_id: 3\n")
+                                      << QStringLiteral("system-messages, record 1 (sys_id 3), field sys_msg: the field is missing, so it "
+                                                        "holds no value (~); it and any like it are imported, but the player shows "
+                                                        "\"Invalid use of Null\"");
+        QTest::newRow("settings without a start") << QByteArray("settings:\n  - sys_advname: \"A\"\n    sys_objcarried: 4\n")
+                                                  << QStringLiteral("field sys_startlocation: the field is missing");
+        QTest::newRow("event word past 16 bits") << QByteArray("events:\n  - evt_id: 1\n    evt_action: \"x\"\n    evt_word1no: 40000\n    evt_word2no: 0\n")
+                                                 << QStringLiteral("field evt_word1no: 40000 is past what the story engine holds (word "
+                                                                   "numbers -32768 to 32767); it and any like it are imported, but the "
+                                                                   "player shows \"Overflow\"");
+    }
+
+    void warnsOfValuesThePlayerCannotLoad()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QString, warning);
+        const QString file = path("warned.sk");
+        QFile::remove(file);
+        const ImportReport report = importInto(formatLine() + "\nhand-written: yes\n" + records, file);
+        QVERIFY2(report.outcome == Outcome::Imported, qPrintable(reportText(report)));
+        QCOMPARE(report.warnings.size(), 1);
+        QVERIFY2(report.warnings.first().startsWith(warning) || report.warnings.first().contains(warning),
+                 qPrintable(report.warnings.first()));
+        // One of a kind is enough.
+        QFile::remove(file);
+        const ImportReport twice = importInto(formatLine() + "\nhand-written: yes\n" + records
+                                                  + QByteArray(records).replace("1025", "1026").replace("-1", "-2").replace(": 3\n", ": 4\n")
+                                                        .replace("40000", "40001").mid(records.indexOf('\n') + 1),
+                                              file);
+        if (twice.outcome == Outcome::Imported)
+            QCOMPARE(twice.warnings.size(), 1);
+    }
+
+    void exportedAdventuresGiveNoWarnings()
+    {
+        const ImportReport report = importInto(exported(TestPaths::demo()), path("demo-back.sk"));
+        QCOMPARE(report.outcome, Outcome::Imported);
+        QCOMPARE(report.warnings, QStringList());
+    }
+
+    // A pipe is read only as far as the largest text, not to its end.
+    void endlessInputIsReadOnlyToTheLimit()
+    {
+        class Endless : public QIODevice {
+        public:
+            qint64 given = 0;
+            bool isSequential() const override { return true; }
+
+        protected:
+            qint64 readData(char* data, qint64 most) override
+            {
+                std::memset(data, ' ', size_t(most));
+                given += most;
+                return most;
+            }
+            qint64 writeData(const char*, qint64) override { return -1; }
+        } input;
+        QVERIFY(input.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        constexpr qsizetype Largest = qsizetype(1) << 20;
+        const ImportReport report = importTextFrom(input, path("endless.sk"), false, Largest);
+        QCOMPARE(report.outcome, Outcome::Refused);
+        QCOMPARE(report.problem, QStringLiteral("The text is too large for an adventure."));
+        QVERIFY2(input.given <= 3 * Largest, qPrintable(QString::number(input.given)));
+        QVERIFY(!AdventureFile::exists(path("endless.sk")));
+    }
+
     void handWrittenTextIsRead()
     {
         // What an author may write by hand: plain texts, fields left out (Null), an empty
-        // section, counters.
+        // section, counters, and no record counts, which it says at its top.
         const QByteArray text = formatLine() + "\n"
+                                               "hand-written: yes\n"
                                                "# the cellar\n"
                                                "locations:\n"
                                                "  - loc_id: 1\n"

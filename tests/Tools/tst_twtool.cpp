@@ -665,6 +665,38 @@ private slots:
         }
     }
 
+    // import-text --force over an adventure backs it up first and says where; values the
+    // player cannot load are imported with a warning each.
+    void importTextBacksUpAndWarns()
+    {
+        const QString file = dir.filePath(QStringLiteral("replaced.sk"));
+        int rc = -1;
+        run({QStringLiteral("create"), file}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        const QByteArray before = run({QStringLiteral("export"), file}, {});
+        QByteArray err;
+        const QByteArray text = "taleweave-adventure: 1\nhand-written: yes\nmessages:\n  - msg_id: 1025\n    msg_text: \"x\"\n";
+        const QByteArray out = run({QStringLiteral("import-text"), QStringLiteral("-"), file, QStringLiteral("--force")}, text, &err, &rc);
+        QCOMPARE(rc, 0);
+        const QStringList backups = QDir(file.chopped(3) + QStringLiteral(".backups")).entryList({QStringLiteral("*.sk")}, QDir::Files);
+        QCOMPARE(backups.size(), 1);
+        QVERIFY2(out.contains("The adventure as it was is backed up in "), out.constData());
+        QVERIFY2(out.contains(backups.first().toUtf8()), out.constData());
+        QVERIFY2(err.contains("tw-tool: warning: messages, record 1 (msg_id 1025), field msg_id: 1025 is past what the story engine holds"),
+                 err.constData());
+        QCOMPARE(run({QStringLiteral("export"), file.chopped(3) + QStringLiteral(".backups/") + backups.first()}, {}), before);
+
+        // A text cut short replaces nothing.
+        const QByteArray whole = run({QStringLiteral("export"), TestPaths::demo()}, {});
+        const QByteArray cut = whole.left(whole.indexOf("objects:"));
+        const QByteArray now = run({QStringLiteral("export"), file}, {});
+        run({QStringLiteral("import-text"), QStringLiteral("-"), file, QStringLiteral("--force")}, cut, &err, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains("The text ends before its last table; it may be cut off."), err.constData());
+        QCOMPARE(run({QStringLiteral("export"), file}, {}), now);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".replaced*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // The demo the build made from examples/ is that text, and plays to its end.
     void demoAdventure()
     {
