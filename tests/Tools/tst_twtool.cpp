@@ -180,42 +180,36 @@ private slots:
         QCOMPARE(rc, 1);
     }
 
-    // A listing in which nothing of an adventure is found is refused, and the file stays.
-    void listingWithoutRecordsIsRefused()
+    // A listing in which nothing of an adventure is found is refused: the file stays byte for
+    // byte, with no backup. The second is what the outside tool writes when it fails without
+    // its switch for older games: a carry limit and the tables' headings.
+    void listingWithoutRecordsIsRefused_data()
     {
-        const QString file = dir.filePath(QStringLiteral("kept.sk"));
-        run({QStringLiteral("create"), file}, {});
-        const QString listing = dir.filePath(QStringLiteral("failed-run.txt"));
-        QFile l(listing);
-        QVERIFY(l.open(QIODevice::WriteOnly));
-        l.write("Descrivo 0.6\nThe snapshot could not be read.\nTry including the -L option.\n");
-        l.close();
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray before = f.readAll();
-        f.close();
-        QByteArray err;
-        int rc = -1;
-        const QByteArray out = run({QStringLiteral("import"), listing, file}, {}, &err, &rc);
-        QCOMPARE(rc, 1);
-        QCOMPARE(out, QByteArray());
-        QCOMPARE(err, QByteArray("tw-tool: No adventure records were found in this listing; nothing was changed.\n"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before);
+        QTest::addColumn<bool>("fullAdventure");
+        QTest::addColumn<QByteArray>("listing");
+        QTest::newRow("the tool's error message") << false
+            << QByteArray("Descrivo 0.6\nThe snapshot could not be read.\nTry including the -L option.\n");
+        QTest::newRow("a carry limit and the tables' headings") << true
+            << QByteArray("Listing of a snapshot\n\n6a00: Player can carry   4 objects\n\n6a10: Response [Event] table\n\n"
+                          "6b10: Process [Status] table\n\nObjects.\n");
     }
 
-    // What the outside tool writes when it fails without its switch for older games: a carry
-    // limit and the tables' headings. A full adventure stays byte for byte, with no backup.
-    void carryLimitAndHeadingsAreRefused()
+    void listingWithoutRecordsIsRefused()
     {
-        const QString file = dir.filePath(QStringLiteral("full.sk"));
-        QVERIFY(QFile::copy(TestPaths::demo(), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        const QString listing = dir.filePath(QStringLiteral("carry-only.txt"));
-        QFile l(listing);
+        QFETCH(bool, fullAdventure);
+        QFETCH(QByteArray, listing);
+        QTemporaryDir work;
+        const QString file = work.filePath(QStringLiteral("kept.sk"));
+        if (fullAdventure) {
+            QVERIFY(QFile::copy(TestPaths::demo(), file));
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            run({QStringLiteral("create"), file}, {});
+        }
+        const QString listingFile = work.filePath(QStringLiteral("listing.txt"));
+        QFile l(listingFile);
         QVERIFY(l.open(QIODevice::WriteOnly));
-        l.write("Listing of a snapshot\n\n6a00: Player can carry   4 objects\n\n6a10: Response [Event] table\n\n"
-                "6b10: Process [Status] table\n\nObjects.\n");
+        l.write(listing);
         l.close();
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -223,13 +217,13 @@ private slots:
         f.close();
         QByteArray err;
         int rc = -1;
-        const QByteArray out = run({QStringLiteral("import"), listing, file}, {}, &err, &rc);
+        const QByteArray out = run({QStringLiteral("import"), listingFile, file}, {}, &err, &rc);
         QCOMPARE(rc, 1);
         QCOMPARE(out, QByteArray());
         QCOMPARE(err, QByteArray("tw-tool: No adventure records were found in this listing; nothing was changed.\n"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
-        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("full.backups"))));
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("kept.backups"))));
     }
 
     // The import backs the adventure up first, as the IDE does, and says where; --no-backup
