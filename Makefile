@@ -31,9 +31,10 @@ test: build
 	$(TEST_ENV) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Builds only the tests (and what they run): the headless ones and the window tests that drive
-# our own file and parsing code (tests/CMakeLists.txt says which).
+# our own file and parsing code (tests/CMakeLists.txt says which). At -O1, as the sanitizers
+# advise: their reports stay exact, and the build takes less than at -O2.
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DTW_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DTW_SANITIZE=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tw-tests
 	$(TEST_ENV) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -27,8 +27,8 @@ const char* const PerUserTables[] = {
     "obj_carried INTEGER NOT NULL DEFAULT 0 CHECK(obj_carried IN (0, 1)), "
     "obj_worn INTEGER NOT NULL DEFAULT 0 CHECK(obj_worn IN (0, 1))) STRICT",
     "CREATE INDEX IF NOT EXISTS SavesObjectsIDX ON SavesObjects (sav_adventure, sav_id)",
-    "CREATE TABLE IF NOT EXISTS SavesFlags(sav_adventure TEXT NOT NULL, sav_id INTEGER NOT NULL, "
-    "sav_flags TEXT, UNIQUE(sav_adventure, sav_id)) STRICT",
+    ("CREATE TABLE IF NOT EXISTS SavesFlags(sav_adventure TEXT NOT NULL, sav_id INTEGER NOT NULL, "
+     "sav_flags TEXT, UNIQUE(sav_adventure, sav_id)) STRICT"),
 };
 
 // Opens the per-user file, making it (and its folder) when `create` and it is missing. A file
