@@ -62,19 +62,19 @@ class TestWalkthroughs : public QObject {
     {
         QStringList warnings;
         QString error;
-        const Walkthrough::Walkthrough w = record(file, name, 7, lines, &warnings, &error);
+        const ::Walkthrough::Walkthrough w = record(file, name, 7, lines, &warnings, &error);
         if (!error.isEmpty() || !warnings.isEmpty())
             qWarning() << error << warnings;
         return Store::add(*AdventureFile::open(file), w);
     }
 
-    Walkthrough::Walkthrough stored(const QString& file, qint64 id)
+    ::Walkthrough::Walkthrough stored(const QString& file, qint64 id)
     {
         QString error;
         const auto w = Store::load(*AdventureFile::open(file), id, &error);
         if (!w)
             qWarning() << error;
-        return w.value_or(Walkthrough::Walkthrough{});
+        return w.value_or(::Walkthrough::Walkthrough{});
     }
 
 private slots:
@@ -83,7 +83,7 @@ private slots:
         const QString file = newGame();
         QStringList warnings;
         QString error;
-        const Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 7, script, &warnings, &error);
+        const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 7, script, &warnings, &error);
         QVERIFY2(error.isEmpty() && warnings.isEmpty(), qPrintable(error + warnings.join(u'\n')));
         QCOMPARE(w.typedTurns(), 7);
         QVERIFY2(w.turns[0].approved.contains(QStringLiteral("A cellar.")), qPrintable(w.turns[0].approved));
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(w.turns[quitTurn].answers, QStringList{QStringLiteral("?no")});
 
         const qint64 id = Store::add(*AdventureFile::open(file), w);
-        const Walkthrough::Walkthrough back = stored(file, id);
+        const ::Walkthrough::Walkthrough back = stored(file, id);
         QCOMPARE(back.name, w.name);
         QCOMPARE(back.seed, 7u);
         QCOMPARE(back.turns.size(), w.turns.size());
@@ -115,7 +115,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             tosses << QStringLiteral("toss");
         const auto heads = [&](quint32 seed) {
-            const Walkthrough::Walkthrough w = record(file, QStringLiteral("coin"), seed, tosses, nullptr, nullptr);
+            const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("coin"), seed, tosses, nullptr, nullptr);
             QString pattern;
             for (const Turn& t : w.turns.mid(1))
                 pattern += t.approved.contains(QStringLiteral("Heads.")) ? u'H' : u'-';
@@ -199,7 +199,7 @@ private slots:
         QFETCH(QStringList, answers);
         QFETCH(QStringList, problems);
         const QString file = newGame();
-        Walkthrough::Walkthrough w = stored(file, recordAndStore(file));
+        ::Walkthrough::Walkthrough w = stored(file, recordAndStore(file));
         w.turns[turn].answers = answers;
 
         Prompts::ScriptedPrompts outside;
@@ -242,7 +242,7 @@ private slots:
         QStringList warnings;
         QString said;
         Prompts::ScriptedPrompts outside;
-        const Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 1, lines, &warnings, &said);
+        const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 1, lines, &warnings, &said);
         QCOMPARE(said, error);
         QVERIFY(w.turns.isEmpty());
         QCOMPARE(outside.shown().size(), 0);
@@ -270,7 +270,7 @@ private slots:
         const QString file = newGame();
         const qint64 id = recordAndStore(file, QStringLiteral("saver"),
                                          {QStringLiteral("get lamp"), QStringLiteral("?text Mine"), QStringLiteral("save")});
-        const Walkthrough::Walkthrough w = stored(file, id);
+        const ::Walkthrough::Walkthrough w = stored(file, id);
         QVERIFY(w.turns[2].approved.contains(QStringLiteral("Game has been saved as Mine")));
         QCOMPARE(AdventureFile::open(file)->scalar(QStringLiteral("SELECT count(*) FROM Saves")).toInt(), 0);
         const QByteArray before = fileHash(file);
@@ -290,7 +290,7 @@ private slots:
             QVERIFY(Store::list(*cn).isEmpty());
             QVERIFY(!Store::idOf(*cn, QStringLiteral("walk")));
         }
-        const Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 1, script, nullptr, nullptr);
+        const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 1, script, nullptr, nullptr);
         QCOMPARE(w.typedTurns(), 7);
         QCOMPARE(fileHash(file), before);
 
@@ -361,7 +361,7 @@ private slots:
         AdventureFile::open(file)->Execute(QStringLiteral("UPDATE Messages SET msg_text = ? WHERE msg_id = 1"), {message});
         const QStringList lines = {typed, QStringLiteral("?text ") + saveName, QStringLiteral("save"), QStringLiteral("ring")};
         const qint64 id = recordAndStore(file, name, lines);
-        const Walkthrough::Walkthrough w = stored(file, id);
+        const ::Walkthrough::Walkthrough w = stored(file, id);
         QCOMPARE(w.name, name);
         QCOMPARE(w.turns[1].command, typed);
         QCOMPARE(w.turns[2].answers, QStringList{QStringLiteral("?text ") + saveName});
