@@ -48,8 +48,8 @@ void WindowPlace::save()
         {QStringLiteral("Width"), g.width() * TwipsPerPixel}, {QStringLiteral("Height"), g.height() * TwipsPerPixel},
         {QStringLiteral("Maximised"), maximised},
     };
-    for (const auto& [name, value] : values)
-        if (!steps.run([&] { SetRegValue(HKEY_CURRENT_USER, subKey(), name, value); }))
+    for (const auto& entry : values)
+        if (!steps.run([&] { SetRegValue(HKEY_CURRENT_USER, subKey(), entry.first, entry.second); }))
             return;
 }
 

@@ -188,7 +188,7 @@ frmVisualMap::frmVisualMap(MapHost& host, QWidget* parent) : QMainWindow(parent,
     mnuZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     mnuZoomOut = view->addAction(QStringLiteral("Zoom &Out"));
     mnuZoomOut->setObjectName(QStringLiteral("mnuZoomOut"));
-    mnuZoomOut->setShortcuts({QKeySequence::ZoomOut});
+    mnuZoomOut->setShortcuts(QKeySequence::ZoomOut);
     mnuFit = view->addAction(QStringLiteral("Fit"));
     mnuFit->setObjectName(QStringLiteral("mnuFit"));
     mnuFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
