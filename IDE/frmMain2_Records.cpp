@@ -260,7 +260,10 @@ void frmMain2::showUsedBy(const QString& table, qint64 rowid)
         {QStringLiteral("Objects"), {QStringLiteral("obj_id"), QStringLiteral("Object")}},
         {QStringLiteral("Words"), {QStringLiteral("wrd_id"), QStringLiteral("Word")}},
     };
-    const auto& [column, noun] = named.value(table);
+    // Plain names, since the lambda below captures them (clang 14 cannot capture a structured binding).
+    const QPair<QString, QString> names = named.value(table);
+    const QString& column = names.first;
+    const QString& noun = names.second;
     QString what;
     QList<UsedBy::Reference> references;
     if (!StepRunner(QStringLiteral("showUsedBy")).run([&] {

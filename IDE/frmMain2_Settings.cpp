@@ -62,8 +62,8 @@ void frmMain2::SaveTaleweaveSettings()
         {QStringLiteral("ButtonBar"), mnuButtonBar->isChecked()},
         {QStringLiteral("FoldersList"), mnuFoldersList->isChecked()},
     };
-    for (const auto& [name, value] : values)
-        if (!steps.run([&] { SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, name, value); }))
+    for (const auto& entry : values)
+        if (!steps.run([&] { SetRegValue(HKEY_CURRENT_USER, TaleweaveKey, entry.first, entry.second); }))
             return;
 }
 
@@ -77,11 +77,11 @@ void frmMain2::LoadTaleweaveSettings()
         {QStringLiteral("Width"), [&](int twips) { g.setWidth(qMax(1, twips / TwipsPerPixel)); }},
         {QStringLiteral("Height"), [&](int twips) { g.setHeight(qMax(1, twips / TwipsPerPixel)); }},
     };
-    for (const auto& [name, apply] : sizes) {
+    for (const auto& size : sizes) {
         if (!steps.run([&] {
-                const QVariant v = GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, name);
+                const QVariant v = GetRegValue(HKEY_CURRENT_USER, TaleweaveKey, size.first);
                 if (!isEmptyText(v))
-                    apply(numberOf(v));
+                    size.second(numberOf(v));
             }))
             return;
     }

@@ -155,11 +155,11 @@ void frmSystem::fillFields(StepRunner& steps)
     steps.run([&] { fillField(2, QStringLiteral("sys_startlocation")); });
     steps.run([&] { fillField(3, QStringLiteral("sys_objcarried")); });
     steps.run([&] { fillField(4, QStringLiteral("sys_fontsize")); });
-    for (const auto& [index, column] : {std::pair{BackSwatch, "sys_backcolor"}, std::pair{ForeSwatch, "sys_forecolor"}}) {
+    for (const auto& swatch : {std::pair{BackSwatch, "sys_backcolor"}, std::pair{ForeSwatch, "sys_forecolor"}}) {
         steps.run([&] {
-            const QVariant v = rsRecord.value(QString::fromLatin1(column));
+            const QVariant v = rsRecord.value(QString::fromLatin1(swatch.second));
             if (!v.isNull())
-                setSwatch(index, ColourValue::ofText(v.toString()));
+                setSwatch(swatch.first, ColourValue::ofText(v.toString()));
         });
     }
     steps.run([&] {
