@@ -18,9 +18,6 @@
 
 namespace {
 
-// A collection asked to remove a key it does not hold.
-constexpr qint32 InvalidProcedureCall = 5;
-
 // The kind shown, when it is one of the catalogue's kinds.
 const RecordKind* shownKind(qint32 kind)
 {

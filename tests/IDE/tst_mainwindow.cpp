@@ -275,7 +275,7 @@ private slots:
     void sortCycle()
     {
         IdeTest::OpenWindow fx(adventure());
-        auto& [prompts, w] = fx;
+        frmMain2& w = fx.w; // captured below, so not a structured binding
         choose(w, 7);
         const auto firstWord = [&w] { return w.gridSort()->index(0, 1).data().toString(); };
         const auto firstNumber = [&w] { return w.gridSort()->index(0, 0).data().toInt(); };
@@ -497,7 +497,8 @@ private slots:
     void clickOnANodeRunsOnce()
     {
         IdeTest::OpenWindow fx(adventure());
-        auto& [prompts, w] = fx;
+        ScriptedPrompts& prompts = fx.prompts;
+        frmMain2& w = fx.w; // captured below, so not a structured binding
         QTreeWidget* tree = w.catalogTree();
         const auto click = [&](int kind) {
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(w, kind)).center());
