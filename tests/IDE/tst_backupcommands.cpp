@@ -295,60 +295,51 @@ private slots:
         QCOMPARE(Backups::list(file).size(), 1);
     }
 
+    // A backup that goes bad after it was listed: overwritten whole, or with one table page
+    // overwritten (it still opens and counts). Restoring it is refused with a box, and the
+    // adventure stays as it was; a damaged page is named as such, and marked when listed again.
+    void aRestoreThatFailsKeepsTheAdventure_data()
+    {
+        QTest::addColumn<bool>("pageOnly");
+        QTest::newRow("overwritten whole") << false;
+        QTest::newRow("a table page overwritten") << true;
+    }
+
     void aRestoreThatFailsKeepsTheAdventure()
     {
+        QFETCH(bool, pageOnly);
         const QString file = adventure();
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
         deleteLocations(prompts, w, {0});
         const QStringList rows = rowsOf(*w.adventure().connection());
         prompts.clear();
-        // The backup goes bad after it was listed.
-        prompts.queueAct([](QDialog& d) {
+        prompts.queueAct([pageOnly](QDialog& d) {
             auto& chooser = static_cast<frmBackups&>(d);
-            QFile f(chooser.chosen()->path);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("no longer an adventure");
-            f.close();
+            if (pageOnly) {
+                QVERIFY(TestSupport::damageTablePage(chooser.chosen()->path, QStringLiteral("Events")));
+            } else {
+                QFile f(chooser.chosen()->path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("no longer an adventure");
+                f.close();
+            }
             chooser.cmdRestore->click();
         });
         prompts.queueAnswer(Yes);
         w.action("mnuRestoreBackup")->trigger();
         const Shown* box = boxTitled(prompts, QStringLiteral("Restore Backup"), Icon::Critical);
         QVERIFY(box);
+        if (pageOnly)
+            QVERIFY2(box->text.contains(QStringLiteral("is damaged")), qPrintable(box->text));
         QVERIFY(box->text.endsWith(QStringLiteral("The adventure was not changed.")));
         QVERIFY(w.adventure().isOpen());
         QCOMPARE(rowsOf(*w.adventure().connection()), rows);
         QCOMPARE(w.gridModel()->rowCount(), 2);
-        QCOMPARE(Backups::list(file).size(), 1); // no backup of the state that stayed
-    }
-
-    // A backup whose table page is overwritten still opens and counts; restoring it is refused
-    // with a box that says it is damaged, and the adventure stays as it was.
-    void aDamagedBackupIsNotRestored()
-    {
-        const QString file = adventure();
-        IdeTest::OpenWindow fx(file);
-        auto& [prompts, w] = fx;
-        deleteLocations(prompts, w, {0});
-        const QStringList rows = rowsOf(*w.adventure().connection());
-        prompts.clear();
-        // The page goes bad after the list was read.
-        prompts.queueAct([](QDialog& d) {
-            auto& chooser = static_cast<frmBackups&>(d);
-            QVERIFY(TestSupport::damageTablePage(chooser.chosen()->path, QStringLiteral("Events")));
-            chooser.cmdRestore->click();
-        });
-        prompts.queueAnswer(Yes);
-        w.action("mnuRestoreBackup")->trigger();
-        const Shown* box = boxTitled(prompts, QStringLiteral("Restore Backup"), Icon::Critical);
-        QVERIFY(box);
-        QVERIFY2(box->text.contains(QStringLiteral("is damaged")), qPrintable(box->text));
-        QVERIFY(box->text.endsWith(QStringLiteral("The adventure was not changed.")));
-        QVERIFY(w.adventure().isOpen());
-        QCOMPARE(rowsOf(*w.adventure().connection()), rows);
         const QList<Backups::Entry> entries = Backups::list(file);
-        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.size(), 1); // no backup of the state that stayed
+        if (!pageOnly)
+            return;
         // Listed again, it is marked and cannot be chosen.
         QVERIFY(entries.first().damaged);
         frmBackups chooser(entries, file);
