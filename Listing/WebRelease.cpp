@@ -112,6 +112,19 @@ QByteArray resource(const QString& name)
     return f.readAll();
 }
 
+// The page titled with the adventure's name (escaped as HTML), which the browser shows until
+// the story sets its caption, and keeps when the adventure cannot be read.
+QByteArray titled(QByteArray html, const QString& name)
+{
+    static const QByteArray plain = QByteArrayLiteral("<title>Taleweave</title>");
+    const qsizetype at = html.indexOf(plain);
+    if (at < 0)
+        throw VbError(VbError::PathFileAccessError, QStringLiteral("The page's file index.html has no title to set."));
+    if (name.trimmed().isEmpty())
+        return html;
+    return html.replace(at, plain.size(), "<title>" + name.toHtmlEscaped().toUtf8() + "</title>");
+}
+
 Report failed(Outcome outcome, QString message) { return {outcome, std::move(message), {}}; }
 
 QString osError(int number)
@@ -232,7 +245,8 @@ QByteArray adventureJson(Connection& cn)
 
 QStringList pageFiles()
 {
-    return {QStringLiteral("index.html"), QStringLiteral("page.css"), QStringLiteral("page.js"), QStringLiteral("adventure.json")};
+    return {QStringLiteral("index.html"), QStringLiteral("page.css"), QStringLiteral("page.js"), QStringLiteral("icon.png"),
+            QStringLiteral("adventure.json")};
 }
 
 namespace {
@@ -282,8 +296,10 @@ Report release(Connection& cn, const QString& folder, const Options& options)
     // Everything is gathered first, so that a release that cannot be made writes nothing.
     std::vector<std::pair<QString, QByteArray>> files;
     try {
-        for (const QString& name : {QStringLiteral("index.html"), QStringLiteral("page.css"), QStringLiteral("page.js")})
-            files.emplace_back(name, resource(name));
+        const QString name = AdventureFingerprint::nameOf(cn);
+        files.emplace_back(QStringLiteral("index.html"), titled(resource(QStringLiteral("index.html")), name));
+        for (const QString& file : {QStringLiteral("page.css"), QStringLiteral("page.js"), QStringLiteral("icon.png")})
+            files.emplace_back(file, resource(file));
         if (options.fakeRuntime) {
             files.emplace_back(QLatin1String(RuntimeFile), resource(QStringLiteral("fake-runtime.js")));
         } else {
@@ -310,7 +326,7 @@ Report release(Connection& cn, const QString& folder, const Options& options)
                 files.emplace_back(QStringLiteral("taleweave-web.wasm"), std::move(moduleBytes));
             }
         }
-        files.emplace_back(QStringLiteral("adventure.json"), adventureJson(cn));
+        files.emplace_back(QStringLiteral("adventure.json"), tablesJson(cn, tables(), name, AdventureFingerprint::of(cn)));
     } catch (const std::exception& e) {
         return failed(Outcome::Unreadable, QStringLiteral("The adventure could not be read for the release: %1").arg(QString::fromUtf8(e.what())));
     }

@@ -21,7 +21,8 @@ QByteArray adventureJson(Connection& cn);
 // The same for any `tables` of `cn` (each must exist), under the given name and fingerprint.
 QByteArray tablesJson(Connection& cn, const QStringList& tables, const QString& name, const QString& fingerprint);
 
-// The files a release writes, besides the runtime's.
+// The files a release writes, besides the runtime's: the page (titled with the adventure's
+// name), its style, script and icon, and the adventure's data.
 QStringList pageFiles();
 // The runtime file the page loads (with its module taleweave-web.wasm when the runtime was
 // built with one beside it).

@@ -25,8 +25,9 @@
 //                                backed up first; values the player cannot load are warned of
 //   tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]
 //                                writes the adventure as a web page into OUTDIR (made when
-//                                missing): index.html, page.css, page.js, adventure.json and
-//                                the runtime taleweave-web.js that make web builds (or FILE.js);
+//                                missing): index.html, page.css, page.js, icon.png,
+//                                adventure.json and the runtime taleweave-web.js that make
+//                                web builds (or FILE.js);
 //                                --fake-runtime puts in the page's test stand-in instead, for
 //                                testing the page only. Exit 0 released, 1 refused or failed
 //   tw-tool play-web OUTDIR [--seed N]  plays a release's runtime (OUTDIR's taleweave-web.js

@@ -55,8 +55,8 @@ private slots:
         QCOMPARE(prompts.shown()[1].kind, Shown::Message);
         QVERIFY2(prompts.shown()[1].text.startsWith(QStringLiteral("Released to ")), qPrintable(prompts.shown()[1].text));
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
-                 (QStringList{QStringLiteral("adventure.json"), QStringLiteral("index.html"), QStringLiteral("page.css"),
-                              QStringLiteral("page.js"), QStringLiteral("taleweave-web.js")}));
+                 (QStringList{QStringLiteral("adventure.json"), QStringLiteral("icon.png"), QStringLiteral("index.html"),
+                              QStringLiteral("page.css"), QStringLiteral("page.js"), QStringLiteral("taleweave-web.js")}));
         QFile json(QDir(folder).filePath(QStringLiteral("adventure.json")));
         QVERIFY(json.open(QIODevice::ReadOnly));
         QVERIFY(json.readAll().contains("\"A hut.\""));

@@ -178,6 +178,55 @@ private slots:
         QVERIFY(json.size() > 300000);
     }
 
+    // The page is titled with the adventure's name as HTML text, whatever marks the name
+    // holds; an adventure without one is named by its file, as the desktop names it. The
+    // release brings its icon, which the page names, so the browser asks for nothing missing.
+    void releaseTitledWithItsIcon_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("title");
+        QTest::newRow("marks and quotes") << QStringLiteral("Tom & Jerry's <\"Cave\"> & more")
+                                          << QByteArray("<title>Tom &amp; Jerry's &lt;&quot;Cave&quot;&gt; &amp; more</title>");
+        QTest::newRow("a closing tag") << QStringLiteral("</title><script>alert(1)</script>")
+                                       << QByteArray("<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt;</title>");
+        QTest::newRow("beyond ASCII") << QString::fromUcs4(U"Caf\u00e9 \U0001F600")
+                                      << QByteArray("<title>Caf\xc3\xa9 \xf0\x9f\x98\x80</title>");
+        QTest::newRow("no name: the file's") << QString() << QByteArray("<title>unnamed tale</title>");
+    }
+
+    void releaseTitledWithItsIcon()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, title);
+        QTemporaryDir here;
+        const QString file = TestSupport::seededAdventure(here.filePath(QStringLiteral("unnamed tale.sk")));
+        QVERIFY(!file.isEmpty());
+        const QString out = here.filePath(QStringLiteral("release"));
+        WebRelease::Report report;
+        {
+            const ConnectionPtr cn = AdventureFile::open(file);
+            cn->Execute(QStringLiteral("UPDATE Sys SET sys_advname = ?"), {name.isNull() ? QVariant() : name});
+            report = WebRelease::release(*cn, out, {{}, true});
+            cn->Close();
+        }
+        QCOMPARE(report.outcome, WebRelease::Outcome::Released);
+        QVERIFY(report.written.contains(QStringLiteral("icon.png")));
+        const auto read = [&](const QString& from) {
+            QFile f(from);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray html = read(out + QStringLiteral("/index.html"));
+        QCOMPARE(html.count("<title>"), 1);
+        QVERIFY2(html.contains(title), html.constData());
+        QVERIFY(html.contains("<link rel=\"icon\" href=\"icon.png\" type=\"image/png\""));
+        const QByteArray icon = read(out + QStringLiteral("/icon.png"));
+        QVERIFY(icon.startsWith("\x89PNG\r\n\x1a\n"));
+        QCOMPARE(icon, read(QStringLiteral(":/web/icon.png")));
+        // The page knows the data by the name the writer gives it.
+        QVERIFY(read(out + QStringLiteral("/page.js"))
+                    .contains("'" + QByteArray(AdventureData::FormatName.data(), qsizetype(AdventureData::FormatName.size())) + "'"));
+    }
+
     void sameRowsAsTheDesktop_data()
     {
         QTest::addColumn<QString>("file");

@@ -816,9 +816,9 @@ private slots:
         QVERIFY2(rc == 0, err.constData());
         QVERIFY(said.startsWith("Released to "));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{QStringLiteral("adventure.json"), QStringLiteral("index.html"), QStringLiteral("notes.txt"),
-                              QStringLiteral("page.css"), QStringLiteral("page.js"), QStringLiteral("taleweave-web.js"),
-                              QStringLiteral("taleweave-web.wasm")}));
+                 (QStringList{QStringLiteral("adventure.json"), QStringLiteral("icon.png"), QStringLiteral("index.html"),
+                              QStringLiteral("notes.txt"), QStringLiteral("page.css"), QStringLiteral("page.js"),
+                              QStringLiteral("taleweave-web.js"), QStringLiteral("taleweave-web.wasm")}));
         const auto read = [&](const char* name) {
             QFile f(out.filePath(QLatin1String(name)));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
