@@ -380,17 +380,59 @@
       showProblem('The web runtime (taleweave-web.js) is missing from this folder.');
   }, true);
 
+  // Why adventure.json cannot be played, told apart as far as the browser lets: the page
+  // opened as a file (where browsers fetch nothing), the server's answer, then the text.
+  const DATA = 'The adventure (adventure.json)';
+  const AGAIN = ' Release the adventure into this folder again.';
+  const reasonOf = (e) => (e && e.message ? e.message : String(e));
+
+  async function readAdventure() {
+    const fromFile = location.protocol === 'file:';
+    let response;
+    try {
+      response = await fetch('adventure.json');
+    } catch (e) {
+      throw new Error(fromFile ? DATA + ' could not be read: open this page through a web server. (' + reasonOf(e) + ')'
+                               : DATA + ' could not be fetched: the web server did not answer. (' + reasonOf(e) + ')');
+    }
+    if (fromFile && !response.ok)
+      throw new Error(DATA + ' could not be read: open this page through a web server.');
+    const status = (response.status + ' ' + response.statusText).trim();
+    if (response.status === 404 || response.status === 410)
+      throw new Error(DATA + ' is missing from this page\'s folder on the web server (' + status + ').' + AGAIN);
+    if (!response.ok)
+      throw new Error(DATA + ' could not be fetched: the web server answered ' + status + '.');
+    let json;
+    try {
+      json = await response.text();
+    } catch (e) {
+      throw new Error(DATA + ' could not be fetched whole. (' + reasonOf(e) + ')');
+    }
+    if (json.trim() === '')
+      throw new Error(DATA + ' is empty.' + AGAIN);
+    let data;
+    try {
+      data = JSON.parse(json);
+    } catch (e) {
+      // A release writes one object and a line break: text that opens one and never closes
+      // it was cut short.
+      const cut = /^\s*\{/.test(json) && !/\}\s*$/.test(json);
+      throw new Error(DATA + (cut ? ' is damaged: it stops part way through. (' : ' is damaged: it is not JSON. (') +
+                      reasonOf(e) + ')' + AGAIN);
+    }
+    if (!data || typeof data !== 'object' || data.format !== 'taleweave-web-adventure' || !Array.isArray(data.tables))
+      throw new Error(DATA + ' is damaged: it is JSON, but not an adventure\'s data.' + AGAIN);
+    return { json, data };
+  }
+
   async function begin() {
     let json;
     try {
-      const response = await fetch('adventure.json');
-      if (!response.ok)
-        throw new Error(response.status + ' ' + response.statusText);
-      json = await response.text();
-      fingerprint = String(JSON.parse(json).fingerprint || '');
+      const read = await readAdventure();
+      json = read.json;
+      fingerprint = String(read.data.fingerprint || '');
     } catch (e) {
-      showProblem('The adventure (adventure.json) could not be read: open this page through a web server. (' +
-                  (e && e.message ? e.message : e) + ')');
+      showProblem(reasonOf(e));
       return;
     }
     await runtimeReady;

@@ -11,13 +11,13 @@
   const story = $('story'), input = $('input');
   const shown = () => story.textContent;
 
-  function settled(test, what) {
+  function settled(test, what, root = document) {
     return new Promise((resolve, reject) => {
       if (test())
         return resolve();
       const watchdog = setTimeout(() => {
         observer.disconnect();
-        reject(new Error('never came: ' + what + '\n--- the story shows:\n' + shown()));
+        reject(new Error('never came: ' + what + '\n--- the story shows:\n' + root.getElementById('story').textContent));
       }, 30000);
       const observer = new MutationObserver(() => {
         if (test()) {
@@ -26,7 +26,7 @@
           resolve();
         }
       });
-      observer.observe(document.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });
+      observer.observe(root.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });
     });
   }
   const check = (ok, what) => {
@@ -145,6 +145,44 @@
     await type('quit');
     await expect('The story has ended.\n');
     check(input.disabled, 'the command line closed at the end');
+    location.replace('test.html?phase=failures');
+  }
+
+  // The same page beside an adventure.json gone wrong in each way the test server knows
+  // (serve.py): each says what is wrong with it, and none sends the player to a web server.
+  const brokenCases = [
+    ['missing', 'The adventure (adventure.json) is missing from this page\'s folder on the web server (404 Not Found). ' +
+                'Release the adventure into this folder again.'],
+    ['server-error', 'The adventure (adventure.json) could not be fetched: the web server answered 500 Internal Server Error.'],
+    ['hangup', 'The adventure (adventure.json) could not be fetched: the web server did not answer. ('],
+    ['cut-in-transfer', 'The adventure (adventure.json) could not be fetched whole. ('],
+    ['empty', 'The adventure (adventure.json) is empty. Release the adventure into this folder again.'],
+    ['cut', 'The adventure (adventure.json) is damaged: it stops part way through. ('],
+    ['not-json', 'The adventure (adventure.json) is damaged: it is not JSON. ('],
+    ['wrong-shape', 'The adventure (adventure.json) is damaged: it is JSON, but not an adventure\'s data. ' +
+                    'Release the adventure into this folder again.'],
+  ];
+
+  async function failures() {
+    const name = (await (await fetch('adventure.json')).json()).name;
+    for (const [broken, says] of brokenCases) {
+      const frame = document.createElement('iframe');
+      const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+      frame.src = 'broken/' + broken + '/index.html';
+      document.body.appendChild(frame);
+      await loaded;
+      const page = frame.contentDocument, text = () => page.getElementById('story').textContent;
+      await settled(() => text() !== '', 'a message for ' + broken, page);
+      check(text().startsWith(says), broken + ': ' + text());
+      check(text().endsWith('\n') && !text().includes('open this page through a web server'), broken + ' sends nobody to a server');
+      check(page.getElementById('input').disabled, broken + ': the command line stays closed');
+      check(page.title === name, broken + ': the page is titled with the adventure\'s name, not ' + page.title);
+      frame.remove();
+    }
+    const icon = document.querySelector('link[rel="icon"]');
+    check(icon, 'the page names its icon');
+    const answer = await fetch(icon.href);
+    check(answer.ok && answer.headers.get('Content-Type') === icon.type, 'the icon is in the release: ' + icon.href);
   }
 
   async function report(text) {
@@ -154,10 +192,13 @@
   try {
     if (phase === 'play')
       await play();
-    else if (phase === 'reload') {
+    else if (phase === 'reload')
       await afterReload();
+    else if (phase === 'failures') {
+      await failures();
       await report('PASS the page: lines typed and echoed, boxes answered, a wait, a key pause, the history, colours and font, ' +
-                   'the tidied end, saved games kept over a reload and chosen');
+                   'the tidied end, saved games kept over a reload and chosen; a missing, unreachable or damaged ' +
+                   'adventure.json named as such; the title and the icon');
     } else if (phase === 'show') {
       await expect('Test runtime: ');
       await type('look');

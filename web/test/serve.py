@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Serves a release folder on 127.0.0.1 for the page test, as a plain web server would, and
-takes the test's outcome as a POST to /result.
+takes the test's outcome as a POST to /result. Under /broken/CASE/ it serves the same page with
+adventure.json gone wrong in one way (see BROKEN), as a server or a bad upload leaves it.
 
 usage: serve.py FOLDER PORT_FILE RESULT_FILE
 """
@@ -10,8 +11,55 @@ import os
 import sys
 
 
+# What /broken/CASE/adventure.json gives, from the release's own adventure.json.
+BROKEN = {
+    'missing': lambda whole: 404,
+    'server-error': lambda whole: 500,
+    'empty': lambda whole: b'',
+    'cut': lambda whole: whole[:len(whole) // 2].rstrip(b'}'),
+    'not-json': lambda whole: b'<!doctype html>\n<title>Welcome</title>\n<p>This site is being built.\n',
+    'wrong-shape': lambda whole: b'{"format":"another-format","version":1,"rows":[]}\n',
+    'hangup': lambda whole: 'hangup',
+    'cut-in-transfer': lambda whole: ('short', whole),
+}
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     result_file = None
+
+    def do_GET(self):
+        parts = self.path.split('?')[0].split('/')
+        if len(parts) != 4 or parts[1] != 'broken':
+            return super().do_GET()
+        case, name = parts[2], parts[3]
+        if case not in BROKEN:
+            self.send_error(404)
+            return
+        if name != 'adventure.json':
+            self.path = '/' + name
+            return super().do_GET()
+        with open(os.path.join(self.directory, 'adventure.json'), 'rb') as f:
+            answer = BROKEN[case](f.read())
+        if isinstance(answer, int):
+            self.send_error(answer)
+        elif answer == 'hangup':
+            self.close_connection = True  # no answer at all
+        elif isinstance(answer, tuple):
+            # The whole length promised, half of it sent, the connection closed.
+            whole = answer[1]
+            self.send_response(200)
+            self.send_header('Content-Type', 'application/json')
+            self.send_header('Content-Length', str(len(whole)))
+            self.end_headers()
+            self.wfile.write(whole[:len(whole) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+        else:
+            self.send_response(200)
+            self.send_header('Content-Type', 'application/json')
+            self.send_header('Content-Length', str(len(answer)))
+            self.end_headers()
+            self.wfile.write(answer)
 
     def do_POST(self):
         if self.path != '/result':
