@@ -14,10 +14,10 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
