@@ -666,6 +666,34 @@ int boxAt(const Map& map, QPointF at)
     return -1;
 }
 
+int boxToward(const Map& map, int from, int dx, int dy)
+{
+    if (from < 0 || from >= map.boxes.size())
+        return -1;
+    const QPointF here = map.boxes[from].center();
+    int best = -1;
+    bool bestInCone = false;
+    double bestScore = 0;
+    for (int i = 0; i < map.boxes.size(); ++i) {
+        if (i == from)
+            continue;
+        const QPointF d = map.boxes[i].center() - here;
+        const double ahead = d.x() * dx + d.y() * dy;
+        const double aside = std::abs(d.x() * dy) + std::abs(d.y() * dx);
+        if (ahead <= 0)
+            continue;
+        const bool inCone = aside <= ahead;
+        const double score = ahead + 2 * aside;
+        // Ties go to the earlier box, so the same map always moves the same way.
+        if (best < 0 || (inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
+            best = i;
+            bestInCone = inCone;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 QString tipAt(const Map& map, QPointF at, double reach)
 {
     double best = reach;

@@ -146,4 +146,10 @@ Map layout(const Adventure& adventure);
 int boxAt(const Map& map, QPointF at);
 QString tipAt(const Map& map, QPointF at, double reach);
 
+// The box to go to from box `from` in a direction on the page, (dx, dy) being one of
+// (1, 0), (-1, 0), (0, 1) and (0, -1): the nearest box whose centre lies that way, one
+// within 45 degrees of the direction before one further aside, a box off to the side
+// counting as twice its sideways distance further. -1 when no box lies that way.
+int boxToward(const Map& map, int from, int dx, int dy);
+
 } // namespace MapLayout

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -77,6 +78,18 @@ bool WindowPlace::fitsAScreen(const QRect& place)
         if (s->availableGeometry().contains(place))
             return true;
     return false;
+}
+
+QRect WindowPlace::placeWithin(QSize size, QPoint centre, const QRect& available, const QMargins& frame)
+{
+    const QRect room = available.marginsRemoved(frame);
+    if (room.width() <= 0 || room.height() <= 0)
+        return QRect(available.topLeft(), size);
+    const QSize fitted = size.boundedTo(room.size()).expandedTo(QSize(1, 1));
+    QRect place(centre - QPoint(fitted.width() / 2, fitted.height() / 2), fitted);
+    place.moveLeft(std::clamp(place.left(), room.left(), room.right() - fitted.width() + 1));
+    place.moveTop(std::clamp(place.top(), room.top(), room.bottom() - fitted.height() + 1));
+    return place;
 }
 
 bool WindowPlace::eventFilter(QObject* watched, QEvent* event)

@@ -4,8 +4,10 @@
 // leave a kept place off every screen; such a place is not used and the window opens where
 // its program puts it.
 
+#include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -24,13 +26,18 @@ public:
 
     // Whether a place lies wholly within the free area of one of the screens.
     static bool fitsAScreen(const QRect& place);
+    // Where a window of `size` goes that would stand centred on `centre`: moved, and where
+    // need be made smaller, so that it and its `frame` lie within `available` (a screen's
+    // free area).
+    static QRect placeWithin(QSize size, QPoint centre, const QRect& available, const QMargins& frame = {});
+
+    // The settings key the place is kept under, where the window may keep more of its own.
+    QString subKey() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString subKey() const;
-
     QWidget* m_window;
     QString m_key;
     bool m_shown = false;

@@ -164,6 +164,9 @@ bool writeSvg(const QString& path, const Adventure& adventure, const Map& map)
     {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
+        // The size in the file is given in millimetres; at the resolution the map is painted
+        // at, a viewer shows the drawing as large as the PNG.
+        svg.setResolution(96);
         svg.setSize(bounds.size().toSize());
         svg.setViewBox(QRectF(QPointF(0, 0), bounds.size()));
         svg.setTitle(QStringLiteral("Map"));

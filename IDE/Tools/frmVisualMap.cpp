@@ -1,17 +1,25 @@
 #include "IDE/Tools/frmVisualMap.h"
 
+#include "Common/Registry.h"
 #include "Common/StepRunner.h"
+#include "Engine/Ui/WindowPlace.h"
 #include "IDE/Tools/MapPainter.h"
 #include "Platform/Database/Connection.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
@@ -25,6 +33,14 @@ namespace {
 constexpr double MinZoom = 0.02, MaxZoom = 4, ZoomStep = 1.25;
 // How near a line the mouse must be for its tip, in widget pixels.
 constexpr double TipReach = 5;
+// A Ctrl+arrow key moves the view by this part of its width or height.
+constexpr double PanPart = 8;
+// A box brought into view keeps this far from the view's edge, in widget pixels.
+constexpr double ViewMargin = 24;
+// The zoom is kept in the settings in thousandths.
+constexpr double ZoomKept = 1000;
+// Room for the window manager's frame, which is not known before the window is first shown.
+const QMargins FrameAllowance(8, 32, 8, 8);
 
 // The file an export of the map to `path` writes: a name without ".svg" or ".png" gets ".png".
 QString exportTarget(const QString& path)
@@ -43,13 +59,78 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(false);
     setMinimumSize(200, 150);
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Map"));
+    setAccessibleDescription(QStringLiteral("Tab, Shift+Tab and the arrow keys choose a location, Return opens it, "
+                                            "Ctrl with an arrow key moves the view."));
 }
 
 void MapCanvas::setMap(MapLayout::Adventure adventure, MapLayout::Map map)
 {
+    std::optional<qint32> chosen;
+    if (m_current >= 0 && m_current < m_adventure.locations.size())
+        chosen = m_adventure.locations[m_current].number;
     m_adventure = std::move(adventure);
     m_map = std::move(map);
+    m_current = chosen ? indexOf(*chosen) : -1;
+    if (m_current >= m_map.boxes.size())
+        m_current = -1;
+    describeCurrent();
     update();
+}
+
+void MapCanvas::setCurrent(int index)
+{
+    moveCurrent(index >= 0 && index < m_map.boxes.size() ? index : -1);
+}
+
+int MapCanvas::firstChoice() const
+{
+    if (m_map.boxes.isEmpty())
+        return -1;
+    const int start = m_adventure.startIndex;
+    return start >= 0 && start < m_map.boxes.size() ? start : 0;
+}
+
+void MapCanvas::moveCurrent(int index)
+{
+    m_current = index;
+    if (index >= 0)
+        bringIntoView(index);
+    describeCurrent();
+    update();
+}
+
+void MapCanvas::bringIntoView(int index)
+{
+    const QRectF& b = m_map.boxes[index];
+    const QRectF box(toWidget(b.topLeft()), toWidget(b.bottomRight()));
+    const QRectF view = QRectF(rect()).adjusted(ViewMargin, ViewMargin, -ViewMargin, -ViewMargin);
+    const auto shift = [](double low, double high, double viewLow, double viewHigh) {
+        if (high - low > viewHigh - viewLow)
+            return (viewLow + viewHigh) / 2 - (low + high) / 2;
+        if (low < viewLow)
+            return viewLow - low;
+        if (high > viewHigh)
+            return viewHigh - high;
+        return 0.0;
+    };
+    m_pan += QPointF(shift(box.left(), box.right(), view.left(), view.right()),
+                     shift(box.top(), box.bottom(), view.top(), view.bottom()));
+}
+
+// A screen reader says the canvas's name: it names the chosen location.
+void MapCanvas::describeCurrent()
+{
+    QString name = QStringLiteral("Map");
+    if (m_current >= 0 && m_current < m_adventure.locations.size()) {
+        const MapLayout::Location& l = m_adventure.locations[m_current];
+        name = QStringLiteral("Location %1: %2").arg(l.number).arg(l.caption);
+        if (m_current == m_adventure.startIndex)
+            name += QStringLiteral(" (start)");
+    }
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 int MapCanvas::indexOf(qint32 number) const
@@ -70,6 +151,14 @@ void MapCanvas::fit()
         m_zoom = std::clamp(std::min(width() / b.width(), height() / b.height()), MinZoom, 1.0);
         m_pan = QPointF(width() / 2.0, height() / 2.0) - b.center() * m_zoom;
     }
+    update();
+}
+
+void MapCanvas::centreAt(double zoom)
+{
+    m_zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    const QPointF middle = m_map.bounds.isEmpty() ? QPointF() : m_map.bounds.center();
+    m_pan = QPointF(width() / 2.0, height() / 2.0) - middle * m_zoom;
     update();
 }
 
@@ -100,6 +189,14 @@ void MapCanvas::paintEvent(QPaintEvent*)
     p.scale(m_zoom, m_zoom);
     const QRectF visible(toMap(QPointF(0, 0)), toMap(QPointF(width(), height())));
     MapPainter::paint(p, m_adventure, m_map, visible.normalized());
+    // The focus mark, drawn at the same width at any zoom.
+    if (hasFocus() && m_current >= 0 && m_current < m_map.boxes.size()) {
+        const QRectF& b = m_map.boxes[m_current];
+        p.resetTransform();
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        p.drawRect(QRectF(toWidget(b.topLeft()), toWidget(b.bottomRight())).adjusted(-4, -4, 4, 4));
+    }
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* event)
@@ -116,6 +213,13 @@ void MapCanvas::mousePressEvent(QMouseEvent* event)
         m_dragging = true;
         m_dragFrom = event->position();
         setCursor(Qt::ClosedHandCursor);
+        // A box clicked is chosen where it stands: the view does not move under the mouse.
+        const int index = MapLayout::boxAt(m_map, toMap(event->position()));
+        if (index >= 0 && index != m_current) {
+            m_current = index;
+            describeCurrent();
+            update();
+        }
     }
     QWidget::mousePressEvent(event);
 }
@@ -147,8 +251,72 @@ void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
+void MapCanvas::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods & ~Qt::ControlModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    int dx = 0, dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods == Qt::NoModifier && m_current >= 0 && onOpen)
+            onOpen(m_current);
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (mods == Qt::ControlModifier) {
+        // The view moves that way: the map slides the other way.
+        m_pan -= QPointF(dx * width() / PanPart, dy * height() / PanPart);
+        update();
+    } else if (m_current < 0) {
+        moveCurrent(firstChoice());
+    } else if (const int next = MapLayout::boxToward(m_map, m_current, dx, dy); next >= 0) {
+        moveCurrent(next);
+    }
+    event->accept();
+}
+
+void MapCanvas::focusInEvent(QFocusEvent* event)
+{
+    // Coming to the map, the keyboard starts at the start location; the view stays put.
+    if (m_current < 0 && (m_current = firstChoice()) >= 0)
+        describeCurrent();
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void MapCanvas::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 bool MapCanvas::event(QEvent* event)
 {
+    // Tab and Shift+Tab go round the boxes in order of their numbers; Ctrl+Tab leaves the map.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int count = int(m_map.boxes.size());
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && count > 0
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            if (m_current < 0)
+                moveCurrent(back ? count - 1 : 0);
+            else
+                moveCurrent((m_current + (back ? count - 1 : 1)) % count);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QString tip = MapLayout::tipAt(m_map, toMap(help->pos()), TipReach / m_zoom);
@@ -169,6 +337,13 @@ frmVisualMap::frmVisualMap(MapHost& host, QWidget* parent) : QMainWindow(parent,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Map"));
     resize(900, 650);
+    // Where no place is kept (or the kept one fits no screen now), the middle of the screen,
+    // within its free area.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        setGeometry(WindowPlace::placeWithin(size(), free.center(), free, FrameAllowance));
+    }
+    m_place = new WindowPlace(this, QStringLiteral("Map Window"));
 
     canvas = new MapCanvas(this);
     canvas->setObjectName(QStringLiteral("canvas"));
@@ -217,6 +392,30 @@ frmVisualMap::frmVisualMap(MapHost& host, QWidget* parent) : QMainWindow(parent,
         if (index >= 0 && index < locations.size())
             m_host.editLocation(locations[index].rowid);
     };
+    // A map still open when the program ends keeps its place too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            keepPlace();
+    });
+}
+
+void frmVisualMap::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        keepPlace();
+}
+
+void frmVisualMap::keepPlace()
+{
+    if (m_kept)
+        return;
+    m_kept = true;
+    m_place->save();
+    if (m_drawn)
+        StepRunner::once(QStringLiteral("frmVisualMap::keepPlace"), [&] {
+            SetRegValue(HKEY_CURRENT_USER, m_place->subKey(), QStringLiteral("Zoom"), qRound(canvas->zoom() * ZoomKept));
+        });
 }
 
 void frmVisualMap::showMap(const ConnectionPtr& cn)
@@ -252,9 +451,14 @@ void frmVisualMap::redraw()
                             .arg(exits)
                             .arg(missing));
     canvas->setMap(std::move(adventure), std::move(map));
-    // The first picture is fitted; later ones stay where the author was looking.
+    // The first picture is fitted, or shown at the zoom kept from the last time; later ones
+    // stay where the author was looking.
     if (!m_drawn) {
-        canvas->fit();
+        const QVariant kept = GetRegValue(HKEY_CURRENT_USER, m_place->subKey(), QStringLiteral("Zoom"));
+        if (kept.typeId() == QMetaType::Int && kept.toInt() > 0)
+            canvas->centreAt(kept.toInt() / ZoomKept);
+        else
+            canvas->fit();
         m_drawn = true;
     }
 }

@@ -351,6 +351,42 @@ private slots:
         QVERIFY(w.geometry() != place);
     }
 
+    void placeWithinAScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("centre");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("expected");
+        const QSize map(900, 650);
+        QTest::newRow("fits: centred") << map << QPoint(960, 540) << QRect(0, 0, 1920, 1080) << QMargins()
+                                       << QRect(510, 215, 900, 650);
+        QTest::newRow("low on a short screen: moved up")
+            << map << QPoint(1150, 690) << QRect(0, 0, 1600, 1000) << QMargins() << QRect(700, 350, 900, 650);
+        QTest::newRow("its frame counts") << map << QPoint(1150, 690) << QRect(0, 0, 1600, 1000)
+                                          << QMargins(4, 30, 4, 4) << QRect(696, 346, 900, 650);
+        QTest::newRow("past the left and top edges") << map << QPoint(0, 0) << QRect(0, 0, 1600, 1000)
+                                                     << QMargins(4, 30, 4, 4) << QRect(4, 30, 900, 650);
+        QTest::newRow("taller than the screen: shorter") << map << QPoint(512, 300) << QRect(0, 0, 1024, 600)
+                                                          << QMargins(4, 30, 4, 4) << QRect(62, 30, 900, 566);
+        QTest::newRow("larger than the screen: smaller") << map << QPoint(400, 300) << QRect(0, 0, 800, 600)
+                                                          << QMargins() << QRect(0, 0, 800, 600);
+        QTest::newRow("a second screen, under a panel")
+            << map << QPoint(3000, 900) << QRect(1920, 24, 1280, 976) << QMargins() << QRect(2300, 350, 900, 650);
+    }
+
+    void placeWithinAScreen()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, centre);
+        QFETCH(QRect, available);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, expected);
+        const QRect place = WindowPlace::placeWithin(size, centre, available, frame);
+        QCOMPARE(place, expected);
+        QVERIFY(available.contains(place.marginsAdded(frame)));
+    }
+
     // ---- Screen readers ----
 
     void newTextIsAnnounced()

@@ -1,18 +1,25 @@
 // The map window opened from the main window: its commands, the location editor from a double
-// click and the redraw after OK, and its export.
+// click or the keyboard and the redraw after OK, its place and zoom, and its export.
 
 #include "IdeFixture.h"
 #include "IDE/Editors/frmLocations.h"
 #include "IDE/Tools/frmVisualMap.h"
+#include "IDE/Tools/MapPainter.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QButtonGroup>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QPointer>
+#include <QXmlStreamReader>
+
+#include <cmath>
 
 class TestVisualMap : public QObject {
     Q_OBJECT
@@ -39,6 +46,26 @@ class TestVisualMap : public QObject {
         QVERIFY(i >= 0);
         const QPoint at = c->toWidget(c->map().boxes[i].center()).toPoint();
         QTest::mouseDClick(c, Qt::LeftButton, {}, at);
+    }
+
+    static QString spokenName(QWidget* widget)
+    {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        return a ? a->text(QAccessible::Name) : QString();
+    }
+
+    // The chosen box's location number; -1 for none.
+    static qint32 chosen(const MapCanvas* c)
+    {
+        return c->current() < 0 ? -1 : c->adventure().locations[c->current()].number;
+    }
+
+    // A length in the SVG's millimetres, in pixels at the resolution the map is painted at.
+    static double svgPixels(QStringView length)
+    {
+        if (!length.endsWith(u"mm"))
+            return -1;
+        return length.chopped(2).toDouble() * 96 / 25.4;
     }
 
 private slots:
@@ -141,6 +168,139 @@ private slots:
             QVERIFY(!l.oneWay);
     }
 
+    void keyboardChoosesMovesAndOpens()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        MapCanvas* c = m->canvas;
+        QCOMPARE(c->focusPolicy(), Qt::StrongFocus);
+        c->setCurrent(-1);
+        QCOMPARE(spokenName(c), QStringLiteral("Map"));
+
+        // The arrows: from none to the start, then to the nearest box that way.
+        QTest::keyClick(c, Qt::Key_Right);
+        QCOMPARE(chosen(c), 0);
+        QCOMPARE(spokenName(c), QStringLiteral("Location 0: The gate (start)"));
+        QTest::keyClick(c, Qt::Key_Right);
+        QCOMPARE(chosen(c), 1);
+        QTest::keyClick(c, Qt::Key_Up);
+        QCOMPARE(chosen(c), 2);
+        QCOMPARE(spokenName(c), QStringLiteral("Location 2: A tower"));
+        QTest::keyClick(c, Qt::Key_Up); // nothing above: it stays
+        QCOMPARE(chosen(c), 2);
+        QTest::keyClick(c, Qt::Key_Down);
+        QCOMPARE(chosen(c), 1);
+        QTest::keyClick(c, Qt::Key_Left);
+        QCOMPARE(chosen(c), 0);
+
+        // Tab and Shift+Tab go round in order of number.
+        QList<qint32> round;
+        for (int k = 0; k < 4; ++k) {
+            QTest::keyClick(c, Qt::Key_Tab);
+            round << chosen(c);
+        }
+        QCOMPARE(round, QList<qint32>({1, 2, 3, 0}));
+        QTest::keyClick(c, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(chosen(c), 3);
+        QCOMPARE(spokenName(c), QStringLiteral("Location 3: A cellar"));
+
+        // Ctrl+arrows move the view and keep the choice.
+        const QPointF before = c->pan();
+        QTest::keyClick(c, Qt::Key_Right, Qt::ControlModifier);
+        QTest::keyClick(c, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(c->pan(), before - QPointF(c->width() / 8.0, c->height() / 8.0));
+        QTest::keyClick(c, Qt::Key_Left, Qt::ControlModifier);
+        QTest::keyClick(c, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(c->pan(), before);
+        QCOMPARE(chosen(c), 3);
+
+        // A box chosen out of view is brought into it.
+        for (int k = 0; k < 8; ++k)
+            c->zoomIn();
+        for (int k = 0; k < 40; ++k)
+            QTest::keyClick(c, Qt::Key_Left, Qt::ControlModifier);
+        const auto shown = [c] {
+            const QRectF& b = c->map().boxes[c->current()];
+            return QRectF(c->rect()).contains(QRectF(c->toWidget(b.topLeft()), c->toWidget(b.bottomRight())));
+        };
+        QVERIFY(!shown());
+        QTest::keyClick(c, Qt::Key_Tab);
+        QCOMPARE(chosen(c), 0);
+        QVERIFY(shown());
+
+        // Return opens the chosen location, as a double click does; a redraw keeps the choice.
+        QTest::keyClick(c, Qt::Key_Right);
+        QTest::keyClick(c, Qt::Key_Up);
+        QCOMPARE(chosen(c), 2);
+        QTest::keyClick(c, Qt::Key_Return);
+        auto* e = qobject_cast<frmLocations*>(w.colOpenForms.value(QStringLiteral("Cat1-")).data());
+        QVERIFY(e);
+        QVERIFY(e->windowTitle().endsWith(QStringLiteral("2")));
+        e->cmdOK->click();
+        QVERIFY(prompts.shown().isEmpty());
+        QCOMPARE(chosen(c), 2);
+    }
+
+    void clickChoosesWithoutMovingTheView()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        MapCanvas* c = m->canvas;
+        const int i = c->indexOf(1);
+        const QPoint at = c->toWidget(c->map().boxes[i].center()).toPoint();
+        const QPointF before = c->pan();
+        QTest::mouseClick(c, Qt::LeftButton, {}, at);
+        QCOMPARE(chosen(c), 1);
+        QCOMPARE(c->pan(), before);
+    }
+
+    void firstOpeningFitsTheScreen()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        const QRect free = m->screen()->availableGeometry();
+        QVERIFY2(free.contains(m->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(m->frameGeometry().left())
+                                                                   .arg(m->frameGeometry().top())
+                                                                   .arg(m->frameGeometry().width())
+                                                                   .arg(m->frameGeometry().height())));
+    }
+
+    void placeAndZoomAreKept()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        QPointer<frmVisualMap> first = mapOf(w);
+        QVERIFY(first);
+        first->mnuZoomIn->trigger();
+        first->mnuZoomIn->trigger();
+        const double zoom = first->canvas->zoom();
+        const QRect free = first->screen()->availableGeometry();
+        const QRect place(free.topLeft() + QPoint(20, 30), QSize(500, 400));
+        first->setGeometry(place);
+        QCOMPARE(first->geometry(), place);
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+
+        w.mnuMap_Click();
+        frmVisualMap* second = mapOf(w);
+        QVERIFY(second);
+        QCOMPARE(second->geometry(), place);
+        QCOMPARE(qRound(second->canvas->zoom() * 1000), qRound(zoom * 1000));
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
     void catalogueVisualMapOpensTheMap()
     {
         IdeTest::OpenWindow fx(adventure());
@@ -182,6 +342,16 @@ private slots:
             for (const MapLayout::Location& l : m->canvas->adventure().locations)
                 QVERIFY2(svg.contains(QStringLiteral(">%1</text>").arg(l.number)), qPrintable(QString::number(l.number)));
             QVERIFY(svg.contains(QStringLiteral("d 77")));
+            // Its size is stated at the resolution it is painted at: a viewer shows it as large
+            // as the PNG.
+            QXmlStreamReader xml(svg);
+            QVERIFY(xml.readNextStartElement());
+            QCOMPARE(xml.name(), QStringLiteral("svg"));
+            const QImage png = MapPainter::image(m->canvas->adventure(), m->canvas->map());
+            const double width = svgPixels(xml.attributes().value(QStringLiteral("width")));
+            const double height = svgPixels(xml.attributes().value(QStringLiteral("height")));
+            QVERIFY2(std::abs(width - png.width()) <= 1, qPrintable(QString::number(width)));
+            QVERIFY2(std::abs(height - png.height()) <= 1, qPrintable(QString::number(height)));
         } else {
             const QString written = name.endsWith(QStringLiteral(".png")) ? path : path + QStringLiteral(".png");
             const QImage img(written);

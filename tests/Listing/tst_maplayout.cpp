@@ -105,6 +105,8 @@ private slots:
     void hostileFilesDrawWhole_data();
     void hostileFilesDrawWhole();
     void tipsAndBoxesUnderThePointer();
+    void boxTowardADirection_data();
+    void boxTowardADirection();
 
 private:
     QTemporaryDir m_dir;
@@ -456,6 +458,37 @@ void TestMapLayout::tipsAndBoxesUnderThePointer()
     QCOMPARE(tipAt(m, mid + QPointF(0, 2), 4), QStringLiteral("1: e 2\n2: w 1"));
     QCOMPARE(tipAt(m, m.stubs[0].end, 4), QStringLiteral("2: u 7 (no such location)"));
     QCOMPARE(tipAt(m, mid + QPointF(0, 30), 4), QString());
+}
+
+void TestMapLayout::boxTowardADirection_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QPoint>("direction");
+    QTest::addColumn<int>("expected");
+    const QPoint right(1, 0), left(-1, 0), up(0, -1), down(0, 1);
+    QTest::newRow("the nearest straight ahead") << 0 << right << 1;
+    QTest::newRow("the next one along") << 1 << right << 2;
+    QTest::newRow("diagonally, within the cone") << 0 << down << 3;
+    QTest::newRow("further ahead beats nearer aside") << 0 << up << 4;
+    QTest::newRow("the only box that way") << 0 << left << 5;
+    QTest::newRow("within the cone before a nearer one outside") << 2 << right << 6;
+    QTest::newRow("outside the cone when nothing is within") << 2 << up << 4;
+    QTest::newRow("nothing that way") << 4 << up << -1;
+    QTest::newRow("no such box") << 8 << right << -1;
+    QTest::newRow("none chosen") << -1 << right << -1;
+}
+
+void TestMapLayout::boxTowardADirection()
+{
+    QFETCH(int, from);
+    QFETCH(QPoint, direction);
+    QFETCH(int, expected);
+    Map m;
+    const QList<QPointF> centres = {{0, 0},     {100, 0},   {300, 0}, {100, 100},
+                                    {0, -200}, {-100, -100}, {700, 0}, {400, 120}};
+    for (const QPointF& c : centres)
+        m.boxes << QRectF(c - QPointF(BoxWidth / 2, BoxHeight / 2), QSizeF(BoxWidth, BoxHeight));
+    QCOMPARE(boxToward(m, from, direction.x(), direction.y()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMapLayout)
