@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QToolBar>
@@ -78,6 +79,8 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
         move(s->availableGeometry().center() - rect().center());
     buildMenus();
     buildPanels();
+    // Where a command that ends without a box of its own says what it did.
+    statusBar()->setObjectName(QStringLiteral("sbrMain"));
     connectRecordCommands();
     connectAdventureCommands();
     editorFactory = [this](int kind, EditorHost& host) { return Editors::makeEditor(kind, host, this); };
@@ -712,8 +715,17 @@ void frmMain2::tlbMain_ButtonClick(const QString& key)
         mnuImport->trigger();
 }
 
+void frmMain2::showDone(const QString& text)
+{
+    statusBar()->showMessage(text);
+}
+
 bool frmMain2::askToQuit()
 {
+    // A recording would be lost with the story window: its question stands for the general one.
+    if (m_run && m_run->recording() && !m_run->engine().turnRunning())
+        return m_run->mayEndRecording(
+            QStringLiteral("A walkthrough is being recorded. Store it before Taleweave IDE quits?"), QStringLiteral("Quit"));
     return Prompts::msgBox(QStringLiteral("Are you sure you wish to quit?"), Prompts::Buttons::YesNo,
                            Prompts::Icon::Question, QStringLiteral("Quit"), 2)
            == Prompts::Yes;
@@ -795,6 +807,9 @@ void frmMain2::mnuRunAdventure_Click()
             connect(m_run, &frmRun::walkthroughsChanged, this, [this](const QString& file) {
                 if (m_walkthroughs && m_walkthroughs->adventureFile() == file)
                     m_walkthroughs->refresh();
+            });
+            connect(m_run, &frmRun::walkthroughStored, this, [this](const QString& file, const QString& name) {
+                showDone(QStringLiteral("Walkthrough \"%1\" saved in %2.").arg(name, QDir::toNativeSeparators(file)));
             });
         }
         // In front and active before the load: the load's boxes belong to it, and what the

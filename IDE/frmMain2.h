@@ -219,6 +219,8 @@ private:
     // Shows the open adventure: caption, the Locations header, grid and tree node.
     void showAdventure();
     bool askToQuit();
+    // Says in the status bar that a command did its work.
+    void showDone(const QString& text);
     bool adventureOpen() const;
     // The one place the grid is bound: rsGrid, the model and the sort state. A fresh binding
     // (a kind chosen) empties the grid and its sort first; a refresh (after a save or a delete)

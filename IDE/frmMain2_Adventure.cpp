@@ -258,6 +258,9 @@ void frmMain2::mnuRestoreBackup_Click()
     enableAdventureCommands();
     if (reopened)
         steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
+    if (restored && reopened && m_adventure.isOpen())
+        showDone(QStringLiteral("Backup taken %1 restored to %2.")
+                     .arg(frmBackups::takenText(chosen->taken), QDir::toNativeSeparators(file)));
 }
 
 void frmMain2::openAdventureFile(const QString& path)
@@ -281,7 +284,9 @@ void frmMain2::mnuExportText_Click()
                                  QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
     if (!file || !Prompts::mayReplace(*file, QStringLiteral("Export as Text")))
         return;
-    steps.run([&] { AdventureText::exportToFile(*cn, *file); });
+    // An ignored failure wrote nothing to speak of.
+    if (steps.attempt([&] { AdventureText::exportToFile(*cn, *file); }) == StepRunner::Outcome::Done)
+        showDone(QStringLiteral("Adventure exported as text to %1.").arg(QDir::toNativeSeparators(*file)));
 }
 
 // The open adventure as a web page: the folder is asked, the release is written into it, and

@@ -2,6 +2,8 @@
 
 #include "Platform/Database/VbError.h"
 
+#include <QMap>
+
 namespace Walkthrough::Store {
 
 namespace {
@@ -31,6 +33,36 @@ std::optional<qint64> stepOfTurn(Connection& cn, qint64 id, int turn)
             return rows.value(0).toLongLong();
     }
     return std::nullopt;
+}
+
+// Drops the recorded answers of a turn at the given places among that turn's answers. A place
+// the turn does not have throws, so a stale list changes nothing.
+void dropTurnAnswers(Connection& cn, qint64 id, int turn, const QList<qsizetype>& places)
+{
+    if (places.isEmpty())
+        return;
+    const std::optional<qint64> own = stepOfTurn(cn, id, turn);
+    if (!own)
+        throw VbError(VbError::RowNotFoundForUpdate, QStringLiteral("The walkthrough has no turn %1.").arg(turn));
+    const std::optional<qint64> before = turn > 0 ? stepOfTurn(cn, id, turn - 1) : std::nullopt;
+    QList<qint64> answers;
+    {
+        RowReader rows = cn.read(QStringLiteral("SELECT stp_no FROM WalkthroughSteps WHERE wlk_id = ? AND stp_kind = ? "
+                                                "AND stp_no < ? AND stp_no > ? ORDER BY stp_no"),
+                                 {id, kindAnswer, *own, before.value_or(-1)});
+        while (rows.next())
+            answers << rows.value(0).toLongLong();
+    }
+    QList<qint64> doomed;
+    for (const qsizetype place : places) {
+        if (place < 0 || place >= answers.size())
+            throw VbError(VbError::RowNotFoundForUpdate,
+                          QStringLiteral("Turn %1 of the walkthrough has no answer %2.").arg(turn).arg(place + 1));
+        doomed << answers[place];
+    }
+    QSqlQuery remove = cn.prepare(QStringLiteral("DELETE FROM WalkthroughSteps WHERE wlk_id = ? AND stp_no = ?"));
+    for (const qint64 step : std::as_const(doomed))
+        cn.Execute(remove, {id, step});
 }
 
 void touchApproved(Connection& cn, qint64 id)
@@ -225,7 +257,7 @@ void remove(Connection& cn, qint64 id)
     t.commit();
 }
 
-void approveTurn(Connection& cn, qint64 id, int turn, const QString& text)
+void approveTurn(Connection& cn, qint64 id, int turn, const QString& text, const QList<qsizetype>& dropAnswers)
 {
     Transaction t(cn);
     const std::optional<qint64> step = stepOfTurn(cn, id, turn);
@@ -233,11 +265,12 @@ void approveTurn(Connection& cn, qint64 id, int turn, const QString& text)
         throw VbError(VbError::RowNotFoundForUpdate, QStringLiteral("The walkthrough has no turn %1.").arg(turn));
     cn.Execute(QStringLiteral("UPDATE WalkthroughSteps SET stp_text = ? WHERE wlk_id = ? AND stp_no = ?"),
                {text, id, *step});
+    dropTurnAnswers(cn, id, turn, dropAnswers);
     touchApproved(cn, id);
     t.commit();
 }
 
-void approveAll(Connection& cn, qint64 id, const QStringList& texts)
+void approveAll(Connection& cn, qint64 id, const QStringList& texts, const QList<std::pair<int, qsizetype>>& dropAnswers)
 {
     Transaction t(cn);
     QList<qint64> stepsOfTurns;
@@ -251,6 +284,12 @@ void approveAll(Connection& cn, qint64 id, const QStringList& texts)
     QSqlQuery update = cn.prepare(QStringLiteral("UPDATE WalkthroughSteps SET stp_text = ? WHERE wlk_id = ? AND stp_no = ?"));
     for (qsizetype i = 0; i < texts.size() && i < stepsOfTurns.size(); ++i)
         cn.Execute(update, {texts[i], id, stepsOfTurns[i]});
+    // Turn by turn: the steps keep their numbers, so each turn's answers are found as before.
+    QMap<int, QList<qsizetype>> byTurn;
+    for (const auto& [turn, place] : dropAnswers)
+        byTurn[turn] << place;
+    for (auto it = byTurn.cbegin(); it != byTurn.cend(); ++it)
+        dropTurnAnswers(cn, id, it.key(), it.value());
     touchApproved(cn, id);
     t.commit();
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace Walkthrough {
 
@@ -64,10 +65,14 @@ QString nameProblem(Connection& cn, const QString& name, qint64 except = 0);
 qint64 add(Connection& cn, const Walkthrough& walkthrough);
 void rename(Connection& cn, qint64 id, const QString& name);
 void remove(Connection& cn, qint64 id);
-// Takes `text` as the approved text of one turn.
-void approveTurn(Connection& cn, qint64 id, int turn, const QString& text);
-// Takes today's texts as the approved texts of every turn they cover.
-void approveAll(Connection& cn, qint64 id, const QStringList& texts);
+// Takes `text` as the approved text of one turn, and drops the turn's recorded answers at
+// the places `dropAnswers` names (counted among that turn's answers, from 0): boxes that no
+// longer come.
+void approveTurn(Connection& cn, qint64 id, int turn, const QString& text, const QList<qsizetype>& dropAnswers = {});
+// Takes today's texts as the approved texts of every turn they cover, and drops the recorded
+// answers `dropAnswers` names, each as its turn and its place among that turn's answers.
+void approveAll(Connection& cn, qint64 id, const QStringList& texts,
+                const QList<std::pair<int, qsizetype>>& dropAnswers = {});
 
 } // namespace Store
 } // namespace Walkthrough

@@ -157,7 +157,7 @@ void frmPlaySolution::cmdSaveWalkthrough_Click()
     if (StepRunner(QStringLiteral("cmdSaveWalkthrough_Click")).attempt([&] { Walkthrough::Store::add(*cn, w); })
         != StepRunner::Outcome::Done)
         return;
-    emit walkthroughSaved(file);
+    emit walkthroughSaved(file, name);
     if (!warnings.isEmpty())
         say(QStringLiteral("The walkthrough \"%1\" was stored.\n\n%2").arg(name, warnings.join(u'\n')),
             Prompts::Icon::Information);

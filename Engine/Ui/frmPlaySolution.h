@@ -37,8 +37,8 @@ public:
     QLabel* lblTip;
 
 signals:
-    // A walkthrough was stored in `file`.
-    void walkthroughSaved(const QString& file);
+    // The walkthrough `name` was stored in `file`.
+    void walkthroughSaved(const QString& file, const QString& name);
 
 private:
     void cmdClose_Click();

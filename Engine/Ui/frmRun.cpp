@@ -87,6 +87,7 @@ void frmRun::mnuDebug_Click()
     // An earlier solution window stays open; only the newest is replayed.
     frmSolution = new frmPlaySolution(this, this);
     connect(frmSolution, &frmPlaySolution::walkthroughSaved, this, &frmRun::walkthroughsChanged);
+    connect(frmSolution, &frmPlaySolution::walkthroughSaved, this, &frmRun::walkthroughStored);
     frmSolution->show();
 }
 
@@ -240,6 +241,7 @@ void frmRun::mnuStopRecording_Click()
     endRecording();
     enableRecordingCommands();
     emit walkthroughsChanged(file);
+    emit walkthroughStored(file, name);
     if (differs >= 0)
         notes.prepend(QStringLiteral("The replay printed other text than this window showed, first at turn %1 "
                                      "(a timed wait, perhaps); the replay's text is approved.")
@@ -276,24 +278,28 @@ bool frmRun::eventFilter(QObject* watched, QEvent* event)
     return StoryWindow::eventFilter(watched, event);
 }
 
+bool frmRun::mayEndRecording(const QString& question, const QString& title)
+{
+    if (!m_recorder || engine().turnRunning())
+        return true;
+    const Prompts::Answer a = Prompts::msgBox(question, Prompts::Buttons::YesNoCancel, Prompts::Icon::Question, title);
+    if (a == Prompts::Cancel)
+        return false;
+    if (a == Prompts::Yes) {
+        mnuStopRecording_Click();
+        // A cancelled name or a failed store keeps the recording.
+        if (m_recorder)
+            return false;
+    }
+    return true;
+}
+
 void frmRun::closeEvent(QCloseEvent* event)
 {
-    if (m_recorder && !engine().turnRunning()) {
-        const Prompts::Answer a = Prompts::msgBox(QStringLiteral("A walkthrough is being recorded. Store it before the window closes?"),
-                                                  Prompts::Buttons::YesNoCancel, Prompts::Icon::Question,
-                                                  QStringLiteral("Record Walkthrough"));
-        if (a == Prompts::Cancel) {
-            event->ignore();
-            return;
-        }
-        if (a == Prompts::Yes) {
-            mnuStopRecording_Click();
-            // A cancelled name keeps the recording, and the window with it.
-            if (m_recorder) {
-                event->ignore();
-                return;
-            }
-        }
+    if (!mayEndRecording(QStringLiteral("A walkthrough is being recorded. Store it before the window closes?"),
+                         QStringLiteral("Record Walkthrough"))) {
+        event->ignore();
+        return;
     }
     StoryWindow::closeEvent(event);
     if (event->isAccepted())

@@ -39,6 +39,10 @@ public:
     void mnuRecordWalkthrough_Click();
     void mnuStopRecording_Click();
     bool recording() const { return bool(m_recorder); }
+    // While recording, asks under `title` whether to store the walkthrough before the
+    // recording would be lost: Yes stores it as Stop Recording does (asking its name), No lets
+    // it go. False when the recording is kept: Cancel, a cancelled name or a failed store.
+    bool mayEndRecording(const QString& question, const QString& title);
 
     // The debugging aids. Both windows are children of this one, so they go with it; they
     // outlive its closing until then.
@@ -65,6 +69,8 @@ signals:
     void walkthroughsRequested();
     // A walkthrough was stored in `file`.
     void walkthroughsChanged(const QString& file);
+    // The walkthrough `name` was stored in `file` (recorded here, or saved from a solution).
+    void walkthroughStored(const QString& file, const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

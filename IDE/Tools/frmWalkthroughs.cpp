@@ -216,6 +216,8 @@ void frmWalkthroughs::setAdventure(const ConnectionPtr& cn, const QString& file)
     if (file != m_file) {
         cmdStop_Click();
         m_results.clear();
+        m_ran.clear();
+        lblStatus->clear();
     }
     m_cn = cn;
     m_file = file;
@@ -325,6 +327,7 @@ void frmWalkthroughs::cmdRunAll_Click()
         return;
     m_next = 0;
     m_turnsDone = 0;
+    m_ran.clear();
     prgRun->setRange(0, qMax(1, total));
     prgRun->setValue(0);
     showDetails();
@@ -340,6 +343,7 @@ void frmWalkthroughs::cmdStop_Click()
     // The walkthrough cut short has no result; those not reached keep none either.
     m_replay.reset();
     m_queue.clear();
+    m_ran.clear();
     lblStatus->setText(QStringLiteral("Stopped."));
     updateCommands();
     emit runFinished();
@@ -393,6 +397,7 @@ void frmWalkthroughs::finishCurrent()
 {
     Outcome& o = m_results[m_current];
     o.run = m_replay->result();
+    o.unasked = m_replay->unasked();
     o.error = o.run.error;
     if (!o.error.isEmpty())
         o.state = Outcome::Broken;
@@ -408,8 +413,22 @@ void frmWalkthroughs::finishRun()
 {
     m_timer.stop();
     prgRun->setValue(prgRun->maximum());
+    m_ran = m_queue;
+    showSummary();
+    m_queue.clear();
+    updateCommands();
+    showDetails();
+    emit runFinished();
+}
+
+void frmWalkthroughs::showSummary()
+{
+    if (m_ran.isEmpty()) {
+        lblStatus->clear();
+        return;
+    }
     int passed = 0, failed = 0;
-    for (const qint64 id : std::as_const(m_queue)) {
+    for (const qint64 id : std::as_const(m_ran)) {
         const auto it = m_results.constFind(id);
         if (it != m_results.constEnd() && it->state == Outcome::Passed)
             ++passed;
@@ -418,15 +437,40 @@ void frmWalkthroughs::finishRun()
     }
     lblStatus->setText(failed ? QStringLiteral("%1 passed, %2 failed.").arg(passed).arg(failed)
                               : QStringLiteral("All %1 passed.").arg(passed));
-    m_queue.clear();
-    updateCommands();
-    showDetails();
-    emit runFinished();
 }
 
 void frmWalkthroughs::judge(Outcome& o)
 {
     o.state = o.run.passed() ? Outcome::Passed : Outcome::Failed;
+}
+
+QList<qsizetype> frmWalkthroughs::unaskedOf(const Outcome& o, int turn)
+{
+    QList<qsizetype> places;
+    for (const auto& [at, place] : o.unasked) {
+        if (at == turn)
+            places << place;
+    }
+    return places;
+}
+
+// Each recorded answer that no box asked for is one of the turn's problems; a turn whose
+// problems are all of that kind only lost boxes, and today's play of it can be taken as it is.
+bool frmWalkthroughs::approvable(const Outcome& o, const Walkthrough::TurnOutcome& t)
+{
+    if (t.approved != t.actual)
+        return true;
+    return !t.problems.isEmpty() && t.problems.size() == unaskedOf(o, t.turn).size();
+}
+
+void frmWalkthroughs::takeToday(Outcome& o, Walkthrough::TurnOutcome& t)
+{
+    t.approved = t.actual;
+    const QList<qsizetype> gone = unaskedOf(o, t.turn);
+    if (gone.isEmpty() || gone.size() != t.problems.size())
+        return;
+    t.problems.clear();
+    o.unasked.removeIf([&t](const std::pair<int, qsizetype>& u) { return u.first == t.turn; });
 }
 
 // ---------------------------------------------------------------- the failure view
@@ -529,19 +573,21 @@ void frmWalkthroughs::updateCommands()
     const qint64 id = selectedId();
     const auto it = m_results.constFind(id);
     const bool failed = !busy && it != m_results.constEnd() && it->state == Outcome::Failed;
-    bool turnDiffers = false, anyDiffers = false;
+    bool turnApprovable = false, anyApprovable = false;
     if (failed) {
         for (const Walkthrough::TurnOutcome& t : it->run.turns) {
-            anyDiffers = anyDiffers || t.approved != t.actual;
+            const bool a = approvable(*it, t);
+            anyApprovable = anyApprovable || a;
             if (t.turn == m_shownTurn)
-                turnDiffers = t.approved != t.actual;
+                turnApprovable = a;
         }
     }
     cmdRunAll->setEnabled(!busy && any && m_cn);
     cmdStop->setEnabled(busy);
-    cmdApprove->setEnabled(turnDiffers);
-    // Approving takes texts; a box that went otherwise needs a new recording.
-    cmdApproveAll->setEnabled(anyDiffers);
+    cmdApprove->setEnabled(turnApprovable);
+    // Approving takes texts and lets go of boxes that no longer come; a box that comes where
+    // none was recorded needs a new recording.
+    cmdApproveAll->setEnabled(anyApprovable);
     cmdRename->setEnabled(!busy && id != 0);
     cmdDelete->setEnabled(!busy && id != 0);
 }
@@ -558,13 +604,19 @@ void frmWalkthroughs::cmdApprove_Click()
     for (Walkthrough::TurnOutcome& t : o->run.turns) {
         if (t.turn != turn)
             continue;
-        if (!work(QStringLiteral("cmdApprove_Click"), [&] { Walkthrough::Store::approveTurn(*m_cn, id, turn, t.actual); }))
+        if (!approvable(*o, t))
             return;
-        t.approved = t.actual;
+        const QList<qsizetype> gone = unaskedOf(*o, turn);
+        const QList<qsizetype> drop = gone.size() == t.problems.size() ? gone : QList<qsizetype>();
+        if (!work(QStringLiteral("cmdApprove_Click"),
+                  [&] { Walkthrough::Store::approveTurn(*m_cn, id, turn, t.actual, drop); }))
+            return;
+        takeToday(*o, t);
         break;
     }
     judge(*o);
     updateRow(id);
+    showSummary();
     showDetails();
 }
 
@@ -580,14 +632,22 @@ void frmWalkthroughs::cmdApproveAll_Click()
         != Prompts::Yes)
         return;
     QStringList texts;
-    for (const Walkthrough::TurnOutcome& t : std::as_const(o->run.turns))
+    QList<std::pair<int, qsizetype>> drop;
+    for (const Walkthrough::TurnOutcome& t : std::as_const(o->run.turns)) {
         texts << t.actual;
-    if (!work(QStringLiteral("cmdApproveAll_Click"), [&] { Walkthrough::Store::approveAll(*m_cn, id, texts); }))
+        const QList<qsizetype> gone = unaskedOf(*o, t.turn);
+        if (!gone.isEmpty() && gone.size() == t.problems.size()) {
+            for (const qsizetype place : gone)
+                drop.append({t.turn, place});
+        }
+    }
+    if (!work(QStringLiteral("cmdApproveAll_Click"), [&] { Walkthrough::Store::approveAll(*m_cn, id, texts, drop); }))
         return;
     for (Walkthrough::TurnOutcome& t : o->run.turns)
-        t.approved = t.actual;
+        takeToday(*o, t);
     judge(*o);
     updateRow(id);
+    showSummary();
     showDetails();
 }
 
@@ -630,6 +690,8 @@ void frmWalkthroughs::cmdDelete_Click()
     if (!work(QStringLiteral("cmdDelete_Click"), [&] { Walkthrough::Store::remove(*m_cn, id); }))
         return;
     m_results.remove(id);
+    if (m_ran.removeAll(id) && !running())
+        showSummary();
     refresh();
 }
 

@@ -8,10 +8,12 @@
 #include "Walkthrough/Replay.h"
 
 #include <QHash>
+#include <QList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QListWidget;
@@ -81,6 +83,9 @@ private:
         enum State { NotRun, Passed, Failed, Broken } state = NotRun;
         Walkthrough::RunResult run;
         QString error; // why it could not be run
+        // The recorded answers no box asked for: each as its turn and its place among that
+        // turn's answers.
+        QList<std::pair<int, qsizetype>> unasked;
     };
 
     void tick();
@@ -93,6 +98,15 @@ private:
     void updateCommands();
     // Sets a run's state from its turns after an approval.
     static void judge(Outcome& o);
+    // Whether Approve can take today's text of the turn: its text differs, or the only boxes
+    // that went otherwise are recorded ones that no longer come.
+    static bool approvable(const Outcome& o, const Walkthrough::TurnOutcome& t);
+    // The places of the turn's recorded answers that no box asked for.
+    static QList<qsizetype> unaskedOf(const Outcome& o, int turn);
+    // Takes today's text of the turn into the outcome, without the answers that no box asked for.
+    static void takeToday(Outcome& o, Walkthrough::TurnOutcome& t);
+    // The last run's count of passed and failed walkthroughs, as their rows say now.
+    void showSummary();
     Outcome* selectedOutcome();
     // Runs database work through the error box; false when it did not succeed.
     bool work(const QString& procedure, const std::function<void()>& step);
@@ -102,6 +116,8 @@ private:
     QHash<qint64, Outcome> m_results;
     QTimer m_timer;
     QList<qint64> m_queue;
+    // The walkthroughs the last finished run played, which its summary counts.
+    QList<qint64> m_ran;
     int m_next = 0;
     std::unique_ptr<Walkthrough::Replay> m_replay;
     qint64 m_current = 0;

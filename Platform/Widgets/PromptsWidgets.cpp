@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 namespace PromptsWidgets {
 
@@ -50,6 +51,20 @@ QWidget* boxParent()
     return QApplication::activeWindow();
 }
 
+// An input box at least as wide as its title needs: a window manager cuts a title that does
+// not fit beside the bar's icon and buttons, and a short prompt makes a narrow box.
+class InputDialog final : public QInputDialog {
+public:
+    using QInputDialog::QInputDialog;
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QInputDialog::sizeHint();
+        hint.setWidth(qMax(hint.width(), PromptsWidgets::titleWidth(*this)));
+        return hint;
+    }
+};
+
 class QtHost final : public Host {
 public:
     Answer message(const MessageBox& box) override
@@ -83,7 +98,7 @@ public:
 
     std::optional<QString> input(const InputBox& box) override
     {
-        QInputDialog dialog(boxParent());
+        InputDialog dialog(boxParent());
         dialog.setWindowTitle(box.title);
         dialog.setLabelText(box.prompt);
         dialog.setTextValue(box.defaultText);
@@ -134,6 +149,19 @@ public:
 };
 
 } // namespace
+
+int titleWidth(const QWidget& window)
+{
+    // Title bars mostly set their text in bold, often a size larger than the window's own; the
+    // bar holds an icon and three buttons, each about as wide as the bar is high, with a margin
+    // at either end.
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(window.windowTitle()) * 5 / 4;
+    const int bar = qMax(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
+                         window.fontMetrics().height() + 8);
+    return text + 5 * bar;
+}
 
 Prompts::Host& host()
 {

@@ -4,6 +4,8 @@
 
 #include "Platform/Prompts.h"
 
+class QWidget;
+
 namespace PromptsWidgets {
 
 // The Qt dialogs as a prompts host. A box stands in front of the window that owns it
@@ -13,5 +15,9 @@ Prompts::Host& host();
 
 // Makes the Qt dialogs the prompts host; each program calls it at the start of main().
 void install();
+
+// How wide a window must be for its title to show in full beside the title bar's icon and
+// buttons; the input boxes are never narrower.
+int titleWidth(const QWidget& window);
 
 } // namespace PromptsWidgets

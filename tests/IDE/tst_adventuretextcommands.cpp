@@ -11,7 +11,9 @@
 #include "Support/BackupFaults.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace Prompts;
@@ -74,6 +76,33 @@ private slots:
         QCOMPARE(prompts.shown().size(), 1);
         QCOMPARE(prompts.shown().first().kind, Shown::File);
         QCOMPARE(readAll(out), exportOf(adventure));
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("Adventure exported as text to %1.").arg(QDir::toNativeSeparators(out)));
+    }
+
+    // An export that could not be written gets its error box, and no word of success, whether
+    // the box is answered Abort or Ignore.
+    void exportThatFailsSaysNothing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("abort") << int(Abort);
+        QTest::newRow("ignore") << int(Ignore);
+    }
+
+    void exportThatFailsSaysNothing()
+    {
+        QFETCH(int, answer);
+        IdeTest::OpenWindow fx(session.seeded());
+        auto& [prompts, w] = fx;
+        const QString out = session.fresh(QStringLiteral("missing%1/export.yaml"));
+        prompts.clear();
+        prompts.queueText(out);
+        prompts.queueAnswer(Answer(answer));
+        w.action("mnuExportText")->trigger();
+        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(prompts.shown().at(1).buttons, Buttons::AbortRetryIgnore);
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
     }
 
     void newFromTextOpensTheAdventure()

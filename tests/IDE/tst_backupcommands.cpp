@@ -8,7 +8,9 @@
 #include "Support/StatementFaults.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QSqlRecord>
 #include <QTreeWidget>
 #include <QTest>
@@ -176,12 +178,17 @@ private slots:
         QCOMPARE(entries.first().locations, 3);
         QCOMPARE(rowsOf(entries.first().path), before);
 
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
         prompts.queueAct(restoreRow(0));
         prompts.queueAnswer(Yes);
         w.action("mnuRestoreBackup")->trigger();
         QCOMPARE(rowsOf(*w.adventure().connection()), before);
         QCOMPARE(locationIds(w), (QList<int>{0, 1, 2}));
         QCOMPARE(w.gridModel()->rowCount(), 3);
+        // Said where the author looks once the boxes are gone.
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("Backup taken %1 restored to %2.")
+                     .arg(frmBackups::takenText(entries.first().taken), QDir::toNativeSeparators(file)));
     }
 
     void aFailedBackupStopsTheStep_data()
@@ -290,6 +297,7 @@ private slots:
         }
         w.action("mnuRestoreBackup")->trigger();
         QCOMPARE(prompts.shown().size(), closeChooser ? 1 : 2);
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
         QCOMPARE(w.adventure().connection(), cn);
         QCOMPARE(rowsOf(*cn), rows);
         QCOMPARE(Backups::list(file).size(), 1);
@@ -333,6 +341,7 @@ private slots:
         if (pageOnly)
             QVERIFY2(box->text.contains(QStringLiteral("is damaged")), qPrintable(box->text));
         QVERIFY(box->text.endsWith(QStringLiteral("The adventure was not changed.")));
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
         QVERIFY(w.adventure().isOpen());
         QCOMPARE(rowsOf(*w.adventure().connection()), rows);
         QCOMPARE(w.gridModel()->rowCount(), 2);

@@ -7,9 +7,14 @@
 #include "Engine/Ui/frmRun.h"
 #include "IDE/Tools/frmWalkthroughs.h"
 #include "Walkthrough/Replay.h"
+#include "Engine/Ui/frmPlaySolution.h"
 #include "Walkthrough/WalkthroughStore.h"
 
+#include <QDir>
+#include <QStatusBar>
+
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -178,6 +183,117 @@ private slots:
         QCOMPARE(ww->resultText(loud), QStringLiteral("passed"));
     }
 
+    // The summary under the list counts the results the rows show, also after an approval.
+    void summaryFollowsApprovals_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("approve each turn") << false;
+        QTest::newRow("approve all") << true;
+    }
+
+    void summaryFollowsApprovals()
+    {
+        QFETCH(bool, all);
+        const QString path = adventure();
+        changeShout(path);
+        IdeTest::OpenWindow fx(path);
+        frmWalkthroughs* ww = openWindow(fx.w);
+        QVERIFY(runAll(*ww));
+        QCOMPARE(ww->lblStatus->text(), QStringLiteral("1 passed, 1 failed."));
+        const qint64 loud = idOf(fx.w, QStringLiteral("loud"));
+        QVERIFY(ww->selectWalkthrough(loud));
+        if (all) {
+            fx.prompts.queueAnswer(Prompts::Yes);
+            QTest::mouseClick(ww->cmdApproveAll, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(ww->cmdApprove, Qt::LeftButton);
+            QCOMPARE(ww->lblStatus->text(), QStringLiteral("1 passed, 1 failed."));
+            QTest::mouseClick(ww->cmdApprove, Qt::LeftButton);
+        }
+        QCOMPARE(ww->resultText(loud), QStringLiteral("passed"));
+        QCOMPARE(ww->lblStatus->text(), QStringLiteral("All 2 passed."));
+    }
+
+    // A recorded answer whose box no longer comes fails its turn though the text is the same;
+    // Approve (or Approve All) takes today's turn and lets the answer go, in the file too.
+    void approveWithABoxGone_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("approve") << false;
+        QTest::newRow("approve all") << true;
+    }
+
+    void approveWithABoxGone()
+    {
+        QFETCH(bool, all);
+        const QString path = session.seeded(TestSupport::cloakGame());
+        {
+            QString error;
+            Walkthrough::Walkthrough w =
+                Walkthrough::record(path, QStringLiteral("gone"), 1, {"get cloak", "i"}, nullptr, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            // As if "get cloak" had once asked a question.
+            w.turns[1].answers << QStringLiteral("?yes");
+            Walkthrough::Store::add(*AdventureFile::open(path), w);
+        }
+        IdeTest::OpenWindow fx(path);
+        frmWalkthroughs* ww = openWindow(fx.w);
+        QVERIFY(runAll(*ww));
+        const qint64 gone = idOf(fx.w, QStringLiteral("gone"));
+        QCOMPARE(ww->resultText(gone), QStringLiteral("failed at turn 1"));
+        QVERIFY(ww->selectWalkthrough(gone));
+        QCOMPARE(ww->shownTurn(), 1);
+        QVERIFY(ww->txtProblems->toPlainText().contains(QStringLiteral("was not asked for by any box")));
+        QVERIFY(ww->cmdApprove->isEnabled());
+        QVERIFY(ww->cmdApproveAll->isEnabled());
+        if (all) {
+            fx.prompts.queueAnswer(Prompts::Yes);
+            QTest::mouseClick(ww->cmdApproveAll, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(ww->cmdApprove, Qt::LeftButton);
+        }
+        QCOMPARE(ww->resultText(gone), QStringLiteral("passed"));
+        QCOMPARE(ww->lblStatus->text(), QStringLiteral("All 1 passed."));
+        QString error;
+        const auto stored = Walkthrough::Store::load(*fx.w.adventure().connection(), gone, &error);
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(stored->turns.size(), 3);
+        QVERIFY(stored->turns[1].answers.isEmpty());
+        QCOMPARE(stored->turns[1].command, QStringLiteral("get cloak"));
+        QCOMPARE(stored->turns[2].command, QStringLiteral("i"));
+        QVERIFY(runAll(*ww));
+        QCOMPARE(ww->resultText(gone), QStringLiteral("passed"));
+    }
+
+    // A box that comes where none was recorded still needs a new recording: approving the
+    // turn's text leaves it failed.
+    void newBoxStaysFailedAfterApprove()
+    {
+        const QString path = session.seeded(TestSupport::cloakGame());
+        {
+            QString error;
+            const Walkthrough::Walkthrough w =
+                Walkthrough::record(path, QStringLiteral("asks"), 1, {"get cloak", "?no", "quit"}, nullptr, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            Walkthrough::Walkthrough edited = w;
+            edited.turns[2].answers.clear();
+            Walkthrough::Store::add(*AdventureFile::open(path), edited);
+        }
+        IdeTest::OpenWindow fx(path);
+        frmWalkthroughs* ww = openWindow(fx.w);
+        QVERIFY(runAll(*ww));
+        const qint64 asks = idOf(fx.w, QStringLiteral("asks"));
+        QCOMPARE(ww->resultText(asks), QStringLiteral("failed at turn 2"));
+        QVERIFY(ww->selectWalkthrough(asks));
+        QVERIFY(ww->txtProblems->toPlainText().contains(QStringLiteral("A box appeared where none was recorded")));
+        if (ww->cmdApprove->isEnabled())
+            QTest::mouseClick(ww->cmdApprove, Qt::LeftButton);
+        QCOMPARE(ww->resultText(asks), QStringLiteral("failed at turn 2"));
+        QVERIFY(!ww->cmdApprove->isEnabled());
+        QVERIFY(!ww->cmdApproveAll->isEnabled());
+        QCOMPARE(ww->lblStatus->text(), QStringLiteral("0 passed, 1 failed."));
+    }
+
     // A walkthrough whose stored steps are damaged could not be run, says why, and does not
     // keep the others from running.
     void damagedWalkthroughCouldNotBeRun()
@@ -297,6 +413,129 @@ private slots:
         QCOMPARE(ww->lstWalkthroughs->topLevelItemCount(), 3);
         QVERIFY(runAll(*ww));
         QCOMPARE(ww->resultText(idOf(fx.w, QStringLiteral("new"))), QStringLiteral("passed"));
+    }
+
+    // A walkthrough stored from the story window, by Stop Recording or from a solution, is
+    // named in the IDE's status bar with its file; a cancelled name says nothing.
+    void storedWalkthroughNamedInTheStatusBar_data()
+    {
+        QTest::addColumn<bool>("fromSolution");
+        QTest::addColumn<bool>("cancelName");
+        QTest::newRow("stop recording") << false << false;
+        QTest::newRow("stop recording, name cancelled") << false << true;
+        QTest::newRow("save as walkthrough") << true << false;
+        QTest::newRow("save as walkthrough, name cancelled") << true << true;
+    }
+
+    void storedWalkthroughNamedInTheStatusBar()
+    {
+        QFETCH(bool, fromSolution);
+        QFETCH(bool, cancelName);
+        const QString path = adventure();
+        IdeTest::OpenWindow fx(path);
+        fx.w.mnuRunAdventure_Click();
+        frmRun* run = fx.w.storyWindow();
+        QVERIFY(run);
+        if (fromSolution) {
+            run->mnuDebug_Click();
+            QVERIFY(run->frmSolution);
+            run->frmSolution->setSolutionText(QStringLiteral("get cloak, i"));
+        } else {
+            run->mnuRecordWalkthrough->trigger();
+            run->txtInput->setText(QStringLiteral("get cloak"));
+            QTest::keyClick(run->txtInput, Qt::Key_Return);
+        }
+        if (cancelName)
+            fx.prompts.queueCancel();
+        else
+            fx.prompts.queueText(QStringLiteral("new"));
+        if (fromSolution)
+            run->frmSolution->cmdSaveWalkthrough->click();
+        else
+            run->mnuStopRecording->trigger();
+        QCOMPARE(fx.prompts.pending(), 0);
+        QCOMPARE(bool(idOf(fx.w, QStringLiteral("new"))), !cancelName);
+        QCOMPARE(fx.w.statusBar()->currentMessage(),
+                 cancelName ? QString()
+                            : QStringLiteral("Walkthrough \"new\" saved in %1.").arg(QDir::toNativeSeparators(path)));
+    }
+
+    // Quitting the IDE while a walkthrough is recorded asks whether to keep it, in place of
+    // the general question: Yes stores it under the name asked (a cancelled name stays), No
+    // lets it go, Cancel stays and goes on recording.
+    void quitWhileRecording_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("cancelName");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("menu, yes") << true << int(Prompts::Yes) << false << true << true;
+        QTest::newRow("menu, yes, name cancelled") << true << int(Prompts::Yes) << true << false << false;
+        QTest::newRow("menu, no") << true << int(Prompts::No) << false << true << false;
+        QTest::newRow("menu, cancel") << true << int(Prompts::Cancel) << false << false << false;
+        QTest::newRow("close box, yes") << false << int(Prompts::Yes) << false << true << true;
+        QTest::newRow("close box, no") << false << int(Prompts::No) << false << true << false;
+        QTest::newRow("close box, cancel") << false << int(Prompts::Cancel) << false << false << false;
+    }
+
+    void quitWhileRecording()
+    {
+        QFETCH(bool, byMenu);
+        QFETCH(int, answer);
+        QFETCH(bool, cancelName);
+        QFETCH(bool, quits);
+        QFETCH(bool, stored);
+        IdeTest::OpenWindow fx(adventure());
+        fx.w.mnuRunAdventure_Click();
+        frmRun* run = fx.w.storyWindow();
+        QVERIFY(run);
+        run->mnuRecordWalkthrough->trigger();
+        run->txtInput->setText(QStringLiteral("get cloak"));
+        QTest::keyClick(run->txtInput, Qt::Key_Return);
+        fx.prompts.clear();
+        fx.prompts.queueAnswer(Prompts::Answer(answer));
+        if (answer == Prompts::Yes) {
+            if (cancelName)
+                fx.prompts.queueCancel();
+            else
+                fx.prompts.queueText(QStringLiteral("before quitting"));
+        }
+        if (byMenu)
+            fx.w.action(QStringLiteral("mnuExit"))->trigger();
+        else
+            fx.w.close();
+        QCOMPARE(fx.prompts.pending(), 0);
+        const Prompts::Shown& box = fx.prompts.shown().first();
+        QCOMPARE(box.text, QStringLiteral("A walkthrough is being recorded. Store it before Taleweave IDE quits?"));
+        QCOMPARE(box.title, QStringLiteral("Quit"));
+        QCOMPARE(box.buttons, Prompts::Buttons::YesNoCancel);
+        QCOMPARE(box.icon, Prompts::Icon::Question);
+        // No general question after it.
+        for (const Prompts::Shown& shown : fx.prompts.shown())
+            QVERIFY(shown.text != QStringLiteral("Are you sure you wish to quit?"));
+        QCOMPARE(session.programEnds, quits ? 1 : 0);
+        QCOMPARE(bool(idOf(fx.w, QStringLiteral("before quitting"))), stored);
+        // Staying keeps the recording, and the window; a stored one is over.
+        if (!quits)
+            QVERIFY(run->recording());
+        if (stored)
+            QVERIFY(!run->recording());
+        QCOMPARE(fx.w.isVisible(), !(quits && !byMenu));
+    }
+
+    // Without a recording the quit asks only the general question.
+    void quitWithoutRecordingAsksTheGeneralQuestion()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        fx.w.mnuRunAdventure_Click();
+        QVERIFY(fx.w.storyWindow());
+        fx.prompts.clear();
+        fx.prompts.queueAnswer(Prompts::Yes);
+        fx.w.action(QStringLiteral("mnuExit"))->trigger();
+        QCOMPARE(fx.prompts.shown().size(), 1);
+        QCOMPARE(fx.prompts.shown().first().text, QStringLiteral("Are you sure you wish to quit?"));
+        QCOMPARE(session.programEnds, 1);
     }
 };
 

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTimer>
 #include <QTest>
 
@@ -172,6 +174,45 @@ private slots:
             {QStringLiteral("Password?"), QStringLiteral("title"), QString(), true});
         QCOMPARE(shown, QStringLiteral("***"));
         QCOMPARE(typed, std::optional<QString>(QStringLiteral("abc")));
+    }
+
+    // An input box is wide enough for its whole title beside the title bar's buttons, however
+    // short its prompt, and shows the prompt in full.
+    void inputBoxFitsItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("short prompt") << "Stop Recording" << "Name of the walkthrough:";
+        QTest::newRow("long title") << "A title far longer than the prompt of the box, as some are" << "Name:";
+        QTest::newRow("long prompt") << "Name" << "A prompt that is longer than the title, and than a title bar's buttons:";
+    }
+
+    void inputBoxFitsItsTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, prompt);
+        int hinted = 0, shown = 0, needed = 0;
+        bool promptInFull = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            // The title in bold, and an icon and three buttons about as wide as the bar is high.
+            needed = QFontMetrics(bold).horizontalAdvance(title)
+                + 4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+            hinted = dialog->sizeHint().width();
+            shown = dialog->width();
+            auto* label = dialog->findChild<QLabel*>();
+            QVERIFY(label);
+            promptInFull = label->text() == prompt && label->width() >= label->fontMetrics().horizontalAdvance(prompt);
+            dialog->reject();
+        });
+        QVERIFY(!PromptsWidgets::host().input({prompt, title, QString()}));
+        QVERIFY(needed > 0);
+        QVERIFY2(hinted >= needed, qPrintable(QStringLiteral("%1 < %2").arg(hinted).arg(needed)));
+        QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 < %2").arg(shown).arg(needed)));
+        QVERIFY(promptInFull);
     }
 
     // With no host installed, one of the program's windows is never shown, and is rejected.

@@ -172,6 +172,55 @@ private slots:
         QVERIFY(again.passed());
     }
 
+    // Approving can let go of recorded answers whose boxes no longer come: only those named
+    // go, the turn's other answers and every other turn stay, and the walkthrough passes.
+    // A place the turn does not have changes nothing.
+    void approvalDropsAnswersOfBoxesGone_data()
+    {
+        QTest::addColumn<bool>("wholeWalkthrough");
+        QTest::newRow("approve the turn") << false;
+        QTest::newRow("approve the walkthrough") << true;
+    }
+    void approvalDropsAnswersOfBoxesGone()
+    {
+        QFETCH(bool, wholeWalkthrough);
+        const QString file = newGame();
+        ::Walkthrough::Walkthrough w = stored(file, recordAndStore(file));
+        // The quit box is answered, and a box that no longer comes had an answer after it.
+        w.turns[quitTurn].answers << QStringLiteral("?yes");
+        w.name = QStringLiteral("gone");
+        const qint64 id = Store::add(*AdventureFile::open(file), w);
+        const RunResult failed = check(file, stored(file, id));
+        QCOMPARE(failed.firstFailure(), quitTurn);
+
+        const auto approve = [&](qsizetype place) {
+            const ConnectionPtr cn = AdventureFile::open(file);
+            if (wholeWalkthrough) {
+                QStringList texts;
+                for (const TurnOutcome& t : failed.turns)
+                    texts << t.actual;
+                Store::approveAll(*cn, id, texts, {{quitTurn, place}});
+            } else {
+                Store::approveTurn(*cn, id, quitTurn, failed.turns[quitTurn].actual, {place});
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(std::exception, approve(2));
+        const ::Walkthrough::Walkthrough unchanged = stored(file, id);
+        QCOMPARE(unchanged.turns.size(), w.turns.size());
+        for (qsizetype i = 0; i < w.turns.size(); ++i) {
+            QCOMPARE(unchanged.turns[i].answers, w.turns[i].answers);
+            QCOMPARE(unchanged.turns[i].approved, w.turns[i].approved);
+        }
+        approve(1);
+        const ::Walkthrough::Walkthrough after = stored(file, id);
+        QCOMPARE(after.turns.size(), w.turns.size());
+        for (qsizetype i = 0; i < w.turns.size(); ++i) {
+            QCOMPARE(after.turns[i].command, w.turns[i].command);
+            QCOMPARE(after.turns[i].answers, i == quitTurn ? QStringList{QStringLiteral("?no")} : w.turns[i].answers);
+        }
+        QVERIFY(check(file, after).passed());
+    }
+
     // Boxes must go as recorded: a box with no recorded answer, or an answer that no box
     // asks for, fails its turn with a line saying so. No box reaches a person.
     void boxesAsRecorded_data()
