@@ -111,8 +111,10 @@ void frmFind::cmdReplace_Click()
         return;
     const AdventureSearch::Options options{chkMatchCase->isChecked(), chkWholeWord->isChecked()};
     QList<AdventureReplace::Change> changes;
+    QList<AdventureReplace::Word> words;
     if (!StepRunner(QStringLiteral("cmdReplace_Click")).run([&] {
             changes = AdventureReplace::plan(*m_cn, txtFind->text(), txtReplace->text(), options);
+            words = AdventureReplace::vocabulary(*m_cn);
         }))
         return;
     if (changes.isEmpty()) {
@@ -122,7 +124,7 @@ void frmFind::cmdReplace_Click()
     }
     QList<AdventureReplace::Change> chosen;
     {
-        frmReplace preview(changes, this);
+        frmReplace preview(changes, words, this);
         if (Prompts::host().exec(preview) != QDialog::Accepted)
             return;
         chosen = preview.ticked();
