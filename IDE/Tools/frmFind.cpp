@@ -8,11 +8,11 @@
 #include "Listing/AdventureSearch.h"
 #include "Platform/Prompts.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,6 +140,8 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
         chkMatchCase->setChecked(GetRegValue(HKEY_CURRENT_USER, findKey(), QStringLiteral("MatchCase")).toInt() != 0);
         chkWholeWord->setChecked(GetRegValue(HKEY_CURRENT_USER, findKey(), QStringLiteral("WholeWord")).toInt() != 0);
     });
+    // Selected, so that what is typed first takes the kept text's place.
+    txtFind->selectAll();
 }
 
 frmFind::~frmFind()

@@ -235,6 +235,7 @@ private slots:
         finder = w.findChild<frmFind*>();
         QVERIFY(finder);
         QCOMPARE(kept(*finder), expected);
+        QCOMPARE(finder->txtFind->selectedText(), QStringLiteral("cellar"));
         finder->chkMatchCase->setChecked(false);
         finder->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
