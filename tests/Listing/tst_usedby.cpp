@@ -5,6 +5,7 @@
 #include "Common/Format/StandardContent.h"
 #include "Listing/UsedBy.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/TestPaths.h"
 
 #include <QTest>
 
@@ -117,6 +118,18 @@ private slots:
     }
 
     // Each reference names its record, so a window can open it.
+    // In the demo adventure "u" is the word that climbs to the loft.
+    void theDemosUpWordTakesItsExit()
+    {
+        ConnectionPtr demo = Connection::openReadOnly(TestPaths::demo());
+        QStringList shown;
+        for (const UsedBy::Reference& r : UsedBy::find(*demo, Kind::Word, 9))
+            if (r.table == QLatin1String("Locations"))
+                shown << QStringLiteral("%1 %2").arg(r.number, r.how);
+        QCOMPARE(shown, QStringList{"2 exit u 4"});
+        demo->Close();
+    }
+
     void referenceNamesItsRecord()
     {
         const auto refs = UsedBy::find(*cn, Kind::Message, 3);
