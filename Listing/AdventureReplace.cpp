@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <optional>
 #include <vector>
 
@@ -85,17 +86,40 @@ QString numberColumnOf(const QString& table, const QString& column)
     return {};
 }
 
-// The number the event editor stores for a word: the vocabulary's, case ignored; "_" for any
-// word. None when the vocabulary does not hold it.
+// A text as SQLite's NOCASE compares it: only A to Z fold.
+QString folded(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return out;
+}
+
+// "_" stands for any word; the event editor stores 255 for it.
+constexpr qint64 AnyWord = 255;
+
+bool isAnyWord(const QString& word)
+{
+    return word.trimmed() == QLatin1String("_");
+}
+
+// The number the event editor stores for a word: the vocabulary's (its first row in stored
+// order), case ignored. None when the vocabulary does not hold it.
 std::optional<qint64> wordNumberOf(Connection& cn, const QString& word)
 {
-    const QString w = word.trimmed();
-    if (w == QLatin1String("_"))
-        return 255;
-    const QVariant id = cn.scalar(QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = ? COLLATE NOCASE LIMIT 1"), {w});
+    if (isAnyWord(word))
+        return AnyWord;
+    const QVariant id = cn.scalar(
+        QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = ? COLLATE NOCASE ORDER BY rowid LIMIT 1"), {word.trimmed()});
     if (id.isNull())
         return std::nullopt;
     return id.toLongLong();
+}
+
+bool isVocabulary(const Change& c)
+{
+    return c.table == QLatin1String("Words") && c.column == QLatin1String("wrd_text");
 }
 
 } // namespace
@@ -122,12 +146,6 @@ QList<Change> plan(Connection& cn, const QString& text, const QString& replaceme
         else if (!limits.allowsEmpty && c->after.isEmpty())
             c->refused = QStringLiteral("Cannot be empty");
         c->numberColumn = numberColumnOf(c->table, c->column);
-        if (c->refused.isEmpty() && !c->numberColumn.isEmpty()) {
-            if (const std::optional<qint64> n = wordNumberOf(cn, c->after))
-                c->wordNumber = *n;
-            else
-                c->refused = QStringLiteral("Not in the vocabulary");
-        }
         out << *c;
         c.reset();
     };
@@ -155,14 +173,68 @@ QList<Change> plan(Connection& cn, const QString& text, const QString& replaceme
         ++c->replaced;
     });
     finish();
+    // Every change starts chosen: an event word may be one that a vocabulary change brings.
+    judgeWords(out, vocabulary(cn), {});
     return out;
+}
+
+QList<Word> vocabulary(Connection& cn)
+{
+    QList<Word> out;
+    QSqlQuery q = cn.run(QStringLiteral("SELECT rowid, wrd_id, wrd_text FROM Words ORDER BY rowid"));
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()});
+    return out;
+}
+
+void judgeWords(QList<Change>& changes, const QList<Word>& words, const QList<bool>& chosen)
+{
+    // Each row's text as the chosen vocabulary changes leave it.
+    QHash<qint64, QString> texts;
+    for (const Word& w : words)
+        texts.insert(w.rowid, w.text);
+    for (qsizetype i = 0; i < changes.size(); ++i)
+        if (isVocabulary(changes[i]) && changes[i].refused.isEmpty() && (i >= chosen.size() || chosen[i]))
+            texts[changes[i].rowid] = changes[i].after;
+    // A text's number is its first row's, as the lookup in SQL gives it.
+    QHash<QString, qint64> numbers;
+    for (const Word& w : words) {
+        const QString text = texts.value(w.rowid);
+        if (!text.isNull())
+            numbers.insert(folded(text), numbers.value(folded(text), w.number));
+    }
+    const QString notInVocabulary = QString::fromUtf16(NotInVocabulary);
+    for (Change& c : changes) {
+        if (c.numberColumn.isEmpty() || !(c.refused.isEmpty() || c.refused == notInVocabulary))
+            continue;
+        const QString word = c.after.trimmed();
+        const auto found = numbers.constFind(folded(word));
+        if (isAnyWord(word) || found != numbers.cend()) {
+            c.wordNumber = isAnyWord(word) ? AnyWord : *found;
+            c.refused.clear();
+        } else {
+            c.wordNumber = 0;
+            c.refused = notInVocabulary;
+        }
+    }
 }
 
 int apply(Connection& cn, const QList<Change>& changes)
 {
     QSet<QPair<QString, qint64>> records;
+    // The vocabulary's changes first: an event's new word takes its number from the
+    // vocabulary as they leave it.
+    QList<const Change*> ordered;
+    ordered.reserve(changes.size());
+    for (const Change& c : changes)
+        if (isVocabulary(c))
+            ordered << &c;
+    for (const Change& c : changes)
+        if (!isVocabulary(c))
+            ordered << &c;
     Transaction t(cn);
-    for (const Change& c : changes) {
+    for (const Change* each : ordered) {
+        const Change& c = *each;
         if (!c.refused.isEmpty())
             continue;
         bool found = false;
@@ -177,10 +249,16 @@ int apply(Connection& cn, const QList<Change>& changes)
             cn.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
                            .arg(Connection::quoted(c.table), Connection::quoted(c.column)),
                        {c.after, c.rowid});
-        else
+        else {
+            const std::optional<qint64> number = wordNumberOf(cn, c.after);
+            if (!number)
+                throw VbError(VbError::ProviderError,
+                              QStringLiteral("%1 %2 (%3): \"%4\" is not in the vocabulary; nothing was replaced.")
+                                  .arg(c.kind, c.number, c.column, c.after.trimmed()));
             cn.Execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE rowid = ?")
                            .arg(Connection::quoted(c.table), Connection::quoted(c.column), Connection::quoted(c.numberColumn)),
-                       {c.after, c.wordNumber, c.rowid});
+                       {c.after, *number, c.rowid});
+        }
         records.insert({c.table, c.rowid});
     }
     t.commit();

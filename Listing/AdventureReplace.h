@@ -6,7 +6,8 @@
 // In event and status actions only the parts that are no keyword change: a match that touches
 // a step's keyword is left as it is (the engine reads the steps, see Engine/ActionSteps.h). A
 // change that its column cannot hold (too long, or empty where the column needs a text) is
-// planned as refused and never written, as is an event word that the vocabulary does not hold.
+// planned as refused and never written, as is an event word that the vocabulary does not hold
+// as the changes chosen with it leave the vocabulary.
 
 #include "Listing/AdventureSearch.h"
 #include "Platform/Database/Connection.h"
@@ -15,6 +16,16 @@
 #include <QString>
 
 namespace AdventureReplace {
+
+// Why an event word's change cannot be made: no word of the vocabulary is its text.
+inline constexpr char16_t NotInVocabulary[] = u"Not in the vocabulary";
+
+// One row of the vocabulary: several rows may share a number (a word and its synonyms).
+struct Word {
+    qint64 rowid = 0;
+    qint64 number = 0;
+    QString text;
+};
 
 struct Change {
     QString kind;   // as the search names it
@@ -34,14 +45,26 @@ struct Change {
 };
 
 // One change per record and column that has a match, in the search's order. A column whose
-// every match touches a keyword is refused. An empty find text plans nothing. Throws what the
-// database layer throws.
+// every match touches a keyword is refused. Event words are judged as though every change
+// were chosen (see judgeWords). An empty find text plans nothing. Throws what the database
+// layer throws.
 QList<Change> plan(Connection& cn, const QString& text, const QString& replacement,
                    const AdventureSearch::Options& options);
 
-// Writes `changes` (refused ones are skipped) in one transaction: either all are written or,
-// when any write fails or a record no longer holds its planned text, none, and the failure is
-// thrown. Returns how many records changed. No transaction may be open on `cn`.
+// The vocabulary as it stands, in stored order. Throws what the database layer throws.
+QList<Word> vocabulary(Connection& cn);
+
+// Judges the event words of `changes` again against `words` as the chosen vocabulary changes
+// among `changes` leave it (`chosen[i]` for `changes[i]`; a missing entry counts as chosen): a
+// new word takes its number, or the change is refused as NotInVocabulary. Changes refused for
+// another reason, and every other column, are left as they are.
+void judgeWords(QList<Change>& changes, const QList<Word>& words, const QList<bool>& chosen);
+
+// Writes `changes` (refused ones are skipped) in one transaction: the vocabulary's first, so
+// that an event word takes its number from the vocabulary as they leave it. Either all are
+// written or, when any write fails, a record no longer holds its planned text or an event's
+// new word is then not in the vocabulary, none, and the failure is thrown. Returns how many
+// records changed. No transaction may be open on `cn`.
 int apply(Connection& cn, const QList<Change>& changes);
 
 } // namespace AdventureReplace

@@ -48,7 +48,8 @@ bool wordChar(QChar c)
 }
 
 // The text around [at, at + length) on one line: line breaks and tabs become blanks.
-QString contextOf(const QString& text, qsizetype at, qsizetype length)
+// `shownAt` is told where the match begins in it.
+QString contextOf(const QString& text, qsizetype at, qsizetype length, qsizetype* shownAt)
 {
     const qsizetype from = qMax<qsizetype>(0, at - Around);
     const qsizetype to = qMin(text.size(), at + length + Around);
@@ -56,8 +57,11 @@ QString contextOf(const QString& text, qsizetype at, qsizetype length)
     for (QChar& c : out)
         if (c == u'\r' || c == u'\n' || c == u'\t')
             c = u' ';
-    if (from > 0)
+    *shownAt = at - from;
+    if (from > 0) {
         out.prepend(QStringLiteral("..."));
+        *shownAt += 3;
+    }
     if (to < text.size())
         out.append(QStringLiteral("..."));
     return out;
@@ -116,8 +120,11 @@ Found find(Connection& cn, const QString& text, const Options& options, qsizetyp
     Found found;
     forEachMatch(cn, text, options, [&](const Place& p, const QString& value, qsizetype at) {
         ++found.total;
-        if (found.hits.size() < most)
-            found.hits.append({p.kind, p.table, p.rowid, p.number, p.column, at, contextOf(value, at, text.size())});
+        if (found.hits.size() < most) {
+            qsizetype shownAt = 0;
+            QString context = contextOf(value, at, text.size(), &shownAt);
+            found.hits.append({p.kind, p.table, p.rowid, p.number, p.column, at, std::move(context), shownAt});
+        }
     });
     return found;
 }

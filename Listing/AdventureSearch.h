@@ -19,8 +19,9 @@ struct Options {
 };
 
 // One match: the record's kind as the catalogue names it, its table and rowid (for opening
-// its editor), its number, the column, where in the text the match begins, and the text
-// around the match on one line.
+// its editor), its number, the column, where in the text the match begins, the text around
+// the match on one line, and where in that the match begins (it runs as long as the text
+// searched for).
 struct Hit {
     QString kind;
     QString table;
@@ -29,6 +30,7 @@ struct Hit {
     QString column;
     qsizetype position = 0;
     QString context;
+    qsizetype contextPosition = 0;
 };
 
 // Where a match is: the record and column, as in a Hit.

@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QStringList>
 #include <vector>
 
 namespace UsedBy {
@@ -130,6 +131,38 @@ QList<Reference> find(Connection& cn, Kind kind, qint64 number)
         while (w.next())
             if (!w.value(0).isNull())
                 texts.insert(folded(w.value(0).toString()));
+        // The exits the word takes, as a move reads them: a word is a move where it is one of
+        // the twelve directions or where one of the location's exits has it as its own word,
+        // and then it takes every exit one of whose readings has a direction it matches.
+        QString exitColumns;
+        for (int i = 1; i <= 12; ++i)
+            exitColumns += QStringLiteral(", loc_exit%1").arg(i);
+        QSqlQuery l = cn.run(QStringLiteral("SELECT rowid, loc_id%1 FROM Locations ORDER BY rowid").arg(exitColumns));
+        while (l.next()) {
+            QStringList exits;
+            QSet<QString> ownWords;
+            for (int i = 0; i < 12; ++i) {
+                exits << l.value(2 + i).toString();
+                ownWords.insert(Core::toQString(ExitText::direction(Core::Text(exits.last()))));
+            }
+            for (const QString& exit : exits) {
+                const Core::Text text = exit;
+                bool takes = false;
+                for (const QString& word : std::as_const(texts)) {
+                    if (!(number >= 1 && number <= 12) && !ownWords.contains(word))
+                        continue;
+                    const Core::Text typed = word;
+                    takes = ExitText::eachReading(text, [&](const ExitText::Reading& r) {
+                        return ExitText::matchesDirection(typed, r.direction);
+                    });
+                    if (takes)
+                        break;
+                }
+                if (takes)
+                    out.append({QStringLiteral("Locations"), QStringLiteral("Locations"), l.value(0).toLongLong(),
+                                l.value(1).toString(), QStringLiteral("exit ") + exit.trimmed()});
+            }
+        }
         QSqlQuery e = cn.run(QStringLiteral("SELECT rowid, evt_id, evt_word1no, evt_word2no FROM Events ORDER BY rowid"));
         while (e.next()) {
             for (int k = 0; k < 2; ++k)

@@ -1,7 +1,7 @@
 #pragma once
 // What refers to a record: the entries that print a message, the exits and gotos that lead to
 // a location and the objects that start there, the actions on an object, where a flag is set
-// and tested, and the entries and objects that use a vocabulary word. Action and exit texts
+// and tested, and the exits, entries and objects that use a vocabulary word. Action and exit texts
 // are read as the engine reads them. No widgets; it changes nothing in the database.
 
 #include "Platform/Database/Connection.h"

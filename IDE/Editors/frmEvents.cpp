@@ -3,6 +3,7 @@
 #include "Common/StepRunner.h"
 #include "Common/Text.h"
 #include "IDE/Editors/ActionPicker.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "IDE/Editors/VocabLookup.h"
 #include "Platform/Prompts.h"
 
@@ -47,7 +48,7 @@ QComboBox* wordCombo(QWidget* parent, const QString& name, const QRect& pixels)
 frmEvents::frmEvents(EditorHost& host, QWidget* parent) : EditorFrame(editorTraits(), host, parent)
 {
     addLineField(0, QStringLiteral("Event ID:"), {1260, 690, 1485, 345})->setEnabled(false);
-    QLabel* vocab = addLabel(3, QStringLiteral("Vocab:"), {60, 1200, 1140, 315});
+    QLabel* vocab = addLabel(3, FieldLabels::label(u"Events", u"evt_word1"), {60, 1200, 1140, 315});
     vocab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cmbWord1 = wordCombo(this, QStringLiteral("cmbWord1"), toPixels({1260, 1200, 1335, 315}));
     cmbWord2 = wordCombo(this, QStringLiteral("cmbWord2"), toPixels({2880, 1200, 1335, 315}));
@@ -55,7 +56,7 @@ frmEvents::frmEvents(EditorHost& host, QWidget* parent) : EditorFrame(editorTrai
     QLabel* conditions = addLabel(1, QStringLiteral("Conditions and "), {60, 2160, 1140, 240});
     conditions->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ActionPicker::fitText(conditions);
-    QLabel* actions = addLabel(2, QStringLiteral("Actions:"), {60, 2400, 1140, 240});
+    QLabel* actions = addLabel(2, FieldLabels::label(u"Events", u"evt_action"), {60, 2400, 1140, 240});
     actions->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     picker = new ActionPicker(*this, QStringLiteral("lblTextTip"), {1260, 4560, 6375, 975});

@@ -4,6 +4,7 @@
 #include "Common/Text.h"
 #include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
 
 #include <QComboBox>
@@ -56,7 +57,7 @@ frmLocations::frmLocations(EditorHost& host, QWidget* parent) : EditorFrame(edit
 {
     addLineField(0, QStringLiteral("Location  No:"), {1260, 690, 1485, 345})
         ->setToolTip(QStringLiteral("Enter a unique location number"));
-    addMultiLineField(1, QStringLiteral("Description:"), {1260, 1080, 6180, 2025})
+    addMultiLineField(1, FieldLabels::label(u"Locations", u"loc_desc"), {1260, 1080, 6180, 2025})
         ->setToolTip(QStringLiteral("Describe your location"));
     for (int i = 0; i < Exits; ++i) {
         const bool left = i < 5;
@@ -75,7 +76,7 @@ frmLocations::frmLocations(EditorHost& host, QWidget* parent) : EditorFrame(edit
         // A new direction word is a change of its exit, as a new destination is.
         connect(combo, &QComboBox::editTextChanged, this, [this, box] { txtField_Change(box); });
     }
-    QLabel* exits = addLabel(3, QStringLiteral("Exits:"), {120, ExitRows[0], 1020, 315});
+    QLabel* exits = addLabel(3, FieldLabels::label(u"Locations", u"loc_exit1"), {120, ExitRows[0], 1020, 315});
     exits->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QLabel* objects = addLabel(2, QStringLiteral("Objects:"), {4650, 3240, 1050, 255});
     objects->setAlignment(Qt::AlignRight | Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "Common/StepRunner.h"
 #include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
 
 #include <QLineEdit>
@@ -28,7 +29,7 @@ EditorFrame::Traits editorTraits()
 frmMessages::frmMessages(EditorHost& host, QWidget* parent) : EditorFrame(editorTraits(), host, parent)
 {
     addLineField(0, QStringLiteral("Message  No:"), {1260, 690, 1485, 345});
-    addMultiLineField(1, QStringLiteral("Message:"), {1260, 1080, 6180, 2145});
+    addMultiLineField(1, FieldLabels::label(u"Messages", u"msg_text"), {1260, 1080, 6180, 2145});
 }
 
 void frmMessages::fillFields(StepRunner& steps)

@@ -4,6 +4,7 @@
 #include "Common/Text.h"
 #include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "IDE/Editors/VocabLookup.h"
 #include "Platform/Prompts.h"
 
@@ -73,7 +74,7 @@ frmObjects::frmObjects(EditorHost& host, QWidget* parent) : EditorFrame(editorTr
 {
     addLineField(0, QStringLiteral("Object  No:"), {1260, 690, 1485, 345})
         ->setToolTip(QStringLiteral("A unique object number"));
-    addLineField(1, QStringLiteral("Description:"), {1260, 1110, 6180, 345})
+    addLineField(1, FieldLabels::label(u"Objects", u"obj_desc"), {1260, 1110, 6180, 345})
         ->setToolTip(QStringLiteral("A description of your object"));
     cmbWord = new QComboBox(this);
     cmbWord->setObjectName(QStringLiteral("cmbWord"));
@@ -83,7 +84,7 @@ frmObjects::frmObjects(EditorHost& host, QWidget* parent) : EditorFrame(editorTr
     cmbWord->setCompleter(nullptr);
     cmbWord->setToolTip(QStringLiteral("Vocab associated with this object"));
     cmbWord->setGeometry(toPixels({1260, 1560, 1575, 315}));
-    QLabel* vocab = addLabel(3, QStringLiteral("Vocab:"), {60, 1560, 1140, 315});
+    QLabel* vocab = addLabel(3, FieldLabels::label(u"Objects", u"obj_name"), {60, 1560, 1140, 315});
     vocab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     vocab->setBuddy(cmbWord);
     addLineField(2, QStringLiteral("Start Loc:"), {1260, 2040, 870, 345})->setToolTip(QStringLiteral("Where the object starts"));

@@ -2,6 +2,7 @@
 
 #include "Common/StepRunner.h"
 #include "IDE/Editors/ActionPicker.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
 
 #include <QComboBox>
@@ -34,10 +35,10 @@ frmStatus::frmStatus(EditorHost& host, QWidget* parent) : EditorFrame(editorTrai
 {
     addLineField(0, QStringLiteral("Status ID:"), {1260, 690, 1485, 345})->setEnabled(false);
     QLineEdit* vocab = addLineField(1, QString(), {1260, 1200, 1485, 345});
-    QLabel* vocabLabel = addLabel(3, QStringLiteral("Vocab:"), {60, 1200, 1140, 345});
+    QLabel* vocabLabel = addLabel(3, FieldLabels::label(u"Status", u"evt_word"), {60, 1200, 1140, 345});
     vocabLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     vocabLabel->setBuddy(vocab);
-    QLabel* actions = addLabel(1, QStringLiteral("Actions:"), {60, 2160, 1140, 240});
+    QLabel* actions = addLabel(1, FieldLabels::label(u"Status", u"evt_action"), {60, 2160, 1140, 240});
     actions->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     picker = new ActionPicker(*this, QStringLiteral("lblTipText"), {1260, 4560, 6255, 615});

@@ -6,6 +6,7 @@
 #include "Common/Text.h"
 #include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
 
 #include <QComboBox>
@@ -48,8 +49,8 @@ frmSystem::frmSystem(EditorHost& host, QWidget* parent)
         l->setBuddy(txtField.value(index));
     };
 
-    addLineField(0, QStringLiteral("Adv. Name:"), {1440, 690, 6180, 345});
-    addLineField(1, QStringLiteral("Author:"), {1440, 1080, 2340, 345});
+    addLineField(0, FieldLabels::label(u"Sys", u"sys_advname"), {1440, 690, 6180, 345});
+    addLineField(1, FieldLabels::label(u"Sys", u"sys_writtenby"), {1440, 1080, 2340, 345});
     addLineField(2, QStringLiteral("Start Location:"), {1440, 1470, 780, 345});
     addLineField(3, QString(), {4500, 1470, 780, 345});
     labelBefore(3, QStringLiteral("Max Objects Conveyable:"), {2340, 1470, 2100, 345});
@@ -60,7 +61,7 @@ frmSystem::frmSystem(EditorHost& host, QWidget* parent)
     // Typing a name and pressing Enter keeps it as the text; it never joins the list.
     cmbFont->setInsertPolicy(QComboBox::NoInsert);
     cmbFont->setGeometry(toPixels({1440, 1860, 2655, 345}));
-    QLabel* fontLabel = addLabel(FontLabel, QStringLiteral("Default Font:"), {60, 1860, 1320, 345});
+    QLabel* fontLabel = addLabel(FontLabel, FieldLabels::label(u"Sys", u"sys_defaultfont"), {60, 1860, 1320, 345});
     fontLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fontLabel->setBuddy(cmbFont);
 
@@ -70,8 +71,8 @@ frmSystem::frmSystem(EditorHost& host, QWidget* parent)
         swatch->installEventFilter(this);
         swatch->setToolTip(QStringLiteral("Click to choose the colour"));
     }
-    labelBefore(BackSwatch, QStringLiteral("Back colour:"), {60, 2640, 1320, 345});
-    labelBefore(ForeSwatch, QStringLiteral("Fore Colour:"), {1920, 2640, 1140, 345});
+    labelBefore(BackSwatch, FieldLabels::label(u"Sys", u"sys_backcolor"), {60, 2640, 1320, 345});
+    labelBefore(ForeSwatch, FieldLabels::label(u"Sys", u"sys_forecolor"), {1920, 2640, 1140, 345});
     QLineEdit* password = addLineField(PasswordBox, QString(), {4620, 2640, 2340, 345});
     password->setEchoMode(QLineEdit::Password);
     password->setMaxLength(AdventurePassword::MaxLength);

@@ -1,6 +1,7 @@
 #include "IDE/Editors/frmSystemMessages.h"
 
 #include "Common/StepRunner.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
 
 #include <QLineEdit>
@@ -27,7 +28,7 @@ EditorFrame::Traits editorTraits()
 frmSystemMessages::frmSystemMessages(EditorHost& host, QWidget* parent) : EditorFrame(editorTraits(), host, parent)
 {
     addLineField(0, QStringLiteral("Message  No:"), {1260, 690, 1485, 345});
-    addMultiLineField(1, QStringLiteral("Message:"), {1260, 1080, 6180, 2145});
+    addMultiLineField(1, FieldLabels::label(u"SysMsg", u"sys_msg"), {1260, 1080, 6180, 2145});
 }
 
 void frmSystemMessages::fillFields(StepRunner& steps)

@@ -3,6 +3,7 @@
 #include "Common/StepRunner.h"
 #include "Engine/Core/Numbers.h"
 #include "IDE/Editors/EditorNumbers.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
 
 #include <QLineEdit>
@@ -29,7 +30,7 @@ frmVocab::frmVocab(EditorHost& host, QWidget* parent) : EditorFrame(editorTraits
 {
     // The number is typed only for a new word.
     addLineField(0, QStringLiteral("Vocab  No:"), {1260, 690, 1485, 345})->setEnabled(false);
-    addLineField(1, QStringLiteral("Vocab:"), {1260, 1080, 1500, 345})->setMaxLength(4);
+    addLineField(1, FieldLabels::label(u"Words", u"wrd_text"), {1260, 1080, 1500, 345})->setMaxLength(4);
 }
 
 void frmVocab::fillFields(StepRunner& steps)

@@ -1,24 +1,86 @@
 #include "IDE/Tools/frmFind.h"
 
+#include "Common/Registry.h"
 #include "Common/StepRunner.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "IDE/Tools/frmReplace.h"
 #include "Listing/AdventureReplace.h"
 #include "Listing/AdventureSearch.h"
 #include "Platform/Prompts.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 namespace {
 enum Column { ColKind, ColNumber, ColColumn, ColText };
 constexpr int RoleTable = Qt::UserRole, RoleRowid = Qt::UserRole + 1;
+static_assert(frmFind::MarkedRole > RoleRowid);
+
+// Where the window keeps its texts and options between openings and runs.
+QString findKey()
+{
+    return TaleweaveKey + QStringLiteral("\\Find");
+}
+
+// The text around a match with the match in bold; the record's own text is escaped, so that
+// a "<b>" in it shows as typed.
+QString marked(const AdventureSearch::Hit& h, qsizetype length)
+{
+    const QString& c = h.context;
+    return QStringLiteral("<span style=\"white-space:pre\">%1<b>%2</b>%3</span>")
+        .arg(c.left(h.contextPosition).toHtmlEscaped(), c.mid(h.contextPosition, length).toHtmlEscaped(),
+             c.mid(h.contextPosition + length).toHtmlEscaped());
+}
+
+// Paints a cell's MarkedRole as rich text where it has one; the plain text stays the cell's
+// text, for copying and for screen readers.
+class MarkedTextDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString html = index.data(frmFind::MarkedRole).toString();
+        if (html.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(opt.font);
+        doc.setHtml(html);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = opt.palette;
+        context.palette.setColor(QPalette::Text, opt.palette.color(opt.state & QStyle::State_Selected
+                                                                       ? QPalette::HighlightedText
+                                                                       : QPalette::Text));
+        painter->save();
+        painter->translate(area.left() + 2, area.top() + (area.height() - doc.size().height()) / 2);
+        context.clip = QRectF(0, 0, area.width() - 2, area.height());
+        painter->setClipRect(context.clip);
+        doc.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+};
 } // namespace
 
 frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -46,11 +108,12 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
     lstResults = new QTreeWidget(this);
     lstResults->setRootIsDecorated(false);
     lstResults->setUniformRowHeights(true);
-    lstResults->setHeaderLabels({QStringLiteral("Kind"), QStringLiteral("No"), QStringLiteral("Column"),
+    lstResults->setHeaderLabels({QStringLiteral("Kind"), QStringLiteral("No"), QStringLiteral("Field"),
                                  QStringLiteral("Text")});
+    lstResults->setItemDelegateForColumn(ColText, new MarkedTextDelegate(lstResults));
     lstResults->header()->setStretchLastSection(true);
     lblCount = new QLabel(this);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose = new QPushButton(QStringLiteral("C&lose"), this);
 
     grid->addWidget(label, 0, 0);
     grid->addWidget(txtFind, 0, 1);
@@ -70,6 +133,44 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(lstResults, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstResults_DblClick(item); });
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
+
+    StepRunner(QStringLiteral("frmFind")).run([&] {
+        txtFind->setText(GetRegValue(HKEY_CURRENT_USER, findKey(), QStringLiteral("Text")).toString());
+        txtReplace->setText(GetRegValue(HKEY_CURRENT_USER, findKey(), QStringLiteral("Replace")).toString());
+        chkMatchCase->setChecked(GetRegValue(HKEY_CURRENT_USER, findKey(), QStringLiteral("MatchCase")).toInt() != 0);
+        chkWholeWord->setChecked(GetRegValue(HKEY_CURRENT_USER, findKey(), QStringLiteral("WholeWord")).toInt() != 0);
+    });
+    // Selected, so that what is typed first takes the kept text's place.
+    txtFind->selectAll();
+}
+
+frmFind::~frmFind()
+{
+    // However the window goes (closed, or with the main window), the next one starts from here.
+    keepChoices();
+}
+
+void frmFind::keepChoices()
+{
+    StepRunner steps(QStringLiteral("frmFind"));
+    const QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("Text"), txtFind->text()},
+        {QStringLiteral("Replace"), txtReplace->text()},
+        {QStringLiteral("MatchCase"), chkMatchCase->isChecked()},
+        {QStringLiteral("WholeWord"), chkWholeWord->isChecked()},
+    };
+    for (const auto& entry : values)
+        if (!steps.run([&] { SetRegValue(HKEY_CURRENT_USER, findKey(), entry.first, entry.second); }))
+            return;
+}
+
+void frmFind::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmFind::cmdFind_Click()
@@ -87,7 +188,8 @@ void frmFind::cmdFind_Click()
     QList<QTreeWidgetItem*> items;
     items.reserve(hits.size());
     for (const AdventureSearch::Hit& h : hits) {
-        auto* item = new QTreeWidgetItem({h.kind, h.number, h.column, h.context});
+        auto* item = new QTreeWidgetItem({h.kind, h.number, FieldLabels::name(h.table, h.column), h.context});
+        item->setData(ColText, MarkedRole, marked(h, txtFind->text().size()));
         item->setData(ColKind, RoleTable, h.table);
         item->setData(ColKind, RoleRowid, h.rowid);
         items << item;
@@ -111,8 +213,10 @@ void frmFind::cmdReplace_Click()
         return;
     const AdventureSearch::Options options{chkMatchCase->isChecked(), chkWholeWord->isChecked()};
     QList<AdventureReplace::Change> changes;
+    QList<AdventureReplace::Word> words;
     if (!StepRunner(QStringLiteral("cmdReplace_Click")).run([&] {
             changes = AdventureReplace::plan(*m_cn, txtFind->text(), txtReplace->text(), options);
+            words = AdventureReplace::vocabulary(*m_cn);
         }))
         return;
     if (changes.isEmpty()) {
@@ -122,7 +226,7 @@ void frmFind::cmdReplace_Click()
     }
     QList<AdventureReplace::Change> chosen;
     {
-        frmReplace preview(changes, this);
+        frmReplace preview(changes, words, this);
         if (Prompts::host().exec(preview) != QDialog::Accepted)
             return;
         chosen = preview.ticked();

@@ -1,8 +1,10 @@
 #pragma once
 // The window of "Find in Adventure...": a text, match case and whole word, and the list of
-// matches with the kind, number, column and the text around each (the first
-// AdventureSearch::MostShown of them, with a line that counts them all). Double-clicking a match
-// asks for its record's editor through `openRecord`. "Replace..." shows the changes that the
+// matches with the kind, number, field (named as its editor labels it) and the text around
+// each with the match in bold (the first AdventureSearch::MostShown of them, with a line that
+// counts them all). Double-clicking a match asks for its record's editor through `openRecord`.
+// Esc closes it; its texts and options are kept in the settings when it closes and put back
+// when it opens. "Replace..." shows the changes that the
 // replacement text would make, writes the ticked ones after `backUpFirst` agrees and reports
 // them through `replaced`.
 
@@ -13,6 +15,7 @@
 #include <functional>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +26,10 @@ class frmFind final : public QWidget {
     Q_OBJECT
 public:
     explicit frmFind(QWidget* parent = nullptr);
+    ~frmFind() override;
+
+    // The Text column's rich text: the text around the match, escaped, the match in bold.
+    static constexpr int MarkedRole = Qt::UserRole + 2;
 
     // The adventure the window searches; a closed or empty one finds nothing.
     void setAdventure(const ConnectionPtr& cn) { m_cn = cn; }
@@ -47,6 +54,11 @@ public:
     QTreeWidget* lstResults = nullptr;
     QLabel* lblCount = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void keepChoices();
+
     ConnectionPtr m_cn;
 };

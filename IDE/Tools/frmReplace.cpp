@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,14 +32,30 @@ QString oneLine(const QString& whole)
     return text;
 }
 
+// A row shows its change: the text after, or why it cannot be made, and a tick box only
+// when it can.
+void showChange(QTreeWidgetItem* item, const AdventureReplace::Change& c)
+{
+    item->setText(ColAfter, c.refused.isEmpty() ? oneLine(c.after) : QStringLiteral("(%1)").arg(c.refused));
+    item->setToolTip(ColAfter, c.refused.isEmpty() ? shortened(c.after) : c.refused);
+    if (c.refused.isEmpty()) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(ColKind, Qt::Checked);
+    } else {
+        item->setData(ColKind, Qt::CheckStateRole, QVariant());
+        item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
+    }
+}
+
 QString english(qsizetype n)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(n));
 }
 } // namespace
 
-frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, QWidget* parent)
-    : QDialog(parent), m_changes(changes)
+frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, const QList<AdventureReplace::Word>& words,
+                       QWidget* parent)
+    : QDialog(parent), m_changes(changes), m_words(words)
 {
     setWindowTitle(QStringLiteral("Replace"));
     resize(760, 420);
@@ -71,18 +88,10 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, QWidget* 
     items.reserve(shown);
     for (qsizetype i = 0; i < shown; ++i) {
         const AdventureReplace::Change& c = m_changes[i];
-        auto* item = new QTreeWidgetItem(
-            {c.kind, c.number, c.column, oneLine(c.before),
-             c.refused.isEmpty() ? oneLine(c.after) : QStringLiteral("(%1)").arg(c.refused)});
+        auto* item = new QTreeWidgetItem({c.kind, c.number, c.column, oneLine(c.before)});
         item->setData(ColKind, RoleIndex, qint64(i));
         item->setToolTip(ColBefore, shortened(c.before));
-        item->setToolTip(ColAfter, c.refused.isEmpty() ? shortened(c.after) : c.refused);
-        if (c.refused.isEmpty()) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(ColKind, Qt::Checked);
-        } else {
-            item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
-        }
+        showChange(item, c);
         items << item;
     }
     lstChanges->addTopLevelItems(items);
@@ -104,8 +113,34 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, QWidget* 
 
     connect(cmdReplace, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstChanges, &QTreeWidget::itemChanged, this, &frmReplace::showCount);
+    connect(lstChanges, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        const qint64 i = item->data(ColKind, RoleIndex).toLongLong();
+        if (m_changes[i].table == QLatin1String("Words"))
+            rejudgeWords();
+        showCount();
+    });
     showCount();
+}
+
+void frmReplace::rejudgeWords()
+{
+    QList<bool> chosen(m_changes.size(), true);
+    for (int i = 0; i < lstChanges->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lstChanges->topLevelItem(i);
+        chosen[item->data(ColKind, RoleIndex).toLongLong()] = item->checkState(ColKind) == Qt::Checked;
+    }
+    const QList<AdventureReplace::Change> before = m_changes;
+    AdventureReplace::judgeWords(m_changes, m_words, chosen);
+    const QSignalBlocker quiet(lstChanges);
+    for (int i = 0; i < lstChanges->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lstChanges->topLevelItem(i);
+        const qint64 at = item->data(ColKind, RoleIndex).toLongLong();
+        if (m_changes[at].refused != before[at].refused)
+            showChange(item, m_changes[at]);
+    }
+    m_beyond = m_beyondRefused = 0;
+    for (qsizetype i = lstChanges->topLevelItemCount(); i < m_changes.size(); ++i)
+        (m_changes[i].refused.isEmpty() ? m_beyond : m_beyondRefused) += 1;
 }
 
 QList<AdventureReplace::Change> frmReplace::ticked() const

@@ -1,7 +1,9 @@
 #pragma once
 // The preview of "Replace…": every planned change with its kind, number, column and text
 // before and after, each with a tick box, all ticked at first. A change its column cannot
-// hold is shown with the reason and cannot be ticked. Past the first AdventureSearch::MostShown
+// hold is shown with the reason and cannot be ticked; so is an event word that the vocabulary
+// does not hold as the ticked vocabulary changes leave it, and it comes back ticked when a
+// ticked vocabulary change brings the word. Past the first AdventureSearch::MostShown
 // changes the list stops, and a line above it says how many more there are: those are made
 // as well. It only chooses; the find window backs up and writes.
 
@@ -17,7 +19,9 @@ class QTreeWidget;
 class frmReplace final : public QDialog {
     Q_OBJECT
 public:
-    explicit frmReplace(const QList<AdventureReplace::Change>& changes, QWidget* parent = nullptr);
+    // `words` is the vocabulary as it stands, for judging the event words.
+    frmReplace(const QList<AdventureReplace::Change>& changes, const QList<AdventureReplace::Word>& words,
+               QWidget* parent = nullptr);
 
     // The changes ticked, in the order listed, then those past the list that can be made.
     QList<AdventureReplace::Change> ticked() const;
@@ -30,8 +34,10 @@ public:
 
 private:
     void showCount();
+    void rejudgeWords();
 
     QList<AdventureReplace::Change> m_changes;
+    QList<AdventureReplace::Word> m_words;
     qsizetype m_beyond = 0;        // changes past the list that will be made
     qsizetype m_beyondRefused = 0; // and those that cannot be
 };

@@ -1,6 +1,7 @@
 #include "IDE/Tools/frmUsedBy.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -63,4 +64,13 @@ void frmUsedBy::lstUsedBy_DblClick(QTreeWidgetItem* item)
 {
     if (item && openRecord)
         openRecord(item->data(0, RoleTable).toString(), item->data(0, RoleRowid).toLongLong());
+}
+
+void frmUsedBy::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The window of "Used By...": what refers to one record, each with its kind, number and how it
-// refers. Double-clicking one asks for its record's editor through `openRecord`.
+// refers. Double-clicking one asks for its record's editor through `openRecord`. Esc closes it.
 
 #include "Listing/UsedBy.h"
 
@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -29,4 +30,7 @@ public:
     QLabel* lblNote = nullptr;
     QTreeWidget* lstUsedBy = nullptr;
     QPushButton* cmdClose = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -14,9 +14,11 @@
 #include "IdeFixture.h"
 #include "Platform/ScriptedPrompts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -99,7 +101,7 @@ private slots:
         QTreeWidgetItem* message = finder->lstResults->topLevelItem(1);
         QCOMPARE(message->text(0), QStringLiteral("Messages"));
         QCOMPARE(message->text(1), QStringLiteral("4"));
-        QCOMPARE(message->text(2), QStringLiteral("msg_text"));
+        QCOMPARE(message->text(2), QStringLiteral("Message"));
         QCOMPARE(message->text(3), QStringLiteral("The cellar door creaks."));
         emit finder->lstResults->itemDoubleClicked(message, 0);
         QCOMPARE(made.size(), 1);
@@ -109,6 +111,137 @@ private slots:
         w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
         QCOMPARE(w.findChildren<frmFind*>().size(), 1);
         QCOMPARE(finder->lstResults->topLevelItemCount(), 2);
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // Each field is named as its editor labels it, and the match is marked in bold in the text
+    // around it, which shows a record's own markup as typed.
+    void findNamesTheFieldAndMarksTheMatch()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.adventure().connection()->Execute(
+            QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (6, 'Say <b>d</b> & go d.')"));
+        w.adventure().connection()->Execute(
+            QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action) VALUES (7, 'd', '_', 'ok')"));
+        w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
+        auto* finder = w.findChild<frmFind*>();
+        QVERIFY(finder);
+        finder->txtFind->setText(QStringLiteral("d"));
+        finder->chkWholeWord->setChecked(true);
+        finder->cmdFind->click();
+        QCOMPARE(finder->lstResults->headerItem()->text(2), QStringLiteral("Field"));
+        QStringList shown;
+        for (int i = 0; i < finder->lstResults->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = finder->lstResults->topLevelItem(i);
+            shown << QStringLiteral("%1 %2 %3: %4").arg(item->text(0), item->text(1), item->text(2),
+                                                         item->data(3, frmFind::MarkedRole).toString());
+        }
+        const QString pre = QStringLiteral("<span style=\"white-space:pre\">");
+        QCOMPARE(shown, (QStringList{
+                            "Locations 0 Exits 1: " + pre + "<b>d</b> 1</span>",
+                            "Messages 6 Message: " + pre + "Say &lt;b&gt;<b>d</b>&lt;/b&gt; &amp; go d.</span>",
+                            "Messages 6 Message: " + pre + "Say &lt;b&gt;d&lt;/b&gt; &amp; go <b>d</b>.</span>",
+                            "Events 7 Vocab 1: " + pre + "<b>d</b></span>",
+                            "Vocab 10 Vocab: " + pre + "<b>d</b></span>",
+                        }));
+        QCOMPARE(finder->lstResults->topLevelItem(1)->text(3), QStringLiteral("Say <b>d</b> & go d."));
+        QVERIFY(finder->lstResults->itemDelegateForColumn(3));
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // Every control of the find window that has an access key has its own.
+    void findAccessKeysAreDistinct()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
+        auto* finder = w.findChild<frmFind*>();
+        QVERIFY(finder);
+        QStringList texts;
+        for (const QAbstractButton* b : finder->findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (const QLabel* l : finder->findChildren<QLabel*>())
+            texts << l->text();
+        QHash<QChar, QString> keys;
+        for (const QString& t : std::as_const(texts)) {
+            const qsizetype amp = t.indexOf(u'&');
+            if (amp < 0 || amp + 1 >= t.size())
+                continue;
+            const QChar key = t[amp + 1].toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("%1 and %2").arg(keys.value(key), t)));
+            keys.insert(key, t);
+        }
+        QCOMPARE(keys.size(), 7);
+    }
+
+    // Esc closes the find window and the Used By window, wherever the focus is in them.
+    void escapeCloses_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("find") << "find";
+        QTest::newRow("used by") << "used by";
+    }
+    void escapeCloses()
+    {
+        QFETCH(QString, window);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        QPointer<QWidget> shown;
+        QWidget* focus = nullptr;
+        if (window == QLatin1String("find")) {
+            w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
+            auto* finder = w.findChild<frmFind*>();
+            QVERIFY(finder);
+            shown = finder;
+            focus = finder->txtFind;
+        } else {
+            prompts.queueText(QStringLiteral("5"));
+            w.action(QStringLiteral("mnuFlagUsedBy"))->trigger();
+            auto* usedBy = w.findChild<frmUsedBy*>();
+            QVERIFY(usedBy);
+            shown = usedBy;
+            focus = usedBy->lstUsedBy;
+        }
+        QVERIFY(shown->isVisible());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!shown || !shown->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The find window keeps its texts and options when it closes: the next one opened, in this
+    // run or a later one, starts from them.
+    void findKeepsItsChoices()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
+        QPointer<frmFind> finder = w.findChild<frmFind*>();
+        QVERIFY(finder);
+        QCOMPARE(finder->txtFind->text(), QString());
+        finder->txtFind->setText(QStringLiteral("cellar"));
+        finder->txtReplace->setText(QStringLiteral("vault"));
+        finder->chkMatchCase->setChecked(true);
+        finder->chkWholeWord->setChecked(true);
+        finder->cmdClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!finder);
+        const auto kept = [](const frmFind& f) {
+            return QStringList{f.txtFind->text(), f.txtReplace->text(), f.chkMatchCase->isChecked() ? "case" : "",
+                               f.chkWholeWord->isChecked() ? "word" : ""};
+        };
+        const QStringList expected{"cellar", "vault", "case", "word"};
+        w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
+        finder = w.findChild<frmFind*>();
+        QVERIFY(finder);
+        QCOMPARE(kept(*finder), expected);
+        QCOMPARE(finder->txtFind->selectedText(), QStringLiteral("cellar"));
+        finder->chkMatchCase->setChecked(false);
+        finder->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A later run reads the same settings.
+        frmFind later;
+        QCOMPARE(kept(later), (QStringList{"cellar", "vault", "", "word"}));
         QVERIFY(prompts.shown().isEmpty());
     }
 

@@ -126,6 +126,49 @@ private slots:
         old->Close();
     }
 
+    // An event's new word that a vocabulary change in the list brings can be ticked while that
+    // change is ticked; unticking it refuses the event's change, ticking it again brings it
+    // back, and the event is written with the word's number.
+    void eventWordsFollowTheVocabularyTick()
+    {
+        IdeTest::OpenWindow fx(session.seeded(
+            {QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (120, 'lamp')"),
+             QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                            "VALUES (9, 'rub', 'lamp', 'ok', 40, 120)")}));
+        auto& [prompts, w] = fx;
+        frmFind* finder = finderFor(w, QStringLiteral("lamp"), QStringLiteral("lump"));
+        QVERIFY(finder);
+        QStringList seen;
+        prompts.queueAct([&](QDialog& d) {
+            auto& preview = static_cast<frmReplace&>(d);
+            QTreeWidgetItem* event = nullptr;
+            QTreeWidgetItem* vocab = nullptr;
+            for (int i = 0; i < preview.lstChanges->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = preview.lstChanges->topLevelItem(i);
+                (item->text(0) == QLatin1String("Events") ? event : vocab) = item;
+            }
+            QVERIFY(event && vocab);
+            const auto state = [&] {
+                seen << QStringLiteral("%1 %2 %3")
+                            .arg(event->text(4), (event->flags() & Qt::ItemIsUserCheckable) ? "can" : "cannot",
+                                 event->checkState(0) == Qt::Checked ? "ticked" : "unticked");
+            };
+            state();
+            vocab->setCheckState(0, Qt::Unchecked);
+            state();
+            seen << preview.lblCount->text();
+            vocab->setCheckState(0, Qt::Checked);
+            state();
+            preview.cmdReplace->click();
+        });
+        finder->cmdReplace->click();
+        QCOMPARE(seen, (QStringList{"lump can ticked", "(Not in the vocabulary) cannot unticked",
+                                    "0 of 2 change(s) ticked", "lump can ticked"}));
+        QCOMPARE(value(w, QStringLiteral("SELECT evt_word2 FROM Events WHERE evt_id = 9")), QStringLiteral("lump"));
+        QCOMPARE(value(w, QStringLiteral("SELECT evt_word2no FROM Events WHERE evt_id = 9")), QStringLiteral("120"));
+        QCOMPARE(value(w, QStringLiteral("SELECT wrd_text FROM Words WHERE wrd_id = 120")), QStringLiteral("lump"));
+    }
+
     // Cancel in the preview writes nothing and takes no backup.
     void cancelChangesNothing()
     {

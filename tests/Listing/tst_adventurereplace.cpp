@@ -5,8 +5,10 @@
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
 #include "Listing/AdventureReplace.h"
+#include "Listing/AdventureVerifier.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/StatementFaults.h"
+#include "Support/TestPaths.h"
 
 #include <QTest>
 
@@ -80,11 +82,10 @@ private slots:
                            "Events 9 evt_action: get 1 message 3 -> get 1 message 3 (refused: Inside a keyword)",
                            "Status 4 evt_action: at 0 ink get message 3 -> at 0 ink take message 3",
                            "Vocab 100 wrd_text: get -> take"};
-        QTest::newRow("an event word the vocabulary lacks")
+        QTest::newRow("an event word the planned vocabulary brings")
             << "get" << "grab" << true << true
             << QStringList{"Messages 3 msg_text: Get the lamp, then get out. -> Get the lamp, then grab out.",
-                           "Events 0 evt_word1: get -> grab (refused: Not in the vocabulary)",
-                           "Events 9 evt_word1: get -> grab (refused: Not in the vocabulary)",
+                           "Events 0 evt_word1: get -> grab", "Events 9 evt_word1: get -> grab",
                            "Events 9 evt_action: get 1 message 3 -> get 1 message 3 (refused: Inside a keyword)",
                            "Status 4 evt_action: at 0 ink get message 3 -> at 0 ink grab message 3",
                            "Vocab 100 wrd_text: get -> grab"};
@@ -183,6 +184,77 @@ private slots:
         QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word2 FROM Events WHERE evt_id = 9")), QStringLiteral("drop"));
         QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word2no FROM Events WHERE evt_id = 9")), QStringLiteral("101"));
         QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word1no FROM Events WHERE evt_id = 9")), word1no);
+    }
+
+    // An event's new word may be one that a vocabulary change of the same pass brings: with
+    // that change ticked the events take the word's number, and the adventure verifies as
+    // before; without it they are refused and left as they are.
+    void eventWordsFollowTheTickedVocabulary_data()
+    {
+        QTest::addColumn<bool>("vocabularyTicked");
+        QTest::addColumn<QString>("eventWord");
+        QTest::newRow("vocabulary change ticked") << true << "box";
+        QTest::newRow("vocabulary change not ticked") << false << "ches";
+    }
+    void eventWordsFollowTheTickedVocabulary()
+    {
+        QFETCH(bool, vocabularyTicked);
+        QFETCH(QString, eventWord);
+        const QString path = dir.filePath(QStringLiteral("demo%1.sk").arg(++copies));
+        QVERIFY(QFile::copy(TestPaths::demo(), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ConnectionPtr cn = Connection::open(path);
+        const auto warnings = [&] {
+            ScriptedPrompts prompts;
+            const qint32 n = AdventureVerify::verify(*cn, {[](const QString&) {}, [] { return true; }});
+            return n;
+        };
+        const qint32 warningsBefore = warnings();
+        const QString word = value(*cn, QStringLiteral("SELECT wrd_id FROM Words WHERE wrd_text = 'ches'"));
+        QList<AdventureReplace::Change> changes =
+            AdventureReplace::plan(*cn, QStringLiteral("ches"), QStringLiteral("box"), {false, true});
+        QList<bool> ticked;
+        QStringList events;
+        for (const auto& c : changes) {
+            ticked << (vocabularyTicked || c.table != QLatin1String("Words"));
+            if (c.table == QLatin1String("Events"))
+                events << c.number;
+        }
+        QCOMPARE(events, (QStringList{"15", "16", "17", "19"}));
+        QVERIFY(ticked.contains(false) != vocabularyTicked);
+        AdventureReplace::judgeWords(changes, AdventureReplace::vocabulary(*cn), ticked);
+        QList<AdventureReplace::Change> chosen;
+        for (qsizetype i = 0; i < changes.size(); ++i) {
+            if (changes[i].table == QLatin1String("Events"))
+                QCOMPARE(changes[i].refused,
+                         vocabularyTicked ? QString() : QString::fromUtf16(AdventureReplace::NotInVocabulary));
+            if (ticked[i] && changes[i].refused.isEmpty())
+                chosen << changes[i];
+        }
+        AdventureReplace::apply(*cn, chosen);
+        for (const QString& e : events) {
+            QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word2 FROM Events WHERE evt_id = %1").arg(e)), eventWord);
+            QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word2no FROM Events WHERE evt_id = %1").arg(e)), word);
+        }
+        if (vocabularyTicked)
+            QCOMPARE(warnings(), warningsBefore);
+        cn->Close();
+    }
+
+    // A change whose event word the vocabulary no longer holds when it is written stops the
+    // write, and nothing is changed.
+    void anEventWordMissingWhenWrittenStopsTheWrite()
+    {
+        ConnectionPtr cn = Connection::open(freshFile());
+        const auto changes = AdventureReplace::plan(*cn, QStringLiteral("get"), QStringLiteral("grab"), {true, true});
+        QList<AdventureReplace::Change> chosen;
+        for (const auto& c : changes)
+            if (c.table == QLatin1String("Events") && c.refused.isEmpty())
+                chosen << c;
+        QCOMPARE(chosen.size(), 2);
+        QVERIFY_THROWS_EXCEPTION(VbError, AdventureReplace::apply(*cn, chosen));
+        QCOMPARE(value(*cn, QStringLiteral("SELECT evt_word1 FROM Events WHERE evt_id = 9")), QStringLiteral("get"));
+        QCOMPARE(cn->transactionDepth(), 0);
     }
 
     // Whichever statement fails, the file is left as it was and the failure is reported.

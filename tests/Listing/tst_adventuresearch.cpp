@@ -96,6 +96,7 @@ private slots:
         QCOMPARE(hits.size(), 1);
         QCOMPARE(hits[0].context, QStringLiteral("...") + QString(28, u'x') + QStringLiteral("  needle  ")
                                       + QString(28, u'y') + QStringLiteral("..."));
+        QCOMPARE(hits[0].context.mid(hits[0].contextPosition, 6), QStringLiteral("needle"));
         cn->Execute(QStringLiteral("DELETE FROM Messages WHERE msg_id = 7"));
     }
 

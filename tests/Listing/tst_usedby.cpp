@@ -5,6 +5,7 @@
 #include "Common/Format/StandardContent.h"
 #include "Listing/UsedBy.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Support/TestPaths.h"
 
 #include <QTest>
 
@@ -28,6 +29,10 @@ private slots:
                  "INSERT INTO Locations (loc_id, loc_desc, loc_exit1, loc_exit2) VALUES (0, 'A hall.', 'n 1', 'e 2')",
                  "INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (1, 'A yard.', 's 0')",
                  "INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (2, 'A shed.', 'w 0')",
+                 "INSERT INTO Locations (loc_id, loc_desc, loc_exit1, loc_exit2) VALUES (3, 'A porch.', 'door 0', 'up 1')",
+                 "INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (4, 'A loft.', 'DOWN 3')",
+                 "INSERT INTO Words (wrd_id, wrd_text) VALUES (130, 'door')",
+                 "INSERT INTO Words (wrd_id, wrd_text) VALUES (131, 'd')",
                  "INSERT INTO Words (wrd_id, wrd_text) VALUES (120, 'lamp')",
                  "INSERT INTO Words (wrd_id, wrd_text) VALUES (120, 'LANT')",
                  "INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (1, 'a lamp', 'lamp', 2)",
@@ -58,6 +63,14 @@ private slots:
                                                "Status 0 swap 2-1"};
         QTest::newRow("flag") << Kind::Flag << 20
                               << QStringList{"Events 11 let 20-1 (sets)", "Status 0 notzero 20 (tests)"};
+        // The exits a word takes, as a move does: a direction takes an exit by its whole word or
+        // its first letter (so "d" takes "door 0"); so does a word that is an exit's own word
+        // where the exit is; a word that is neither takes none.
+        QTest::newRow("direction word") << Kind::Word << 9 << QStringList{"Locations 3 exit up 1"};
+        QTest::newRow("direction word in capitals") << Kind::Word << 10
+                                                    << QStringList{"Locations 3 exit door 0", "Locations 4 exit DOWN 3"};
+        QTest::newRow("an exit's own word") << Kind::Word << 130 << QStringList{"Locations 3 exit door 0"};
+        QTest::newRow("a word that is no move there") << Kind::Word << 131 << QStringList();
         QTest::newRow("word") << Kind::Word << 120
                               << QStringList{"Events 10 word 2", "Events 11 word 2", "Status 0 word LAMP",
                                              "Objects 1 word lamp", "Objects 2 word lant"};
@@ -105,6 +118,18 @@ private slots:
     }
 
     // Each reference names its record, so a window can open it.
+    // In the demo adventure "u" is the word that climbs to the loft.
+    void theDemosUpWordTakesItsExit()
+    {
+        ConnectionPtr demo = Connection::openReadOnly(TestPaths::demo());
+        QStringList shown;
+        for (const UsedBy::Reference& r : UsedBy::find(*demo, Kind::Word, 9))
+            if (r.table == QLatin1String("Locations"))
+                shown << QStringLiteral("%1 %2").arg(r.number, r.how);
+        QCOMPARE(shown, QStringList{"2 exit u 4"});
+        demo->Close();
+    }
+
     void referenceNamesItsRecord()
     {
         const auto refs = UsedBy::find(*cn, Kind::Message, 3);
