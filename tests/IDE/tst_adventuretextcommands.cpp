@@ -52,8 +52,8 @@ private slots:
     {
         ScriptedPrompts prompts;
         frmMain2 w;
-        QCOMPARE(w.action("mnuExportText")->text(), QStringLiteral("Export as Text…"));
-        QCOMPARE(w.action("mnuNewFromText")->text(), QStringLiteral("New Adventure from Text…"));
+        QCOMPARE(w.action("mnuExportText")->text(), QStringLiteral("Exp&ort as Text…"));
+        QCOMPARE(w.action("mnuNewFromText")->text(), QStringLiteral("New Adventure fro&m Text…"));
         // Nothing to export until an adventure is open.
         QVERIFY(!w.action("mnuExportText")->isEnabled());
         QVERIFY(w.action("mnuNewFromText")->isEnabled());

@@ -74,7 +74,7 @@ private slots:
         w.show();
         QAction* find = w.action(QStringLiteral("mnuFindInAdventure"));
         QVERIFY(find);
-        QCOMPARE(find->text(), QStringLiteral("Find in Adventure\u2026"));
+        QCOMPARE(find->text(), QStringLiteral("&Find in Adventure\u2026"));
         QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
         QCOMPARE(w.action(QStringLiteral("mnuFoldersList"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QVERIFY(!find->isEnabled());
@@ -161,7 +161,7 @@ private slots:
                 w.grid()->setCurrentIndex(w.gridSort()->mapFromSource(w.gridModel()->index(r, 0)));
         QAction* usedBy = w.action(QStringLiteral("mnuUsedBy"));
         QVERIFY(usedBy);
-        QCOMPARE(usedBy->text(), QStringLiteral("Used By\u2026"));
+        QCOMPARE(usedBy->text(), QStringLiteral("&Used By\u2026"));
         usedBy->trigger();
         auto* window = w.findChild<frmUsedBy*>();
         QVERIFY(window && window->isVisible());
