@@ -146,6 +146,41 @@ private slots:
         verify->close();
     }
 
+    // The verify window starts at its design size, can be made larger for long findings, and
+    // opens the next time at the size it was left at.
+    void verifyWindowKeepsItsSize()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        const auto verifyWindow = [] {
+            frmVerify* found = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* v = dynamic_cast<frmVerify*>(top); v && v->isVisible())
+                    found = v;
+            return found;
+        };
+        w.action(QStringLiteral("mnuVerify"))->trigger();
+        QPointer<frmVerify> first = verifyWindow();
+        QVERIFY(first);
+        QCOMPARE(first->size(), QSize(442, 415));
+        QVERIFY(first->maximumSize().width() > 442 && first->maximumSize().height() > 415);
+        const QRect larger(10, 20, 560, 470);
+        first->setGeometry(larger);
+        // The log follows the window.
+        QVERIFY(first->txtLog->width() > 442);
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        w.action(QStringLiteral("mnuVerify"))->trigger();
+        frmVerify* second = verifyWindow();
+        QVERIFY(second);
+        QCOMPARE(second->geometry(), larger);
+        second->close();
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
     // The grid's "Used By..." lists what prints the message; one of them double-clicked opens
     // its editor.
     void usedByFromTheGrid()
