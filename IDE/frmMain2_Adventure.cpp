@@ -311,8 +311,11 @@ void frmMain2::mnuNewFromText_Click()
                                  QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
     if (!text)
         return;
+    // A new adventure: the name proposed is one that nothing has yet, never the open adventure
+    // that the text may have been exported from.
+    const QFileInfo from(*text);
     const auto target = chooseFile(Prompts::FileDialog::Save,
-                                   QFileInfo(*text).dir().filePath(QFileInfo(*text).completeBaseName() + QStringLiteral(".sk")),
+                                   AdventureFile::unusedPath(from.dir().filePath(from.completeBaseName() + QStringLiteral(".sk"))),
                                    QStringLiteral("Taleweave Games (*.sk)"));
     if (!target)
         return;
