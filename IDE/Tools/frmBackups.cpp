@@ -12,7 +12,7 @@ frmBackups::frmBackups(const QList<Backups::Entry>& entries, const QString& adve
     : QDialog(parent), m_entries(entries)
 {
     setWindowTitle(QStringLiteral("Restore Backup"));
-    resize(620, 360);
+    resize(720, 360);
     auto* layout = new QVBoxLayout(this);
     lblFile = new QLabel(QStringLiteral("Backups of %1, newest first:").arg(QDir::toNativeSeparators(adventurePath)), this);
     lblFile->setWordWrap(true);
