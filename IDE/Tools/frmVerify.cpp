@@ -52,7 +52,7 @@ frmVerify::frmVerify(QWidget* parent) : QWidget(parent, Qt::Dialog)
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     // Put back when first shown, over the centred place, when the kept one still fits.
-    m_place = new WindowPlace(this, QStringLiteral("Verify"));
+    m_place = new WindowPlace(this, QStringLiteral("Verify Window"));
 }
 
 void frmVerify::closeEvent(QCloseEvent* event)
