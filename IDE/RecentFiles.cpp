@@ -7,7 +7,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <algorithm>
 
 namespace {
 
@@ -39,9 +42,11 @@ QAction* RecentFiles::item(int slot) const
 
 void RecentFiles::show(QAction* item, const QString& path)
 {
-    // The path itself is kept apart from the caption, where "&" would mark a shortcut key.
+    // The path itself is kept apart from the caption, where "&" would mark a shortcut key; the
+    // slot's number is the item's own key.
     item->setData(path);
-    item->setText(QString(path).replace(u'&', QStringLiteral("&&")));
+    const int slot = int(std::find(m_items.cbegin(), m_items.cend(), item) - m_items.cbegin()) + 1;
+    item->setText(QStringLiteral("&%1 %2").arg(slot).arg(QString(path).replace(u'&', QStringLiteral("&&"))));
     item->setVisible(true);
     m_gap->setVisible(true);
 }
@@ -61,7 +66,11 @@ void RecentFiles::load(StepRunner& steps)
 void RecentFiles::add(const QVariant& sAddName, bool bAllowSame, short& iMRUPos)
 {
     StepRunner steps(QStringLiteral("AddRecent"));
-    const QString name = sAddName.toString();
+    // A name relative to the folder the program started in would name another file, or none,
+    // once the program starts elsewhere.
+    QString name = sAddName.toString();
+    if (!name.isEmpty())
+        name = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
     bool listed = false;
     if (!steps.run([&] {
             for (int slot = 1; slot <= Slots && !bAllowSame && !listed; ++slot) {

@@ -19,7 +19,7 @@ public:
     QAction* item(int slot) const;
     // Shows the files the registry lists, as steps of the caller's procedure.
     void load(StepRunner& steps);
-    // Lists the file in slot iMRUPos, in the registry and the menu, and moves iMRUPos on to the
+    // Lists the file (by its full, clean path) in slot iMRUPos, in the registry and the menu, and moves iMRUPos on to the
     // next slot (after 3 comes 1). Unless bAllowSame, a file that is listed already stays where
     // it is and nothing changes.
     void add(const QVariant& sAddName, bool bAllowSame, short& iMRUPos);

@@ -154,33 +154,33 @@ void frmMain2::buildMenus()
     mnuDelRecord = item(mnuFile, "mnuDelRecord", "");
     mnuFile->addSeparator();
     mnuPrint = item(mnuFile, "mnuPrint", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print Preview");
+    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print Previe&w");
     mnuFile->addSeparator();
     mnuNewAdventure = item(mnuFile, "mnuNewAdventure", "New &Adventure");
     mnuLoadAdventure = item(mnuFile, "mnuLoadAdventure", "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
-    mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", "Restore Backup…");
+    mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", "Restore &Backup…");
     mnuRestoreBackup->setEnabled(false);
-    mnuExportText = item(mnuFile, "mnuExportText", "Export as Text…");
+    mnuExportText = item(mnuFile, "mnuExportText", "Exp&ort as Text…");
     mnuExportText->setEnabled(false);
-    mnuReleaseWeb = item(mnuFile, "mnuReleaseWeb", "Release for Web…");
+    mnuReleaseWeb = item(mnuFile, "mnuReleaseWeb", "Release &for Web…");
     mnuReleaseWeb->setEnabled(false);
-    mnuNewFromText = item(mnuFile, "mnuNewFromText", "New Adventure from Text…");
+    mnuNewFromText = item(mnuFile, "mnuNewFromText", "New Adventure fro&m Text…");
     mnuFile->addSeparator();
     mnuDecompile = item(mnuFile, "mnuDecompile", "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuImport = item(mnuFile, "mnuImport", "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
     mnuVerify = item(mnuFile, "mnuVerify", "&Verify Adventure", QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuVerify->setEnabled(false);
-    mnuWalkthroughs = item(mnuFile, "mnuWalkthroughs", "Walkthroughs…");
+    mnuWalkthroughs = item(mnuFile, "mnuWalkthroughs", "Wal&kthroughs…");
     mnuWalkthroughs->setEnabled(false);
     mnuRunAdventure = item(mnuFile, "mnuRunAdventure", "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuRunAdventure->setEnabled(false);
     mnuFile->addSeparator();
     m_recent.addItems(mnuFile);
-    mnuExit = item(mnuFile, "mnuExit", "Exit Taleweave");
+    mnuExit = item(mnuFile, "mnuExit", "E&xit Taleweave");
 
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    mnuFoldersList = item(mnuEdit, "mnuFoldersList", "Folders List", QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuButtonBar = item(mnuEdit, "mnuButtonBar", "Taleweave Bar");
+    mnuFoldersList = item(mnuEdit, "mnuFoldersList", "Folders &List", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuButtonBar = item(mnuEdit, "mnuButtonBar", "Taleweave &Bar");
     for (QAction* a : {mnuFoldersList, mnuButtonBar}) {
         a->setCheckable(true);
         a->setChecked(true);
@@ -188,22 +188,22 @@ void frmMain2::buildMenus()
     mnuEdit->addSeparator();
     mnuCut = item(mnuEdit, "mnuCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
     mnuCopy = item(mnuEdit, "mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuPaste = item(mnuEdit, "mnuPaste", "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuPaste = item(mnuEdit, "mnuPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
     mnuEdit->addSeparator();
-    mnuFindInAdventure = item(mnuEdit, "mnuFindInAdventure", "Find in Adventure\u2026",
+    mnuFindInAdventure = item(mnuEdit, "mnuFindInAdventure", "&Find in Adventure\u2026",
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     mnuFindInAdventure->setEnabled(false);
-    mnuFlagUsedBy = item(mnuEdit, "mnuFlagUsedBy", "Flag Used By\u2026");
+    mnuFlagUsedBy = item(mnuEdit, "mnuFlagUsedBy", "Flag &Used By\u2026");
     mnuFlagUsedBy->setEnabled(false);
 
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
-    mnuMap = item(mnuView, "mnuMap", "Map", QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuMap = item(mnuView, "mnuMap", "&Map", QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuMap->setEnabled(false);
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelpMe = item(mnuHelp, "mnuHelpMe", "Help on Taleweave", QKeySequence(Qt::Key_F1));
-    mnuTutorial = item(mnuHelp, "mnuTutorial", "Taleweave Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
+    mnuHelpMe = item(mnuHelp, "mnuHelpMe", "&Help on Taleweave", QKeySequence(Qt::Key_F1));
+    mnuTutorial = item(mnuHelp, "mnuTutorial", "Taleweave &Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
     mnuAbout = item(mnuHelp, "mnuAbout", "&About Taleweave", QKeySequence(Qt::CTRL | Qt::Key_F1));
 
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMain2::mnuFile_Click);
@@ -687,10 +687,11 @@ void frmMain2::mnuFile_Click()
 {
     StepRunner(QStringLiteral("mnuFile_Click")).run([&] {
         if (lCurrentCatalog != 0) {
-            const QString caption = lblfront->text().trimmed();
-            mnuNewRecord->setText(QStringLiteral("New ") + caption);
-            mnuEditRecord->setText(QStringLiteral("Edit ") + caption);
-            mnuDelRecord->setText(QStringLiteral("Delete ") + caption);
+            // The kind's name is text, not a shortcut key of its own.
+            const QString caption = lblfront->text().trimmed().replace(u'&', QStringLiteral("&&"));
+            mnuNewRecord->setText(QStringLiteral("&New ") + caption);
+            mnuEditRecord->setText(QStringLiteral("&Edit ") + caption);
+            mnuDelRecord->setText(QStringLiteral("Dele&te ") + caption);
         }
         mnuPrintPreview->setEnabled(lCurrentCatalog != 0);
     });
@@ -869,7 +870,7 @@ void frmMain2::mnuFindInAdventure_Click()
         if (!finder) {
             finder = new frmFind(this);
             finder->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
-            finder->backUpFirst = [this] { return backUpFirst(QStringLiteral("Replace")); };
+            finder->backUpFirst = [this] { return backUpFirst(QStringLiteral("Replace"), Backups::Reason::Replace); };
             finder->replaced = [this] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); };
             m_finder = finder;
         }

@@ -2,6 +2,7 @@
 // Taleweave IDE's main window: the catalogue of the open adventure's record kinds, the
 // record grid, and the commands that create, open, run and check adventures.
 
+#include "Common/Format/Backups.h"
 #include "IDE/AdventureDatabase.h"
 #include "IDE/EditorHost.h"
 #include "Listing/UsedBy.h"
@@ -120,7 +121,7 @@ public:
     void mnuRestoreBackup_Click();
     // Before a step that removes data: a backup of the open adventure. When none can be made
     // the box titled `title` says why, and false stops the step. True with no adventure open.
-    bool backUpFirst(const QString& title);
+    bool backUpFirst(const QString& title, Backups::Reason reason);
 
     // ---- Frame and commands ----
     void Form_Resize();

@@ -36,7 +36,7 @@ AdventureText::ImportReport adventureFromText(const QString& text, const QString
     // The file replaced is backed up first; without a backup it stays as it is.
     if (replace && AdventureFile::exists(target)) {
         QString error;
-        if (Backups::takeOfFile(target, &error).isEmpty()) {
+        if (Backups::takeOfFile(target, &error, Backups::Reason::Text).isEmpty()) {
             AdventureText::ImportReport refused;
             refused.outcome = AdventureText::Outcome::Refused;
             refused.problem = error + QStringLiteral("\nWithout a backup nothing was changed.");
@@ -170,7 +170,7 @@ void frmMain2::mnuImport_Click()
     }
 
     // A new, empty file has nothing to lose; the current adventure is kept before it is emptied.
-    if (!createFirst && !backUpFirst(QStringLiteral("Import")))
+    if (!createFirst && !backUpFirst(QStringLiteral("Import"), Backups::Reason::Import))
         return;
 
     ImportWindow* importer = tools.makeImporter();
@@ -189,12 +189,12 @@ void frmMain2::mnuImport_Click()
     steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
 }
 
-bool frmMain2::backUpFirst(const QString& title)
+bool frmMain2::backUpFirst(const QString& title, Backups::Reason reason)
 {
     if (!m_adventure.isOpen())
         return true;
     QString error;
-    if (!Backups::take(*m_adventure.connection(), m_adventure.sAdventureFile, &error).isEmpty())
+    if (!Backups::take(*m_adventure.connection(), m_adventure.sAdventureFile, &error, reason).isEmpty())
         return true;
     Prompts::msgBox(error + QStringLiteral("\nWithout a backup nothing was changed."), Prompts::Buttons::OkOnly,
                     Prompts::Icon::Critical, title);
@@ -225,9 +225,10 @@ void frmMain2::mnuRestoreBackup_Click()
     }
     if (!chosen)
         return;
+    const QString why = Backups::reasonText(chosen->reason);
     if (Prompts::msgBox(QStringLiteral("Replace the adventure with the backup taken %1? The adventure as it is now "
                                        "is backed up first.")
-                            .arg(frmBackups::takenText(chosen->taken)),
+                            .arg(frmBackups::takenText(chosen->taken) + (why.isEmpty() ? QString() : QStringLiteral(" ") + why)),
                         Prompts::Buttons::YesNo, Prompts::Icon::Question, title, 2)
         != Prompts::Yes)
         return;
@@ -315,8 +316,11 @@ void frmMain2::mnuNewFromText_Click()
                                  QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
     if (!text)
         return;
+    // A new adventure: the name proposed is one that nothing has yet, never the open adventure
+    // that the text may have been exported from.
+    const QFileInfo from(*text);
     const auto target = chooseFile(Prompts::FileDialog::Save,
-                                   QFileInfo(*text).dir().filePath(QFileInfo(*text).completeBaseName() + QStringLiteral(".sk")),
+                                   AdventureFile::unusedPath(from.dir().filePath(from.completeBaseName() + QStringLiteral(".sk"))),
                                    QStringLiteral("Taleweave Games (*.sk)"));
     if (!target)
         return;

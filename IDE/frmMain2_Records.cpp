@@ -86,7 +86,7 @@ void frmMain2::connectRecordCommands()
     grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdMain, &QTableView::customContextMenuRequested, this, &frmMain2::grdMain_ContextMenu);
     mnuGrid = new QMenu(this);
-    QAction* usedBy = mnuGrid->addAction(QStringLiteral("Used By\u2026"));
+    QAction* usedBy = mnuGrid->addAction(QStringLiteral("&Used By\u2026"));
     usedBy->setObjectName(QStringLiteral("mnuUsedBy"));
     connect(usedBy, &QAction::triggered, this, &frmMain2::mnuUsedBy_Click);
 }
@@ -382,7 +382,7 @@ void frmMain2::mnuDelRecord_Click()
     if (rows.isEmpty())
         return;
     const std::optional<qint64> before = currentBookmark(*this);
-    if (!backUpFirst(QStringLiteral("Delete")))
+    if (!backUpFirst(QStringLiteral("Delete"), Backups::Reason::Delete))
         return;
     // All the chosen rows go, or none of them.
     if (!steps.run([&] {

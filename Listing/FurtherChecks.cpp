@@ -1,6 +1,7 @@
 #include "Listing/FurtherChecks.h"
 #include "Platform/QtText.h"
 
+#include "Common/Format/StandardContent.h"
 #include "Common/StepRunner.h"
 #include "Engine/Core/ActionSteps.h"
 #include "Engine/Core/ExitText.h"
@@ -56,7 +57,18 @@ struct Object {
     QString name;
     QVariant start;
     bool carried, worn;
+    QVariant description;
 };
+
+// The light source as a new adventure has it, before the author has given it a word or a place
+// or changed its text: it waits for the author, and a finding about it on every new adventure
+// would only be noise.
+bool isStandardLightSource(const Object& o)
+{
+    return !o.id.isNull() && o.id.toLongLong() == StandardContent::LightSourceId && o.name.isEmpty()
+           && !o.start.isNull() && o.start.toLongLong() == StandardContent::LightSourceStart && !o.carried && !o.worn
+           && !o.description.isNull() && o.description.toString() == StandardContent::lightSourceDescription();
+}
 struct Location {
     qint64 rowid;
     qint64 id;
@@ -89,7 +101,8 @@ const QStringList& queries()
             exits += QStringLiteral(", loc_exit%1").arg(i);
         return QStringList{
             QStringLiteral("SELECT rowid, wrd_id, wrd_text FROM Words ORDER BY rowid"),
-            QStringLiteral("SELECT rowid, obj_id, obj_name, obj_startloc, obj_carried, obj_worn FROM Objects ORDER BY obj_id"),
+            QStringLiteral("SELECT rowid, obj_id, obj_name, obj_startloc, obj_carried, obj_worn, obj_desc FROM Objects "
+                           "ORDER BY obj_id"),
             QStringLiteral("SELECT rowid, loc_id%1 FROM Locations WHERE loc_id IS NOT NULL ORDER BY loc_id").arg(exits),
             QStringLiteral("SELECT rowid, msg_id FROM Messages WHERE msg_id IS NOT NULL ORDER BY msg_id"),
             QStringLiteral("SELECT rowid, sys_startlocation FROM Sys ORDER BY rowid LIMIT 1"),
@@ -147,7 +160,7 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
         || !read(queries()[1],
                  [&](QSqlQuery& q) {
                      objects.push_back({q.value(0).toLongLong(), q.value(1), textOf(q.value(2)), q.value(3),
-                                        q.value(4).toLongLong() != 0, q.value(5).toLongLong() != 0});
+                                        q.value(4).toLongLong() != 0, q.value(5).toLongLong() != 0, q.value(6)});
                  })
         || !read(queries()[2],
                  [&](QSqlQuery& q) {
@@ -419,7 +432,8 @@ qint32 check(Connection& cn, const AdventureVerify::Hooks& hooks, QList<Finding>
                  QStringLiteral("[Messages] - Message [%1] - no action prints it").arg(m.id));
     for (const Object& o : objects) {
         const bool placed = !o.start.isNull() && o.start.toLongLong() != NotCreated;
-        if (!o.id.isNull() && !placed && !o.carried && !o.worn && !brought.contains(o.id.toLongLong()))
+        if (!o.id.isNull() && !placed && !o.carried && !o.worn && !brought.contains(o.id.toLongLong())
+            && !isStandardLightSource(o))
             find(QStringLiteral("Objects"), o.rowid,
                  QStringLiteral("[Objects] - Object [%1] - never at a location, never carried and never created by "
                                 "an action")

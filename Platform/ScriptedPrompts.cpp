@@ -87,7 +87,9 @@ std::optional<QString> ScriptedPrompts::input(const InputBox& box)
 
 std::optional<QString> ScriptedPrompts::file(const FileDialog& dialog)
 {
-    if (auto s = nextFor({Shown::File, dialog.title, dialog.filter}, Scripted::Text))
+    Shown shown{Shown::File, dialog.title, dialog.filter};
+    shown.directory = dialog.directory;
+    if (auto s = nextFor(shown, Scripted::Text))
         return s->text;
     return std::nullopt;
 }

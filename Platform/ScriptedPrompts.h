@@ -22,6 +22,7 @@ struct Shown {
     Answer answer = Ok;      // for message boxes: what was answered
     QObject* owner = nullptr; // the window the box belonged to (Prompts::owner() when shown)
     QString details{};       // for message boxes: the text shown on request
+    QString directory{};     // for file dialogs: the folder or file it starts on
 };
 
 // How a scripted host works one of the program's own modal windows. Linking the

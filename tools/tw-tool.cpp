@@ -225,7 +225,7 @@ int importListing(const QString& listing, const QString& file, bool backUp)
     const ListingImport::Report report = ListingImport::importListing(*cn, listing, {}, [&] {
         if (!backUp)
             return true;
-        backup = Backups::take(*cn, file, &backupError);
+        backup = Backups::take(*cn, file, &backupError, Backups::Reason::Import);
         return !backup.isEmpty();
     });
     cn->Close();
@@ -308,7 +308,7 @@ int importText(const QString& in, const QString& file, bool force)
     QString backup;
     if (force && AdventureFile::exists(file)) {
         QString error;
-        backup = Backups::takeOfFile(file, &error);
+        backup = Backups::takeOfFile(file, &error, Backups::Reason::Text);
         if (backup.isEmpty()) {
             reportBoxes(prompts);
             QTextStream(stderr) << "tw-tool: " << error << " Without a backup nothing was changed.\n";

@@ -2,6 +2,7 @@
 
 #include "Common/Format/Pbkdf2.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -159,6 +160,23 @@ bool exists(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+QString unusedPath(const QString& wanted)
+{
+    if (!exists(wanted))
+        return wanted;
+    const QFileInfo info(wanted);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    const QString base = info.completeBaseName();
+    // A folder of that many copies is past a proposal worth making; the dialog lets one be typed.
+    constexpr int Tries = 1000;
+    for (int n = 2; n <= Tries; ++n) {
+        const QString path = info.dir().filePath(QStringLiteral("%1 %2%3").arg(base, QString::number(n), suffix));
+        if (!exists(path))
+            return path;
+    }
+    return wanted;
 }
 
 void remove(const QString& path)

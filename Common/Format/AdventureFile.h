@@ -44,6 +44,10 @@ void stamp(Connection& cn);
 // True when anything stands at the path: a file of any kind, hidden ones too, or a link.
 bool exists(const QString& path);
 
+// A name to propose for a new adventure: `wanted` itself when nothing stands there, else the
+// first free one of "name 2.sk", "name 3.sk" ... in the same folder.
+QString unusedPath(const QString& wanted);
+
 // Deletes the file and the side files the database engine may have left beside it.
 // Throws VbError when the file stays.
 void remove(const QString& path);

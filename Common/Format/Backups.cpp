@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -36,9 +37,37 @@ QDateTime now()
 
 const QRegularExpression& backupName()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})(?:_([1-9]\\d{0,3}))?\\.sk$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})(?:_([1-9]\\d{0,3}))?(?:\\.([a-z]{1,16}))?\\.sk$"));
     return re;
+}
+
+// The word of each reason in a backup's name; none for a reason not known.
+struct ReasonWord {
+    Reason reason;
+    QLatin1StringView word;
+};
+constexpr ReasonWord reasonWords[] = {
+    {Reason::Import, QLatin1StringView("import")}, {Reason::Delete, QLatin1StringView("delete")},
+    {Reason::Replace, QLatin1StringView("replace")}, {Reason::Text, QLatin1StringView("text")},
+    {Reason::Restore, QLatin1StringView("restore")},
+};
+
+QString wordOf(Reason reason)
+{
+    for (const ReasonWord& w : reasonWords)
+        if (w.reason == reason)
+            return w.word;
+    return {};
+}
+
+// A word this program does not know (a later one's) is listed as a backup of no known reason.
+Reason reasonOf(const QString& word)
+{
+    for (const ReasonWord& w : reasonWords)
+        if (w.word == word)
+            return w.reason;
+    return Reason::Unknown;
 }
 
 QString stampOf(const QDateTime& t)
@@ -50,6 +79,7 @@ struct Found {
     QString path;
     QDateTime taken;
     int sequence = 1;
+    Reason reason = Reason::Unknown;
 };
 
 // The files of the backups' names in the folder, newest first.
@@ -69,7 +99,7 @@ QList<Found> backupsIn(const QString& folder)
         if (!taken.isValid())
             continue;
         taken.setTimeSpec(Qt::UTC);
-        found.append({dir.filePath(name), taken, m.capturedLength(2) ? m.captured(2).toInt() : 1});
+        found.append({dir.filePath(name), taken, m.capturedLength(2) ? m.captured(2).toInt() : 1, reasonOf(m.captured(3))});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.taken != b.taken)
@@ -79,13 +109,29 @@ QList<Found> backupsIn(const QString& folder)
     return found;
 }
 
-// A path in the folder that nothing stands at, for a copy taken at `t`.
-QString freshPath(const QString& folder, const QDateTime& t, QString* why)
+// A path in the folder that nothing stands at, for a copy taken at `t` before `reason`. Its
+// number in that second is one that no copy of any reason has, so that the order of the
+// second's copies stays plain.
+QString freshPath(const QString& folder, const QDateTime& t, Reason reason, QString* why)
 {
     const QDir dir(folder);
     const QString stamp = stampOf(t);
+    const QString word = wordOf(reason);
+    const QString ending = word.isEmpty() ? QStringLiteral(".sk") : QStringLiteral(".%1.sk").arg(word);
+    QSet<int> taken;
+    const QStringList names = dir.entryList({stamp + QStringLiteral("*")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden
+                                                                              | QDir::System);
+    for (QString name : names) {
+        if (name.endsWith(QLatin1String(".part")))
+            name.chop(5);
+        const QRegularExpressionMatch m = backupName().match(name);
+        if (m.hasMatch() && m.captured(1) == stamp)
+            taken.insert(m.capturedLength(2) ? m.captured(2).toInt() : 1);
+    }
     for (int n = 1; n <= MaxPerSecond; ++n) {
-        const QString name = n == 1 ? stamp + QStringLiteral(".sk") : QStringLiteral("%1_%2.sk").arg(stamp).arg(n);
+        if (taken.contains(n))
+            continue;
+        const QString name = n == 1 ? stamp + ending : QStringLiteral("%1_%2").arg(stamp).arg(n) + ending;
         const QString path = dir.filePath(name);
         if (!AdventureFile::exists(path) && !AdventureFile::exists(path + QStringLiteral(".part")))
             return path;
@@ -199,7 +245,20 @@ QString folderOf(const QString& adventurePath)
     return info.absoluteDir().filePath(name + QStringLiteral(".backups"));
 }
 
-QString take(Connection& cn, const QString& adventurePath, QString* error)
+QString reasonText(Reason reason)
+{
+    switch (reason) {
+    case Reason::Unknown: return {};
+    case Reason::Import: return QStringLiteral("before an import");
+    case Reason::Delete: return QStringLiteral("before a delete");
+    case Reason::Replace: return QStringLiteral("before a replace");
+    case Reason::Text: return QStringLiteral("before it was replaced from a text");
+    case Reason::Restore: return QStringLiteral("before a restore");
+    }
+    return {};
+}
+
+QString take(Connection& cn, const QString& adventurePath, QString* error, Reason reason)
 {
     if (!cn.isOpen())
         return failed(error, adventurePath, QStringLiteral("the adventure is not open"));
@@ -211,7 +270,7 @@ QString take(Connection& cn, const QString& adventurePath, QString* error)
     if (!makeFolder(folder, &why))
         return failed(error, adventurePath, why);
     SpareFiles::sweep(folder, {QStringLiteral("*.sk.part")});
-    const QString target = freshPath(folder, now(), &why);
+    const QString target = freshPath(folder, now(), reason, &why);
     if (target.isEmpty())
         return failed(error, adventurePath, why);
     // Written under another name first, so that a copy cut short is never listed as a backup.
@@ -242,7 +301,7 @@ QString take(Connection& cn, const QString& adventurePath, QString* error)
     return target;
 }
 
-QString takeOfFile(const QString& adventurePath, QString* error)
+QString takeOfFile(const QString& adventurePath, QString* error, Reason reason)
 {
     ConnectionPtr cn;
     try {
@@ -250,7 +309,7 @@ QString takeOfFile(const QString& adventurePath, QString* error)
     } catch (const VbError& e) {
         return failed(error, adventurePath, descriptionOf(e));
     }
-    const QString made = take(*cn, adventurePath, error);
+    const QString made = take(*cn, adventurePath, error, reason);
     cn->Close();
     return made;
 }
@@ -262,6 +321,7 @@ QList<Entry> list(const QString& adventurePath)
         Entry e;
         e.path = f.path;
         e.taken = f.taken;
+        e.reason = f.reason;
         ConnectionPtr cn;
         try {
             cn = Connection::openReadOnly(f.path);
@@ -274,6 +334,7 @@ QList<Entry> list(const QString& adventurePath)
             e = Entry{};
             e.path = f.path;
             e.taken = f.taken;
+            e.reason = f.reason;
             e.damaged = true;
             e.problem = QString::fromUtf8(failure.what());
         }
@@ -333,7 +394,7 @@ bool restore(const QString& backupPath, const QString& adventurePath, QString* e
 
     // The adventure as it stands is kept too. The chosen copy is already beside it, so the
     // oldest backup may be chosen even though this new one makes it go.
-    if (target.exists() && takeOfFile(target.absoluteFilePath(), error).isEmpty())
+    if (target.exists() && takeOfFile(target.absoluteFilePath(), error, Reason::Restore).isEmpty())
         return false;
 
     const QByteArray from = QFile::encodeName(sparePath);

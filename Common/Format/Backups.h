@@ -1,8 +1,10 @@
 #pragma once
 // Copies of an adventure taken before a step that removes data, kept in a folder beside the
 // file: "castle.sk" keeps its copies in "castle.backups/", one complete adventure file each,
-// named by the time it was taken ("2026-12-16_06-47-12.sk", with "_2", "_3" ... for further
-// copies in the same second). The newest `Kept` stay; older ones are removed as new ones come,
+// named by the time it was taken in UTC ("2026-12-16_06-47-12.sk", with "_2", "_3" ... for
+// further copies in the same second) and, when known, by what it was taken before
+// ("2026-12-16_06-47-12.import.sk"). Copies named by the time alone, as older programs made
+// them, have no reason and list and restore as the others do. The newest `Kept` stay; older ones are removed as new ones come,
 // but never the copy just made, whatever the clock says.
 //
 // Headless: results carry their outcome (an empty path with the reason in *error, or false),
@@ -19,9 +21,16 @@ namespace Backups {
 
 inline constexpr int Kept = 20;
 
+// What a backup was taken before. The word of each stands in the backup's file name.
+enum class Reason { Unknown, Import, Delete, Replace, Text, Restore };
+
+// How a reason is shown ("before an import" ...); "" for none known.
+QString reasonText(Reason reason);
+
 struct Entry {
     QString path;
     QDateTime taken; // UTC
+    Reason reason = Reason::Unknown;
     // The record counts; -1 each when the file could not be read as an adventure.
     int locations = -1, objects = -1, messages = -1, events = -1, status = -1, words = -1;
     bool damaged = false;
@@ -37,11 +46,11 @@ QString folderOf(const QString& adventurePath);
 // that a killed run left in the folder is removed first. No transaction may be open on `cn`.
 // Returns the backup's path, or "" with the reason in *error; nothing but a new backup (and
 // the removal of the oldest) is ever written.
-QString take(Connection& cn, const QString& adventurePath, QString* error);
+QString take(Connection& cn, const QString& adventurePath, QString* error, Reason reason = Reason::Unknown);
 
 // The same for a file that is not open, such as one a step is about to replace: it is opened
 // for reading only. A file that is no database cannot be backed up.
-QString takeOfFile(const QString& adventurePath, QString* error);
+QString takeOfFile(const QString& adventurePath, QString* error, Reason reason = Reason::Unknown);
 
 // The backups of the adventure, newest first. A file of the backups' names that does not read
 // as an adventure, or fails SQLite's quick check, is listed as damaged; files of other names

@@ -100,13 +100,18 @@ QVariantList settingsRowValues(const QVariant& carryLimit)
             QStringLiteral("10485760"), QStringLiteral("16777215")};
 }
 
+QString lightSourceDescription()
+{
+    return QStringLiteral("a source of light.");
+}
+
 bool LoadStandardObjects(Connection& cn)
 {
     StepRunner steps(QStringLiteral("LoadStandardObjects"));
     // Object 0 is the source of light; it starts nowhere (252) until an action creates it.
     return steps.run([&] {
                cn.Execute(QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (?, ?, ?)"),
-                          {0, QStringLiteral("a source of light."), 252});
+                          {LightSourceId, lightSourceDescription(), LightSourceStart});
            })
            && steps.run([&] { cn.Execute(settingsRowStatement(), settingsRowValues(4)); });
 }

@@ -18,6 +18,12 @@ namespace StandardContent {
 // All four, in the order a new adventure gets them; stops at the first abort.
 [[nodiscard]] bool LoadStandardContent(Connection& cn);
 
+// The light source that every new adventure starts with: object 0, a source of light, that
+// starts nowhere until an action creates it.
+inline constexpr int LightSourceId = 0;
+inline constexpr int LightSourceStart = 252;
+QString lightSourceDescription();
+
 // The settings row that every new adventure starts from, with a carry limit of the caller's
 // (the listing importer passes the listing's own).
 QString settingsRowStatement();

@@ -12,7 +12,7 @@ frmBackups::frmBackups(const QList<Backups::Entry>& entries, const QString& adve
     : QDialog(parent), m_entries(entries)
 {
     setWindowTitle(QStringLiteral("Restore Backup"));
-    resize(620, 360);
+    resize(720, 360);
     auto* layout = new QVBoxLayout(this);
     lblFile = new QLabel(QStringLiteral("Backups of %1, newest first:").arg(QDir::toNativeSeparators(adventurePath)), this);
     lblFile->setWordWrap(true);
@@ -22,7 +22,7 @@ frmBackups::frmBackups(const QList<Backups::Entry>& entries, const QString& adve
     lstBackups->setObjectName(QStringLiteral("lstBackups"));
     lstBackups->setRootIsDecorated(false);
     lstBackups->setUniformRowHeights(true);
-    lstBackups->setHeaderLabels({QStringLiteral("Taken"), QStringLiteral("Locations"), QStringLiteral("Objects"),
+    lstBackups->setHeaderLabels({QStringLiteral("Taken (local time)"), QStringLiteral("Reason"), QStringLiteral("Locations"), QStringLiteral("Objects"),
                                  QStringLiteral("Messages"), QStringLiteral("Events"), QStringLiteral("Status"),
                                  QStringLiteral("Words")});
     for (const Backups::Entry& e : std::as_const(m_entries)) {
@@ -31,10 +31,11 @@ frmBackups::frmBackups(const QList<Backups::Entry>& entries, const QString& adve
         row->setToolTip(0, e.damaged && !e.problem.isEmpty()
                                ? QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(e.path), e.problem.left(200))
                                : QDir::toNativeSeparators(e.path));
+        row->setText(1, reasonText(e.reason));
         const int counts[] = {e.locations, e.objects, e.messages, e.events, e.status, e.words};
         for (int c = 0; c < 6; ++c) {
-            row->setText(c + 1, e.damaged ? QString() : QString::number(counts[c]));
-            row->setTextAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
+            row->setText(c + 2, e.damaged ? QString() : QString::number(counts[c]));
+            row->setTextAlignment(c + 2, Qt::AlignRight | Qt::AlignVCenter);
         }
     }
     // Each column as wide as what it shows, a damaged backup's note included.
@@ -83,6 +84,13 @@ std::optional<Backups::Entry> frmBackups::chosen() const
 QString frmBackups::takenText(const QDateTime& taken)
 {
     return taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString frmBackups::reasonText(Backups::Reason reason)
+{
+    // Backups made before their reason was kept say so rather than show nothing.
+    const QString known = Backups::reasonText(reason);
+    return known.isEmpty() ? QStringLiteral("unknown") : known;
 }
 
 void frmBackups::followChoice()

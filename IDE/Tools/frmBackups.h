@@ -1,6 +1,6 @@
 #pragma once
 // The chooser of "Restore Backup…": the open adventure's backups, newest first, with the time
-// each was taken and its counts of records. It only chooses; the main window asks, backs up
+// each was taken (in local time), why, and its counts of records. It only chooses; the main window asks, backs up
 // and restores. A damaged backup is listed but cannot be chosen.
 
 #include "Common/Format/Backups.h"
@@ -22,6 +22,8 @@ public:
 
     // How a backup's time is shown: local time, to the second.
     static QString takenText(const QDateTime& taken);
+    // Why a backup was taken, as the list shows it ("before an import"; "unknown" for none).
+    static QString reasonText(Backups::Reason reason);
 
     QLabel* lblFile = nullptr;
     QTreeWidget* lstBackups = nullptr;

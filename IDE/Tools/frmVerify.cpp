@@ -1,41 +1,64 @@
 #include "IDE/Tools/frmVerify.h"
 
+#include "Engine/Ui/WindowPlace.h"
 #include "Listing/FurtherChecks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kTwips = 15;
 }
 
-frmVerify::frmVerify(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+frmVerify::frmVerify(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmVerify"));
     setWindowTitle(QStringLiteral("Verify Adventure"));
-    setFixedSize(6630 / kTwips, 6225 / kTwips);
+    // The design's size to start with; long findings read better in a wider window, so it
+    // can be resized, and keeps the size it was given for the next time.
+    resize(6630 / kTwips, 6225 / kTwips);
+    setMinimumSize(3000 / kTwips, 2400 / kTwips);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(120 / kTwips, 120 / kTwips, 120 / kTwips, 90 / kTwips);
     auto* frame = new QGroupBox(this);
-    frame->setGeometry(120 / kTwips, 120 / kTwips, 6375 / kTwips, 5535 / kTwips);
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(120 / kTwips, 95 / kTwips, 120 / kTwips, 120 / kTwips);
     txtLog = new QPlainTextEdit(frame);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
     txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtLog->setGeometry(120 / kTwips, 215 / kTwips, 6135 / kTwips, 5175 / kTwips);
+    txtLog->setAccessibleName(QStringLiteral("Verify log"));
+    inner->addWidget(txtLog);
+    outer->addWidget(frame, 1);
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose->setGeometry(240 / kTwips, 5760 / kTwips, 975 / kTwips, 375 / kTwips);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setMinimumSize(975 / kTwips, 375 / kTwips);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(120 / kTwips, 0, 0, 0);
+    buttons->addWidget(cmdClose);
+    buttons->addStretch();
+    outer->addLayout(buttons);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     txtLog->viewport()->installEventFilter(this);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
+    // Put back when first shown, over the centred place, when the kept one still fits.
+    m_place = new WindowPlace(this, QStringLiteral("Verify Window"));
 }
 
 void frmVerify::closeEvent(QCloseEvent* event)
 {
+    // Kept however the window closes, also while a run is stopping.
+    m_place->save();
     if (m_running) {
         // The run yields inside itself: it sees the flag, stops, and deletes the window then.
         m_closed = true;

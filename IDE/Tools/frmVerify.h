@@ -1,5 +1,6 @@
 #pragma once
-// The verify window: a log that each run appends to, and a Close button. It stays open after
+// The verify window: a log that each run appends to, and a Close button; it can be resized,
+// and keeps its size and place for the next time. It stays open after
 // a run so the log can be read; a run in progress is not entered again, and stops when the
 // window is closed. Double-clicking a line of the further checks asks for its record's editor.
 
@@ -10,6 +11,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class WindowPlace;
 
 class frmVerify final : public QWidget, public VerifyWindow {
 public:
@@ -34,6 +36,7 @@ private:
     };
     // The records that the log's finding lines name, by the line's block number.
     QHash<int, Named> m_named;
+    WindowPlace* m_place = nullptr;
     bool m_running = false;
     bool m_closed = false;
 };

@@ -191,6 +191,36 @@ private slots:
         QVERIFY(!QFileInfo::exists(p));
         QVERIFY(!QFileInfo::exists(p + QStringLiteral("-journal")));
     }
+
+    // The name proposed for a new adventure never names a file that is there.
+    void unusedPathIsFree_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("free") << QStringList{} << "castle.sk" << "castle.sk";
+        QTest::newRow("taken") << QStringList{"castle.sk"} << "castle.sk" << "castle 2.sk";
+        QTest::newRow("the next taken too") << QStringList{"castle.sk", "castle 2.sk"} << "castle.sk" << "castle 3.sk";
+        QTest::newRow("a folder of that name") << QStringList{"castle.sk/"} << "castle.sk" << "castle 2.sk";
+        QTest::newRow("marks in the name") << QStringList{"a%1 %2.sk"} << "a%1 %2.sk" << "a%1 %2 2.sk";
+    }
+
+    void unusedPathIsFree()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, wanted);
+        QFETCH(QString, proposed);
+        QTemporaryDir here;
+        for (const QString& name : present) {
+            if (name.endsWith(u'/')) {
+                QVERIFY(QDir(here.path()).mkdir(name.chopped(1)));
+            } else {
+                QFile f(here.filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        }
+        QCOMPARE(AdventureFile::unusedPath(here.filePath(wanted)), here.filePath(proposed));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAdventureFile)

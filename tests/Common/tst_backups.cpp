@@ -53,11 +53,11 @@ class TestBackups : public QObject {
                                  "INSERT INTO Locations (loc_id, loc_desc) VALUES (1, 'Cellar')"});
     }
 
-    QString take(const QString& path)
+    QString take(const QString& path, Backups::Reason reason = Backups::Reason::Unknown)
     {
         ConnectionPtr cn = AdventureFile::open(path);
         QString error;
-        const QString made = Backups::take(*cn, path, &error);
+        const QString made = Backups::take(*cn, path, &error, reason);
         cn->Close();
         if (made.isEmpty())
             qWarning() << error;
@@ -258,6 +258,70 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("the backups folder '%1' cannot be written").arg(QDir::toNativeSeparators(folder))),
                  qPrintable(error));
         QVERIFY2(!error.contains(QStringLiteral("unable to open")), qPrintable(error));
+    }
+
+    // Each backup keeps why it was taken in its name; one named by its time alone, as earlier
+    // programs named them, lists and restores with no reason.
+    void theReasonIsKept_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("import") << int(Backups::Reason::Import) << "2026-12-16_06-47-12.import.sk" << "before an import";
+        QTest::newRow("delete") << int(Backups::Reason::Delete) << "2026-12-16_06-47-12.delete.sk" << "before a delete";
+        QTest::newRow("replace") << int(Backups::Reason::Replace) << "2026-12-16_06-47-12.replace.sk" << "before a replace";
+        QTest::newRow("text") << int(Backups::Reason::Text) << "2026-12-16_06-47-12.text.sk"
+                              << "before it was replaced from a text";
+        QTest::newRow("restore") << int(Backups::Reason::Restore) << "2026-12-16_06-47-12.restore.sk" << "before a restore";
+        QTest::newRow("none") << int(Backups::Reason::Unknown) << "2026-12-16_06-47-12.sk" << "";
+    }
+
+    void theReasonIsKept()
+    {
+        QFETCH(int, reason);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString file = adventure();
+        const QString made = take(file, Backups::Reason(reason));
+        QCOMPARE(QFileInfo(made).fileName(), name);
+        const QList<Backups::Entry> entries = Backups::list(file);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(int(entries.first().reason), reason);
+        QCOMPARE(Backups::reasonText(entries.first().reason), shown);
+        QVERIFY(!entries.first().damaged);
+        QCOMPARE(entries.first().locations, 2);
+        // It restores as any backup does, and the adventure as it stood is kept as taken
+        // before the restore.
+        clock = clock.addSecs(1);
+        QString error;
+        QVERIFY2(Backups::restore(made, file, &error), qPrintable(error));
+        QCOMPARE(rowsOf(file), rowsOf(made));
+        const QList<Backups::Entry> after = Backups::list(file);
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after.first().reason, Backups::Reason::Restore);
+    }
+
+    // Copies of every reason in one second are numbered apart and listed newest first; a word
+    // this program does not know lists as no known reason.
+    void reasonsInOneSecond()
+    {
+        const QString file = adventure();
+        const QString first = take(file, Backups::Reason::Import);
+        const QString second = take(file);
+        const QString third = take(file, Backups::Reason::Delete);
+        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("2026-12-16_06-47-12.import.sk"));
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("2026-12-16_06-47-12_2.sk"));
+        QCOMPARE(QFileInfo(third).fileName(), QStringLiteral("2026-12-16_06-47-12_3.delete.sk"));
+        const QString later = QDir(Backups::folderOf(file)).filePath(QStringLiteral("2026-12-16_06-47-12_4.tidy.sk"));
+        QVERIFY(QFile::copy(first, later));
+        const QList<Backups::Entry> entries = Backups::list(file);
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries.at(0).path, later);
+        QCOMPARE(entries.at(0).reason, Backups::Reason::Unknown);
+        QCOMPARE(entries.at(1).path, third);
+        QCOMPARE(entries.at(2).path, second);
+        QCOMPARE(entries.at(3).path, first);
+        QCOMPARE(entries.at(3).reason, Backups::Reason::Import);
     }
 
     void theOldestCanBeRestored()

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QTest>
 
@@ -54,8 +55,8 @@ private slots:
     {
         ScriptedPrompts prompts;
         frmMain2 w;
-        QCOMPARE(w.action("mnuExportText")->text(), QStringLiteral("Export as Text…"));
-        QCOMPARE(w.action("mnuNewFromText")->text(), QStringLiteral("New Adventure from Text…"));
+        QCOMPARE(w.action("mnuExportText")->text(), QStringLiteral("Exp&ort as Text…"));
+        QCOMPARE(w.action("mnuNewFromText")->text(), QStringLiteral("New Adventure fro&m Text…"));
         // Nothing to export until an adventure is open.
         QVERIFY(!w.action("mnuExportText")->isEnabled());
         QVERIFY(w.action("mnuNewFromText")->isEnabled());
@@ -174,6 +175,8 @@ private slots:
         const Shown& asked = prompts.shown().at(2);
         QCOMPARE(asked.title, QStringLiteral("New Adventure from Text"));
         QCOMPARE(asked.buttons, Buttons::YesNo);
+        // Keeping the file is what Enter does.
+        QCOMPARE(asked.defaultButton, 2);
         QVERIFY(asked.text.contains(QStringLiteral("already exists")));
         QCOMPARE(w.adventure().sAdventureFile, target);
         QVERIFY(w.adventure().connection()->isOpen());
@@ -184,12 +187,36 @@ private slots:
             // What was replaced is in a backup.
             const QList<Backups::Entry> backups = Backups::list(target);
             QCOMPARE(backups.size(), 1);
+            QCOMPARE(backups[0].reason, Backups::Reason::Text);
             QCOMPARE(AdventureFile::open(backups[0].path)->scalar(QStringLiteral("SELECT msg_text FROM Messages")).toString(),
                      QStringLiteral("old"));
         } else {
             QCOMPARE(message, QStringLiteral("old"));
             QCOMPARE(readAll(target), before);
         }
+    }
+
+    // The name proposed for the new adventure is one that no file has: a text exported from the
+    // open adventure would otherwise propose that adventure itself.
+    void newFromTextProposesAFreeName()
+    {
+        const QString open = session.seeded({QStringLiteral("INSERT INTO Messages VALUES (1, 'old')")});
+        const QFileInfo openInfo(open);
+        const QString text = openInfo.dir().filePath(openInfo.completeBaseName() + QStringLiteral(".yaml"));
+        QVERIFY(writeAll(text, exportOf(open)));
+        const QString taken = openInfo.dir().filePath(openInfo.completeBaseName() + QStringLiteral(" 2.sk"));
+        QVERIFY(writeAll(taken, "in the way"));
+        IdeTest::OpenWindow fx(open);
+        auto& [prompts, w] = fx;
+        prompts.clear();
+        prompts.queueText(text);
+        // The dialog cancelled: nothing is made.
+        w.action("mnuNewFromText")->trigger();
+        QCOMPARE(prompts.shown().size(), 2);
+        const Shown& proposal = prompts.shown().at(1);
+        QCOMPARE(proposal.kind, Shown::File);
+        QCOMPARE(proposal.directory, openInfo.dir().filePath(openInfo.completeBaseName() + QStringLiteral(" 3.sk")));
+        QCOMPARE(w.adventure().sAdventureFile, open);
     }
 
     // When the file to be replaced cannot be backed up, it is not replaced.

@@ -156,6 +156,7 @@ private slots:
         QCOMPARE(prompts.shown().at(0).kind, Shown::Dialog);
         QCOMPARE(prompts.shown().at(1).title, QStringLiteral("Restore Backup"));
         QCOMPARE(prompts.shown().at(1).buttons, Buttons::YesNo);
+        QVERIFY2(prompts.shown().at(1).text.contains(QStringLiteral(" before an import?")), qPrintable(prompts.shown().at(1).text));
         QVERIFY(w.adventure().isOpen());
         QCOMPARE(rowsOf(*w.adventure().connection()), before);
         QCOMPARE(w.gridModel()->rowCount(), 3);
@@ -163,6 +164,8 @@ private slots:
         const QList<Backups::Entry> after = Backups::list(file);
         QCOMPARE(after.size(), 2);
         QCOMPARE(after.first().locations, 1);
+        QCOMPARE(after.first().reason, Backups::Reason::Restore);
+        QCOMPARE(after.last().reason, Backups::Reason::Import);
     }
 
     void aDeleteIsBackedUpAndRestored()
@@ -176,6 +179,7 @@ private slots:
         const QList<Backups::Entry> entries = Backups::list(file);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().locations, 3);
+        QCOMPARE(entries.first().reason, Backups::Reason::Delete);
         QCOMPARE(rowsOf(entries.first().path), before);
 
         QVERIFY(w.statusBar()->currentMessage().isEmpty());
@@ -416,13 +420,18 @@ private slots:
         frmBackups chooser(entries, file);
         QTreeWidget* list = chooser.lstBackups;
         QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(list->headerItem()->text(0), QStringLiteral("Taken"));
-        QCOMPARE(list->headerItem()->text(1), QStringLiteral("Locations"));
+        QCOMPARE(list->headerItem()->text(0), QStringLiteral("Taken (local time)"));
+        QCOMPARE(list->headerItem()->text(1), QStringLiteral("Reason"));
+        QCOMPARE(list->headerItem()->text(2), QStringLiteral("Locations"));
         QCOMPARE(list->topLevelItem(0)->text(0), frmBackups::takenText(clock));
-        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("2"));
-        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("3"));
+        QCOMPARE(list->topLevelItem(0)->text(0), clock.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("before a delete"));
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("2"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("3"));
         QVERIFY(list->topLevelItem(2)->text(0).endsWith(QStringLiteral("(damaged)")));
-        QCOMPARE(list->topLevelItem(2)->text(1), QString());
+        // Named by its time alone, as backups were before their reason was kept.
+        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("unknown"));
+        QCOMPARE(list->topLevelItem(2)->text(2), QString());
         QCOMPARE(chooser.chosen()->path, entries.first().path);
         QVERIFY(chooser.cmdRestore->isEnabled());
         list->setCurrentItem(list->topLevelItem(2));

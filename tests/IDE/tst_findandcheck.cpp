@@ -76,7 +76,7 @@ private slots:
         w.show();
         QAction* find = w.action(QStringLiteral("mnuFindInAdventure"));
         QVERIFY(find);
-        QCOMPARE(find->text(), QStringLiteral("Find in Adventure\u2026"));
+        QCOMPARE(find->text(), QStringLiteral("&Find in Adventure\u2026"));
         QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
         QCOMPARE(w.action(QStringLiteral("mnuFoldersList"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QVERIFY(!find->isEnabled());
@@ -279,6 +279,41 @@ private slots:
         verify->close();
     }
 
+    // The verify window starts at its design size, can be made larger for long findings, and
+    // opens the next time at the size it was left at.
+    void verifyWindowKeepsItsSize()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        const auto verifyWindow = [] {
+            frmVerify* found = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* v = dynamic_cast<frmVerify*>(top); v && v->isVisible())
+                    found = v;
+            return found;
+        };
+        w.action(QStringLiteral("mnuVerify"))->trigger();
+        QPointer<frmVerify> first = verifyWindow();
+        QVERIFY(first);
+        QCOMPARE(first->size(), QSize(442, 415));
+        QVERIFY(first->maximumSize().width() > 442 && first->maximumSize().height() > 415);
+        const QRect larger(10, 20, 560, 470);
+        first->setGeometry(larger);
+        // The log follows the window.
+        QVERIFY(first->txtLog->width() > 442);
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        w.action(QStringLiteral("mnuVerify"))->trigger();
+        frmVerify* second = verifyWindow();
+        QVERIFY(second);
+        QCOMPARE(second->geometry(), larger);
+        second->close();
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
     // The grid's "Used By..." lists what prints the message; one of them double-clicked opens
     // its editor.
     void usedByFromTheGrid()
@@ -294,7 +329,7 @@ private slots:
                 w.grid()->setCurrentIndex(w.gridSort()->mapFromSource(w.gridModel()->index(r, 0)));
         QAction* usedBy = w.action(QStringLiteral("mnuUsedBy"));
         QVERIFY(usedBy);
-        QCOMPARE(usedBy->text(), QStringLiteral("Used By\u2026"));
+        QCOMPARE(usedBy->text(), QStringLiteral("&Used By\u2026"));
         usedBy->trigger();
         auto* window = w.findChild<frmUsedBy*>();
         QVERIFY(window && window->isVisible());

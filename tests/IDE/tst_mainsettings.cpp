@@ -9,6 +9,7 @@
 #include "Platform/SettingsStore.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -129,12 +130,37 @@ private slots:
         QCOMPARE(w.iNextMRU, short(3));
     }
 
+    void recentFilesKeepTheFullPath_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("kept");
+        const QString here = QDir::currentPath();
+        QTest::newRow("bare name") << QStringLiteral("maptest.sk") << here + QStringLiteral("/maptest.sk");
+        QTest::newRow("relative folder") << QStringLiteral("./games/../maptest.sk") << here + QStringLiteral("/maptest.sk");
+        QTest::newRow("dots in a full path") << QStringLiteral("/adv/old/../A.sk") << QStringLiteral("/adv/A.sk");
+        QTest::newRow("doubled slashes") << QStringLiteral("/adv//A.sk") << QStringLiteral("/adv/A.sk");
+    }
+
+    void recentFilesKeepTheFullPath()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, kept);
+        frmMain2 w;
+        w.AddRecent(given, false, w.iNextMRU);
+        QCOMPARE(reg(QStringLiteral("MRU1")), kept);
+        QCOMPARE(w.action("mnuMRU1")->data().toString(), kept);
+        // The same file named the other way is the one listed already.
+        w.AddRecent(kept, false, w.iNextMRU);
+        QCOMPARE(w.iNextMRU, short(2));
+        QCOMPARE(reg(QStringLiteral("MRU2")), QString());
+    }
+
     void recentPathWithAmpersandKeepsItsText()
     {
         frmMain2 w;
         w.AddRecent(QStringLiteral("/adv/Tom & Jerry.sk"), false, w.iNextMRU);
         QCOMPARE(w.action("mnuMRU1")->data().toString(), QStringLiteral("/adv/Tom & Jerry.sk"));
-        QCOMPARE(w.action("mnuMRU1")->text(), QStringLiteral("/adv/Tom && Jerry.sk"));
+        QCOMPARE(w.action("mnuMRU1")->text(), QStringLiteral("&1 /adv/Tom && Jerry.sk"));
     }
 
     void indexTooHigh()

@@ -21,7 +21,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHash>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
@@ -180,6 +182,55 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
     }
 
+    // Every command of every menu the window has (the menu bar's, their submenus and the grid's
+    // own) can be reached from the keyboard by a key of its own within its menu, with an
+    // adventure open, a kind chosen and the recent files listed.
+    void everyMenuCommandHasItsOwnAccessKey()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        const QString first = adventure();
+        w.AddRecent(adventure(), false, w.iNextMRU);
+        w.AddRecent(QStringLiteral("/adv/Tom & Jerry.sk"), false, w.iNextMRU);
+        open(w, first);
+        choose(w, 2);
+        const auto keyOf = [](const QString& text) -> QChar {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text.at(i) != u'&')
+                    continue;
+                if (text.at(i + 1) != u'&')
+                    return text.at(i + 1).toLower();
+                ++i; // "&&" is a plain "&"
+            }
+            return {};
+        };
+        QList<QMenu*> menus = w.findChildren<QMenu*>();
+        QVERIFY(menus.size() >= 5);
+        QStringList titles;
+        for (QAction* top : w.menuBar()->actions())
+            titles << top->text();
+        menus.prepend(nullptr); // the menu bar's own titles
+        for (QMenu* menu : std::as_const(menus)) {
+            if (menu)
+                emit menu->aboutToShow();
+            const QList<QAction*> items = menu ? menu->actions() : w.menuBar()->actions();
+            QHash<QChar, QString> taken;
+            for (QAction* a : items) {
+                if (a->isSeparator())
+                    continue;
+                const QString where = (menu ? menu->title() : QStringLiteral("menu bar")) + QStringLiteral(": ") + a->text();
+                QVERIFY2(!a->text().isEmpty(), qPrintable(where + a->objectName()));
+                const QChar key = keyOf(a->text());
+                QVERIFY2(!key.isNull(), qPrintable(where + QStringLiteral(" has no access key")));
+                QVERIFY2(!taken.contains(key), qPrintable(where + QStringLiteral(" shares its key with ") + taken.value(key)));
+                taken.insert(key, a->text());
+            }
+        }
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+        QCOMPARE(w.mruItem(2)->text(), QStringLiteral("&2 /adv/Tom && Jerry.sk"));
+    }
+
     // What each kind offers once it is chosen.
     void kinds_data()
     {
@@ -188,13 +239,13 @@ private slots:
         QTest::addColumn<bool>("newEnabled");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<int>("rows");
-        QTest::newRow("locations") << 1 << true << true << QStringList{"New Locations", "Edit Locations", "Delete Locations"} << 1;
-        QTest::newRow("status") << 5 << true << true << QStringList{"New Status", "Edit Status", "Delete Status"} << 0;
-        QTest::newRow("system messages") << 6 << true << false << QStringList{"Edit System Messages"} << 32;
-        QTest::newRow("vocabulary") << 7 << true << true << QStringList{"New Vocab", "Edit Vocab", "Delete Vocab"} << 37;
-        QTest::newRow("settings with its row") << 8 << true << false << QStringList{"Edit Settings"} << 1;
+        QTest::newRow("locations") << 1 << true << true << QStringList{"&New Locations", "&Edit Locations", "Dele&te Locations"} << 1;
+        QTest::newRow("status") << 5 << true << true << QStringList{"&New Status", "&Edit Status", "Dele&te Status"} << 0;
+        QTest::newRow("system messages") << 6 << true << false << QStringList{"&Edit System Messages"} << 32;
+        QTest::newRow("vocabulary") << 7 << true << true << QStringList{"&New Vocab", "&Edit Vocab", "Dele&te Vocab"} << 37;
+        QTest::newRow("settings with its row") << 8 << true << false << QStringList{"&Edit Settings"} << 1;
         QTest::newRow("settings without a row") << 8 << false << true
-                                                << QStringList{"New Settings", "Edit Settings", "Delete Settings"} << 0;
+                                                << QStringList{"&New Settings", "&Edit Settings", "Dele&te Settings"} << 0;
     }
 
     void kinds()
@@ -485,7 +536,7 @@ private slots:
         QCOMPARE(w.buttonBar()->checkedId(), 2);
         QCOMPARE(w.rsGrid.table(), QStringLiteral("Objects"));
         emit w.fileMenu()->aboutToShow();
-        QCOMPARE(w.action("mnuNewRecord")->text(), QStringLiteral("New Objects"));
+        QCOMPARE(w.action("mnuNewRecord")->text(), QStringLiteral("&New Objects"));
         QTest::keyClick(tree, Qt::Key_Home);
         QCOMPARE(w.lCurrentCatalog, 0);
         QVERIFY(w.logoPanel()->isVisible());

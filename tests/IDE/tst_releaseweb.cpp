@@ -36,7 +36,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         frmMain2 w;
-        QCOMPARE(w.action("mnuReleaseWeb")->text(), QStringLiteral("Release for Web…"));
+        QCOMPARE(w.action("mnuReleaseWeb")->text(), QStringLiteral("Release &for Web…"));
         QVERIFY(!w.action("mnuReleaseWeb")->isEnabled()); // nothing to release yet
     }
 

@@ -78,7 +78,7 @@ private slots:
         auto& [prompts, w] = fx;
         QAction* map = w.action("mnuMap");
         QVERIFY(map);
-        QCOMPARE(map->text(), QStringLiteral("Map"));
+        QCOMPARE(map->text(), QStringLiteral("&Map"));
         QCOMPARE(map->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(map->isEnabled());
         // The View menu stands after Edit.

@@ -81,7 +81,7 @@ private slots:
         const QList<QAction*> items = fx.w.fileMenu()->actions();
         const qsizetype verify = items.indexOf(fx.w.action(QStringLiteral("mnuVerify")));
         QVERIFY(verify >= 0);
-        QCOMPARE(items.value(verify + 1)->text(), QStringLiteral("Walkthroughs…"));
+        QCOMPARE(items.value(verify + 1)->text(), QStringLiteral("Wal&kthroughs…"));
         QCOMPARE(items.value(verify + 2), fx.w.action(QStringLiteral("mnuRunAdventure")));
         QVERIFY(fx.w.action(QStringLiteral("mnuWalkthroughs"))->isEnabled());
     }

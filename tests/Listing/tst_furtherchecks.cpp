@@ -111,6 +111,22 @@ private slots:
             << QStringList{QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (2, 'a coin', 252)")}
             << QStringList{QStringLiteral(
                    "[Objects] - Object [2] - never at a location, never carried and never created by an action")};
+        // A new adventure's light source waits for the author; once the author has changed it,
+        // it is checked as any object is.
+        QTest::newRow("light source as a new adventure has it")
+            << QStringList{QStringLiteral("UPDATE Objects SET obj_startloc = 252 WHERE obj_id = 0")} << QStringList();
+        QTest::newRow("light source given a word")
+            << QStringList{QStringLiteral("UPDATE Objects SET obj_startloc = 252, obj_name = 'Lamp' WHERE obj_id = 0")}
+            << QStringList{QStringLiteral(
+                   "[Objects] - Object [0] - never at a location, never carried and never created by an action")};
+        QTest::newRow("light source with its own text")
+            << QStringList{QStringLiteral("UPDATE Objects SET obj_startloc = 252, obj_desc = 'a lamp.' WHERE obj_id = 0")}
+            << QStringList{QStringLiteral(
+                   "[Objects] - Object [0] - never at a location, never carried and never created by an action")};
+        QTest::newRow("standard text on another object")
+            << QStringList{QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (2, 'a source of light.', 252)")}
+            << QStringList{QStringLiteral(
+                   "[Objects] - Object [2] - never at a location, never carried and never created by an action")};
         QTest::newRow("object an action creates")
             << QStringList{QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (2, 'a coin', 252)"),
                            status(1, QStringLiteral("at 1 create 2"))}

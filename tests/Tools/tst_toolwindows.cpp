@@ -7,6 +7,7 @@
 #include "IDE/Tools/frmImport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "Platform/ScriptedPrompts.h"
+#include "Platform/SettingsStore.h"
 #include "Support/TestPaths.h"
 
 #include <QLabel>
@@ -43,6 +44,10 @@ class TestToolWindows : public QObject {
     }
 
 private slots:
+    // The verify window keeps its place among the settings: the test's own, not the user's.
+    void initTestCase() { SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("settings.ini"))); }
+    void cleanupTestCase() { SettingsStore::setInstanceFile({}); }
+
     void importShowsProgressAndBoxes()
     {
         ConnectionPtr cn = adventure();
@@ -135,9 +140,8 @@ private slots:
         // The verifier's log as it always was, then the further checks.
         const QString once = QStringLiteral("Verify Started...\n\n[Locations] - Exit from Location [0] - up 3 does not "
                                             "exist\n\nVerify Complete...\nThere were 1 warning(s)")
-                             + QStringLiteral("\n\nFurther checks\n\n[Objects] - Object [0] - never at a location, never "
-                                              "carried and never created by an action\n\nFurther checks complete...\n"
-                                              "There were 1 further finding(s)");
+                             + QStringLiteral("\n\nFurther checks\n\n\nFurther checks complete...\n"
+                                              "There were 0 further finding(s)");
         QCOMPARE(w->txtLog->toPlainText(), once);
         w->VerifyAdventure(cn, path);
         QCOMPARE(w->txtLog->toPlainText(), once + once);

@@ -175,7 +175,7 @@ private slots:
         QVERIFY2(log.contains("\n[Vocab] - Word [60] - [KEY] has capitals"), log.constData());
         QVERIFY2(log.contains("\n[Events] - Event [6] - verb [u] is taken first by the exit [u 1] of location [0]"),
                  log.constData());
-        QVERIFY2(log.endsWith("\nFurther checks complete...\nThere were 3 further finding(s)\n"), log.constData());
+        QVERIFY2(log.endsWith("\nFurther checks complete...\nThere were 2 further finding(s)\n"), log.constData());
         run({QStringLiteral("check"), dir.filePath(QStringLiteral("none.sk"))}, {}, nullptr, &rc);
         QCOMPARE(rc, 1);
     }
