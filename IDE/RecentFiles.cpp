@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <algorithm>
 
 namespace {
 
@@ -42,11 +41,9 @@ QAction* RecentFiles::item(int slot) const
 
 void RecentFiles::show(QAction* item, const QString& path)
 {
-    // The path itself is kept apart from the caption, where "&" would mark a shortcut key; the
-    // slot's number is the item's own key.
+    // The path itself is kept apart from the caption, where "&" would mark a shortcut key.
     item->setData(path);
-    const int slot = int(std::find(m_items.cbegin(), m_items.cend(), item) - m_items.cbegin()) + 1;
-    item->setText(QStringLiteral("&%1 %2").arg(slot).arg(QString(path).replace(u'&', QStringLiteral("&&"))));
+    item->setText(QString(path).replace(u'&', QStringLiteral("&&")));
     item->setVisible(true);
     m_gap->setVisible(true);
 }

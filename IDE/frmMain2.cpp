@@ -154,7 +154,7 @@ void frmMain2::buildMenus()
     mnuDelRecord = item(mnuFile, "mnuDelRecord", "");
     mnuFile->addSeparator();
     mnuPrint = item(mnuFile, "mnuPrint", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print Previe&w");
+    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print Preview");
     mnuFile->addSeparator();
     mnuNewAdventure = item(mnuFile, "mnuNewAdventure", "New &Adventure");
     mnuLoadAdventure = item(mnuFile, "mnuLoadAdventure", "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -176,11 +176,11 @@ void frmMain2::buildMenus()
     mnuRunAdventure->setEnabled(false);
     mnuFile->addSeparator();
     m_recent.addItems(mnuFile);
-    mnuExit = item(mnuFile, "mnuExit", "E&xit Taleweave");
+    mnuExit = item(mnuFile, "mnuExit", "Exit Taleweave");
 
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    mnuFoldersList = item(mnuEdit, "mnuFoldersList", "Folders &List", QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuButtonBar = item(mnuEdit, "mnuButtonBar", "Taleweave &Bar");
+    mnuFoldersList = item(mnuEdit, "mnuFoldersList", "Folders List", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuButtonBar = item(mnuEdit, "mnuButtonBar", "Taleweave Bar");
     for (QAction* a : {mnuFoldersList, mnuButtonBar}) {
         a->setCheckable(true);
         a->setChecked(true);
@@ -188,7 +188,7 @@ void frmMain2::buildMenus()
     mnuEdit->addSeparator();
     mnuCut = item(mnuEdit, "mnuCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
     mnuCopy = item(mnuEdit, "mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuPaste = item(mnuEdit, "mnuPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuPaste = item(mnuEdit, "mnuPaste", "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
     mnuEdit->addSeparator();
     mnuFindInAdventure = item(mnuEdit, "mnuFindInAdventure", "&Find in Adventure\u2026",
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
@@ -202,8 +202,8 @@ void frmMain2::buildMenus()
     mnuMap->setEnabled(false);
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelpMe = item(mnuHelp, "mnuHelpMe", "&Help on Taleweave", QKeySequence(Qt::Key_F1));
-    mnuTutorial = item(mnuHelp, "mnuTutorial", "Taleweave &Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
+    mnuHelpMe = item(mnuHelp, "mnuHelpMe", "Help on Taleweave", QKeySequence(Qt::Key_F1));
+    mnuTutorial = item(mnuHelp, "mnuTutorial", "Taleweave Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
     mnuAbout = item(mnuHelp, "mnuAbout", "&About Taleweave", QKeySequence(Qt::CTRL | Qt::Key_F1));
 
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMain2::mnuFile_Click);
@@ -687,11 +687,11 @@ void frmMain2::mnuFile_Click()
 {
     StepRunner(QStringLiteral("mnuFile_Click")).run([&] {
         if (lCurrentCatalog != 0) {
-            // The kind's name is text, not a shortcut key of its own.
+            // The kind's name is plain text: an "&" in it marks no key.
             const QString caption = lblfront->text().trimmed().replace(u'&', QStringLiteral("&&"));
-            mnuNewRecord->setText(QStringLiteral("&New ") + caption);
-            mnuEditRecord->setText(QStringLiteral("&Edit ") + caption);
-            mnuDelRecord->setText(QStringLiteral("Dele&te ") + caption);
+            mnuNewRecord->setText(QStringLiteral("New ") + caption);
+            mnuEditRecord->setText(QStringLiteral("Edit ") + caption);
+            mnuDelRecord->setText(QStringLiteral("Delete ") + caption);
         }
         mnuPrintPreview->setEnabled(lCurrentCatalog != 0);
     });

@@ -160,7 +160,7 @@ private slots:
         frmMain2 w;
         w.AddRecent(QStringLiteral("/adv/Tom & Jerry.sk"), false, w.iNextMRU);
         QCOMPARE(w.action("mnuMRU1")->data().toString(), QStringLiteral("/adv/Tom & Jerry.sk"));
-        QCOMPARE(w.action("mnuMRU1")->text(), QStringLiteral("&1 /adv/Tom && Jerry.sk"));
+        QCOMPARE(w.action("mnuMRU1")->text(), QStringLiteral("/adv/Tom && Jerry.sk"));
     }
 
     void indexTooHigh()

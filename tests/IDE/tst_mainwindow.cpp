@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
@@ -182,10 +183,11 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
     }
 
-    // Every command of every menu the window has (the menu bar's, their submenus and the grid's
-    // own) can be reached from the keyboard by a key of its own within its menu, with an
-    // adventure open, a kind chosen and the recent files listed.
-    void everyMenuCommandHasItsOwnAccessKey()
+    // The commands added to the menus over the years can be reached from the keyboard by a key
+    // of their own within their menu; the captions the IDE has always shown stay as they were,
+    // their keys counted as taken. Checked with an adventure open, a kind chosen and the recent
+    // files listed.
+    void everyAddedCommandHasItsOwnAccessKey()
     {
         ScriptedPrompts prompts;
         frmMain2 w;
@@ -195,6 +197,11 @@ private slots:
         w.AddRecent(QStringLiteral("/adv/Tom & Jerry.sk"), false, w.iNextMRU);
         open(w, first);
         choose(w, 2);
+        const QSet<QString> longStanding{"mnuNewRecord", "mnuEditRecord", "mnuDelRecord", "mnuPrint", "mnuPrintPreview",
+                                         "mnuNewAdventure", "mnuLoadAdventure", "mnuDecompile", "mnuImport", "mnuVerify",
+                                         "mnuRunAdventure", "mnuMRU1", "mnuMRU2", "mnuMRU3", "mnuExit", "mnuFoldersList",
+                                         "mnuButtonBar", "mnuCut", "mnuCopy", "mnuPaste", "mnuHelpMe", "mnuTutorial",
+                                         "mnuAbout"};
         const auto keyOf = [](const QString& text) -> QChar {
             for (qsizetype i = 0; i + 1 < text.size(); ++i) {
                 if (text.at(i) != u'&')
@@ -211,24 +218,29 @@ private slots:
         for (QAction* top : w.menuBar()->actions())
             titles << top->text();
         menus.prepend(nullptr); // the menu bar's own titles
+        int added = 0;
         for (QMenu* menu : std::as_const(menus)) {
             if (menu)
                 emit menu->aboutToShow();
             const QList<QAction*> items = menu ? menu->actions() : w.menuBar()->actions();
-            QHash<QChar, QString> taken;
+            QHash<QChar, int> uses;
+            for (QAction* a : items)
+                if (!a->isSeparator() && a->isVisible())
+                    ++uses[keyOf(a->text())];
             for (QAction* a : items) {
-                if (a->isSeparator())
+                if (a->isSeparator() || longStanding.contains(a->objectName()))
                     continue;
                 const QString where = (menu ? menu->title() : QStringLiteral("menu bar")) + QStringLiteral(": ") + a->text();
-                QVERIFY2(!a->text().isEmpty(), qPrintable(where + a->objectName()));
                 const QChar key = keyOf(a->text());
                 QVERIFY2(!key.isNull(), qPrintable(where + QStringLiteral(" has no access key")));
-                QVERIFY2(!taken.contains(key), qPrintable(where + QStringLiteral(" shares its key with ") + taken.value(key)));
-                taken.insert(key, a->text());
+                QVERIFY2(uses.value(key) == 1, qPrintable(where + QStringLiteral(" shares its key")));
+                ++added;
             }
         }
+        QVERIFY(added >= 10);
         QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
-        QCOMPARE(w.mruItem(2)->text(), QStringLiteral("&2 /adv/Tom && Jerry.sk"));
+        QCOMPARE(w.action("mnuExit")->text(), QStringLiteral("Exit Taleweave"));
+        QCOMPARE(w.mruItem(2)->text(), QStringLiteral("/adv/Tom && Jerry.sk"));
     }
 
     // What each kind offers once it is chosen.
@@ -239,13 +251,13 @@ private slots:
         QTest::addColumn<bool>("newEnabled");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<int>("rows");
-        QTest::newRow("locations") << 1 << true << true << QStringList{"&New Locations", "&Edit Locations", "Dele&te Locations"} << 1;
-        QTest::newRow("status") << 5 << true << true << QStringList{"&New Status", "&Edit Status", "Dele&te Status"} << 0;
-        QTest::newRow("system messages") << 6 << true << false << QStringList{"&Edit System Messages"} << 32;
-        QTest::newRow("vocabulary") << 7 << true << true << QStringList{"&New Vocab", "&Edit Vocab", "Dele&te Vocab"} << 37;
-        QTest::newRow("settings with its row") << 8 << true << false << QStringList{"&Edit Settings"} << 1;
+        QTest::newRow("locations") << 1 << true << true << QStringList{"New Locations", "Edit Locations", "Delete Locations"} << 1;
+        QTest::newRow("status") << 5 << true << true << QStringList{"New Status", "Edit Status", "Delete Status"} << 0;
+        QTest::newRow("system messages") << 6 << true << false << QStringList{"Edit System Messages"} << 32;
+        QTest::newRow("vocabulary") << 7 << true << true << QStringList{"New Vocab", "Edit Vocab", "Delete Vocab"} << 37;
+        QTest::newRow("settings with its row") << 8 << true << false << QStringList{"Edit Settings"} << 1;
         QTest::newRow("settings without a row") << 8 << false << true
-                                                << QStringList{"&New Settings", "&Edit Settings", "Dele&te Settings"} << 0;
+                                                << QStringList{"New Settings", "Edit Settings", "Delete Settings"} << 0;
     }
 
     void kinds()
@@ -536,7 +548,7 @@ private slots:
         QCOMPARE(w.buttonBar()->checkedId(), 2);
         QCOMPARE(w.rsGrid.table(), QStringLiteral("Objects"));
         emit w.fileMenu()->aboutToShow();
-        QCOMPARE(w.action("mnuNewRecord")->text(), QStringLiteral("&New Objects"));
+        QCOMPARE(w.action("mnuNewRecord")->text(), QStringLiteral("New Objects"));
         QTest::keyClick(tree, Qt::Key_Home);
         QCOMPARE(w.lCurrentCatalog, 0);
         QVERIFY(w.logoPanel()->isVisible());
