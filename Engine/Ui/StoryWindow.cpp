@@ -418,7 +418,7 @@ void StoryWindow::freeRandomSeed()
 void StoryWindow::showSavedGameChooser(const QStringList& names)
 {
     // Shown not modally; with no saved position it answers at once and is not shown.
-    frmLoadGame::open(names, this);
+    frmLoadGame::open(names, this, DesktopStore::notesOf(m_engine, names));
 }
 
 void StoryWindow::endProgram()
