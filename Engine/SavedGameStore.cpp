@@ -117,6 +117,12 @@ QStringList namesIn(Connection& cn, const QString& key)
     return out;
 }
 
+bool hasTable(Connection& cn, const QString& table)
+{
+    return !cn.scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table})
+                .isNull();
+}
+
 bool containedIn(Connection& cn, const QString& key, const QString& name)
 {
     return !cn.scalar(keyed("SELECT 1 FROM Saves WHERE sav_name = ?",
@@ -211,9 +217,7 @@ Connection* SavedGameStore::connection(bool create)
 QStringList SavedGameStore::otherVersions(Connection& cn)
 {
     QStringList out;
-    if (!perUser() || m_adventureName.isEmpty()
-        || cn.scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'SavesAdventures'"))
-               .isNull())
+    if (!perUser() || m_adventureName.isEmpty() || !hasTable(cn, QStringLiteral("SavesAdventures")))
         return out;
     Recordset rs = cn.OpenRecordset(QStringLiteral("SELECT sav_adventure FROM SavesAdventures "
                                                    "WHERE adv_name = ? AND sav_adventure <> ? ORDER BY rowid"),
@@ -221,6 +225,12 @@ QStringList SavedGameStore::otherVersions(Connection& cn)
     for (; !rs.isEOF(); rs.MoveNext())
         out << rs.value(0).toString();
     return out;
+}
+
+bool SavedGameStore::shipped()
+{
+    // An adventure file without the table ships none, and plays as before.
+    return m_shipped && m_shipped->isOpen() && hasTable(*m_shipped, QStringLiteral("Saves"));
 }
 
 QStringList SavedGameStore::names()
@@ -237,7 +247,7 @@ QStringList SavedGameStore::names()
     Connection* cn = connection(false);
     if (cn)
         add(namesIn(*cn, m_fingerprint));
-    if (m_shipped && m_shipped->isOpen())
+    if (shipped())
         add(namesIn(*m_shipped, QString()));
     if (cn)
         for (const QString& key : otherVersions(*cn))
@@ -250,7 +260,7 @@ std::optional<SavedGameStore::Source> SavedGameStore::find(const QString& name)
     Connection* cn = connection(false);
     if (cn && containedIn(*cn, m_fingerprint, name))
         return Source{cn, m_fingerprint, Origin::Own};
-    if (m_shipped && m_shipped->isOpen() && containedIn(*m_shipped, QString(), name))
+    if (shipped() && containedIn(*m_shipped, QString(), name))
         return Source{m_shipped.get(), QString(), Origin::Shipped};
     if (cn)
         for (const QString& key : otherVersions(*cn))

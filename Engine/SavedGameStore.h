@@ -82,6 +82,8 @@ private:
     // The fingerprints of this adventure's other versions in the per-user file, in the
     // order their saved games were stored.
     QStringList otherVersions(Connection& cn);
+    // Whether the adventure's own file has saved games to offer beside the per-user ones.
+    bool shipped();
 
     ConnectionPtr m_cn;
     QString m_file;

@@ -103,6 +103,8 @@ frmLoadGame* frmLoadGame::shown(frmLoadGame* chooser)
     }
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->show();
+    // The keys go to the chooser as it opens, where no window manager hands them over.
+    chooser->activateWindow();
     return chooser;
 }
 
