@@ -1,6 +1,7 @@
 #include "Engine/DesktopStore.h"
 
 #include "Common/Format/AdventureFingerprint.h"
+#include "Common/StepRunner.h"
 #include "Platform/QtText.h"
 #include "Engine/Core/StoryEngine.h"
 
@@ -101,6 +102,29 @@ ConnectionPtr DesktopStore::connectionOf(const StoryEngine& engine)
     return store ? store->m_cn : ConnectionPtr();
 }
 
+QStringList DesktopStore::notesOf(StoryEngine& engine, const QStringList& names)
+{
+    QStringList notes;
+    const auto note = [&] {
+        auto* store = dynamic_cast<DesktopStore*>(&engine.store());
+        if (!store)
+            return;
+        for (const QString& name : names) {
+            switch (store->savedGames().originOf(name)) {
+            case SavedGameStore::Origin::Own: notes << QString(); break;
+            case SavedGameStore::Origin::Shipped: notes << QStringLiteral("read-only"); break;
+            case SavedGameStore::Origin::OtherVersion: notes << QStringLiteral("another version"); break;
+            }
+        }
+    };
+    if (!StepRunner::quietly("the notes are a courtesy beside names already listed; the chooser lists the names "
+                             "without them",
+                             note)
+        || notes.size() != names.size())
+        return QStringList();
+    return notes;
+}
+
 std::unique_ptr<Core::RowCursor> DesktopStore::read(const Core::TableRead& read)
 {
     if (!m_cn || !m_cn->isOpen())
@@ -133,8 +157,11 @@ SavedGameStore& DesktopStore::savedGames()
     if (!m_cn || !m_cn->isOpen())
         throw VbError::objectClosed();
     if (!m_saved) {
+        // The saved games shipped inside the file are offered beside the player's own, and so
+        // are those the player made with an earlier version of it.
         if (m_saves == Saves::PerUser)
-            m_saved = SavedGameStore::perUser(SavedGameStore::perUserFile(), Core::toQString(fingerprint()));
+            m_saved = SavedGameStore::perUser(SavedGameStore::perUserFile(), Core::toQString(fingerprint()),
+                                              AdventureFingerprint::nameOf(*m_cn), m_cn);
         else
             m_saved = SavedGameStore::inAdventure(m_cn);
     }
@@ -157,6 +184,14 @@ std::optional<Core::SavedGame> DesktopStore::readSave(const Core::Text& name)
 bool DesktopStore::containsSave(const Core::Text& name)
 {
     return savedGames().contains(Core::toQString(name));
+}
+
+std::optional<Core::Text> DesktopStore::restoreWarning(const Core::Text& name)
+{
+    const std::optional<QString> warning = savedGames().restoreWarning(Core::toQString(name));
+    if (!warning)
+        return std::nullopt;
+    return Core::fromQString(*warning);
 }
 
 void DesktopStore::writeSave(const Core::SavedGame& game)

@@ -7,6 +7,7 @@
 #include "Engine/SavedGameStore.h"
 #include "Platform/Database/Connection.h"
 
+#include <QStringList>
 #include <optional>
 
 class StoryEngine;
@@ -26,6 +27,7 @@ public:
     std::vector<Core::Text> savedNames() override;
     std::optional<Core::SavedGame> readSave(const Core::Text& name) override;
     bool containsSave(const Core::Text& name) override;
+    std::optional<Core::Text> restoreWarning(const Core::Text& name) override;
     void writeSave(const Core::SavedGame& game) override;
     Core::Text fingerprint() override;
 
@@ -37,6 +39,10 @@ public:
     // The connection of the adventure the engine plays from a desktop store; none when it
     // plays none.
     static ConnectionPtr connectionOf(const StoryEngine& engine);
+    // What the chooser shows beside each of the saved names the engine's store listed: empty
+    // for the player's own, "read-only" for one shipped inside the adventure, "another
+    // version" for one made with another version of it. Empty when the store cannot tell.
+    static QStringList notesOf(StoryEngine& engine, const QStringList& names);
 
 private:
     ConnectionPtr m_cn;

@@ -59,7 +59,11 @@ bool exportSavedGame(StoryEngine& engine, const QString& name)
             DesktopStore& store = desktopStore(engine);
             record = store.savedGames().read(name);
             contents.adventureName = AdventureFingerprint::nameOf(*store.connection());
-            contents.fingerprint = Core::toQString(store.fingerprint());
+            // One made with another version goes out as that version's, so that it is
+            // imported with the same warning.
+            contents.fingerprint = store.savedGames().fingerprintOf(name);
+            if (contents.fingerprint.isEmpty())
+                contents.fingerprint = Core::toQString(store.fingerprint());
         }))
         return false;
     if (!record) {
@@ -147,9 +151,7 @@ bool importSavedGame(StoryEngine& engine)
                  Prompts::Icon::Exclamation, ImportTitle);
             return false;
         }
-        if (Prompts::msgBox(QStringLiteral("This saved game was made with another version of \"%1\". It may not "
-                                           "play as it did there.\n\nImport it anyway?")
-                                .arg(name),
+        if (Prompts::msgBox(SavedGameStore::otherVersionWarning(name) + QStringLiteral("\n\nImport it anyway?"),
                             Prompts::Buttons::YesNo, Prompts::Icon::Exclamation, ImportTitle, 2)
             != Prompts::Yes)
             return false;

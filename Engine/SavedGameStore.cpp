@@ -7,11 +7,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <limits>
 
 namespace {
 
 constexpr qint32 SavedGamesFileId = 0x54575347; // "TWSG"
+
+// The name of each adventure version that has saved games in the per-user file: a new version
+// of an installed adventure finds the saved games of the earlier ones by it. Files made before
+// it have it added with their next save.
+const char* const AdventuresTable =
+    "CREATE TABLE IF NOT EXISTS SavesAdventures(sav_adventure TEXT NOT NULL PRIMARY KEY, "
+    "adv_name TEXT NOT NULL COLLATE NOCASE) STRICT";
 
 // The tables of the per-user file: each saved game is keyed by the fingerprint of its
 // adventure, and names ignore case as in an adventure file.
@@ -29,6 +37,7 @@ const char* const PerUserTables[] = {
     "CREATE INDEX IF NOT EXISTS SavesObjectsIDX ON SavesObjects (sav_adventure, sav_id)",
     ("CREATE TABLE IF NOT EXISTS SavesFlags(sav_adventure TEXT NOT NULL, sav_id INTEGER NOT NULL, "
      "sav_flags TEXT, UNIQUE(sav_adventure, sav_id)) STRICT"),
+    AdventuresTable,
 };
 
 // Opens the per-user file, making it (and its folder) when `create` and it is missing. A file
@@ -50,11 +59,76 @@ ConnectionPtr openPerUser(const QString& file, bool create)
         trans.commit();
         return cn;
     }
-    ConnectionPtr cn = Connection::open(file);
-    if (cn->scalar(QStringLiteral("PRAGMA application_id")).toInt() != SavedGamesFileId)
-        throw VbError(VbError::ProviderError,
-                      QStringLiteral("'%1' is not a Taleweave saved-games file; it is left as it is.").arg(file));
+    // A file that is not a database at all is as foreign as another program's database; a
+    // locked or unreadable one keeps the database's own reason.
+    const auto foreign = [&] {
+        return VbError(VbError::ProviderError,
+                       QStringLiteral("'%1' is not a Taleweave saved-games file; it is left as it is. Move it aside "
+                                      "(or rename it) and your saved games will be kept in a new file there.")
+                           .arg(file));
+    };
+    ConnectionPtr cn;
+    QVariant id;
+    try {
+        cn = Connection::open(file);
+        id = cn->scalar(QStringLiteral("PRAGMA application_id"));
+    } catch (const DatabaseError& e) {
+        if (e.code == DatabaseError::NotADatabase)
+            throw foreign();
+        throw;
+    }
+    if (id.toInt() != SavedGamesFileId)
+        throw foreign();
     return cn;
+}
+
+// The statement for an adventure file's own table, or its keyed form for the per-user file,
+// and the values to bind with the key added last for the keyed form.
+QString keyed(const char* inAdventure, const char* perUser, const QString& key)
+{
+    return QString::fromLatin1(key.isEmpty() ? inAdventure : perUser);
+}
+
+QVariantList bound(QVariantList values, const QString& key)
+{
+    if (!key.isEmpty())
+        values << key;
+    return values;
+}
+
+// A saved name as SQLite's NOCASE compares it: only the ASCII letters ignore case.
+QString nocase(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+QStringList namesIn(Connection& cn, const QString& key)
+{
+    QStringList out;
+    Recordset rs = cn.OpenRecordset(keyed("SELECT sav_name FROM Saves",
+                                          "SELECT sav_name FROM Saves WHERE sav_adventure = ? ORDER BY rowid", key),
+                                    bound({}, key));
+    for (; !rs.isEOF(); rs.MoveNext())
+        out << rs.value(0).toString();
+    return out;
+}
+
+bool hasTable(Connection& cn, const QString& table)
+{
+    return !cn.scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table})
+                .isNull();
+}
+
+bool containedIn(Connection& cn, const QString& key, const QString& name)
+{
+    return !cn.scalar(keyed("SELECT 1 FROM Saves WHERE sav_name = ?",
+                            "SELECT 1 FROM Saves WHERE sav_name = ? AND sav_adventure = ?", key),
+                      bound({name}, key))
+                .isNull();
 }
 
 } // namespace
@@ -107,12 +181,20 @@ SavedGameStore SavedGameStore::inAdventure(ConnectionPtr cn)
     return store;
 }
 
-SavedGameStore SavedGameStore::perUser(QString file, QString fingerprint)
+SavedGameStore SavedGameStore::perUser(QString file, QString fingerprint, QString adventureName, ConnectionPtr shipped)
 {
     SavedGameStore store;
     store.m_file = std::move(file);
     store.m_fingerprint = std::move(fingerprint);
+    store.m_adventureName = std::move(adventureName);
+    store.m_shipped = std::move(shipped);
     return store;
+}
+
+QString SavedGameStore::otherVersionWarning(const QString& adventure)
+{
+    return QStringLiteral("This saved game was made with another version of \"%1\". It may not play as it did there.")
+        .arg(adventure);
 }
 
 QString SavedGameStore::perUserFile()
@@ -132,52 +214,97 @@ Connection* SavedGameStore::connection(bool create)
     return m_cn.get();
 }
 
-QString SavedGameStore::sql(const char* inAdventure, const char* keyed) const
-{
-    return QString::fromLatin1(perUser() ? keyed : inAdventure);
-}
-
-QVariantList SavedGameStore::params(QVariantList values) const
-{
-    if (perUser())
-        values << m_fingerprint;
-    return values;
-}
-
-QStringList SavedGameStore::names()
+QStringList SavedGameStore::otherVersions(Connection& cn)
 {
     QStringList out;
-    Connection* cn = connection(false);
-    if (!cn)
+    if (!perUser() || m_adventureName.isEmpty() || !hasTable(cn, QStringLiteral("SavesAdventures")))
         return out;
-    Recordset rs = cn->OpenRecordset(sql("SELECT sav_name FROM Saves",
-                                         "SELECT sav_name FROM Saves WHERE sav_adventure = ? ORDER BY rowid"),
-                                     params({}));
+    Recordset rs = cn.OpenRecordset(QStringLiteral("SELECT sav_adventure FROM SavesAdventures "
+                                                   "WHERE adv_name = ? AND sav_adventure <> ? ORDER BY rowid"),
+                                    {m_adventureName, m_fingerprint});
     for (; !rs.isEOF(); rs.MoveNext())
         out << rs.value(0).toString();
     return out;
 }
 
-bool SavedGameStore::contains(const QString& name)
+bool SavedGameStore::shipped()
+{
+    // An adventure file without the table ships none, and plays as before.
+    return m_shipped && m_shipped->isOpen() && hasTable(*m_shipped, QStringLiteral("Saves"));
+}
+
+QStringList SavedGameStore::names()
+{
+    QStringList out;
+    QSet<QString> seen;
+    const auto add = [&](const QStringList& names) {
+        for (const QString& name : names)
+            if (!seen.contains(nocase(name))) {
+                seen.insert(nocase(name));
+                out << name;
+            }
+    };
+    Connection* cn = connection(false);
+    if (cn)
+        add(namesIn(*cn, m_fingerprint));
+    if (shipped())
+        add(namesIn(*m_shipped, QString()));
+    if (cn)
+        for (const QString& key : otherVersions(*cn))
+            add(namesIn(*cn, key));
+    return out;
+}
+
+std::optional<SavedGameStore::Source> SavedGameStore::find(const QString& name)
 {
     Connection* cn = connection(false);
-    if (!cn)
-        return false;
-    return !cn->scalar(sql("SELECT 1 FROM Saves WHERE sav_name = ?",
-                           "SELECT 1 FROM Saves WHERE sav_name = ? AND sav_adventure = ?"),
-                       params({name}))
-                .isNull();
+    if (cn && containedIn(*cn, m_fingerprint, name))
+        return Source{cn, m_fingerprint, Origin::Own};
+    if (shipped() && containedIn(*m_shipped, QString(), name))
+        return Source{m_shipped.get(), QString(), Origin::Shipped};
+    if (cn)
+        for (const QString& key : otherVersions(*cn))
+            if (containedIn(*cn, key, name))
+                return Source{cn, key, Origin::OtherVersion};
+    return std::nullopt;
+}
+
+bool SavedGameStore::contains(const QString& name)
+{
+    return find(name).has_value();
+}
+
+SavedGameStore::Origin SavedGameStore::originOf(const QString& name)
+{
+    const std::optional<Source> source = find(name);
+    return source ? source->origin : Origin::Own;
+}
+
+std::optional<QString> SavedGameStore::restoreWarning(const QString& name)
+{
+    if (originOf(name) != Origin::OtherVersion)
+        return std::nullopt;
+    return otherVersionWarning(m_adventureName);
+}
+
+QString SavedGameStore::fingerprintOf(const QString& name)
+{
+    const std::optional<Source> source = find(name);
+    return source && !source->key.isEmpty() ? source->key : m_fingerprint;
 }
 
 std::optional<Core::SavedGame> SavedGameStore::read(const QString& name)
 {
-    Connection* cn = connection(false);
-    if (!cn)
+    const std::optional<Source> source = find(name);
+    if (!source)
         return std::nullopt;
-    Recordset save = cn->OpenRecordset(sql("SELECT sav_id, sav_loc, sav_name FROM Saves WHERE sav_name = ?",
-                                           "SELECT sav_id, sav_loc, sav_name FROM Saves "
-                                           "WHERE sav_name = ? AND sav_adventure = ?"),
-                                       params({name}));
+    Connection* cn = source->cn;
+    const QString& key = source->key;
+    Recordset save = cn->OpenRecordset(keyed("SELECT sav_id, sav_loc, sav_name FROM Saves WHERE sav_name = ?",
+                                             "SELECT sav_id, sav_loc, sav_name FROM Saves "
+                                             "WHERE sav_name = ? AND sav_adventure = ?",
+                                             key),
+                                       bound({name}, key));
     if (save.isEOF())
         return std::nullopt;
     Core::SavedGame record;
@@ -187,11 +314,12 @@ std::optional<Core::SavedGame> SavedGameStore::read(const QString& name)
     save.Close();
 
     Recordset rs = cn->OpenRecordset(
-        sql("SELECT obj_id, obj_carried, obj_worn, obj_location, obj_startloc, obj_desc, obj_name FROM SavesObjects "
-            "WHERE sav_id = ?",
-            "SELECT obj_id, obj_carried, obj_worn, obj_location, obj_startloc, obj_desc, obj_name FROM SavesObjects "
-            "WHERE sav_id = ? AND sav_adventure = ? ORDER BY rowid"),
-        params({id}));
+        keyed("SELECT obj_id, obj_carried, obj_worn, obj_location, obj_startloc, obj_desc, obj_name FROM SavesObjects "
+              "WHERE sav_id = ?",
+              "SELECT obj_id, obj_carried, obj_worn, obj_location, obj_startloc, obj_desc, obj_name FROM SavesObjects "
+              "WHERE sav_id = ? AND sav_adventure = ? ORDER BY rowid",
+              key),
+        bound({id}, key));
     for (; !rs.isEOF(); rs.MoveNext()) {
         Core::SavedObject o;
         o.id = valueOf(rs.value(0));
@@ -205,9 +333,10 @@ std::optional<Core::SavedGame> SavedGameStore::read(const QString& name)
     }
     rs.Close();
 
-    Recordset flags = cn->OpenRecordset(sql("SELECT sav_flags FROM SavesFlags WHERE sav_id = ?",
-                                            "SELECT sav_flags FROM SavesFlags WHERE sav_id = ? AND sav_adventure = ?"),
-                                        params({id}));
+    Recordset flags = cn->OpenRecordset(keyed("SELECT sav_flags FROM SavesFlags WHERE sav_id = ?",
+                                              "SELECT sav_flags FROM SavesFlags WHERE sav_id = ? AND sav_adventure = ?",
+                                              key),
+                                        bound({id}, key));
     if (!flags.isEOF())
         record.flags = Core::fromQString(flags.value(0).toString());
     return record;
@@ -217,6 +346,9 @@ void SavedGameStore::write(const Core::SavedGame& record)
 {
     const QString name = Core::toQString(record.name);
     Connection& cn = *connection(true);
+    const QString& key = m_fingerprint;
+    const auto sql = [&key](const char* inAdventure, const char* perUser) { return keyed(inAdventure, perUser, key); };
+    const auto params = [&key](QVariantList values) { return bound(std::move(values), key); };
     Transaction trans(cn);
 
     qint32 id = 0;
@@ -257,5 +389,11 @@ void SavedGameStore::write(const Core::SavedGame& record)
         cn.Execute(sql("INSERT INTO SavesFlags (sav_id, sav_flags) VALUES (?, ?)",
                        "INSERT INTO SavesFlags (sav_id, sav_flags, sav_adventure) VALUES (?, ?, ?)"),
                    params({id, Core::toQString(*record.flags)}));
+    if (perUser() && !m_adventureName.isEmpty()) {
+        cn.Execute(QString::fromLatin1(AdventuresTable));
+        cn.Execute(QStringLiteral("INSERT INTO SavesAdventures (sav_adventure, adv_name) VALUES (?, ?) "
+                                  "ON CONFLICT(sav_adventure) DO UPDATE SET adv_name = excluded.adv_name"),
+                   {m_fingerprint, m_adventureName});
+    }
     trans.commit();
 }

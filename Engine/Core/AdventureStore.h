@@ -71,6 +71,13 @@ public:
     // The saved game of that name (names ignore case); none when there is none.
     virtual std::optional<SavedGame> readSave(const Text& name) = 0;
     virtual bool containsSave(const Text& name) = 0;
+    // What the player must hear, and agree to, before the saved game of that name is
+    // restored (it was made with another version of the adventure, say); none for most.
+    virtual std::optional<Text> restoreWarning(const Text& name)
+    {
+        (void)name;
+        return std::nullopt;
+    }
     // Writes the saved game at once, over the one of the same name or as a new one; a failure
     // keeps what was saved before.
     virtual void writeSave(const SavedGame& game) = 0;

@@ -292,7 +292,16 @@ bool StoryEngine::readSavedGame(const Core::Text& name, SavedPosition& saved)
         return false;
     }
     Core::StepRunner flagSteps(m_host, u"RestoreSavedFlags");
-    return checkSavedGame(*record, saved, [&](auto&& check) { return steps.attempt(check); }, flagSteps);
+    if (!checkSavedGame(*record, saved, [&](auto&& check) { return steps.attempt(check); }, flagSteps))
+        return false;
+    // A position made with another version is the player's to take or leave.
+    std::optional<Core::Text> warning;
+    if (steps.attempt([&] { warning = store().restoreWarning(name); }) != Core::StepRunner::Outcome::Done)
+        return false;
+    return !warning
+        || m_host.messageBox(*warning + u"\n\nLoad it anyway?", Core::Buttons::YesNo, Core::Icon::Exclamation,
+                             u"Load", 2)
+               == Core::Yes;
 }
 
 namespace {

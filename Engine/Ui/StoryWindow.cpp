@@ -418,7 +418,7 @@ void StoryWindow::freeRandomSeed()
 void StoryWindow::showSavedGameChooser(const QStringList& names)
 {
     // Shown not modally; with no saved position it answers at once and is not shown.
-    frmLoadGame::open(names, this);
+    frmLoadGame::open(names, this, DesktopStore::notesOf(m_engine, names));
 }
 
 void StoryWindow::endProgram()
@@ -509,7 +509,15 @@ void StoryWindow::mnuUndoTurn_Click()
 {
     if (m_storyWork > 0 || m_closed || !undoAllowed())
         return;
-    storyWork([this] { m_engine.undoTurn(); });
+    // A half-typed command is the player's, not the turn's: it stays as typed, cursor and all.
+    const QString typed = txtInput->text();
+    const int cursor = txtInput->cursorPosition();
+    storyWork([&] {
+        if (m_engine.undoTurn() && !m_closed) {
+            txtInput->setText(typed);
+            txtInput->setCursorPosition(cursor);
+        }
+    });
     if (txtInput->isEnabled())
         txtInput->setFocus();
 }

@@ -22,11 +22,11 @@ frmLoadGame::frmLoadGame(Connection* cn, QWidget* parent)
     list(names);
 }
 
-frmLoadGame::frmLoadGame(const QStringList& names, QWidget* parent)
+frmLoadGame::frmLoadGame(const QStringList& names, QWidget* parent, const QStringList& notes)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     build();
-    list(names);
+    list(names, notes);
 }
 
 void frmLoadGame::build()
@@ -34,6 +34,9 @@ void frmLoadGame::build()
     setWindowTitle(QStringLiteral("Load Game"));
     lstGames = new QListWidget(this);
     lstGames->setObjectName(QStringLiteral("lstGames"));
+    lstGames->setAccessibleName(QStringLiteral("Saved games"));
+    // Return on a chosen game loads it, as Load does.
+    connect(lstGames, &QListWidget::itemActivated, this, [this] { cmd_Click(0); });
     cmd[0] = new QPushButton(QStringLiteral("Load"), this);
     cmd[1] = new QPushButton(QStringLiteral("Cancel"), this);
     for (int i = 0; i < 2; ++i) {
@@ -56,12 +59,22 @@ void frmLoadGame::build()
     setFixedSize(260, 220);
 }
 
-void frmLoadGame::list(const QStringList& names)
+void frmLoadGame::list(const QStringList& names, const QStringList& notes)
 {
-    lstGames->addItems(names);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString note = i < notes.size() ? notes.at(i) : QString();
+        auto* item = new QListWidgetItem(note.isEmpty() ? names.at(i) : names.at(i) + QStringLiteral(" (") + note + u')',
+                                         lstGames);
+        item->setData(Qt::UserRole, names.at(i));
+    }
     // Nothing to choose: the chooser answers at once.
-    if (lstGames->count() == 0)
+    if (lstGames->count() == 0) {
         answer(QStringLiteral("Cancel"), false);
+        return;
+    }
+    // The first game is chosen and the list has the keys: Return loads it, the arrows move.
+    lstGames->setCurrentRow(0);
+    lstGames->setFocus();
 }
 
 frmLoadGame::~frmLoadGame()
@@ -77,9 +90,9 @@ frmLoadGame* frmLoadGame::open(Connection* cn, QWidget* parent)
     return shown(new frmLoadGame(cn, parent));
 }
 
-frmLoadGame* frmLoadGame::open(const QStringList& names, QWidget* parent)
+frmLoadGame* frmLoadGame::open(const QStringList& names, QWidget* parent, const QStringList& notes)
 {
-    return shown(new frmLoadGame(names, parent));
+    return shown(new frmLoadGame(names, parent, notes));
 }
 
 frmLoadGame* frmLoadGame::shown(frmLoadGame* chooser)
@@ -90,6 +103,8 @@ frmLoadGame* frmLoadGame::shown(frmLoadGame* chooser)
     }
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->show();
+    // The keys go to the chooser as it opens, where no window manager hands them over.
+    chooser->activateWindow();
     return chooser;
 }
 
@@ -102,7 +117,7 @@ void frmLoadGame::cmd_Click(int index)
     const QList<QListWidgetItem*> selected = lstGames->selectedItems();
     if (selected.isEmpty())
         return;
-    answer(selected.first()->text(), true);
+    answer(selected.first()->data(Qt::UserRole).toString(), true);
     accept();
 }
 

@@ -18,14 +18,15 @@ class frmLoadGame : public QDialog {
 public:
     // Reads the saved names on `cn`; a failure is thrown to the restore that opens it.
     explicit frmLoadGame(Connection* cn, QWidget* parent = nullptr);
-    // Lists the saved names given (those of the engine's saved-game store).
-    explicit frmLoadGame(const QStringList& names, QWidget* parent = nullptr);
+    // Lists the saved names given (those of the engine's saved-game store), each with the
+    // note of the same place beside it, in brackets, where `notes` has one.
+    explicit frmLoadGame(const QStringList& names, QWidget* parent = nullptr, const QStringList& notes = {});
     ~frmLoadGame() override;
 
     // Loads the chooser and shows it, not modally, deleting itself when it closes. With no
     // saved position it answers "Cancel" and closes at once: the result is then null.
     static frmLoadGame* open(Connection* cn, QWidget* parent);
-    static frmLoadGame* open(const QStringList& names, QWidget* parent);
+    static frmLoadGame* open(const QStringList& names, QWidget* parent, const QStringList& notes = {});
 
     // The chooser has written its answer.
     bool answered() const { return m_answered; }
@@ -39,7 +40,7 @@ public:
 private:
     void build();
     static frmLoadGame* shown(frmLoadGame* chooser);
-    void list(const QStringList& names);
+    void list(const QStringList& names, const QStringList& notes = {});
     void cmd_Click(int index);
     void answer(const QString& choice, bool chosen);
 

@@ -510,10 +510,10 @@ private slots:
                      fingerprintOf(path));
             QCOMPARE(saves->scalar("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND sql LIKE '%STRICT'")
                          .toInt(),
-                     3);
+                     4);
         }
         // Another read-only adventure does not see it.
-        QVERIFY(g.play(g.adventure(with(Castle, {"UPDATE Messages SET msg_text = 'Hi'"}), "other.sk")));
+        QVERIFY(g.play(g.adventure(with(Castle, {"UPDATE Sys SET sys_advname = 'Tower'"}), "other.sk")));
         QVERIFY(g.engine.playingReadOnly());
         QVERIFY(g.names().isEmpty());
         // Back to the first: it is there again.
@@ -542,11 +542,117 @@ private slots:
         ReadOnlyFiles readOnly;
         QVERIFY(installed.play(path));
         QVERIFY(installed.engine.playingReadOnly());
-        QVERIFY(installed.names().isEmpty()); // the file's own saved games are not the player's
-        QVERIFY(installed.import(out));
-        QCOMPARE(installed.names(), QStringList{"Roof"});
-        QVERIFY(installed.restore("Roof"));
+        QCOMPARE(installed.names(), QStringList{"Roof"}); // shipped inside the file
+        // The name is taken by the shipped one, so the imported one is named anew.
+        installed.prompts.queueText(out);
+        installed.prompts.queueText("My roof");
+        QVERIFY(SavedGameFiles::importSavedGame(installed.engine));
+        QCOMPARE(installed.names(), (QStringList{"My roof", "Roof"}));
+        QVERIFY(installed.restore("My roof"));
         QCOMPARE(installed.engine.lCurrentLocation, 3);
+    }
+
+    // The saved games shipped inside an installed adventure are offered read-only: they load,
+    // and a save of the same name goes to the player's own file, never into the adventure.
+    void shippedSavedGamesAreReadOnly()
+    {
+        Game g;
+        const QString path = g.adventure(with(Castle, {"INSERT INTO Saves (sav_id, sav_name, sav_loc) VALUES (1, 'Tour', 3)",
+                                                       "INSERT INTO Saves (sav_id, sav_name, sav_loc) VALUES (2, 'Cellar', 2)"}),
+                                         "installed.sk");
+        const QByteArray before = TestSupport::fileBytes(path);
+        ReadOnlyFiles readOnly;
+        QVERIFY(g.play(path));
+        QVERIFY(g.engine.playingReadOnly());
+        QCOMPARE(g.names(), (QStringList{"Tour", "Cellar"}));
+        QCOMPARE(DesktopStore::notesOf(g.engine, g.names()), (QStringList{"read-only", "read-only"}));
+        QVERIFY(g.restore("tour")); // names ignore case
+        QCOMPARE(g.engine.lCurrentLocation, 3);
+        QVERIFY(g.messages().isEmpty());
+        QVERIFY(!QFile::exists(g.perUserFile()));
+
+        // Saving over it saves the player's own, which comes first from then on.
+        g.engine.lCurrentLocation = 1;
+        g.save("Tour");
+        QCOMPARE(g.names(), (QStringList{"Tour", "Cellar"}));
+        QCOMPARE(DesktopStore::notesOf(g.engine, g.names()), (QStringList{"", "read-only"}));
+        g.engine.lCurrentLocation = 2;
+        QVERIFY(g.restore("Tour"));
+        QCOMPARE(g.engine.lCurrentLocation, 1);
+        QVERIFY(g.restore("Cellar"));
+        QCOMPARE(g.engine.lCurrentLocation, 2);
+
+        DesktopStore::connectionOf(g.engine)->Close();
+        QCOMPARE(TestSupport::fileBytes(path), before);
+    }
+
+    // After an installed adventure is replaced by a new version, the saved games of the old
+    // one are still offered, with the same warning as an imported one of another version.
+    void otherVersionSavedGamesAreOffered()
+    {
+        Game g;
+        const QString path = g.adventure(Castle, "installed.sk");
+        ReadOnlyFiles readOnly;
+        QVERIFY(g.play(path));
+        g.engine.lCurrentLocation = 2;
+        g.save("Old");
+        QVERIFY(g.play(g.adventure(with(Castle, {"UPDATE Sys SET sys_advname = 'Moat'"}), "moat.sk")));
+        g.save("Elsewhere"); // another adventure's: never offered for the castle
+        DesktopStore::connectionOf(g.engine)->Close();
+        const QString oldFingerprint = fingerprintOf(path);
+
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(g.adventure(with(Castle, {"UPDATE Messages SET msg_text = 'Hello again'"}), "installed.sk"), path);
+        QVERIFY(fingerprintOf(path) != oldFingerprint);
+        QVERIFY(g.play(path));
+        QCOMPARE(g.names(), QStringList{"Old"});
+        QCOMPARE(DesktopStore::notesOf(g.engine, g.names()), QStringList{"another version"});
+
+        const QString warning = "This saved game was made with another version of \"Castle\". It may not play as it "
+                                "did there.\n\nLoad it anyway?";
+        g.engine.lCurrentLocation = 3;
+        g.prompts.queueAnswer(Prompts::No);
+        QVERIFY(!g.restore("Old"));
+        QCOMPARE(g.engine.lCurrentLocation, 3);
+        QCOMPARE(g.messages(), QStringList{warning});
+        g.prompts.queueAnswer(Prompts::Yes);
+        QVERIFY(g.restore("Old"));
+        QCOMPARE(g.engine.lCurrentLocation, 2);
+        QCOMPARE(g.messages(), (QStringList{warning, warning}));
+
+        // Saved again, it is this version's own; the old one stays where it was.
+        g.save("Old");
+        QVERIFY(g.restore("Old"));
+        QCOMPARE(g.messages().size(), 2);
+        QCOMPARE(DesktopStore::notesOf(g.engine, g.names()), QStringList{""});
+        DesktopStore::connectionOf(g.engine)->Close();
+        const ConnectionPtr saves = Connection::openReadOnly(g.perUserFile());
+        QCOMPARE(saves->scalar("SELECT COUNT(*) FROM Saves WHERE sav_name = 'Old' AND sav_adventure = ?", {oldFingerprint})
+                     .toInt(),
+                 1);
+    }
+
+    // A per-user file made before the versions were named still lists and saves, and names
+    // them from its next save on.
+    void perUserFileWithoutVersionNames()
+    {
+        Game g;
+        const QString path = g.adventure(Castle, "installed.sk");
+        ReadOnlyFiles readOnly;
+        QVERIFY(g.play(path));
+        g.save("First");
+        {
+            const ConnectionPtr saves = Connection::open(g.perUserFile());
+            saves->Execute("DROP TABLE SavesAdventures");
+        }
+        QVERIFY(g.play(path));
+        QCOMPARE(g.names(), QStringList{"First"});
+        g.save("Second");
+        QCOMPARE(g.names(), (QStringList{"First", "Second"}));
+        const ConnectionPtr saves = Connection::openReadOnly(g.perUserFile());
+        QCOMPARE(saves->scalar("SELECT adv_name FROM SavesAdventures WHERE sav_adventure = ?", {fingerprintOf(path)})
+                     .toString(),
+                 QString("Castle"));
     }
 
     // The authoring program still needs a file it can write, and says why it cannot play one.
@@ -605,12 +711,23 @@ private slots:
         QCOMPARE(g.names(), QStringList{"Mine"});
     }
 
-    // A file at the per-user place that is not ours is left alone, and the save says why.
+    // A file at the per-user place that is not ours is left alone, and the save and the
+    // chooser say which file it is and what to do.
+    void foreignPerUserFileLeftAlone_data()
+    {
+        QTest::addColumn<bool>("database");
+        QTest::newRow("not a database") << false;
+        QTest::newRow("another program's database") << true;
+    }
     void foreignPerUserFileLeftAlone()
     {
+        QFETCH(bool, database);
         Game g;
         QVERIFY(QDir().mkpath(g.dir.filePath("settings")));
-        writeFile(g.perUserFile(), "not a database");
+        if (database)
+            Connection::create(g.perUserFile())->Execute("CREATE TABLE Notes(text TEXT)");
+        else
+            writeFile(g.perUserFile(), QByteArray("not a database, but a note of some length\n").repeated(40));
         const QByteArray before = TestSupport::fileBytes(g.perUserFile());
         ReadOnlyFiles readOnly;
         QVERIFY(g.play(g.adventure(Castle, "installed.sk")));
@@ -619,8 +736,17 @@ private slots:
         const auto m = g.mark();
         g.engine.SaveGame();
         QCOMPARE(g.since(m), QString());
-        QCOMPARE(g.messages().size(), 1);
-        QVERIFY(g.messages().at(0).endsWith("[SaveGame]"));
+        g.prompts.queueAnswer(Prompts::Abort);
+        g.host.choices = {QString()};
+        g.engine.LoadGame();
+        const QString why = "'" + g.perUserFile()
+                          + "' is not a Taleweave saved-games file; it is left as it is. Move it aside (or rename it) "
+                            "and your saved games will be kept in a new file there.";
+        QCOMPARE(g.messages().size(), 2);
+        QVERIFY2(g.messages().at(0).contains(why) && g.messages().at(0).endsWith("[SaveGame]"),
+                 qPrintable(g.messages().at(0)));
+        QVERIFY2(g.messages().at(1).contains(why) && g.messages().at(1).endsWith("[LoadGame]"),
+                 qPrintable(g.messages().at(1)));
         QCOMPARE(TestSupport::fileBytes(g.perUserFile()), before);
     }
 };

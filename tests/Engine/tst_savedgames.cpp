@@ -3,9 +3,11 @@
 #include "Engine/Ui/frmLoadGame.h"
 #include "Support/StatementFaults.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -524,7 +526,11 @@ private slots:
         QCOMPARE(c->cmd[1]->text(), QString("Cancel"));
         QCOMPARE(c->lstGames->count(), 3);
         QCOMPARE(c->lstGames->item(1)->text(), QString("Cancel"));
+        // The first game is chosen when the chooser opens.
+        QCOMPARE(c->lstGames->currentRow(), 0);
+        QVERIFY(c->cmd[0]->isEnabled());
         // Load without a selection does nothing; the chooser waits for a choice.
+        c->lstGames->clearSelection();
         QVERIFY(!c->cmd[0]->isEnabled());
         c->cmd[0]->click();
         QVERIFY(c->isVisible());
@@ -548,6 +554,63 @@ private slots:
         QCOMPARE(sSavedGameChoice, QString("Cancel"));
         QVERIFY(!bSavedGameChosen);
         QVERIFY(gone(c));
+    }
+
+    // The chooser by the keyboard alone: the list is named for a screen reader and has the
+    // keys, the first game is chosen, the arrows move the choice and Return loads it.
+    void chooserByKeyboard_data()
+    {
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("one game") << QStringList{"Only"} << 0 << "Only";
+        QTest::newRow("one game, Down") << QStringList{"Only"} << 1 << "Only";
+        QTest::newRow("the second of three") << QStringList{"First", "Second", "Third"} << 1 << "Second";
+    }
+    void chooserByKeyboard()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(int, downs);
+        QFETCH(QString, loaded);
+        SavesFixture fx;
+        for (const QString& name : saved)
+            fx.save(name);
+        sSavedGameChoice.clear();
+        bSavedGameChosen = false;
+        QPointer<frmLoadGame> c = frmLoadGame::open(&fx.cn(), nullptr);
+        QVERIFY(c && c->isVisible());
+        QCOMPARE(c->lstGames->accessibleName(), QString("Saved games"));
+        c->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c));
+        QCOMPARE(QApplication::focusWidget(), c->lstGames);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(c->lstGames, Qt::Key_Down);
+        QCOMPARE(sSavedGameChoice, QString());
+        QTest::keyClick(c->lstGames, Qt::Key_Return);
+        QCOMPARE(sSavedGameChoice, loaded);
+        QVERIFY(bSavedGameChosen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(c.isNull());
+    }
+
+    // A note beside a name says where the saved game comes from; the choice is the name.
+    void chooserShowsNotes()
+    {
+        sSavedGameChoice.clear();
+        bSavedGameChosen = false;
+        QPointer<frmLoadGame> c =
+            frmLoadGame::open({"Mine", "Tour", "Old"}, nullptr, {QString(), "read-only", "another version"});
+        QVERIFY(c && c->isVisible());
+        QStringList shown;
+        for (int i = 0; i < c->lstGames->count(); ++i)
+            shown << c->lstGames->item(i)->text();
+        QCOMPARE(shown, (QStringList{"Mine", "Tour (read-only)", "Old (another version)"}));
+        c->lstGames->setCurrentRow(1);
+        c->cmd[0]->click();
+        QCOMPARE(sSavedGameChoice, QString("Tour"));
+        QVERIFY(bSavedGameChosen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(c.isNull());
     }
 };
 

@@ -111,10 +111,13 @@ private slots:
         QVERIFY(p.w.isActiveWindow());
         p.w.txtInput->setFocus();
         QTest::keyClicks(p.w.txtInput, QStringLiteral("abc"));
+        QTest::keyClick(p.w.txtInput, Qt::Key_Left);
         QTest::keyClick(p.w.txtInput, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.e().lCurrentLocation, 2);
         QCOMPARE(p.e().lFlags[StoryEngine::FLAG_TURNS], 1);
-        QCOMPARE(p.w.txtInput->text(), QString());
+        // The half-typed command stays as it was typed, and so does the cursor.
+        QCOMPARE(p.w.txtInput->text(), QString("abc"));
+        QCOMPARE(p.w.txtInput->cursorPosition(), 2);
         typeLine(p.w, QStringLiteral("s"));
         // From the story text too.
         p.w.txtLocation->setFocus();
