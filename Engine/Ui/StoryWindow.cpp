@@ -924,8 +924,10 @@ void StoryWindow::setSpeakNewText(bool speak)
     keepReadingNumber(QStringLiteral("setSpeakNewText"), QStringLiteral("Speak New Text"), speak ? 1 : 0);
 }
 
-void StoryWindow::speechFailed(const QString& why)
+void StoryWindow::speechFailed(QString why)
 {
+    while (why.endsWith(u'.'))
+        why.chop(1);
     // Off in this window only: the player's choice stays for a window where speech works.
     {
         const QSignalBlocker quiet(mnuSpeakNewText);

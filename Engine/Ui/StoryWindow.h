@@ -180,7 +180,7 @@ private:
     void setUpAccessibleNames();
     // The new text of the turn so far goes to screen readers and to speech as one piece.
     void passOnNewText();
-    void speechFailed(const QString& why);
+    void speechFailed(QString why);
     void setUpWindowPlace();
     void applyFonts();
     void applyColours();
