@@ -10,8 +10,10 @@
 #include "Engine/Ui/frmLoadGame.h"
 #include "Engine/Ui/frmStorySoFar.h"
 #include "Platform/ProgramEnd.h"
+#include "Platform/Speech.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -79,6 +82,59 @@ void announce(QAccessibleEvent& event)
         handler(&event);
 }
 
+// Sends an event to screen readers; where the platform has no accessibility (offscreen), an
+// installed update handler hears it instead, as with announce().
+void sendAlways(QAccessibleEvent& event)
+{
+    if (QAccessible::isActive()) {
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(handler);
+    if (handler && event.accessibleInterface())
+        handler(&event);
+}
+
+// Each turn's new text, for screen readers. A screen reader reads out the text changes of the
+// control that has the focus, and the player types in the command line, so the story box's
+// own changes go unheard; a notification that appears is read out wherever it is (it is how
+// desktop notices reach the player). This object shows one for each turn's new text. It
+// stays out of the window's tree of controls, so the text is not found twice when the
+// player reads the window.
+class StoryNews final : public QObject {
+public:
+    using QObject::QObject;
+    QString text;
+};
+
+class StoryNewsAccessible final : public QAccessibleObject {
+public:
+    explicit StoryNewsAccessible(StoryNews* news) : QAccessibleObject(news) {}
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<StoryNews*>(object())->text : QString();
+    }
+};
+
+QAccessibleInterface* storyNewsFactory(const QString&, QObject* object)
+{
+    if (auto* news = dynamic_cast<StoryNews*>(object))
+        return new StoryNewsAccessible(news);
+    return nullptr;
+}
+
 } // namespace
 
 StoryWindow::StoryWindow(const EngineSettings& settings, QWidget* parent)
@@ -119,6 +175,14 @@ StoryWindow::StoryWindow(const EngineSettings& settings, QWidget* parent)
     setForeColour(AllText, Qt::white);
     setBackColour(AllText, QColor(0, 0, 192));
     setWindowTitle(Core::toQString(settings.windowCaption));
+
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&storyNewsFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    m_news = new StoryNews(this);
+    m_news->setObjectName(QStringLiteral("storyNews"));
 }
 
 StoryWindow::~StoryWindow()
@@ -165,6 +229,8 @@ void StoryWindow::addStoryMenus()
     mnuAuthorColours->setChecked(true);
     mnuLeaveOutEcho = mnuView->addAction(QStringLiteral("Leave Out the Command &Echo"));
     mnuLeaveOutEcho->setCheckable(true);
+    mnuSpeakNewText = mnuView->addAction(QStringLiteral("Spea&k New Text"));
+    mnuSpeakNewText->setCheckable(true);
 
     setUpSavedGameFiles();
     setUpUndo();
@@ -268,6 +334,9 @@ void StoryWindow::storyAppended(const QString& added)
     // A screen reader hears the new text as it comes, where it went.
     QAccessibleTextInsertEvent inserted(txtLocation, at, text);
     announce(inserted);
+    m_newText += text;
+    if (m_storyWork == 0)
+        passOnNewText();
 }
 
 void StoryWindow::storyReplaced(const QString& whole)
@@ -382,6 +451,8 @@ void StoryWindow::processEvents()
 
 void StoryWindow::waitFor(int milliseconds)
 {
+    // What the turn has printed so far is heard before the pause, not after it.
+    passOnNewText();
     if (milliseconds <= 0 || m_closed) {
         processEvents();
         return;
@@ -394,6 +465,7 @@ void StoryWindow::waitFor(int milliseconds)
 
 void StoryWindow::waitForEvents()
 {
+    passOnNewText();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -483,6 +555,7 @@ void StoryWindow::endStoryWork()
 {
     if (--m_storyWork > 0)
         return;
+    passOnNewText();
     writeTranscript();
     updateUndoCommand();
 }
@@ -684,6 +757,7 @@ void StoryWindow::setUpReadingComfort()
     connect(mnuLightColours, &QAction::triggered, this, [this] { setColours(Colours::Light); });
     connect(mnuDarkColours, &QAction::triggered, this, [this] { setColours(Colours::Dark); });
     connect(mnuLeaveOutEcho, &QAction::toggled, this, &StoryWindow::setLeaveOutEcho);
+    connect(mnuSpeakNewText, &QAction::toggled, this, &StoryWindow::setSpeakNewText);
 
     // What this reader chose last time, in any story window.
     m_textStep = qBound(SmallestTextStep, readingNumber(QStringLiteral("Text Step"), 0), LargestTextStep);
@@ -695,6 +769,12 @@ void StoryWindow::setUpReadingComfort()
     {
         const QSignalBlocker quiet(mnuLeaveOutEcho);
         mnuLeaveOutEcho->setChecked(leaveOut);
+    }
+    {
+        // Speech is tried when there is text to speak: a window opens without a box.
+        const QSignalBlocker quiet(mnuSpeakNewText);
+        mnuSpeakNewText->setChecked(readingNumber(QStringLiteral("Speak New Text"), 0) != 0
+                                    && Speech::speaker().available());
     }
     m_engine.setCommandEcho(!leaveOut || m_echoHeld);
 }
@@ -808,6 +888,64 @@ void StoryWindow::setUpAccessibleNames()
     lblPrompt->setAccessibleName(QStringLiteral("Prompt"));
     txtInput->setAccessibleName(QStringLiteral("Command"));
     txtInput->setAccessibleDescription(QStringLiteral("Type what to do and press Enter"));
+}
+
+void StoryWindow::passOnNewText()
+{
+    const QString text = std::exchange(m_newText, QString()).trimmed();
+    if (text.isEmpty())
+        return;
+    static_cast<StoryNews*>(m_news)->text = text;
+    QAccessibleEvent shown(m_news, QAccessible::ObjectShow);
+    sendAlways(shown);
+    if (mnuSpeakNewText && mnuSpeakNewText->isChecked()) {
+        QString why;
+        if (!Speech::speaker().say(text, why))
+            speechFailed(why);
+    }
+}
+
+void StoryWindow::setSpeakNewText(bool speak)
+{
+    if (speak) {
+        if (!Speech::speaker().available()) {
+            {
+                const QSignalBlocker quiet(mnuSpeakNewText);
+                mnuSpeakNewText->setChecked(false);
+            }
+            const Prompts::OwnerScope owner(this);
+            Prompts::msgBox(QStringLiteral("Speech is not available: this copy of Taleweave was built without "
+                                           "speech-dispatcher."),
+                            Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("Speak New Text"));
+            return;
+        }
+        QString why;
+        if (!Speech::speaker().open(why)) {
+            speechFailed(why);
+            return;
+        }
+    }
+    if (mnuSpeakNewText->isChecked() != speak) {
+        const QSignalBlocker quiet(mnuSpeakNewText);
+        mnuSpeakNewText->setChecked(speak);
+    }
+    keepReadingNumber(QStringLiteral("setSpeakNewText"), QStringLiteral("Speak New Text"), speak ? 1 : 0);
+}
+
+void StoryWindow::speechFailed(QString why)
+{
+    while (why.endsWith(u'.'))
+        why.chop(1);
+    // Off in this window only: the player's choice stays for a window where speech works.
+    {
+        const QSignalBlocker quiet(mnuSpeakNewText);
+        mnuSpeakNewText->setChecked(false);
+    }
+    const Prompts::OwnerScope owner(this);
+    Prompts::msgBox(QStringLiteral("New text cannot be spoken, because no speech service could be reached (%1). "
+                                   "Speak New Text is turned off.")
+                        .arg(why),
+                    Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Speak New Text"));
 }
 
 // ---------------------------------------------------------------- window size and place

@@ -58,6 +58,7 @@ public:
     QAction* mnuLightColours = nullptr;
     QAction* mnuDarkColours = nullptr;
     QAction* mnuLeaveOutEcho = nullptr;
+    QAction* mnuSpeakNewText = nullptr;
 
     // StoryHost
     void storyAppended(const QString& added) override;
@@ -113,6 +114,11 @@ public:
     void holdCommandEcho(bool hold);
     // The size of a font at a text step: the font's own size scaled by an eighth a step.
     static double steppedPointSize(double pointSize, int step);
+    // Speak New Text: each turn's new text read aloud by the speech service. Turning it on
+    // says so when there is no speech, and leaves it off.
+    void setSpeakNewText(bool speak);
+    // The object that tells screen readers of each turn's new text (a notification).
+    QObject* storyNews() const { return m_news; }
 
 signals:
     void closedForGood();
@@ -172,6 +178,9 @@ private:
     // Reading comfort and screen readers (see setTextStep).
     void setUpReadingComfort();
     void setUpAccessibleNames();
+    // The new text of the turn so far goes to screen readers and to speech as one piece.
+    void passOnNewText();
+    void speechFailed(QString why);
     void setUpWindowPlace();
     void applyFonts();
     void applyColours();
@@ -187,6 +196,8 @@ private:
     WindowPlace* m_place = nullptr;
     bool m_echoHeld = false;
     Colours m_colours = Colours::Adventure;
+    QObject* m_news = nullptr;
+    QString m_newText; // appended since it was last passed on
 
     StoryEngine m_engine;
     QRandomGenerator m_rng;

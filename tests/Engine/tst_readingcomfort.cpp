@@ -4,6 +4,7 @@
 #include "Engine/Ui/frmRun.h"
 #include "Engine/Ui/frmStorySoFar.h"
 #include "Platform/SettingsStore.h"
+#include "Platform/Speech.h"
 #include "Support/StoryTyping.h"
 
 #include <QAccessible>
@@ -33,15 +34,21 @@ struct Announcements {
     Announcements()
     {
         seen.clear();
+        notices.clear();
         previous = QAccessible::installUpdateHandler(&take);
     }
     ~Announcements() { QAccessible::installUpdateHandler(previous); }
+    // The notifications shown, with what they said.
+    static inline QList<Inserted> notices;
     static void take(QAccessibleEvent* event)
     {
         if (event->type() == QAccessible::TextInserted) {
             const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
             seen << Inserted{inserted->object(), inserted->changePosition(), inserted->textInserted()};
         }
+        QAccessibleInterface* shown = event->accessibleInterface();
+        if (event->type() == QAccessible::ObjectShow && shown && shown->role() == QAccessible::Notification)
+            notices << Inserted{event->object(), 0, shown->text(QAccessible::Name)};
     }
     QStringList texts(QObject* of) const
     {
@@ -52,6 +59,35 @@ struct Announcements {
         return out;
     }
 };
+
+// Stands in for the speech service: keeps what it is given, or cannot be reached.
+struct FakeSpeaker final : Speech::Speaker {
+    bool built = true;
+    bool reachable = true;
+    QStringList said;
+    Speech::Speaker* previous = Speech::setSpeaker(this);
+    ~FakeSpeaker() override { Speech::setSpeaker(previous); }
+    bool available() const override { return built; }
+    bool open(QString& why) override
+    {
+        if (!reachable)
+            why = QStringLiteral("no socket");
+        return reachable;
+    }
+    bool say(const QString& text, QString& why) override
+    {
+        if (!open(why))
+            return false;
+        said << text;
+        return true;
+    }
+};
+
+// The text a turn added to the story box, as one piece without the blank lines around it.
+QString newText(const QPlainTextEdit* box, qsizetype from)
+{
+    return box->toPlainText().mid(from).trimmed();
+}
 
 QColor foreOf(QWidget* w, QPalette::ColorRole role = QPalette::Text)
 {
@@ -406,6 +442,119 @@ private slots:
         QCOMPARE(texts.first(), QStringLiteral("\n[look]\n"));
         QVERIFY(texts.join(QString()).contains(QStringLiteral("I was not able to understand any of that.")));
         QCOMPARE(Announcements::seen.first().position, before);
+    }
+
+    // The player types in the command line, where a screen reader hears the text changes of
+    // that line only: each turn's new text is shown as one notification as well.
+    void eachTurnsTextIsOneNotification()
+    {
+        EngineFixture fx;
+        const QString path = fx.adventure(Room);
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        Announcements heard;
+        QStringList expected;
+        for (const QString& line : {QStringLiteral("look"), QStringLiteral("wait"), QStringLiteral("look")}) {
+            const qsizetype before = w.txtLocation->toPlainText().size();
+            typeLine(w, line);
+            expected << newText(w.txtLocation, before);
+        }
+        QStringList told;
+        for (const Announcements::Inserted& notice : Announcements::notices) {
+            QCOMPARE(notice.object, w.storyNews());
+            told << notice.text;
+        }
+        QCOMPARE(told, expected);
+        QVERIFY(told.first().contains(QStringLiteral("I was not able to understand any of that.")));
+        // The story box still announces its own changes.
+        QVERIFY(!heard.texts(w.txtLocation).isEmpty());
+    }
+
+    void speakNewTextSpeaksEachTurnOnlyWhenChecked_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("checked") << true;
+        QTest::newRow("not checked") << false;
+    }
+
+    void speakNewTextSpeaksEachTurnOnlyWhenChecked()
+    {
+        QFETCH(bool, checked);
+        FakeSpeaker speaker;
+        EngineFixture fx;
+        const QString path = fx.adventure(Room);
+        frmRun w;
+        QVERIFY(!w.mnuSpeakNewText->isChecked());
+        QCOMPARE(w.mnuSpeakNewText->text().remove(u'&'), QStringLiteral("Speak New Text"));
+        w.show();
+        w.LoadScrivoGame(path);
+        if (checked)
+            w.mnuSpeakNewText->trigger();
+        QCOMPARE(w.mnuSpeakNewText->isChecked(), checked);
+        QStringList expected;
+        for (const QString& line : {QStringLiteral("look"), QStringLiteral("wait")}) {
+            const qsizetype before = w.txtLocation->toPlainText().size();
+            typeLine(w, line);
+            expected << newText(w.txtLocation, before);
+        }
+        QCOMPARE(speaker.said, checked ? expected : QStringList());
+        QVERIFY(fx.boxes().isEmpty());
+
+        // Kept for the reader's next window.
+        frmRun again;
+        QCOMPARE(again.mnuSpeakNewText->isChecked(), checked);
+        if (checked) {
+            again.mnuSpeakNewText->trigger();
+            frmRun third;
+            QVERIFY(!third.mnuSpeakNewText->isChecked());
+        }
+    }
+
+    // No speech service: the player is told, the command goes off, and play goes on.
+    void speakNewTextReportsAnUnreachableService()
+    {
+        FakeSpeaker speaker;
+        EngineFixture fx;
+        const QString path = fx.adventure(Room);
+        frmRun w;
+        w.show();
+        w.LoadScrivoGame(path);
+        speaker.reachable = false;
+        w.mnuSpeakNewText->trigger();
+        QVERIFY(!w.mnuSpeakNewText->isChecked());
+        QCOMPARE(fx.boxes().size(), 1);
+        QVERIFY2(fx.boxes().first().contains(QStringLiteral("no speech service could be reached (no socket)")),
+                 qPrintable(fx.boxes().first()));
+
+        // Lost during play: said once, and the turns go on unspoken.
+        speaker.reachable = true;
+        w.mnuSpeakNewText->trigger();
+        QVERIFY(w.mnuSpeakNewText->isChecked());
+        speaker.reachable = false;
+        typeLine(w, QStringLiteral("wait"));
+        typeLine(w, QStringLiteral("wait"));
+        QVERIFY(!w.mnuSpeakNewText->isChecked());
+        QCOMPARE(fx.boxes().size(), 2);
+        QVERIFY(fx.boxes().last().contains(QStringLiteral("Speak New Text is turned off.")));
+        QVERIFY(speaker.said.isEmpty());
+        QVERIFY(w.txtInput->isEnabled());
+        // The reader's choice stays for a window where speech works.
+        speaker.reachable = true;
+        frmRun again;
+        QVERIFY(again.mnuSpeakNewText->isChecked());
+    }
+
+    void speakNewTextSaysWhenSpeechIsNotBuilt()
+    {
+        FakeSpeaker speaker;
+        speaker.built = false;
+        EngineFixture fx;
+        frmRun w;
+        w.mnuSpeakNewText->trigger();
+        QVERIFY(!w.mnuSpeakNewText->isChecked());
+        QCOMPARE(fx.boxes(), QStringList{QStringLiteral("Speech is not available: this copy of Taleweave was built "
+                                                        "without speech-dispatcher.")});
     }
 
     void everyControlHasAName()

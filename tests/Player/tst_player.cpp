@@ -175,7 +175,7 @@ private slots:
                                      "&Import Saved Game… ", "&Edit", "&Undo Turn Ctrl+Z", "&View",
                                      "&Story So Far ", "-", "&Larger Text Ctrl++", "S&maller Text Ctrl+-",
                                      "&Normal Text Ctrl+0", "-", "&Colours ", "Leave Out the Command &Echo ",
-                                     "&Help", "&About Taleweave Ctrl+A"}));
+                                     "Spea&k New Text ", "&Help", "&About Taleweave Ctrl+A"}));
     }
 
     // An installed adventure that cannot be written: the player's window saves to the per-user
