@@ -28,3 +28,14 @@ inline void chopTrailingBlanks(QString& text)
         --e;
     text.truncate(e);
 }
+
+// The text with only A to Z lowered, as SQLite's lower() and NOCASE fold it; other letters
+// stay as they are.
+inline QString asciiLower(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return out;
+}

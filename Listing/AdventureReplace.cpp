@@ -1,6 +1,7 @@
 #include "Listing/AdventureReplace.h"
 
 #include "Common/Format/AdventureSchema.h"
+#include "Common/Text.h"
 #include "Engine/Core/ActionSteps.h"
 #include "Platform/Database/Catalog.h"
 #include "Platform/Database/VbError.h"
@@ -84,16 +85,6 @@ QString numberColumnOf(const QString& table, const QString& column)
     if (table == QLatin1String("Events") && (column == QLatin1String("evt_word1") || column == QLatin1String("evt_word2")))
         return column + QStringLiteral("no");
     return {};
-}
-
-// A text as SQLite's NOCASE compares it: only A to Z fold.
-QString folded(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    return out;
 }
 
 // "_" stands for any word; the event editor stores 255 for it.
@@ -201,14 +192,14 @@ void judgeWords(QList<Change>& changes, const QList<Word>& words, const QList<bo
     for (const Word& w : words) {
         const QString text = texts.value(w.rowid);
         if (!text.isNull())
-            numbers.insert(folded(text), numbers.value(folded(text), w.number));
+            numbers.insert(asciiLower(text), numbers.value(asciiLower(text), w.number));
     }
     const QString notInVocabulary = QString::fromUtf16(NotInVocabulary);
     for (Change& c : changes) {
         if (c.numberColumn.isEmpty() || !(c.refused.isEmpty() || c.refused == notInVocabulary))
             continue;
         const QString word = c.after.trimmed();
-        const auto found = numbers.constFind(folded(word));
+        const auto found = numbers.constFind(asciiLower(word));
         if (isAnyWord(word) || found != numbers.cend()) {
             c.wordNumber = isAnyWord(word) ? AnyWord : *found;
             c.refused.clear();

@@ -59,17 +59,6 @@ qint32 number(QStringView text)
     return qint32(value);
 }
 
-// Only A-Z: the listing is the tool's ASCII, and other letters stay as they are.
-QString asciiLower(QStringView text)
-{
-    QString out = text.toString();
-    for (QChar& c : out) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return out;
-}
-
 // Cuts a text to at most `size` characters without splitting a surrogate pair.
 QString cut(const QString& text, qsizetype size)
 {

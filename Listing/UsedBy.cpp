@@ -1,4 +1,6 @@
 #include "Listing/UsedBy.h"
+
+#include "Common/Text.h"
 #include "Platform/QtText.h"
 
 #include "Engine/Core/ActionSteps.h"
@@ -15,17 +17,6 @@ namespace UsedBy {
 namespace {
 
 using ActionSteps::Op;
-
-// A text as SQLite's lower() folds it, only A to Z: how the vocabulary's words are compared
-// with the objects' and the status entries' words.
-QString folded(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    return out;
-}
 
 // How a step refers to the record, or an empty text when it does not.
 QString stepRefers(const ActionSteps::Step& s, Kind kind, qint64 n)
@@ -130,7 +121,7 @@ QList<Reference> find(Connection& cn, Kind kind, qint64 number)
         QSqlQuery w = cn.run(QStringLiteral("SELECT wrd_text FROM Words WHERE wrd_id = ?"), {number});
         while (w.next())
             if (!w.value(0).isNull())
-                texts.insert(folded(w.value(0).toString()));
+                texts.insert(asciiLower(w.value(0).toString()));
         // The exits the word takes, as a move reads them: a word is a move where it is one of
         // the twelve directions or where one of the location's exits has it as its own word,
         // and then it takes every exit one of whose readings has a direction it matches.
@@ -172,12 +163,12 @@ QList<Reference> find(Connection& cn, Kind kind, qint64 number)
         }
         QSqlQuery s = cn.run(QStringLiteral("SELECT rowid, evt_id, evt_word FROM Status ORDER BY rowid"));
         while (s.next())
-            if (!s.value(2).isNull() && texts.contains(folded(s.value(2).toString().trimmed())))
+            if (!s.value(2).isNull() && texts.contains(asciiLower(s.value(2).toString().trimmed())))
                 out.append({QStringLiteral("Status"), QStringLiteral("Status"), s.value(0).toLongLong(),
                             s.value(1).toString(), QStringLiteral("word ") + s.value(2).toString().trimmed()});
         QSqlQuery o = cn.run(QStringLiteral("SELECT rowid, obj_id, obj_name FROM Objects ORDER BY rowid"));
         while (o.next())
-            if (!o.value(2).isNull() && texts.contains(folded(o.value(2).toString())))
+            if (!o.value(2).isNull() && texts.contains(asciiLower(o.value(2).toString())))
                 out.append({QStringLiteral("Objects"), QStringLiteral("Objects"), o.value(0).toLongLong(),
                             o.value(1).toString(), QStringLiteral("word ") + o.value(2).toString()});
         return out;
