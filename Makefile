@@ -65,7 +65,7 @@ web: build
 # Regenerates the engine core's case table from the installed Qt's case mapping.
 casetable: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target gen-casetable
-	$(BUILD)/bin/gen-casetable Engine/Core/CaseTableData.cpp
+	$(BUILD)/bin/gen-casetable Core/CaseTableData.cpp
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-web

@@ -1,8 +1,8 @@
 #include "Common/ColourValue.h"
 
 #include "Platform/QtText.h"
-#include "Engine/Core/StoryHost.h"
-#include "Platform/Database/VbError.h"
+#include "Core/StoryHost.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "Common/Registry.h"
 
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 #include "Platform/SettingsStore.h"
 
 #include <cmath>

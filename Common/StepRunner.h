@@ -36,7 +36,7 @@
 // error box asks; Retry runs that step again, Ignore goes on with the next step, Abort
 // leaves the procedure (every later step is skipped).
 
-#include "Engine/Core/StepRunner.h"
+#include "Core/ErrorSteps.h"
 
 #include <QString>
 #include <cstddef>

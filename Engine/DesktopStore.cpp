@@ -3,7 +3,7 @@
 #include "Common/Format/AdventureFingerprint.h"
 #include "Common/StepRunner.h"
 #include "Platform/QtText.h"
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,7 @@
 // layer, and its saved games. The SQL of each read is built here, from the constant names the
 // read gives.
 
-#include "Engine/Core/AdventureStore.h"
+#include "Core/AdventureStore.h"
 #include "Engine/SavedGameStore.h"
 #include "Platform/Database/Connection.h"
 

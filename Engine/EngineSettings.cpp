@@ -1,6 +1,6 @@
 // The two programs' engine settings, with the desktop's way of opening an adventure file.
 
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 
 #include "Common/Format/AdventureFile.h"
 #include "Platform/QtText.h"

@@ -3,7 +3,7 @@
 // return at once and move it on), random draws can be scripted, and everything the engine
 // asks of its window is recorded.
 
-#include "Engine/StoryHost.h"
+#include "Engine/QtStoryHost.h"
 
 #include <QList>
 #include <QRandomGenerator>

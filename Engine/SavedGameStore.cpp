@@ -2,7 +2,7 @@
 
 #include "Platform/QtText.h"
 
-#include "Engine/Core/Numbers.h"
+#include "Core/Numbers.h"
 #include "Platform/SettingsStore.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // saved-games file beside the settings, under the adventure's fingerprint. Save, the chooser,
 // restore and the import see one and the same store either way.
 
-#include "Engine/Core/AdventureStore.h"
+#include "Core/AdventureStore.h"
 #include "Platform/Database/Connection.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // are held back until more text follows, because the engine's tidying of a turn's end may
 // still cut them; so the file holds exactly the text played, never breaks taken back.
 
-#include "Engine/Core/SessionText.h"
+#include "Core/SessionText.h"
 
 #include <QFile>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "Common/Registry.h"
 #include "Common/StepRunner.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "Common/Format/AdventureFile.h"
 #include "Common/StepRunner.h"
-#include "Common/Text.h"
+#include "Common/ClassicText.h"
 #include "Engine/Ui/frmRun.h"
 #include "IDE/Editors/EditorFactory.h"
 #include "IDE/Icons.h"

@@ -5,7 +5,7 @@
 #include "Common/Format/Backups.h"
 #include "IDE/AdventureDatabase.h"
 #include "IDE/EditorHost.h"
-#include "Listing/UsedBy.h"
+#include "Authoring/UsedBy.h"
 #include "IDE/RecentFiles.h"
 #include "IDE/ToolWindows.h"
 #include "Platform/Database/Recordset.h"

@@ -3,12 +3,12 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/Backups.h"
 #include "Common/StepRunner.h"
-#include "Common/Text.h"
+#include "Common/ClassicText.h"
 #include "Engine/Ui/frmRun.h"
 #include "IDE/Tools/frmBackups.h"
 #include "IDE/Tools/frmWalkthroughs.h"
-#include "Listing/AdventureText.h"
-#include "Listing/WebRelease.h"
+#include "TextFormat/AdventureText.h"
+#include "Release/WebRelease.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>

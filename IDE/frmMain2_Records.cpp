@@ -5,7 +5,7 @@
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/Tools/frmUsedBy.h"
-#include "Listing/UsedBy.h"
+#include "Authoring/UsedBy.h"
 #include "Platform/Prompts.h"
 
 #include <QAction>

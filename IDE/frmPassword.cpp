@@ -1,7 +1,7 @@
 #include "IDE/frmPassword.h"
 
 #include "Common/Format/AdventurePassword.h"
-#include "Common/Text.h"
+#include "Common/ClassicText.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "Common/Format/StandardContent.h"
 #include "Common/StepRunner.h"
-#include "Common/Format/EngineLimits.h"
+#include "Core/EngineLimits.h"
 #include "Listing/ListingReader.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Listing/ListingReader.h"
 
-#include "Common/Text.h"
+#include "Common/ClassicText.h"
 #include "Listing/MarkupStripper.h"
 
 #include <QBuffer>

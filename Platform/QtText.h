@@ -2,7 +2,7 @@
 // The host boundary's conversions between the engine core's text and Qt's. Only Qt-side code
 // includes this; the core itself never does.
 
-#include "Engine/Core/Text.h"
+#include "Core/Text.h"
 
 #include <QString>
 #include <QStringView>

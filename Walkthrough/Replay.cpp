@@ -3,7 +3,7 @@
 #include "Common/Globals.h"
 #include "Common/Format/SpareFiles.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 #include "Walkthrough/AnswerNotation.h"
 
 #include <QFile>

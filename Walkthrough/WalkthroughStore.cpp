@@ -1,6 +1,6 @@
 #include "Walkthrough/WalkthroughStore.h"
 
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QMap>
 

@@ -3,7 +3,7 @@
 // any number of times over, the floors that SQLite itself sets, and the figure lines with
 // their budgets.
 
-#include "Common/Format/EngineLimits.h"
+#include "Core/EngineLimits.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "Listing/AdventureSearch.h"
-#include "Listing/FurtherChecks.h"
+#include "Authoring/AdventureSearch.h"
+#include "Authoring/FurtherChecks.h"
 #include "Platform/ScriptedPrompts.h"
 #include "bench/ListingBench.h"
 #include "tools/LargestAdventure.h"

@@ -1,7 +1,7 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureFingerprint.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
 

@@ -1,7 +1,7 @@
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 #include "bench/ListingBench.h"

@@ -2,7 +2,7 @@
 #include "Engine/DesktopStore.h"
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QElapsedTimer>

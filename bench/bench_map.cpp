@@ -1,5 +1,5 @@
-#include "IDE/Tools/MapPainter.h"
-#include "Listing/MapLayout.h"
+#include "Map/MapPainter.h"
+#include "Map/MapLayout.h"
 #include "Platform/Database/Connection.h"
 #include "tools/LargestAdventure.h"
 

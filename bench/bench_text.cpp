@@ -1,6 +1,6 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/Pbkdf2.h"
-#include "Listing/AdventureText.h"
+#include "TextFormat/AdventureText.h"
 #include "Platform/ScriptedPrompts.h"
 #include "bench/ListingBench.h"
 #include "tools/LargestAdventure.h"

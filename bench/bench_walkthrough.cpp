@@ -1,5 +1,5 @@
 #include "Engine/HeadlessHost.h"
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Walkthrough/Replay.h"
 #include "tools/LargestAdventure.h"

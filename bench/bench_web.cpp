@@ -1,8 +1,8 @@
 #include "Common/Format/AdventureFile.h"
 #include "Engine/HeadlessHost.h"
 #include "Platform/QtText.h"
-#include "Engine/Core/StoryEngine.h"
-#include "Listing/WebRelease.h"
+#include "Core/StoryEngine.h"
+#include "Release/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
 

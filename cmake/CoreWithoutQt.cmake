@@ -1,16 +1,16 @@
-# The rule that keeps the engine core without Qt, for Engine/Core/CMakeLists.txt and, as a
+# The rule that keeps the engine core without Qt, for Core/CMakeLists.txt and, as a
 # script (cmake -DROOT=FOLDER -P cmake/CoreWithoutQt.cmake), for the test that shows it holds.
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_policy(VERSION 3.25)
 endif()
-set(TW_CORE_RULE "Engine/Core stays without Qt (make web builds it where no Qt exists)")
+set(TW_CORE_RULE "Core stays without Qt (make web builds it where no Qt exists)")
 
-# Fails when a file of ROOT/Engine/Core, listed in a target or not, includes a Qt header,
+# Fails when a file of ROOT/Core, listed in a target or not, includes a Qt header,
 # directly or through a header of the tree that it includes.
 function(tw_scan_core_includes root)
   set(_rule "${TW_CORE_RULE}")
   file(GLOB _pending RELATIVE ${root}
-    ${root}/Engine/Core/*.h ${root}/Engine/Core/*.cpp)
+    ${root}/Core/*.h ${root}/Core/*.cpp)
   set(_seen)
   while(_pending)
     list(POP_FRONT _pending _file)
@@ -38,5 +38,5 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   tw_scan_core_includes(${ROOT})
-  message("Engine/Core of ${ROOT} includes no Qt header")
+  message("Core of ${ROOT} includes no Qt header")
 endif()

@@ -4,13 +4,13 @@
 // web compares the two builds' digests, and tst_casetable and tst_coretext compare the native
 // table and texts with Qt itself.
 
-#include "Engine/Core/AdventureStore.h"
-#include "Engine/Core/CaseTable.h"
-#include "Engine/Core/Decimal.h"
-#include "Engine/Core/Random.h"
-#include "Engine/Core/StepRunner.h"
-#include "Engine/Core/Text.h"
-#include "Engine/Core/VbError.h"
+#include "Core/AdventureStore.h"
+#include "Core/CaseTable.h"
+#include "Core/Decimal.h"
+#include "Core/Random.h"
+#include "Core/ErrorSteps.h"
+#include "Core/Text.h"
+#include "Core/VbError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Common/Format/AdventurePassword.h"
 
 #include "Common/Format/Pbkdf2.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "Common/Format/Pbkdf2.h"
 
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QRandomGenerator>
 

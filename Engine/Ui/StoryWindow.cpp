@@ -5,7 +5,7 @@
 #include "Common/StepRunner.h"
 #include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
-#include "Engine/SavedGameFiles.h"
+#include "Engine/SavedGameCommands.h"
 #include "Engine/Transcript.h"
 #include "Engine/Ui/frmLoadGame.h"
 #include "Engine/Ui/frmStorySoFar.h"
@@ -313,7 +313,7 @@ void StoryWindow::mnuExportSavedGame_Click()
             return;
         }
         if (const std::optional<QString> name = pickSavedGame(names, this))
-            SavedGameFiles::exportSavedGame(m_engine, *name);
+            SavedGameCommands::exportSavedGame(m_engine, *name);
     });
 }
 
@@ -321,7 +321,7 @@ void StoryWindow::mnuImportSavedGame_Click()
 {
     if (m_engine.turnRunning())
         return;
-    storyWork([this] { SavedGameFiles::importSavedGame(m_engine); });
+    storyWork([this] { SavedGameCommands::importSavedGame(m_engine); });
 }
 
 void StoryWindow::storyAppended(const QString& added)

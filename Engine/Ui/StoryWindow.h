@@ -3,8 +3,8 @@
 // engine. The authoring program's frmRun and the player's frmMain build on it with their own
 // menus and captions.
 
-#include "Engine/Core/StoryEngine.h"
-#include "Engine/StoryHost.h"
+#include "Core/StoryEngine.h"
+#include "Engine/QtStoryHost.h"
 #include "Platform/Prompts.h"
 
 #include <QFont>

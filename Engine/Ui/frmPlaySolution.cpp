@@ -4,11 +4,11 @@
 #include "Engine/DesktopStore.h"
 
 #include "Common/Globals.h"
-#include "Common/Text.h"
+#include "Common/ClassicText.h"
 #include "Engine/Ui/StoryWindow.h"
 #include "Common/StepRunner.h"
 #include "Platform/Prompts.h"
-#include "Walkthrough/AskName.h"
+#include "Engine/Ui/AskName.h"
 #include "Walkthrough/Replay.h"
 #include "Walkthrough/WalkthroughStore.h"
 

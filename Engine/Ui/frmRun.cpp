@@ -7,7 +7,7 @@
 #include "Engine/Ui/frmPlaySolution.h"
 #include "Engine/Ui/WalkthroughRecorder.h"
 #include "Common/StepRunner.h"
-#include "Walkthrough/AskName.h"
+#include "Engine/Ui/AskName.h"
 #include "Walkthrough/Replay.h"
 #include "Walkthrough/WalkthroughStore.h"
 

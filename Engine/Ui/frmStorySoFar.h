@@ -2,7 +2,7 @@
 // The story so far: the whole session's text, which a "cls" or a restart takes from the
 // story window, read-only and searchable. It follows the session as it grows while open.
 
-#include "Engine/Core/SessionText.h"
+#include "Core/SessionText.h"
 
 #include <QWidget>
 

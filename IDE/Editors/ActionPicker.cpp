@@ -1,10 +1,10 @@
 #include "IDE/Editors/ActionPicker.h"
 
 #include "Common/StepRunner.h"
-#include "Common/Text.h"
-#include "Engine/Core/Numbers.h"
+#include "Common/ClassicText.h"
+#include "Core/Numbers.h"
 #include "IDE/Editors/EditorFrame.h"
-#include "IDE/Editors/EditorNumbers.h"
+#include "IDE/EditorNumbers.h"
 
 #include <QComboBox>
 #include <QEvent>

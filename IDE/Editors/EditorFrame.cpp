@@ -3,7 +3,7 @@
 #include "Common/StepRunner.h"
 #include "IDE/Icons.h"
 #include "IDE/RecordKinds.h"
-#include "Listing/UsedBy.h"
+#include "Authoring/UsedBy.h"
 #include "Platform/Prompts.h"
 
 #include <QCloseEvent>

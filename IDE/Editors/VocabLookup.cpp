@@ -1,8 +1,8 @@
 #include "IDE/Editors/VocabLookup.h"
 
 #include "Common/StepRunner.h"
-#include "Common/Text.h"
-#include "Engine/Core/Numbers.h"
+#include "Common/ClassicText.h"
+#include "Core/Numbers.h"
 #include "Platform/Prompts.h"
 
 namespace VocabLookup {

@@ -1,7 +1,7 @@
 #include "IDE/Editors/frmEvents.h"
 
 #include "Common/StepRunner.h"
-#include "Common/Text.h"
+#include "Common/ClassicText.h"
 #include "IDE/Editors/ActionPicker.h"
 #include "IDE/Editors/FieldLabels.h"
 #include "IDE/Editors/VocabLookup.h"

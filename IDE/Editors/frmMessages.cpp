@@ -1,8 +1,8 @@
 #include "IDE/Editors/frmMessages.h"
 
 #include "Common/StepRunner.h"
-#include "Engine/Core/Numbers.h"
-#include "IDE/Editors/EditorNumbers.h"
+#include "Core/Numbers.h"
+#include "IDE/EditorNumbers.h"
 #include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
 

@@ -1,9 +1,9 @@
 #include "IDE/Editors/frmObjects.h"
 
 #include "Common/StepRunner.h"
-#include "Common/Text.h"
-#include "Engine/Core/Numbers.h"
-#include "IDE/Editors/EditorNumbers.h"
+#include "Common/ClassicText.h"
+#include "Core/Numbers.h"
+#include "IDE/EditorNumbers.h"
 #include "IDE/Editors/FieldLabels.h"
 #include "IDE/Editors/VocabLookup.h"
 #include "Platform/Prompts.h"

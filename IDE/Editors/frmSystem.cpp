@@ -3,9 +3,9 @@
 #include "Common/Format/AdventurePassword.h"
 #include "Common/ColourValue.h"
 #include "Common/StepRunner.h"
-#include "Common/Text.h"
-#include "Engine/Core/Numbers.h"
-#include "IDE/Editors/EditorNumbers.h"
+#include "Common/ClassicText.h"
+#include "Core/Numbers.h"
+#include "IDE/EditorNumbers.h"
 #include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
 

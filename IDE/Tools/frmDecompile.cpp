@@ -3,9 +3,9 @@
 #include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "Common/StepRunner.h"
-#include "Common/Text.h"
+#include "Common/ClassicText.h"
 #include "IDE/ToolWindows.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 #include "Platform/Prompts.h"
 
 #include <QCheckBox>

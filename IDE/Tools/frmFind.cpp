@@ -4,8 +4,8 @@
 #include "Common/StepRunner.h"
 #include "IDE/Editors/FieldLabels.h"
 #include "IDE/Tools/frmReplace.h"
-#include "Listing/AdventureReplace.h"
-#include "Listing/AdventureSearch.h"
+#include "Authoring/AdventureReplace.h"
+#include "Authoring/AdventureSearch.h"
 #include "Platform/Prompts.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,7 +1,7 @@
 #include "IDE/Tools/frmMap.h"
 
-#include "Engine/Core/Numbers.h"
-#include "IDE/Editors/EditorNumbers.h"
+#include "Core/Numbers.h"
+#include "IDE/EditorNumbers.h"
 
 #include <QLabel>
 #include <QPainter>

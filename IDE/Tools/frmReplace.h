@@ -7,7 +7,7 @@
 // changes the list stops, and a line above it says how many more there are: those are made
 // as well. It only chooses; the find window backs up and writes.
 
-#include "Listing/AdventureReplace.h"
+#include "Authoring/AdventureReplace.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,7 +2,7 @@
 // The window of "Used By...": what refers to one record, each with its kind, number and how it
 // refers. Double-clicking one asks for its record's editor through `openRecord`. Esc closes it.
 
-#include "Listing/UsedBy.h"
+#include "Authoring/UsedBy.h"
 
 #include <QList>
 #include <QWidget>

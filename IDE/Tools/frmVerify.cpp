@@ -1,7 +1,7 @@
 #include "IDE/Tools/frmVerify.h"
 
 #include "Engine/Ui/WindowPlace.h"
-#include "Listing/FurtherChecks.h"
+#include "Authoring/FurtherChecks.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "Common/Registry.h"
 #include "Common/StepRunner.h"
 #include "Engine/Ui/WindowPlace.h"
-#include "IDE/Tools/MapPainter.h"
+#include "Map/MapPainter.h"
 #include "Platform/Database/Connection.h"
 #include "Platform/Prompts.h"
 

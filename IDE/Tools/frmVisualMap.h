@@ -7,7 +7,7 @@
 // keeps its place and zoom for the next time it opens.
 
 #include "IDE/ToolWindows.h"
-#include "Listing/MapLayout.h"
+#include "Map/MapLayout.h"
 
 #include <QMainWindow>
 #include <QWidget>

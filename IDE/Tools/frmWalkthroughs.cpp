@@ -2,7 +2,7 @@
 
 #include "Common/StepRunner.h"
 #include "Platform/Prompts.h"
-#include "Walkthrough/AskName.h"
+#include "Engine/Ui/AskName.h"
 #include "Walkthrough/TurnDiff.h"
 #include "Walkthrough/WalkthroughStore.h"
 

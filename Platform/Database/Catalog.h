@@ -5,7 +5,7 @@
 // the SQLite statements: STRICT tables, so that a text stays a text and a number a number,
 // with CHECK constraints for the sizes, the 32-bit range and the empty-text rule.
 
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "Platform/Database/Recordset.h"
 #include "Platform/Database/RowReader.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

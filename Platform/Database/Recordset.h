@@ -3,7 +3,7 @@
 // written, and a bookmark is the row's rowid, valid across requeries. Clones share the rows
 // and keep a position of their own.
 
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QHash>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // for every value. For loading whole tables that are kept elsewhere; a snapshot that can be
 // moved in, bookmarked or changed is a Recordset.
 
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 #include "Common/Globals.h"
 #include "Common/StepRunner.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QTest>

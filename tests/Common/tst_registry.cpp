@@ -1,5 +1,5 @@
 #include "Common/Registry.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 #include "Platform/SettingsStore.h"
 
 #include <QTest>

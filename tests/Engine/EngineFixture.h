@@ -6,7 +6,7 @@
 
 #include "Common/Globals.h"
 #include "Engine/HeadlessHost.h"
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 #include "Support/CoreText.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/FixtureExport.h"

@@ -4,7 +4,7 @@
 #include "Engine/DesktopStore.h"
 #include "Engine/SavedGameStore.h"
 #include "Platform/Database/Connection.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "Engine/DesktopStore.h"
-#include "Engine/SavedGameFiles.h"
+#include "Engine/SavedGameCommands.h"
 #include "EngineFixture.h"
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureFingerprint.h"
-#include "Engine/SavedGameFile.h"
+#include "Engine/SavedGameFormat.h"
 #include "Engine/SavedGameStore.h"
 #include "Platform/SettingsStore.h"
 #include "Support/StatementFaults.h"
@@ -84,12 +84,12 @@ struct Game : EngineFixture {
     QString exported(const QString& name, const QString& out)
     {
         prompts.queueText(out);
-        return SavedGameFiles::exportSavedGame(engine, name) ? out : QString();
+        return SavedGameCommands::exportSavedGame(engine, name) ? out : QString();
     }
     bool import(const QString& from)
     {
         prompts.queueText(from);
-        return SavedGameFiles::importSavedGame(engine);
+        return SavedGameCommands::importSavedGame(engine);
     }
     QStringList messages() const
     {
@@ -256,7 +256,7 @@ private slots:
         const QByteArray before = TestSupport::fileBytes(changed);
         to.prompts.queueText(out);
         to.prompts.queueAnswer(Prompts::Answer(answer));
-        QCOMPARE(SavedGameFiles::importSavedGame(to.engine), answer == Prompts::Yes);
+        QCOMPARE(SavedGameCommands::importSavedGame(to.engine), answer == Prompts::Yes);
         QCOMPARE(to.messages().size(), 1);
         QVERIFY(to.messages().at(0).startsWith("This saved game was made with another version of \"Castle\"."));
         QCOMPARE(to.prompts.shown().last().buttons, Prompts::Buttons::YesNo);
@@ -311,7 +311,7 @@ private slots:
         raw("cut short", "{\"format\": \"Taleweave saved game\", \"version\": 1, \"adv",
             "The file is not a saved game");
         raw("a list", "[1, 2]", "The file is not a saved game");
-        raw("too large", QByteArray(SavedGameFile::MaxBytes + 10, ' '), "The file is larger than a saved game can be");
+        raw("too large", QByteArray(SavedGameFormat::MaxBytes + 10, ' '), "The file is larger than a saved game can be");
         row("another format", "format", "\"Other\"", "The file is not a saved game");
         row("newer version", "version", "2", "The file was written by a newer Taleweave (version 2)");
         row("no version", "version", "", "The file has no version number");
@@ -394,14 +394,14 @@ private slots:
 
         g.prompts.queueText(out);
         g.prompts.queueCancel();
-        QVERIFY(!SavedGameFiles::importSavedGame(g.engine));
+        QVERIFY(!SavedGameCommands::importSavedGame(g.engine));
         QCOMPARE(g.names(), (QStringList{"Slot", "Other"}));
 
         g.prompts.queueText(out);
         g.prompts.queueText("OTHER");
         g.prompts.queueText(QString(51, u'x'));
         g.prompts.queueText("Slot from file");
-        QVERIFY(SavedGameFiles::importSavedGame(g.engine));
+        QVERIFY(SavedGameCommands::importSavedGame(g.engine));
         QStringList asked;
         for (const Prompts::Shown& s : g.prompts.shown())
             if (s.kind == Prompts::Shown::Input && s.title == "Import Saved Game")
@@ -451,7 +451,7 @@ private slots:
         g.prompts.clear();
         g.prompts.queueText(blank);
         g.prompts.queueCancel();
-        QVERIFY(!SavedGameFiles::importSavedGame(g.engine));
+        QVERIFY(!SavedGameCommands::importSavedGame(g.engine));
         QCOMPARE(asked(), QStringList{needsAName});
         QCOMPARE(g.names(), QStringList{"Roof"});
 
@@ -460,7 +460,7 @@ private slots:
         g.prompts.queueText(" ");
         g.prompts.queueText("Found");
         const auto m = g.mark();
-        QVERIFY(SavedGameFiles::importSavedGame(g.engine));
+        QVERIFY(SavedGameCommands::importSavedGame(g.engine));
         QCOMPARE(asked(), (QStringList{needsAName, needsAName}));
         QCOMPARE(g.since(m), QString("Game has been imported as Found\n\n"));
         QCOMPARE(g.names(), (QStringList{"Roof", "Found"}));
@@ -546,7 +546,7 @@ private slots:
         // The name is taken by the shipped one, so the imported one is named anew.
         installed.prompts.queueText(out);
         installed.prompts.queueText("My roof");
-        QVERIFY(SavedGameFiles::importSavedGame(installed.engine));
+        QVERIFY(SavedGameCommands::importSavedGame(installed.engine));
         QCOMPARE(installed.names(), (QStringList{"My roof", "Roof"}));
         QVERIFY(installed.restore("My roof"));
         QCOMPARE(installed.engine.lCurrentLocation, 3);

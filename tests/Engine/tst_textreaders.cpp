@@ -2,8 +2,8 @@
 // as (keywords in any case, unknown keywords, no-argument words, pairs, runs of blanks), and
 // which typed direction an exit text takes and where to.
 
-#include "Engine/Core/ActionSteps.h"
-#include "Engine/Core/ExitText.h"
+#include "Core/ActionSteps.h"
+#include "Core/ExitText.h"
 #include "Support/CoreText.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 
 #include "IDE/EditorHost.h"
 #include "IDE/RecordEditor.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QCloseEvent>
 #include <QVariantMap>

@@ -7,7 +7,7 @@
 #include "Common/Format/Backups.h"
 #include "IDE/frmMain2.h"
 #include "IdeFixture.h"
-#include "Listing/AdventureText.h"
+#include "TextFormat/AdventureText.h"
 #include "Support/BackupFaults.h"
 
 #include <QAction>

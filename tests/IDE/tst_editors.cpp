@@ -3,7 +3,7 @@
 
 #include "Common/Globals.h"
 #include "IDE/Editors/EditorFrame.h"
-#include "IDE/Editors/EditorNumbers.h"
+#include "IDE/EditorNumbers.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
 #include "IdeFixture.h"

@@ -10,7 +10,7 @@
 #include "IdeTestSupport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "IDE/frmMain2.h"
-#include "Listing/UsedBy.h"
+#include "Authoring/UsedBy.h"
 #include "IdeFixture.h"
 #include "Platform/ScriptedPrompts.h"
 

@@ -3,7 +3,7 @@
 // output file. No, the default, leaves the file byte for byte; Yes lets the command write it;
 // a name with nothing there is not asked about.
 
-#include "Engine/SavedGameFiles.h"
+#include "Engine/SavedGameCommands.h"
 #include "Engine/Ui/frmRun.h"
 #include "IDE/ToolWindows.h"
 #include "IDE/Tools/frmDecompile.h"
@@ -84,7 +84,7 @@ class TestOverwriteQuestions : public QObject {
                 prompts.queueText(QStringLiteral("Hut"));
                 w.engine().SaveGame();
                 queue(prompts);
-                SavedGameFiles::exportSavedGame(w.engine(), QStringLiteral("Hut"));
+                SavedGameCommands::exportSavedGame(w.engine(), QStringLiteral("Hut"));
             }
             out.shown = prompts.shown();
             return out;

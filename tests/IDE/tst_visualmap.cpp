@@ -4,7 +4,7 @@
 #include "IdeFixture.h"
 #include "IDE/Editors/frmLocations.h"
 #include "IDE/Tools/frmVisualMap.h"
-#include "IDE/Tools/MapPainter.h"
+#include "Map/MapPainter.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -4,7 +4,7 @@
 
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
-#include "Listing/AdventureReplace.h"
+#include "Authoring/AdventureReplace.h"
 #include "Listing/AdventureVerifier.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/StatementFaults.h"

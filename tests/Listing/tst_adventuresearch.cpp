@@ -3,7 +3,7 @@
 
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
-#include "Listing/AdventureSearch.h"
+#include "Authoring/AdventureSearch.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QTest>

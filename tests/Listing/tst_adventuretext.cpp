@@ -7,7 +7,7 @@
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/SpareFiles.h"
 #include "Common/Format/StandardContent.h"
-#include "Listing/AdventureText.h"
+#include "TextFormat/AdventureText.h"
 #include "Listing/ListingImporter.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/SeededAdventure.h"

@@ -5,7 +5,7 @@
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
 #include "Listing/AdventureVerifier.h"
-#include "Listing/FurtherChecks.h"
+#include "Authoring/FurtherChecks.h"
 #include "Platform/ScriptedPrompts.h"
 
 #include <QTest>

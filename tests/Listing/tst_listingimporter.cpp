@@ -4,7 +4,7 @@
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
 #include "Listing/ListingImporter.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/StatementFaults.h"
 #include "Support/TestPaths.h"

@@ -1,10 +1,10 @@
 // The visual map without a window: how exits are read, where locations are placed, and that
 // hostile files are drawn whole.
 
-#include "Engine/Core/ExitText.h"
+#include "Core/ExitText.h"
 #include "Platform/QtText.h"
 #include "Listing/ListingImporter.h"
-#include "Listing/MapLayout.h"
+#include "Map/MapLayout.h"
 #include "Platform/Database/Connection.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/SeededAdventure.h"

@@ -3,7 +3,7 @@
 
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
-#include "Listing/UsedBy.h"
+#include "Authoring/UsedBy.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/TestPaths.h"
 

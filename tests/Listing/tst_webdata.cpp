@@ -6,7 +6,7 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureFingerprint.h"
 #include "Common/Format/AdventurePassword.h"
-#include "Listing/WebRelease.h"
+#include "Release/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/SeededAdventure.h"

@@ -1,6 +1,6 @@
 #include "Common/Registry.h"
-#include "Engine/Player/frmAbout.h"
-#include "Engine/Player/frmMain.h"
+#include "Player/frmAbout.h"
+#include "Player/frmMain.h"
 #include "Platform/SettingsStore.h"
 #include "tests/Engine/EngineFixture.h"
 

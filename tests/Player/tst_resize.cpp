@@ -1,5 +1,5 @@
-#include "Engine/Player/Resize.h"
-#include "Platform/Database/VbError.h"
+#include "Player/Resize.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QRect>
 #include <QTest>

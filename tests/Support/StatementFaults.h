@@ -3,7 +3,7 @@
 // or every statement of a piece of work in turn.
 
 #include "Platform/Database/Connection.h"
-#include "Platform/Database/VbError.h"
+#include "Platform/Database/QtVbError.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "Common/Globals.h"
 #include "Platform/QtText.h"
-#include "Engine/Core/VbError.h"
+#include "Core/VbError.h"
 #include "Engine/HeadlessHost.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Walkthrough/AnswerNotation.h"

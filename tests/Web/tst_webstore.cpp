@@ -4,7 +4,7 @@
 
 #include "Common/Format/AdventureFile.h"
 #include "Engine/DesktopStore.h"
-#include "Listing/WebRelease.h"
+#include "Release/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/TestPaths.h"
 #include "tools/LargestAdventure.h"

@@ -1,6 +1,6 @@
 #include "web/runtime/Colours.h"
 
-#include "Engine/Core/VbError.h"
+#include "Core/VbError.h"
 
 #include <array>
 #include <cstdint>

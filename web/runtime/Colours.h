@@ -19,7 +19,7 @@
 //   12     #ababab  application background
 // Any other value beyond 24 bits names no colour: error 6, as on the desktop.
 
-#include "Engine/Core/StoryHost.h"
+#include "Core/StoryHost.h"
 
 #include <string>
 

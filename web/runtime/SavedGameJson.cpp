@@ -1,6 +1,6 @@
 #include "web/runtime/SavedGameJson.h"
 
-#include "Engine/Core/VbError.h"
+#include "Core/VbError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // startloc, carried, worn}], flags}, flags a text or null. Numbers stay whole numbers where
 // they were, texts stay texts, Nulls stay Null.
 
-#include "Engine/Core/AdventureStore.h"
+#include "Core/AdventureStore.h"
 
 #include <string>
 

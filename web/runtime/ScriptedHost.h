@@ -10,8 +10,8 @@
 // input box or file dialog is cancelled, a chooser closed without a choice; an answer the box
 // does not take is used up and the box gets its default.
 
-#include "Engine/Core/Random.h"
-#include "Engine/Core/StoryHost.h"
+#include "Core/Random.h"
+#include "Core/StoryHost.h"
 
 #include <cstdint>
 #include <deque>

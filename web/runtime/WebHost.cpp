@@ -1,6 +1,6 @@
 #include "web/runtime/WebHost.h"
 
-#include "Engine/Core/VbError.h"
+#include "Core/VbError.h"
 #include "web/runtime/Colours.h"
 #include "web/runtime/SavedGameJson.h"
 

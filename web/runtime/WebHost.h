@@ -4,8 +4,8 @@
 // saved games are the page's promises, awaited through Asyncify, so the engine's code runs
 // as it does on the desktop, waiting where it waits there. Only built with emscripten.
 
-#include "Engine/Core/Random.h"
-#include "Engine/Core/StoryHost.h"
+#include "Core/Random.h"
+#include "Core/StoryHost.h"
 #include "web/runtime/WebStore.h"
 
 namespace Web {

@@ -1,6 +1,6 @@
 #include "web/runtime/WebStore.h"
 
-#include "Engine/Core/VbError.h"
+#include "Core/VbError.h"
 
 #include <algorithm>
 #include <cstring>

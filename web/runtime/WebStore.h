@@ -5,7 +5,7 @@
 // saved games through whatever keeps them where the runtime plays (the browser's database in
 // the page, memory under node).
 
-#include "Engine/Core/AdventureStore.h"
+#include "Core/AdventureStore.h"
 #include "web/runtime/AdventureData.h"
 
 #include <memory>

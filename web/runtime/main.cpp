@@ -4,9 +4,9 @@
 #ifdef TW_STUB_ENGINE
 #include "web/test/StubEngine.h" // the runtime's plumbing tried without the engine
 #else
-#include "Engine/Core/StoryEngine.h"
+#include "Core/StoryEngine.h"
 #endif
-#include "Engine/Core/VbError.h"
+#include "Core/VbError.h"
 #include "web/runtime/AdventureData.h"
 #include "web/runtime/ScriptedHost.h"
 #include "web/runtime/WebHost.h"

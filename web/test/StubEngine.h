@@ -4,8 +4,8 @@
 // nothing: it names the adventure, echoes each line, and for a few words asks its host as
 // the engine does. Built only into build-web/runtime-stub.js by scripts/web-selftest.
 
-#include "Engine/Core/AdventureStore.h"
-#include "Engine/Core/StoryHost.h"
+#include "Core/AdventureStore.h"
+#include "Core/StoryHost.h"
 
 #include <functional>
 #include <memory>

@@ -1,0 +1,42 @@
+#include "Player/CommandLine.h"
+#include "Player/frmAbout.h"
+#include "Player/frmMain.h"
+#include "Platform/Widgets/PromptsWidgets.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QString adventure = Player::takeAdventureArgument(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Taleweave"));
+    PromptsWidgets::install();
+
+    std::unique_ptr<Player::frmMain> story;
+    const auto loadStoryWindow = [&story] {
+        if (!story)
+            story = std::make_unique<Player::frmMain>();
+        return story.get();
+    };
+
+    // An adventure named on the command line (a file association) opens at once; otherwise
+    // the start box comes first.
+    if (adventure.isEmpty() && QApplication::arguments().size() > 1)
+        adventure = QApplication::arguments().at(1);
+    if (!adventure.isEmpty()) {
+        Player::frmMain* w = loadStoryWindow();
+        w->show();
+        w->openAdventure(adventure);
+    } else {
+        auto* box = new Player::frmAbout;
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->loadStoryWindow = loadStoryWindow;
+        box->show();
+    }
+    const int rc = app.exec();
+    // The story window goes before the application.
+    story.reset();
+    return rc;
+}
