@@ -2,7 +2,7 @@
 // scripted host of play mode. Its entry points are called from runtime-post.js.
 
 #ifdef TW_STUB_ENGINE
-#include "web/test/StubEngine.h" // the runtime's plumbing tried without the engine
+#include "web/runtime/StubEngine.h" // the runtime's plumbing tried without the engine
 #else
 #include "Core/StoryEngine.h"
 #endif

@@ -1,4 +1,4 @@
-// The web runtime's plumbing under node, built with the stand-in engine (web/test/StubEngine.h):
+// The web runtime's plumbing under node, built with the stand-in engine (web/runtime/StubEngine.h):
 // its page mode over a recording TaleweaveHost (texts both ways, awaited boxes, a wait, the
 // chooser, saved games as records, an error box), then its play mode as tw-tool play-web runs
 // it. Prints PASS or FAIL and exits 0 or 1.
