@@ -24,9 +24,11 @@
 //      return false, SettingsStore::sync() reports an unsaved file, a new adventure that was
 //      declined or failed sets bCancelled.
 //    - An outcome struct or enum when the caller tells several endings apart and shows them
-//      itself: Listing::Report (how an import ended, counts, warnings), VocabLookup::Result,
-//      Shell::Started (whether a program started, and why not). Headless code (Listing,
-//      tw-tool) reports this way and leaves the showing to the window or the command line.
+//      itself: VocabLookup::Result, Shell::Started (whether a program started, and why not).
+//    - Headless code that can fail without throwing returns `Result<Outcome>` of
+//      Common/Result.h, or a report derived from it: the work's own outcome, the first value
+//      meaning done, and for any other the reason in the user's words. It shows nothing and
+//      takes no `QString* error`; the window or the command line shows the reason.
 // 5. The end of a story session, `StoryEngine::SessionEnded`. Thrown to unwind the engine's
 //    running work when the session ends (the fatal stop, or the window closed during a wait).
 //    It is no error and no std::exception, so step runners let it through; only
