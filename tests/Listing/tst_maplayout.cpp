@@ -34,11 +34,11 @@ Vocabulary standardWords()
 }
 
 // Rows "number: exit, exit, ..." in one string each.
-QList<LocationRow> rowsOf(const QStringList& spec)
+QList<LocationRow> rowsOf(const QStringList& rowsText)
 {
     QList<LocationRow> rows;
     qint64 rowid = 0;
-    for (const QString& line : spec) {
+    for (const QString& line : rowsText) {
         LocationRow row;
         row.rowid = ++rowid;
         const qsizetype colon = line.indexOf(u':');

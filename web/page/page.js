@@ -145,13 +145,13 @@
   }
 
   function messageBox(box) {
-    const spec = BUTTONS[box && box.buttons] || BUTTONS.OkOnly;
+    const choices = BUTTONS[box && box.buttons] || BUTTONS.OkOnly;
     const dialog = $('message-box'), row = $('message-buttons');
     $('message-title').textContent = (box && box.title) || document.title;
     $('message-text').textContent = shown(String((box && box.text) || ''));
     dialog.setAttribute('role', box && (box.icon === 'Critical' || box.icon === 'Exclamation') ? 'alertdialog' : 'dialog');
     row.replaceChildren();
-    const index = Math.min(Math.max(((box && box.defaultButton) || 1) - 1, 0), spec.length - 1);
+    const index = Math.min(Math.max(((box && box.defaultButton) || 1) - 1, 0), choices.length - 1);
     return new Promise((resolve) => {
       let done = null;
       const answer = (a) => {
@@ -159,7 +159,7 @@
         done();
         resolve(a);
       };
-      const buttons = spec.map(([label, value]) => {
+      const buttons = choices.map(([label, value]) => {
         const b = document.createElement('button');
         b.type = 'button';
         b.textContent = label;
@@ -169,7 +169,7 @@
         return b;
       });
       // Escape answers as the desktop's Escape does: Cancel where there is one, OK when alone.
-      const escape = spec.some(([, v]) => v === ANSWER.CANCEL) ? ANSWER.CANCEL : spec.length === 1 ? ANSWER.OK : 0;
+      const escape = choices.some(([, v]) => v === ANSWER.CANCEL) ? ANSWER.CANCEL : choices.length === 1 ? ANSWER.OK : 0;
       dialog.oncancel = (e) => {
         e.preventDefault();
         if (escape)
