@@ -90,39 +90,36 @@ Text convertCase(TextView t, CaseTable::Mapping which)
     return Text(std::move(out));
 }
 
-// A place marker of arg(): at `i` (a '%') an optional L, then one or two digits. Its number,
-// with `next` just behind it; -1 when there is none.
-int markerAt(TextView t, Size i, Size& next)
+// A place marker at `i` (a '%'): an optional L, then digits, of which at most `maxDigits`
+// are read (any number when 0). Its number, with `next` just behind it; -1 when there is
+// none or it is past `maxNumber`.
+int markerOf(TextView t, Size i, Size& next, int maxDigits, long maxNumber)
 {
+    const auto digit = [&](Size j) { return j < t.size() && t[j] >= u'0' && t[j] <= u'9'; };
     Size j = i + 1;
     if (j < t.size() && t[j] == u'L')
         ++j;
-    if (j >= t.size() || t[j] < u'0' || t[j] > u'9')
+    if (!digit(j))
         return -1;
-    int number = t[j++] - u'0';
-    if (j < t.size() && t[j] >= u'0' && t[j] <= u'9')
-        number = number * 10 + (t[j++] - u'0');
+    long number = 0;
+    for (int read = 0; digit(j) && (maxDigits == 0 || read < maxDigits); ++read, ++j)
+        number = std::min(number * 10 + (t[j] - u'0'), maxNumber + 1);
+    if (number > maxNumber)
+        return -1;
     next = j;
-    return number;
+    return int(number);
+}
+
+// A place marker of arg(): one or two digits.
+int markerAt(TextView t, Size i, Size& next)
+{
+    return markerOf(t, i, next, 2, 99);
 }
 
 // The same for several texts at once: any number of digits, up to 999.
 int multiMarkerAt(TextView t, Size i, Size& next)
 {
-    Size j = i + 1;
-    if (j < t.size() && t[j] == u'L')
-        ++j;
-    if (j >= t.size() || t[j] < u'0' || t[j] > u'9')
-        return -1;
-    long number = 0;
-    while (j < t.size() && t[j] >= u'0' && t[j] <= u'9') {
-        number = std::min(number * 10 + (t[j] - u'0'), 1000L);
-        ++j;
-    }
-    if (number > 999)
-        return -1;
-    next = j;
-    return int(number);
+    return markerOf(t, i, next, 0, 999);
 }
 
 } // namespace
