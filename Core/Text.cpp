@@ -116,6 +116,22 @@ int markerAt(TextView t, Size i, Size& next)
     return markerOf(t, i, next, 2, 99);
 }
 
+// Calls `f(at, next, number)` for each place marker of arg() in the text, in order.
+template <typename F>
+void forEachMarker(TextView t, F f)
+{
+    for (Size i = 0; i < t.size(); ++i) {
+        if (t[i] != u'%')
+            continue;
+        Size next = 0;
+        const int number = markerAt(t, i, next);
+        if (number < 0)
+            continue;
+        f(i, next, number);
+        i = next - 1;
+    }
+}
+
 // The same for several texts at once: any number of digits, up to 999.
 int multiMarkerAt(TextView t, Size i, Size& next)
 {
@@ -450,35 +466,19 @@ Text Text::arg(TextView a) const
 {
     const TextView t(*this);
     int lowest = INT_MAX;
-    for (Size i = 0; i < t.size(); ++i) {
-        if (t[i] != u'%')
-            continue;
-        Size next = 0;
-        const int number = markerAt(t, i, next);
-        if (number < 0)
-            continue;
-        lowest = std::min(lowest, number);
-        i = next - 1;
-    }
+    forEachMarker(t, [&](Size, Size, int number) { lowest = std::min(lowest, number); });
     if (lowest == INT_MAX)
         return *this;
     std::u16string out;
     out.reserve(m_text.size() + std::size_t(a.size()));
     Size copied = 0;
-    for (Size i = 0; i < t.size(); ++i) {
-        if (t[i] != u'%')
-            continue;
-        Size next = 0;
-        const int number = markerAt(t, i, next);
-        if (number < 0)
-            continue;
+    forEachMarker(t, [&](Size at, Size next, int number) {
         if (number == lowest) {
-            out.append(t.view().substr(std::size_t(copied), std::size_t(i - copied)));
+            out.append(t.view().substr(std::size_t(copied), std::size_t(at - copied)));
             out.append(a.view());
             copied = next;
         }
-        i = next - 1;
-    }
+    });
     out.append(t.view().substr(std::size_t(copied)));
     return Text(std::move(out));
 }
