@@ -90,39 +90,52 @@ Text convertCase(TextView t, CaseTable::Mapping which)
     return Text(std::move(out));
 }
 
-// A place marker of arg(): at `i` (a '%') an optional L, then one or two digits. Its number,
-// with `next` just behind it; -1 when there is none.
-int markerAt(TextView t, Size i, Size& next)
+// A place marker at `i` (a '%'): an optional L, then digits, of which at most `maxDigits`
+// are read (any number when 0). Its number, with `next` just behind it; -1 when there is
+// none or it is past `maxNumber`.
+int markerOf(TextView t, Size i, Size& next, int maxDigits, long maxNumber)
 {
+    const auto digit = [&](Size j) { return j < t.size() && t[j] >= u'0' && t[j] <= u'9'; };
     Size j = i + 1;
     if (j < t.size() && t[j] == u'L')
         ++j;
-    if (j >= t.size() || t[j] < u'0' || t[j] > u'9')
+    if (!digit(j))
         return -1;
-    int number = t[j++] - u'0';
-    if (j < t.size() && t[j] >= u'0' && t[j] <= u'9')
-        number = number * 10 + (t[j++] - u'0');
+    long number = 0;
+    for (int read = 0; digit(j) && (maxDigits == 0 || read < maxDigits); ++read, ++j)
+        number = std::min(number * 10 + (t[j] - u'0'), maxNumber + 1);
+    if (number > maxNumber)
+        return -1;
     next = j;
-    return number;
+    return int(number);
+}
+
+// A place marker of arg(): one or two digits.
+int markerAt(TextView t, Size i, Size& next)
+{
+    return markerOf(t, i, next, 2, 99);
+}
+
+// Calls `f(at, next, number)` for each place marker of arg() in the text, in order.
+template <typename F>
+void forEachMarker(TextView t, F f)
+{
+    for (Size i = 0; i < t.size(); ++i) {
+        if (t[i] != u'%')
+            continue;
+        Size next = 0;
+        const int number = markerAt(t, i, next);
+        if (number < 0)
+            continue;
+        f(i, next, number);
+        i = next - 1;
+    }
 }
 
 // The same for several texts at once: any number of digits, up to 999.
 int multiMarkerAt(TextView t, Size i, Size& next)
 {
-    Size j = i + 1;
-    if (j < t.size() && t[j] == u'L')
-        ++j;
-    if (j >= t.size() || t[j] < u'0' || t[j] > u'9')
-        return -1;
-    long number = 0;
-    while (j < t.size() && t[j] >= u'0' && t[j] <= u'9') {
-        number = std::min(number * 10 + (t[j] - u'0'), 1000L);
-        ++j;
-    }
-    if (number > 999)
-        return -1;
-    next = j;
-    return int(number);
+    return markerOf(t, i, next, 0, 999);
 }
 
 } // namespace
@@ -453,35 +466,19 @@ Text Text::arg(TextView a) const
 {
     const TextView t(*this);
     int lowest = INT_MAX;
-    for (Size i = 0; i < t.size(); ++i) {
-        if (t[i] != u'%')
-            continue;
-        Size next = 0;
-        const int number = markerAt(t, i, next);
-        if (number < 0)
-            continue;
-        lowest = std::min(lowest, number);
-        i = next - 1;
-    }
+    forEachMarker(t, [&](Size, Size, int number) { lowest = std::min(lowest, number); });
     if (lowest == INT_MAX)
         return *this;
     std::u16string out;
     out.reserve(m_text.size() + std::size_t(a.size()));
     Size copied = 0;
-    for (Size i = 0; i < t.size(); ++i) {
-        if (t[i] != u'%')
-            continue;
-        Size next = 0;
-        const int number = markerAt(t, i, next);
-        if (number < 0)
-            continue;
+    forEachMarker(t, [&](Size at, Size next, int number) {
         if (number == lowest) {
-            out.append(t.view().substr(std::size_t(copied), std::size_t(i - copied)));
+            out.append(t.view().substr(std::size_t(copied), std::size_t(at - copied)));
             out.append(a.view());
             copied = next;
         }
-        i = next - 1;
-    }
+    });
     out.append(t.view().substr(std::size_t(copied)));
     return Text(std::move(out));
 }

@@ -37,13 +37,23 @@ QString offeredFileName(const QString& name)
     return QDir::home().filePath(base + QStringLiteral(".twsave"));
 }
 
-// The engine's adventure as the desktop keeps it; error 3704 when none is open.
+// The engine's adventure as the desktop keeps it, for its file's name and a saved game's
+// version, which only the desktop keeps; error 3704 when none is open.
 DesktopStore& desktopStore(StoryEngine& engine)
 {
     auto* store = dynamic_cast<DesktopStore*>(&engine.store());
     if (!store || !store->connection() || !store->connection()->isOpen())
         throw VbError::objectClosed();
     return *store;
+}
+
+// The engine's adventure, for what every store offers; error 3704 when none is open.
+Core::AdventureStore& openStore(StoryEngine& engine)
+{
+    const ConnectionPtr cn = DesktopStore::connectionOf(engine);
+    if (!cn || !cn->isOpen())
+        throw VbError::objectClosed();
+    return engine.store();
 }
 
 } // namespace
@@ -57,7 +67,7 @@ bool exportSavedGame(StoryEngine& engine, const QString& name)
     SavedGameFormat::Contents contents;
     if (!steps.run([&] {
             DesktopStore& store = desktopStore(engine);
-            record = store.savedGames().read(name);
+            record = store.readSave(Core::fromQString(name));
             contents.adventureName = AdventureFingerprint::nameOf(*store.connection());
             // One made with another version goes out as that version's, so that it is
             // imported with the same warning.
@@ -170,7 +180,7 @@ bool importSavedGame(StoryEngine& engine)
     QString why;
     if (gameName.trimmed().isEmpty())
         why = QStringLiteral("A saved game needs a name.");
-    else if (!steps.run([&] { inUse = desktopStore(engine).savedGames().contains(gameName); }))
+    else if (!steps.run([&] { inUse = openStore(engine).containsSave(Core::fromQString(gameName)); }))
         return false;
     while (inUse || !why.isEmpty()) {
         if (inUse)
@@ -187,11 +197,11 @@ bool importSavedGame(StoryEngine& engine)
             why = QStringLiteral("A saved game needs a name.");
         else if (gameName.toUcs4().size() > SavedNameWidth)
             why = QStringLiteral("The name of a saved game can be at most %1 characters long.").arg(SavedNameWidth);
-        else if (!steps.run([&] { inUse = desktopStore(engine).savedGames().contains(gameName); }))
+        else if (!steps.run([&] { inUse = openStore(engine).containsSave(Core::fromQString(gameName)); }))
             return false;
     }
     contents.game.name = Core::fromQString(gameName);
-    if (!steps.run([&] { desktopStore(engine).savedGames().write(contents.game); }))
+    if (!steps.run([&] { openStore(engine).writeSave(contents.game); }))
         return false;
     engine.WriteText(Core::fromQString(QStringLiteral("Game has been imported as ") + gameName + QStringLiteral("\r\n")));
     return true;

@@ -69,6 +69,15 @@ QFrame* sunkenPanel(QWidget* parent)
     return f;
 }
 
+// An item of a menu, known by its name.
+QAction* menuItem(QMenu* menu, const char* name, const char* caption, QKeySequence keys = {})
+{
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(keys);
+    return a;
+}
+
 } // namespace
 
 frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
@@ -141,70 +150,47 @@ QAction* frmMain2::action(const QString& name) const
 
 void frmMain2::buildMenus()
 {
-    const auto item = [](QMenu* menu, const char* name, const char* caption, QKeySequence keys = {}) {
-        QAction* a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(keys);
-        return a;
-    };
+    // The menus in the bar's order, then the tool bar below them.
+    buildFileMenu();
+    buildEditMenu();
+    buildViewMenu();
+    buildHelpMenu();
+    buildToolBar();
+}
+
+void frmMain2::buildFileMenu()
+{
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuNewRecord = item(mnuFile, "mnuNewRecord", "", QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuEditRecord = item(mnuFile, "mnuEditRecord", "");
-    mnuDelRecord = item(mnuFile, "mnuDelRecord", "");
+    mnuNewRecord = menuItem(mnuFile, "mnuNewRecord", "", QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuEditRecord = menuItem(mnuFile, "mnuEditRecord", "");
+    mnuDelRecord = menuItem(mnuFile, "mnuDelRecord", "");
     mnuFile->addSeparator();
-    mnuPrint = item(mnuFile, "mnuPrint", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print Preview");
+    mnuPrint = menuItem(mnuFile, "mnuPrint", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuPrintPreview = menuItem(mnuFile, "mnuPrintPreview", "Print Preview");
     mnuFile->addSeparator();
-    mnuNewAdventure = item(mnuFile, "mnuNewAdventure", "New &Adventure");
-    mnuLoadAdventure = item(mnuFile, "mnuLoadAdventure", "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
-    mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", "Restore &Backup…");
+    mnuNewAdventure = menuItem(mnuFile, "mnuNewAdventure", "New &Adventure");
+    mnuLoadAdventure = menuItem(mnuFile, "mnuLoadAdventure", "&Load Adventure", QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuRestoreBackup = menuItem(mnuFile, "mnuRestoreBackup", "Restore &Backup…");
     mnuRestoreBackup->setEnabled(false);
-    mnuExportText = item(mnuFile, "mnuExportText", "Exp&ort as Text…");
+    mnuExportText = menuItem(mnuFile, "mnuExportText", "Exp&ort as Text…");
     mnuExportText->setEnabled(false);
-    mnuReleaseWeb = item(mnuFile, "mnuReleaseWeb", "Release &for Web…");
+    mnuReleaseWeb = menuItem(mnuFile, "mnuReleaseWeb", "Release &for Web…");
     mnuReleaseWeb->setEnabled(false);
-    mnuNewFromText = item(mnuFile, "mnuNewFromText", "New Adventure fro&m Text…");
+    mnuNewFromText = menuItem(mnuFile, "mnuNewFromText", "New Adventure fro&m Text…");
     mnuFile->addSeparator();
-    mnuDecompile = item(mnuFile, "mnuDecompile", "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuImport = item(mnuFile, "mnuImport", "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
-    mnuVerify = item(mnuFile, "mnuVerify", "&Verify Adventure", QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuDecompile = menuItem(mnuFile, "mnuDecompile", "&Decompile Spectrum Scrivo Game", QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuImport = menuItem(mnuFile, "mnuImport", "&Import Descrivo File", QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnuVerify = menuItem(mnuFile, "mnuVerify", "&Verify Adventure", QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuVerify->setEnabled(false);
-    mnuWalkthroughs = item(mnuFile, "mnuWalkthroughs", "Wal&kthroughs…");
+    mnuWalkthroughs = menuItem(mnuFile, "mnuWalkthroughs", "Wal&kthroughs…");
     mnuWalkthroughs->setEnabled(false);
-    mnuRunAdventure = item(mnuFile, "mnuRunAdventure", "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuRunAdventure = menuItem(mnuFile, "mnuRunAdventure", "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuRunAdventure->setEnabled(false);
     mnuFile->addSeparator();
     m_recent.addItems(mnuFile);
-    mnuExit = item(mnuFile, "mnuExit", "Exit Taleweave");
+    mnuExit = menuItem(mnuFile, "mnuExit", "Exit Taleweave");
 
-    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    mnuFoldersList = item(mnuEdit, "mnuFoldersList", "Folders List", QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuButtonBar = item(mnuEdit, "mnuButtonBar", "Taleweave Bar");
-    for (QAction* a : {mnuFoldersList, mnuButtonBar}) {
-        a->setCheckable(true);
-        a->setChecked(true);
-    }
-    mnuEdit->addSeparator();
-    mnuCut = item(mnuEdit, "mnuCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuCopy = item(mnuEdit, "mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuPaste = item(mnuEdit, "mnuPaste", "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
-    mnuEdit->addSeparator();
-    mnuFindInAdventure = item(mnuEdit, "mnuFindInAdventure", "&Find in Adventure\u2026",
-                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    mnuFindInAdventure->setEnabled(false);
-    mnuFlagUsedBy = item(mnuEdit, "mnuFlagUsedBy", "Flag &Used By\u2026");
-    mnuFlagUsedBy->setEnabled(false);
-
-    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
-    mnuView->setObjectName(QStringLiteral("mnuView"));
-    mnuMap = item(mnuView, "mnuMap", "&Map", QKeySequence(Qt::CTRL | Qt::Key_M));
-    mnuMap->setEnabled(false);
-
-    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelpMe = item(mnuHelp, "mnuHelpMe", "Help on Taleweave", QKeySequence(Qt::Key_F1));
-    mnuTutorial = item(mnuHelp, "mnuTutorial", "Taleweave Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
-    mnuAbout = item(mnuHelp, "mnuAbout", "&About Taleweave", QKeySequence(Qt::CTRL | Qt::Key_F1));
 
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMain2::mnuFile_Click);
     connect(mruItem(1), &QAction::triggered, this, &frmMain2::mnuMRU1_Click);
@@ -213,17 +199,63 @@ void frmMain2::buildMenus()
     connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
     connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
     connect(mnuWalkthroughs, &QAction::triggered, this, &frmMain2::mnuWalkthroughs_Click);
+    connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
+    connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
+}
+
+void frmMain2::buildEditMenu()
+{
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuFoldersList = menuItem(mnuEdit, "mnuFoldersList", "Folders List", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuButtonBar = menuItem(mnuEdit, "mnuButtonBar", "Taleweave Bar");
+    for (QAction* a : {mnuFoldersList, mnuButtonBar}) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    mnuEdit->addSeparator();
+    mnuCut = menuItem(mnuEdit, "mnuCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuCopy = menuItem(mnuEdit, "mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuPaste = menuItem(mnuEdit, "mnuPaste", "Pas&te", QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuEdit->addSeparator();
+    mnuFindInAdventure = menuItem(mnuEdit, "mnuFindInAdventure", "&Find in Adventure\u2026",
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    mnuFindInAdventure->setEnabled(false);
+    mnuFlagUsedBy = menuItem(mnuEdit, "mnuFlagUsedBy", "Flag &Used By\u2026");
+    mnuFlagUsedBy->setEnabled(false);
+
+
     connect(mnuFindInAdventure, &QAction::triggered, this, &frmMain2::mnuFindInAdventure_Click);
     connect(mnuFlagUsedBy, &QAction::triggered, this, &frmMain2::mnuFlagUsedBy_Click);
-    connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
-    connect(mnuMap, &QAction::triggered, this, &frmMain2::mnuMap_Click);
-    connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
     connect(mnuFoldersList, &QAction::triggered, this, &frmMain2::mnuFoldersList_Click);
     connect(mnuButtonBar, &QAction::triggered, this, &frmMain2::mnuButtonBar_Click);
+}
+
+void frmMain2::buildViewMenu()
+{
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuMap = menuItem(mnuView, "mnuMap", "&Map", QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuMap->setEnabled(false);
+
+
+    connect(mnuMap, &QAction::triggered, this, &frmMain2::mnuMap_Click);
+}
+
+void frmMain2::buildHelpMenu()
+{
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelpMe = menuItem(mnuHelp, "mnuHelpMe", "Help on Taleweave", QKeySequence(Qt::Key_F1));
+    mnuTutorial = menuItem(mnuHelp, "mnuTutorial", "Taleweave Tutorial", QKeySequence(Qt::CTRL | Qt::Key_F2));
+    mnuAbout = menuItem(mnuHelp, "mnuAbout", "&About Taleweave", QKeySequence(Qt::CTRL | Qt::Key_F1));
+
+
     connect(mnuHelpMe, &QAction::triggered, this, &frmMain2::mnuHelpMe_Click);
     connect(mnuTutorial, &QAction::triggered, this, &frmMain2::mnuTutorial_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain2::mnuAbout_Click);
+}
 
+void frmMain2::buildToolBar()
+{
     tlbMain = addToolBar(QStringLiteral("tlbMain"));
     tlbMain->setObjectName(QStringLiteral("tlbMain"));
     tlbMain->setMovable(false);

@@ -196,6 +196,13 @@ private:
     void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);
     void buildMenus();
+    // The steps of buildMenus, in the order they run: each menu with its commands connected.
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildViewMenu();
+    void buildHelpMenu();
+    // The tool bar's buttons and the New Record command beside them.
+    void buildToolBar();
     void buildPanels();
     // The steps of buildPanels, in the order they run.
     void createButtonBar(QWidget* central);

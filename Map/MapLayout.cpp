@@ -360,27 +360,48 @@ Adventure read(Connection& cn)
 
 // ---------------------------------------------------------------- where it shows it
 
-Map layout(const Adventure& adventure)
-{
-    const QList<Location>& locs = adventure.locations;
-    const int n = int(locs.size());
-    Map map;
-    map.boxes.resize(n);
-    map.cells.resize(n);
-    map.blocks.fill(-1, n);
+namespace {
 
-    // The compass neighbours of each location, its own exits first, then those that lead to it
-    // (the return direction places it as well).
+// The work of one layout: each phase fills in what the next one reads.
+class Layout {
+public:
+    explicit Layout(const Adventure& adventure) : m_adventure(adventure), locs(adventure.locations), n(int(locs.size()))
+    {
+        map.boxes.resize(n);
+        map.cells.resize(n);
+        map.blocks.fill(-1, n);
+    }
+
+    Map run()
+    {
+        findSteps();
+        growBlocks();
+        measureBlocks();
+        findParts();
+        placeInParts();
+        placeParts();
+        drawExits();
+        for (const QRectF& box : map.boxes)
+            map.bounds = map.bounds.united(box);
+        map.bounds.adjust(-Pad, -Pad, Pad, Pad);
+        return std::move(map);
+    }
+
+private:
     struct Step {
         int to;
         QPoint by;
     };
-    std::vector<std::vector<Step>> steps(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        for (const Exit& e : locs[i].exits)
-            if (e.compass != NoCompass && e.target >= 0 && e.target != i)
-                steps[size_t(i)].push_back({e.target, offset(e.compass)});
+
+    // The compass neighbours of each location, its own exits first, then those that lead to it
+    // (the return direction places it as well).
+    void findSteps()
     {
+        steps.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            for (const Exit& e : locs[i].exits)
+                if (e.compass != NoCompass && e.target >= 0 && e.target != i)
+                    steps[size_t(i)].push_back({e.target, offset(e.compass)});
         std::vector<std::vector<Step>> incoming(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             for (const Exit& e : locs[i].exits)
@@ -391,117 +412,124 @@ Map layout(const Adventure& adventure)
     }
 
     // Blocks: each grown from its first location over compass exits, breadth first.
-    QHash<quint64, int> taken;
-    int blockCount = 0;
-    std::vector<int> order;
-    order.reserve(size_t(n) + 1);
-    if (adventure.startIndex >= 0 && adventure.startIndex < n)
-        order.push_back(adventure.startIndex);
-    for (int i = 0; i < n; ++i)
-        order.push_back(i);
-    std::vector<int> queue;
-    for (const int root : order) {
-        if (map.blocks[root] >= 0)
-            continue;
-        const int block = blockCount++;
-        map.blocks[root] = block;
-        map.cells[root] = QPoint(0, 0);
-        if (steps[size_t(root)].empty())
-            continue; // nothing to place beside it
-        taken.insert(cellKey(block, QPoint(0, 0)), root);
-        queue.assign(1, root);
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const int u = queue[head];
-            for (const Step& s : steps[size_t(u)]) {
-                if (map.blocks[s.to] >= 0)
-                    continue;
-                const QPoint want = map.cells[u] + s.by;
-                std::optional<QPoint> cell;
-                if (!taken.contains(cellKey(block, want))) {
-                    cell = want;
-                } else {
-                    for (const QPoint d : searchOrder())
-                        if (!taken.contains(cellKey(block, want + d))) {
-                            cell = want + d;
-                            break;
-                        }
+    void growBlocks()
+    {
+        QHash<quint64, int> taken;
+        order.reserve(size_t(n) + 1);
+        if (m_adventure.startIndex >= 0 && m_adventure.startIndex < n)
+            order.push_back(m_adventure.startIndex);
+        for (int i = 0; i < n; ++i)
+            order.push_back(i);
+        std::vector<int> queue;
+        for (const int root : order) {
+            if (map.blocks[root] >= 0)
+                continue;
+            const int block = blockCount++;
+            map.blocks[root] = block;
+            map.cells[root] = QPoint(0, 0);
+            if (steps[size_t(root)].empty())
+                continue; // nothing to place beside it
+            taken.insert(cellKey(block, QPoint(0, 0)), root);
+            queue.assign(1, root);
+            for (size_t head = 0; head < queue.size(); ++head) {
+                const int u = queue[head];
+                for (const Step& s : steps[size_t(u)]) {
+                    if (map.blocks[s.to] >= 0)
+                        continue;
+                    const QPoint want = map.cells[u] + s.by;
+                    std::optional<QPoint> cell;
+                    if (!taken.contains(cellKey(block, want))) {
+                        cell = want;
+                    } else {
+                        for (const QPoint d : searchOrder())
+                            if (!taken.contains(cellKey(block, want + d))) {
+                                cell = want + d;
+                                break;
+                            }
+                    }
+                    if (!cell)
+                        continue; // too crowded here: another neighbour or a block of its own places it
+                    map.blocks[s.to] = block;
+                    map.cells[s.to] = *cell;
+                    taken.insert(cellKey(block, *cell), s.to);
+                    queue.push_back(s.to);
                 }
-                if (!cell)
-                    continue; // too crowded here: another neighbour or a block of its own places it
-                map.blocks[s.to] = block;
-                map.cells[s.to] = *cell;
-                taken.insert(cellKey(block, *cell), s.to);
-                queue.push_back(s.to);
             }
         }
     }
 
     // Each block's extent in cells.
-    std::vector<QRect> extent(static_cast<size_t>(blockCount));
-    std::vector<bool> seen(size_t(blockCount), false);
-    for (int i = 0; i < n; ++i) {
-        const size_t b = size_t(map.blocks[i]);
-        const QPoint c = map.cells[i];
-        if (!seen[b]) {
-            extent[b] = QRect(c, c);
-            seen[b] = true;
-        } else {
-            extent[b].setLeft(std::min(extent[b].left(), c.x()));
-            extent[b].setRight(std::max(extent[b].right(), c.x()));
-            extent[b].setTop(std::min(extent[b].top(), c.y()));
-            extent[b].setBottom(std::max(extent[b].bottom(), c.y()));
-        }
-    }
-    const auto blockSize = [&](int b) {
-        const QRect& e = extent[size_t(b)];
-        return QSizeF((e.width() - 1) * PitchX + BoxWidth + 2 * Pad, (e.height() - 1) * PitchY + BoxHeight + 2 * Pad);
-    };
-
-    // Parts: locations joined by any exit, either way. A location without any is set aside.
-    UnionFind parts(n);
-    std::vector<bool> joined(size_t(n), false);
-    for (int i = 0; i < n; ++i)
-        for (const Exit& e : locs[i].exits) {
-            joined[size_t(i)] = true;
-            if (e.target >= 0) {
-                joined[size_t(e.target)] = true;
-                parts.join(i, e.target);
+    void measureBlocks()
+    {
+        extent.resize(static_cast<size_t>(blockCount));
+        std::vector<bool> seen(size_t(blockCount), false);
+        for (int i = 0; i < n; ++i) {
+            const size_t b = size_t(map.blocks[i]);
+            const QPoint c = map.cells[i];
+            if (!seen[b]) {
+                extent[b] = QRect(c, c);
+                seen[b] = true;
+            } else {
+                extent[b].setLeft(std::min(extent[b].left(), c.x()));
+                extent[b].setRight(std::max(extent[b].right(), c.x()));
+                extent[b].setTop(std::min(extent[b].top(), c.y()));
+                extent[b].setBottom(std::max(extent[b].bottom(), c.y()));
             }
         }
-    // The blocks of each part, in order of their first location; the start's part first.
-    std::vector<int> partOfBlock(size_t(blockCount), -1);
-    QList<QList<int>> partBlocks;
-    std::vector<int> partIndex(size_t(n), -1);
-    QList<int> loose;
-    for (const int i : order) {
-        if (!joined[size_t(i)]) {
-            loose << i;
-            continue;
-        }
-        const int root = parts.find(i);
-        if (partIndex[size_t(root)] < 0) {
-            partIndex[size_t(root)] = int(partBlocks.size());
-            partBlocks.append(QList<int>());
-        }
-        const int b = map.blocks[i];
-        if (partOfBlock[size_t(b)] < 0) {
-            partOfBlock[size_t(b)] = partIndex[size_t(root)];
-            partBlocks[partIndex[size_t(root)]] << b;
-        }
     }
-    // The start location leads the order once; the loose ones are kept in number order.
-    std::sort(loose.begin(), loose.end());
-    loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
 
-    // Each part's blocks placed within it: one block as it is, several by Graphviz.
-    std::vector<QPointF> blockAt(static_cast<size_t>(blockCount));
-    QList<QSizeF> partSizes;
-    std::vector<int> slotInPart(size_t(blockCount), -1);
-    for (const QList<int>& blocks : partBlocks)
-        for (int s = 0; s < blocks.size(); ++s)
-            slotInPart[size_t(blocks[s])] = s;
-    std::vector<QList<QPair<int, int>>> partEdges(size_t(partBlocks.size()));
+    // A block's size on the map.
+    QSizeF blockSize(int b) const
     {
+        const QRect& e = extent[size_t(b)];
+        return QSizeF((e.width() - 1) * PitchX + BoxWidth + 2 * Pad, (e.height() - 1) * PitchY + BoxHeight + 2 * Pad);
+    }
+
+    // Parts: locations joined by any exit, either way. A location without any is set aside.
+    void findParts()
+    {
+        UnionFind parts(n);
+        std::vector<bool> joined(size_t(n), false);
+        for (int i = 0; i < n; ++i)
+            for (const Exit& e : locs[i].exits) {
+                joined[size_t(i)] = true;
+                if (e.target >= 0) {
+                    joined[size_t(e.target)] = true;
+                    parts.join(i, e.target);
+                }
+            }
+        // The blocks of each part, in order of their first location; the start's part first.
+        partOfBlock.assign(size_t(blockCount), -1);
+        std::vector<int> partIndex(size_t(n), -1);
+        for (const int i : order) {
+            if (!joined[size_t(i)]) {
+                loose << i;
+                continue;
+            }
+            const int root = parts.find(i);
+            if (partIndex[size_t(root)] < 0) {
+                partIndex[size_t(root)] = int(partBlocks.size());
+                partBlocks.append(QList<int>());
+            }
+            const int b = map.blocks[i];
+            if (partOfBlock[size_t(b)] < 0) {
+                partOfBlock[size_t(b)] = partIndex[size_t(root)];
+                partBlocks[partIndex[size_t(root)]] << b;
+            }
+        }
+        // The start location leads the order once; the loose ones are kept in number order.
+        std::sort(loose.begin(), loose.end());
+        loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
+    }
+
+    // The exits between the blocks of each part, as Graphviz takes them: each pair of blocks once.
+    std::vector<QList<QPair<int, int>>> partEdges() const
+    {
+        std::vector<int> slotInPart(size_t(blockCount), -1);
+        for (const QList<int>& blocks : partBlocks)
+            for (int s = 0; s < blocks.size(); ++s)
+                slotInPart[size_t(blocks[s])] = s;
+        std::vector<QList<QPair<int, int>>> edges(size_t(partBlocks.size()));
         QSet<quint64> seenEdge;
         for (int i = 0; i < n; ++i)
             for (const Exit& e : locs[i].exits) {
@@ -512,150 +540,202 @@ Map layout(const Adventure& adventure)
                     continue;
                 const int part = partOfBlock[size_t(a)];
                 const quint64 key = (quint64(quint32(std::min(a, b))) << 32) | quint32(std::max(a, b));
-                if (part < 0 || partEdges[size_t(part)].size() >= GraphvizEdges || seenEdge.contains(key))
+                if (part < 0 || edges[size_t(part)].size() >= GraphvizEdges || seenEdge.contains(key))
                     continue;
                 seenEdge.insert(key);
                 // Graphviz ranks an edge's head below its tail: what lies up goes above.
                 if (e.vertical == Up)
-                    partEdges[size_t(part)] << qMakePair(slotInPart[size_t(b)], slotInPart[size_t(a)]);
+                    edges[size_t(part)] << qMakePair(slotInPart[size_t(b)], slotInPart[size_t(a)]);
                 else
-                    partEdges[size_t(part)] << qMakePair(slotInPart[size_t(a)], slotInPart[size_t(b)]);
+                    edges[size_t(part)] << qMakePair(slotInPart[size_t(a)], slotInPart[size_t(b)]);
             }
+        return edges;
     }
-    for (int p = 0; p < partBlocks.size(); ++p) {
-        const QList<int>& blocks = partBlocks[p];
-        QList<QSizeF> sizes;
-        for (const int b : blocks)
-            sizes << blockSize(b);
-        QList<QPointF> corners;
-        QList<QPointF> centres;
-        if (blocks.size() > 1 && blocks.size() <= GraphvizBlocks
-            && Graphviz::arrange(sizes, partEdges[size_t(p)], centres) && centres.size() == sizes.size()) {
-            for (int s = 0; s < sizes.size(); ++s)
-                corners << centres[s] - QPointF(sizes[s].width() / 2, sizes[s].height() / 2);
-        } else {
-            double area = 0, widest = 0;
-            for (const QSizeF& s : sizes) {
-                area += s.width() * s.height();
-                widest = std::max(widest, s.width());
+
+    // Each part's blocks placed within it: one block as it is, several by Graphviz.
+    void placeInParts()
+    {
+        blockAt.resize(static_cast<size_t>(blockCount));
+        const std::vector<QList<QPair<int, int>>> edges = partEdges();
+        for (int p = 0; p < partBlocks.size(); ++p) {
+            const QList<int>& blocks = partBlocks[p];
+            QList<QSizeF> sizes;
+            for (const int b : blocks)
+                sizes << blockSize(b);
+            QList<QPointF> corners;
+            QList<QPointF> centres;
+            if (blocks.size() > 1 && blocks.size() <= GraphvizBlocks
+                && Graphviz::arrange(sizes, edges[size_t(p)], centres) && centres.size() == sizes.size()) {
+                for (int s = 0; s < sizes.size(); ++s)
+                    corners << centres[s] - QPointF(sizes[s].width() / 2, sizes[s].height() / 2);
+            } else {
+                double area = 0, widest = 0;
+                for (const QSizeF& s : sizes) {
+                    area += s.width() * s.height();
+                    widest = std::max(widest, s.width());
+                }
+                corners = shelves(sizes, std::max(widest, std::sqrt(area) * 1.5));
             }
-            corners = shelves(sizes, std::max(widest, std::sqrt(area) * 1.5));
+            // The part's own corner at (0, 0).
+            QRectF bounds;
+            for (int s = 0; s < sizes.size(); ++s)
+                bounds = bounds.united(QRectF(corners[s], sizes[s]));
+            for (int s = 0; s < blocks.size(); ++s)
+                blockAt[size_t(blocks[s])] = corners[s] - bounds.topLeft();
+            partSizes << bounds.size();
         }
-        // The part's own corner at (0, 0).
-        QRectF bounds;
-        for (int s = 0; s < sizes.size(); ++s)
-            bounds = bounds.united(QRectF(corners[s], sizes[s]));
-        for (int s = 0; s < blocks.size(); ++s)
-            blockAt[size_t(blocks[s])] = corners[s] - bounds.topLeft();
-        partSizes << bounds.size();
     }
 
     // The parts side by side, in rows about as wide as the whole is tall; the loose
     // locations in rows below.
-    double area = 0, widest = 0;
-    for (const QSizeF& s : partSizes) {
-        area += s.width() * s.height();
-        widest = std::max(widest, s.width());
-    }
-    const QSizeF looseSize(BoxWidth + Gap, BoxHeight + Gap);
-    area += double(loose.size()) * looseSize.width() * looseSize.height();
-    const double rowWidth = std::max({widest, std::sqrt(area) * 1.5, 6 * looseSize.width()});
-    const QList<QPointF> partAt = shelves(partSizes, rowWidth);
-    double bottom = 0;
-    for (int p = 0; p < partSizes.size(); ++p) {
-        bottom = std::max(bottom, partAt[p].y() + partSizes[p].height());
-        for (const int b : partBlocks[p])
-            blockAt[size_t(b)] += partAt[p];
-    }
-    for (int i = 0; i < n; ++i) {
-        const int b = map.blocks[i];
-        if (partOfBlock[size_t(b)] < 0)
-            continue;
-        const QPoint c = map.cells[i] - extent[size_t(b)].topLeft();
-        map.boxes[i] = QRectF(blockAt[size_t(b)] + QPointF(Pad + c.x() * PitchX, Pad + c.y() * PitchY),
-                              QSizeF(BoxWidth, BoxHeight));
-    }
+    void placeParts()
     {
+        double area = 0, widest = 0;
+        for (const QSizeF& s : partSizes) {
+            area += s.width() * s.height();
+            widest = std::max(widest, s.width());
+        }
+        const QSizeF looseSize(BoxWidth + Gap, BoxHeight + Gap);
+        area += double(loose.size()) * looseSize.width() * looseSize.height();
+        const double rowWidth = std::max({widest, std::sqrt(area) * 1.5, 6 * looseSize.width()});
+        const QList<QPointF> partAt = shelves(partSizes, rowWidth);
+        double bottom = 0;
+        for (int p = 0; p < partSizes.size(); ++p) {
+            bottom = std::max(bottom, partAt[p].y() + partSizes[p].height());
+            for (const int b : partBlocks[p])
+                blockAt[size_t(b)] += partAt[p];
+        }
+        for (int i = 0; i < n; ++i) {
+            const int b = map.blocks[i];
+            if (partOfBlock[size_t(b)] < 0)
+                continue;
+            const QPoint c = map.cells[i] - extent[size_t(b)].topLeft();
+            map.boxes[i] = QRectF(blockAt[size_t(b)] + QPointF(Pad + c.x() * PitchX, Pad + c.y() * PitchY),
+                                  QSizeF(BoxWidth, BoxHeight));
+        }
         QList<QSizeF> sizes(loose.size(), looseSize);
         const QList<QPointF> at = shelves(sizes, rowWidth, bottom + (partSizes.isEmpty() ? Pad : Gap));
         for (int k = 0; k < loose.size(); ++k)
             map.boxes[loose[k]] = QRectF(at[k] + QPointF(Pad, 0), QSizeF(BoxWidth, BoxHeight));
     }
 
-    // Lines for compass exits between two locations, one for an exit and its return; stubs
-    // for the rest.
-    std::vector<quint16> paired(size_t(n), 0);
-    std::vector<int> topStubs(size_t(n), 0), bottomStubs(size_t(n), 0);
-    const auto leadsBack = [&](int from, int to) {
+    // Whether any exit of `from` leads to `to`.
+    bool leadsBack(int from, int to) const
+    {
         for (const Exit& e : locs[from].exits)
             if (e.target == to)
                 return true;
         return false;
-    };
-    const auto tipOf = [&](int i, const Exit& e) { return QString::number(locs[i].number) + QStringLiteral(": ") + e.text; };
-    for (int i = 0; i < n; ++i) {
-        const QRectF& box = map.boxes[i];
-        for (int j = 0; j < locs[i].exits.size(); ++j) {
-            const Exit& e = locs[i].exits[j];
-            const int t = e.target;
-            if (e.compass != NoCompass && t >= 0 && t != i) {
-                if (paired[size_t(i)] & (1u << j))
-                    continue; // drawn with the exit it returns
-                Line line;
-                line.from = i;
-                line.to = t;
-                line.fromExit = j;
-                for (int k = 0; k < locs[t].exits.size(); ++k) {
-                    const Exit& back = locs[t].exits[k];
-                    if (!(paired[size_t(t)] & (1u << k)) && back.compass != NoCompass && back.target == i) {
-                        line.toExit = k;
-                        paired[size_t(t)] |= quint16(1u << k);
-                        break;
-                    }
-                }
-                line.oneWay = line.toExit < 0 && !leadsBack(t, i);
-                const int backCompass = line.toExit >= 0 ? locs[t].exits[line.toExit].compass : opposite(e.compass);
-                const QPointF a = side(box, e.compass), b = side(map.boxes[t], backCompass);
-                line.bent = map.blocks[t] != map.blocks[i] || map.cells[t] != map.cells[i] + offset(e.compass)
-                            || backCompass != opposite(e.compass);
-                if (line.bent)
-                    line.points = {a, a + unit(e.compass) * Lead, b + unit(backCompass) * Lead, b};
-                else
-                    line.points = {a, b};
-                line.tip = tipOf(i, e);
-                if (line.toExit >= 0)
-                    line.tip += u'\n' + tipOf(t, locs[t].exits[line.toExit]);
-                map.lines << line;
-                continue;
-            }
-            Stub stub;
-            stub.from = i;
-            stub.exit = j;
-            stub.label = e.text.left(16);
-            stub.missing = t < 0;
-            stub.self = t == i;
-            stub.tip = tipOf(i, e) + (stub.missing ? QStringLiteral(" (no such location)") : QString());
-            if (e.compass != NoCompass) {
-                stub.start = side(box, e.compass);
-                stub.end = stub.start + unit(e.compass) * StubLength;
-            } else {
-                // Up on top, down below, the other words where there is more room.
-                const bool top = e.vertical == Up || (e.vertical != Down && topStubs[size_t(i)] <= bottomStubs[size_t(i)]);
-                static constexpr double spots[] = {0.2, 0.8, 0.35, 0.65, 0.08, 0.92};
-                int& count = top ? topStubs[size_t(i)] : bottomStubs[size_t(i)];
-                const double x = box.left() + box.width() * spots[count % 6];
-                ++count;
-                stub.start = QPointF(x, top ? box.top() : box.bottom());
-                stub.end = stub.start + QPointF(0, top ? -StubLength : StubLength);
-            }
-            map.stubs << stub;
-        }
     }
 
-    for (const QRectF& box : map.boxes)
-        map.bounds = map.bounds.united(box);
-    map.bounds.adjust(-Pad, -Pad, Pad, Pad);
-    return map;
+    // An exit's tip: its location's number and its text.
+    QString tipOf(int i, const Exit& e) const { return QString::number(locs[i].number) + QStringLiteral(": ") + e.text; }
+
+    // Lines for compass exits between two locations, one for an exit and its return; stubs
+    // for the rest.
+    void drawExits()
+    {
+        paired.assign(size_t(n), 0);
+        topStubs.assign(size_t(n), 0);
+        bottomStubs.assign(size_t(n), 0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < locs[i].exits.size(); ++j) {
+                const Exit& e = locs[i].exits[j];
+                const int t = e.target;
+                if (e.compass != NoCompass && t >= 0 && t != i)
+                    drawLine(i, j);
+                else
+                    drawStub(i, j);
+            }
+    }
+
+    // The line of compass exit `j` of location `i`, with the exit that returns it.
+    void drawLine(int i, int j)
+    {
+        const QRectF& box = map.boxes[i];
+        const Exit& e = locs[i].exits[j];
+        const int t = e.target;
+        if (paired[size_t(i)] & (1u << j))
+            return; // drawn with the exit it returns
+        Line line;
+        line.from = i;
+        line.to = t;
+        line.fromExit = j;
+        for (int k = 0; k < locs[t].exits.size(); ++k) {
+            const Exit& back = locs[t].exits[k];
+            if (!(paired[size_t(t)] & (1u << k)) && back.compass != NoCompass && back.target == i) {
+                line.toExit = k;
+                paired[size_t(t)] |= quint16(1u << k);
+                break;
+            }
+        }
+        line.oneWay = line.toExit < 0 && !leadsBack(t, i);
+        const int backCompass = line.toExit >= 0 ? locs[t].exits[line.toExit].compass : opposite(e.compass);
+        const QPointF a = side(box, e.compass), b = side(map.boxes[t], backCompass);
+        line.bent = map.blocks[t] != map.blocks[i] || map.cells[t] != map.cells[i] + offset(e.compass)
+                    || backCompass != opposite(e.compass);
+        if (line.bent)
+            line.points = {a, a + unit(e.compass) * Lead, b + unit(backCompass) * Lead, b};
+        else
+            line.points = {a, b};
+        line.tip = tipOf(i, e);
+        if (line.toExit >= 0)
+            line.tip += u'\n' + tipOf(t, locs[t].exits[line.toExit]);
+        map.lines << line;
+    }
+
+    // The stub of exit `j` of location `i`, which no line draws.
+    void drawStub(int i, int j)
+    {
+        const QRectF& box = map.boxes[i];
+        const Exit& e = locs[i].exits[j];
+        const int t = e.target;
+        Stub stub;
+        stub.from = i;
+        stub.exit = j;
+        stub.label = e.text.left(16);
+        stub.missing = t < 0;
+        stub.self = t == i;
+        stub.tip = tipOf(i, e) + (stub.missing ? QStringLiteral(" (no such location)") : QString());
+        if (e.compass != NoCompass) {
+            stub.start = side(box, e.compass);
+            stub.end = stub.start + unit(e.compass) * StubLength;
+        } else {
+            // Up on top, down below, the other words where there is more room.
+            const bool top = e.vertical == Up || (e.vertical != Down && topStubs[size_t(i)] <= bottomStubs[size_t(i)]);
+            static constexpr double spots[] = {0.2, 0.8, 0.35, 0.65, 0.08, 0.92};
+            int& count = top ? topStubs[size_t(i)] : bottomStubs[size_t(i)];
+            const double x = box.left() + box.width() * spots[count % 6];
+            ++count;
+            stub.start = QPointF(x, top ? box.top() : box.bottom());
+            stub.end = stub.start + QPointF(0, top ? -StubLength : StubLength);
+        }
+        map.stubs << stub;
+    }
+
+    const Adventure& m_adventure;
+    const QList<Location>& locs;
+    const int n;
+    Map map;
+
+    std::vector<std::vector<Step>> steps; // each location's compass neighbours
+    std::vector<int> order;               // the locations as blocks grow from them: the start first
+    int blockCount = 0;
+    std::vector<QRect> extent;            // each block's cells
+    std::vector<int> partOfBlock;         // each block's part; -1 for a loose location's
+    QList<QList<int>> partBlocks;         // each part's blocks
+    QList<int> loose;                     // the locations without any exit
+    std::vector<QPointF> blockAt;         // each block's corner
+    QList<QSizeF> partSizes;
+    std::vector<quint16> paired;          // each location's exits drawn with their return
+    std::vector<int> topStubs, bottomStubs;
+};
+
+} // namespace
+
+Map layout(const Adventure& adventure)
+{
+    return Layout(adventure).run();
 }
 
 int boxAt(const Map& map, QPointF at)

@@ -79,6 +79,25 @@ frmWalkthroughs::frmWalkthroughs(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("frmWalkthroughs"));
     resize(900, 640);
 
+    QWidget* top = buildListPane();
+    QWidget* bottom = buildFailurePane();
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(top);
+    split->addWidget(bottom);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(split);
+
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    connectCommands();
+    updateCommands();
+}
+
+QWidget* frmWalkthroughs::buildListPane()
+{
     lstWalkthroughs = new QTreeWidget(this);
     lstWalkthroughs->setObjectName(QStringLiteral("lstWalkthroughs"));
     lstWalkthroughs->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Turns"), QStringLiteral("Recorded"),
@@ -135,8 +154,11 @@ frmWalkthroughs::frmWalkthroughs(QWidget* parent) : QWidget(parent, Qt::Window)
     progressRow->addWidget(prgRun, 1);
     progressRow->addWidget(lblStatus, 1);
     topColumn->addLayout(progressRow);
+    return top;
+}
 
-    // The failure view.
+QWidget* frmWalkthroughs::buildFailurePane()
+{
     lstTurns = new QListWidget(this);
     lstTurns->setObjectName(QStringLiteral("lstTurns"));
     lblTurn = new QLabel(this);
@@ -175,18 +197,11 @@ frmWalkthroughs::frmWalkthroughs(QWidget* parent) : QWidget(parent, Qt::Window)
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 2);
     grid->setRowStretch(2, 1);
+    return bottom;
+}
 
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(top);
-    split->addWidget(bottom);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(split);
-
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
-
+void frmWalkthroughs::connectCommands()
+{
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &frmWalkthroughs::tick);
     connect(cmdRunAll, &QPushButton::clicked, this, &frmWalkthroughs::cmdRunAll_Click);
@@ -201,7 +216,6 @@ frmWalkthroughs::frmWalkthroughs(QWidget* parent) : QWidget(parent, Qt::Window)
         if (item)
             showTurn(item->data(TurnRole).toInt());
     });
-    updateCommands();
 }
 
 frmWalkthroughs::~frmWalkthroughs() = default;

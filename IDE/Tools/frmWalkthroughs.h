@@ -88,6 +88,13 @@ private:
         QList<std::pair<int, qsizetype>> unasked;
     };
 
+    // The walkthroughs, the commands beside them and the run's progress below them.
+    QWidget* buildListPane();
+    // The failure view: the turns from the first difference, and the texts of the turn shown.
+    QWidget* buildFailurePane();
+    // Connects the commands, the two lists and the run's timer.
+    void connectCommands();
+
     void tick();
     bool startNext();
     void finishCurrent();
