@@ -3,10 +3,10 @@
 #include "Common/Format/AdventureFingerprint.h"
 #include "Common/StepRunner.h"
 #include "Platform/QtText.h"
+#include "Platform/Database/SqliteStatement.h"
 #include "Core/StoryEngine.h"
 
-#include <sqlite3.h>
-
+#include <QByteArray>
 #include <QStringList>
 
 namespace {
@@ -15,74 +15,54 @@ namespace {
 // of a load. Texts are read as QtSql reads them, in UTF-16 as SQLite converts them.
 class DesktopCursor : public Core::RowCursor {
 public:
-    DesktopCursor(sqlite3* db, const QByteArray& sql, int limit) : m_db(db)
+    DesktopCursor(Connection& cn, const QByteArray& sql, int limit) : m_statement(cn, sql)
     {
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
-            fail();
-        if (limit >= 0 && sqlite3_bind_int(m_statement, 1, limit) != SQLITE_OK)
-            fail();
+        if (limit >= 0)
+            m_statement.bind(1, limit);
     }
-    ~DesktopCursor() override { sqlite3_finalize(m_statement); }
-    DesktopCursor(const DesktopCursor&) = delete;
-    DesktopCursor& operator=(const DesktopCursor&) = delete;
 
     // The read's columns found once among the statement's own (names ignore case); -1 where
     // it has none of that name.
     void find(const std::vector<const char*>& columns)
     {
-        const int count = sqlite3_column_count(m_statement);
+        const int count = m_statement.columnCount();
         m_index.reserve(columns.size());
         for (const char* c : columns) {
             int found = -1;
             for (int i = 0; i < count && found < 0; ++i)
-                if (sqlite3_stricmp(sqlite3_column_name(m_statement, i), c) == 0)
+                if (qstricmp(m_statement.columnName(i), c) == 0)
                     found = i;
             m_index.push_back(found);
         }
     }
 
-    bool next() override
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
+    bool next() override { return m_statement.step(); }
 
     Core::Value value(int k) const override
     {
         const int i = m_index[std::size_t(k)];
         if (i < 0)
             throw VbError::itemNotFound();
-        switch (sqlite3_column_type(m_statement, i)) {
-        case SQLITE_NULL:
+        switch (m_statement.type(i)) {
+        case SqliteStatement::Type::Null:
             return {};
-        case SQLITE_INTEGER:
-            return static_cast<long long>(sqlite3_column_int64(m_statement, i));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(m_statement, i);
-        case SQLITE_BLOB: {
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, i));
-            return Core::Text::fromUtf8(std::string_view(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(m_statement, i))));
+        case SqliteStatement::Type::Integer:
+            return static_cast<long long>(m_statement.integer(i));
+        case SqliteStatement::Type::Float:
+            return m_statement.real(i);
+        case SqliteStatement::Type::Blob: {
+            const QByteArrayView bytes = m_statement.blob(i);
+            return Core::Text::fromUtf8(std::string_view(bytes.data(), std::size_t(bytes.size())));
         }
         default: {
-            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_statement, i));
-            const int bytes = sqlite3_column_bytes16(m_statement, i);
-            return Core::Text(text ? text : u"", bytes / 2);
+            const std::u16string_view text = m_statement.text16(i);
+            return Core::Text(text.data(), Core::Size(text.size()));
         }
         }
     }
 
 private:
-    [[noreturn]] void fail() const
-    {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db) & 0xff);
-    }
-
-    sqlite3* m_db;
-    sqlite3_stmt* m_statement = nullptr;
+    SqliteStatement m_statement;
     std::vector<int> m_index;
 };
 
@@ -137,14 +117,13 @@ std::unique_ptr<Core::RowCursor> DesktopStore::read(const Core::TableRead& read)
     const QString tail = QStringLiteral(" FROM %1 ORDER BY %2%3")
                              .arg(QLatin1String(read.table), QLatin1String(read.order),
                                   read.limit >= 0 ? QStringLiteral(" LIMIT ?") : QString());
-    auto* db = static_cast<sqlite3*>(m_cn->sqliteHandle());
     std::unique_ptr<DesktopCursor> cursor;
     try {
         cursor = std::make_unique<DesktopCursor>(
-            db, (QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + tail).toUtf8(), read.limit);
+            *m_cn, (QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + tail).toUtf8(), read.limit);
     } catch (const VbError&) {
         // The whole rows instead: a missing column is then met where its value is asked for.
-        cursor = std::make_unique<DesktopCursor>(db, (QStringLiteral("SELECT *") + tail).toUtf8(), read.limit);
+        cursor = std::make_unique<DesktopCursor>(*m_cn, (QStringLiteral("SELECT *") + tail).toUtf8(), read.limit);
     }
     cursor->find(read.columns);
     return cursor;

@@ -39,7 +39,7 @@ AdventureText::ImportReport adventureFromText(const QString& text, const QString
         if (Backups::takeOfFile(target, &error, Backups::Reason::Text).isEmpty()) {
             AdventureText::ImportReport refused;
             refused.outcome = AdventureText::Outcome::Refused;
-            refused.problem = error + QStringLiteral("\nWithout a backup nothing was changed.");
+            refused.reason = error + QStringLiteral("\nWithout a backup nothing was changed.");
             return refused;
         }
     }
@@ -335,10 +335,8 @@ void frmMain2::mnuNewFromText_Click()
     if (!releaseAdventureWindows())
         return;
     const AdventureText::ImportReport report = adventureFromText(*text, *target, replace);
-    if (report.outcome != AdventureText::Outcome::Imported) {
-        // A failure to make the file has had its error box already.
-        if (!report.problem.isEmpty())
-            Prompts::msgBox(AdventureText::reportText(report), Prompts::Buttons::OkOnly, Prompts::Icon::Critical, title);
+    if (!report.ok()) {
+        Prompts::msgBox(AdventureText::reportText(report), Prompts::Buttons::OkOnly, Prompts::Icon::Critical, title);
         return;
     }
     if (!report.warnings.isEmpty()) {

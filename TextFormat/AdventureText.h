@@ -20,8 +20,9 @@
 // when the adventure has them. The text ends with `record-counts`, the number of records of
 // each section, which only a whole text has: a text without it is refused as cut off, unless
 // its second line is `hand-written: yes` (a text written by hand may leave the counts out).
-// Headless: failures of reading throw, an import reports how it ended.
+// Headless: failures of reading throw; an import shows nothing and reports how it ended.
 
+#include "Common/Result.h"
 #include "Platform/Database/Connection.h"
 
 #include <QByteArray>
@@ -50,13 +51,13 @@ void exportToFile(Connection& cn, const QString& out, const ExportOptions& optio
 enum class Outcome {
     Imported,
     Exists,  // the adventure file exists and replacing was not asked for
-    Refused, // the text cannot be read: `problem` says where and why; nothing written
-    Failed,  // the file could not be made (its error box has been shown)
+    Refused, // the text cannot be read: `reason` says where and why; nothing written
+    Failed,  // the file could not be made: `reason` says why; nothing written
 };
 
-struct ImportReport {
-    Outcome outcome = Outcome::Failed;
-    QString problem; // for Exists and Refused: one sentence for the author
+// How an import ended. For any outcome but Imported, `reason` is one sentence for the author;
+// the import shows no box of its own, and its caller shows the reason.
+struct ImportReport : Result<Outcome> {
     int line = 0;    // where in the text, from 1; 0 when it is no place in the text
     int column = 0;
     qint64 records = 0; // rows written

@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+#include <limits>
+
 namespace Walkthrough::Store {
 
 namespace {
@@ -100,6 +102,30 @@ QString storageProblem(Connection& cn)
     if (steps != QLatin1String("table"))
         return held + QStringLiteral("their steps table WalkthroughSteps is a %1, not a table.").arg(steps);
     return QString();
+}
+
+const QList<Table>& tables()
+{
+    // The columns as the statements of ensureTables define them.
+    static const QList<Table> all = [] {
+        constexpr qint64 Least = std::numeric_limits<qint64>::min();
+        constexpr qint64 Most = std::numeric_limits<qint64>::max();
+        const auto number = [](const char* name, qint64 min, qint64 max) {
+            return Column{QString::fromLatin1(name), true, min, max, true, {}};
+        };
+        const auto text = [](const char* name, bool notNull, QStringList oneOf = {}) {
+            return Column{QString::fromLatin1(name), false, 0, 0, notNull, std::move(oneOf)};
+        };
+        return QList<Table>{
+            {QStringLiteral("Walkthroughs"),
+             {number("wlk_id", Least, Most), text("wlk_name", true), number("wlk_seed", 0, 4294967295LL),
+              text("wlk_recorded", true), text("wlk_approved", true)}},
+            {QStringLiteral("WalkthroughSteps"),
+             {number("wlk_id", Least, Most), number("stp_no", Least, Most), text("stp_kind", true, {kindStart, kindLine, kindAnswer}),
+              text("stp_command", true), text("stp_text", false)}},
+        };
+    }();
+    return all;
 }
 
 void ensureTables(Connection& cn)

@@ -42,6 +42,22 @@ struct Summary {
 
 namespace Store {
 
+// A column of the two tables, with what it takes.
+struct Column {
+    QString name;
+    bool integer = false;
+    qint64 min = 0; // for a number, its range
+    qint64 max = 0;
+    bool notNull = false;
+    QStringList oneOf; // for a text, when not empty, the only texts it takes
+};
+struct Table {
+    QString name;
+    QList<Column> columns; // in their order in the table
+};
+// The walkthroughs' tables as ensureTables makes them: Walkthroughs, then WalkthroughSteps.
+const QList<Table>& tables();
+
 bool hasTables(Connection& cn);
 // Why the file's walkthroughs cannot be read, when it names some but their storage is not
 // both tables (the steps table missing, or either one a view); empty when they can, or when

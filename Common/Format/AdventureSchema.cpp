@@ -76,6 +76,16 @@ const QList<QPair<QString, QString>>& zeroLengthColumns()
     return columns;
 }
 
+Catalog catalog()
+{
+    Catalog cat;
+    for (const QString& s : tableStatements())
+        cat.define(s);
+    for (const auto& [table, column] : zeroLengthColumns())
+        cat.Tables(table).Columns(column).Properties(Catalog::AllowZeroLength) = true;
+    return cat;
+}
+
 void SetAllowZeroLength(Catalog& cat, const QString& sTable, const QString& sColumn, bool bValue)
 {
     StepRunner steps(QStringLiteral("SetAllowZeroLength"));
@@ -132,6 +142,35 @@ ConnectionPtr createAdventure(const QString& path, const std::function<bool(Conn
         return discard();
     if (!CreateNewTables(*cn) || (fill && !fill(*cn)) || steps.attempt([&] { cn->CommitTrans(); }) != Done)
         return discard();
+    return cn;
+}
+
+ConnectionPtr buildAdventure(const QString& path, const std::function<bool(Connection&)>& fill)
+{
+    const ConnectionPtr cn = AdventureFile::create(path);
+    // Until its commit the new file is no adventure; anything short of that removes it.
+    const auto discard = [&] {
+        cn->Close();
+        try {
+            AdventureFile::remove(path);
+        } catch (const VbError&) {
+            // Nothing more can be done; the file is not presented as an adventure.
+        }
+    };
+    try {
+        cn->BeginTrans();
+        AdventureFile::stamp(*cn);
+        for (const QString& sql : catalog().statements())
+            cn->Execute(sql);
+        if (fill && !fill(*cn)) {
+            discard();
+            return nullptr;
+        }
+        cn->CommitTrans();
+    } catch (...) {
+        discard();
+        throw;
+    }
     return cn;
 }
 

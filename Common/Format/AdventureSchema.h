@@ -19,6 +19,10 @@ const QStringList& tableStatements();
 // The columns that accept the empty text, as (table, column).
 const QList<QPair<QString, QString>>& zeroLengthColumns();
 
+// The tables and their indexes as a catalog, the columns that take the empty text marked so:
+// what CreateNewTables makes.
+Catalog catalog();
+
 // Runs the statements that create the tables and their indexes, after letting the columns
 // that take the empty text accept it. False when the error box was answered Abort.
 [[nodiscard]] bool CreateNewTables(Connection& cn);
@@ -32,5 +36,9 @@ void SetAllowZeroLength(Catalog& cat, const QString& sTable, const QString& sCol
 // the complete file, or nullptr, in which case no file is left at `path` (unless something
 // already stood there, which is never touched).
 ConnectionPtr createAdventure(const QString& path, const std::function<bool(Connection&)>& fill = {});
+// The same for headless work, without a box: a failure throws VbError, and `fill` returning
+// false gives nullptr; either way no file is left at `path` (unless something already stood
+// there, which is never touched).
+ConnectionPtr buildAdventure(const QString& path, const std::function<bool(Connection&)>& fill);
 
 } // namespace AdventureSchema

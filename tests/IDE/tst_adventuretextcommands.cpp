@@ -267,6 +267,29 @@ private slots:
         QCOMPARE(w.adventure().sAdventureFile, open);
     }
 
+    // A file that cannot be made gets one box, the command's own, naming why.
+    void unmadeFileGetsOneBox()
+    {
+        const QString source = session.seeded({QStringLiteral("INSERT INTO Messages VALUES (1, 'from the text')")});
+        const QString text = session.fresh(QStringLiteral("t%1.yaml"));
+        QVERIFY(writeAll(text, exportOf(source)));
+        const QString target = QFileInfo(text).dir().filePath(QStringLiteral("gone/never.sk"));
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        prompts.queueText(text);
+        prompts.queueText(target);
+        w.action("mnuNewFromText")->trigger();
+        QCOMPARE(prompts.shown().size(), 3);
+        const Shown& box = prompts.shown().at(2);
+        QCOMPARE(box.title, QStringLiteral("New Adventure from Text"));
+        QCOMPARE(box.icon, Icon::Critical);
+        QCOMPARE(box.buttons, Buttons::OkOnly);
+        QVERIFY2(box.text.startsWith(QStringLiteral("The adventure file could not be made (")), qPrintable(box.text));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(w.adventure().sAdventureFile != target);
+    }
+
     void fileNamedAtStartOpens()
     {
         const QString adventure = session.seeded();

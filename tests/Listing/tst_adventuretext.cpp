@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QIODevice>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cstring>
@@ -190,9 +191,24 @@ private slots:
 
         const ImportReport report = importInto("taleweave-adventure: 1\nhand-written: yes\nmessages:\n"
                                                "  - msg_id: 1\n    msg_text: \"x\"\n", target);
-        QVERIFY2(report.outcome == Outcome::Imported, qPrintable(report.problem));
+        QVERIFY2(report.outcome == Outcome::Imported, qPrintable(report.reason));
         QCOMPARE(QDir(own.path()).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral(".other.sk.0badcafe.part"), QStringLiteral(".swept.sk.12345678.part")}));
+    }
+
+    // A file that cannot be made ends the import with the reason, and the import shows no box
+    // of its own: its caller shows the reason.
+    void unmadeFileIsReportedWithoutABox()
+    {
+        Prompts::ScriptedPrompts prompts;
+        const QString file = path("no-such-folder/made.sk");
+        const ImportReport report = importText(formatLine() + "\nhand-written: yes\n", file, false);
+        QCOMPARE(report.outcome, Outcome::Failed);
+        QVERIFY(!report.ok());
+        QVERIFY2(report.reason.startsWith(QStringLiteral("The adventure file could not be made (")), qPrintable(report.reason));
+        QCOMPARE(reportText(report), report.reason);
+        QCOMPARE(prompts.shown().size(), 0);
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     void roundTrip_data()
@@ -415,7 +431,7 @@ private slots:
         QCOMPARE(report.line, line);
         if (why.isEmpty() || column > 0)
             QCOMPARE(report.column, column);
-        QVERIFY2(report.problem.contains(why), qPrintable(report.problem));
+        QVERIFY2(report.reason.contains(why), qPrintable(report.reason));
         QVERIFY(reportText(report).startsWith(QStringLiteral("Line %1, column %2: ").arg(line).arg(report.column)));
         // Nothing written: neither the adventure nor the file it was built in.
         QVERIFY(!AdventureFile::exists(file));
@@ -483,7 +499,7 @@ private slots:
             };
             QCOMPARE(message(path("large-runon.sk")), message(path("small-runon.sk")));
         } else {
-            QCOMPARE(big.problem, little.problem);
+            QCOMPARE(big.reason, little.reason);
         }
     }
 
@@ -568,7 +584,7 @@ private slots:
         const QString file = path("counts.sk");
         const ImportReport report = importInto(text, file);
         QCOMPARE(report.outcome, Outcome::Refused);
-        QVERIFY2(report.problem.contains(why), qPrintable(report.problem));
+        QVERIFY2(report.reason.contains(why), qPrintable(report.reason));
         QVERIFY(report.line > 0);
         QVERIFY(!AdventureFile::exists(file));
         QCOMPARE(importInto(formatLine() + "\nmessages:\n  - msg_id: 1\n    msg_text: \"a\"\nrecord-counts:\n  messages: 1\n", file).outcome,
@@ -612,9 +628,9 @@ private slots:
         QCOMPARE(report.line, line);
         if (column > 0)
             QCOMPARE(report.column, column);
-        QVERIFY2(report.problem.contains(why), qPrintable(report.problem));
+        QVERIFY2(report.reason.contains(why), qPrintable(report.reason));
         // The refusal quotes no more than the start of a value.
-        QVERIFY2(report.problem.size() < 400, qPrintable(report.problem.left(400)));
+        QVERIFY2(report.reason.size() < 400, qPrintable(report.reason.left(400)));
         QVERIFY(!AdventureFile::exists(file));
         QCOMPARE(filesLike(QStringLiteral("shape")), QStringList());
     }
@@ -644,8 +660,8 @@ private slots:
         const QByteArray longNumber(1 << 20, '7');
         const ImportReport report = importInto(formatLine() + "\nmessages:\n  - msg_id: " + longNumber + "\n", path("long.sk"));
         QCOMPARE(report.outcome, Outcome::Refused);
-        QVERIFY2(report.problem.contains(QString(80, u'7') + QChar(0x2026)), qPrintable(report.problem.left(300)));
-        QVERIFY(!report.problem.contains(QString(81, u'7')));
+        QVERIFY2(report.reason.contains(QString(80, u'7') + QChar(0x2026)), qPrintable(report.reason.left(300)));
+        QVERIFY(!report.reason.contains(QString(81, u'7')));
     }
 
     // Values the player cannot load are stored as written, with a warning that names the
@@ -721,7 +737,7 @@ private slots:
         constexpr qsizetype Largest = qsizetype(1) << 20;
         const ImportReport report = importTextFrom(input, path("endless.sk"), false, Largest);
         QCOMPARE(report.outcome, Outcome::Refused);
-        QCOMPARE(report.problem, QStringLiteral("The text is too large for an adventure."));
+        QCOMPARE(report.reason, QStringLiteral("The text is too large for an adventure."));
         QVERIFY2(input.given <= 3 * Largest, qPrintable(QString::number(input.given)));
         QVERIFY(!AdventureFile::exists(path("endless.sk")));
     }

@@ -1,37 +1,37 @@
+// Reading the adventure text, over yaml-cpp's parser: its events are checked against the
+// sections and fields as they come, and the records written straight to the new adventure.
+// A large text is read in pieces on several threads first.
+
 #include "TextFormat/AdventureText.h"
 
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureSchema.h"
-#include "Core/EngineLimits.h"
 #include "Common/Format/SpareFiles.h"
-#include "Platform/Database/Catalog.h"
+#include "Core/EngineLimits.h"
+#include "Platform/Database/SqliteStatement.h"
+#include "TextFormat/TextFields.h"
+#include "TextFormat/TextShape.h"
 #include "Walkthrough/WalkthroughStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QThread>
 #include <QUtf8StringView>
 
-#include <sqlite3.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/exceptions.h>
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <istream>
-#include <limits>
-#include <optional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <streambuf>
 #include <thread>
 #include <utility>
@@ -40,545 +40,6 @@
 namespace AdventureText {
 
 namespace {
-
-constexpr char FormatKey[] = "taleweave-adventure";
-constexpr char FormatVersion[] = "1";
-// Far beyond the largest adventure (whose text is under 1 MB); the parser counts its place in
-// the text in an int, and needs several times the text's size to read it.
-constexpr qsizetype MaxTextSize = qsizetype(1) << 28;
-
-// One field of a record: a column, with what the column holds.
-struct Field {
-    QString name;
-    bool integer = false;
-    qint64 min = 0;
-    qint64 max = 0;
-    int maxLength = -1; // in characters; -1 when any length
-    bool notNull = false;
-    bool nonEmpty = false;
-    QStringList oneOf; // when not empty, the only texts the column takes
-};
-
-enum class Presence { Always, SavedGames, WhenStored };
-
-// One section of the text: the rows of one table.
-struct Section {
-    QByteArray name; // in the text
-    QString table;
-    QString orderBy;
-    Presence presence = Presence::Always;
-    QList<Field> fields;
-    QString selectSql;
-    QString insertSql;
-    QList<QByteArray> keys; // each field's line up to its value, as the export writes it
-};
-
-constexpr qint64 Int32Min = std::numeric_limits<qint32>::min();
-constexpr qint64 Int32Max = std::numeric_limits<qint32>::max();
-constexpr qint64 Int64Min = std::numeric_limits<qint64>::min();
-constexpr qint64 Int64Max = std::numeric_limits<qint64>::max();
-
-Field integerField(const QString& name, qint64 min, qint64 max, bool notNull)
-{
-    Field f;
-    f.name = name;
-    f.integer = true;
-    f.min = min;
-    f.max = max;
-    f.notNull = notNull;
-    return f;
-}
-
-Field textField(const QString& name, bool notNull, int maxLength = -1)
-{
-    Field f;
-    f.name = name;
-    f.maxLength = maxLength;
-    f.notNull = notNull;
-    return f;
-}
-
-// The fields of one of the adventure's own tables, as its schema defines them.
-QList<Field> schemaFields(const QString& table)
-{
-    static const Catalog catalog = [] {
-        Catalog cat;
-        for (const QString& s : AdventureSchema::tableStatements())
-            cat.define(s);
-        for (const auto& [t, c] : AdventureSchema::zeroLengthColumns())
-            cat.Tables(t).Columns(c).Properties(Catalog::AllowZeroLength) = true;
-        return cat;
-    }();
-    const auto primary = [&](const QString& column) {
-        for (const Catalog::Index& i : catalog.indexes())
-            if (i.primary && i.table.compare(table, Qt::CaseInsensitive) == 0
-                && i.column.compare(column, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
-    QList<Field> fields;
-    for (const Catalog::Table& t : catalog.tables()) {
-        if (t.name != table)
-            continue;
-        for (const Catalog::Column& c : t.columns) {
-            Field f;
-            switch (c.type) {
-            case Catalog::Column::Long:
-                f = integerField(c.name, Int32Min, Int32Max, primary(c.name));
-                break;
-            case Catalog::Column::Counter:
-                f = integerField(c.name, Int32Min, Int32Max, true);
-                break;
-            case Catalog::Column::Bit:
-                f = integerField(c.name, 0, 1, true);
-                break;
-            case Catalog::Column::Text:
-            case Catalog::Column::Memo:
-                f = textField(c.name, primary(c.name), c.type == Catalog::Column::Text ? c.size : -1);
-                f.nonEmpty = !c.allowsZeroLength();
-                break;
-            case Catalog::Column::DateTime:
-                // The database itself checks that it is a date.
-                f = textField(c.name, false);
-                break;
-            }
-            fields << f;
-        }
-    }
-    return fields;
-}
-
-const QString WalkthroughsTable = QStringLiteral("Walkthroughs");
-const QString WalkthroughStepsTable = QStringLiteral("WalkthroughSteps");
-
-QList<Field> walkthroughFields()
-{
-    return {integerField(QStringLiteral("wlk_id"), Int64Min, Int64Max, true),
-            textField(QStringLiteral("wlk_name"), true),
-            integerField(QStringLiteral("wlk_seed"), 0, 4294967295LL, true),
-            textField(QStringLiteral("wlk_recorded"), true), textField(QStringLiteral("wlk_approved"), true)};
-}
-
-QList<Field> walkthroughStepFields()
-{
-    Field kind = textField(QStringLiteral("stp_kind"), true);
-    kind.oneOf = {QStringLiteral("start"), QStringLiteral("line"), QStringLiteral("answer")};
-    return {integerField(QStringLiteral("wlk_id"), Int64Min, Int64Max, true),
-            integerField(QStringLiteral("stp_no"), Int64Min, Int64Max, true), kind,
-            textField(QStringLiteral("stp_command"), true), textField(QStringLiteral("stp_text"), false)};
-}
-
-const QList<Section>& sections()
-{
-    static const QList<Section> all = [] {
-        struct Layout {
-            const char* name;
-            const char* table;
-            const char* orderBy;
-            Presence presence;
-        };
-        // The vocabulary and the settings keep their stored order: the engine reads the words
-        // in that order, and the first of two equal spellings is the one it finds.
-        const Layout layouts[] = {
-            {"settings", "Sys", "rowid", Presence::Always},
-            {"locations", "Locations", "loc_id, rowid", Presence::Always},
-            {"objects", "Objects", "obj_id, rowid", Presence::Always},
-            {"messages", "Messages", "msg_id, rowid", Presence::Always},
-            {"system-messages", "SysMsg", "sys_id, rowid", Presence::Always},
-            {"vocabulary", "Words", "rowid", Presence::Always},
-            {"events", "Events", "evt_id", Presence::Always},
-            {"status", "Status", "evt_id", Presence::Always},
-            {"walkthroughs", "Walkthroughs", "wlk_id", Presence::WhenStored},
-            {"walkthrough-steps", "WalkthroughSteps", "wlk_id, stp_no", Presence::WhenStored},
-            {"saves", "Saves", "sav_id, rowid", Presence::SavedGames},
-            {"saves-flags", "SavesFlags", "sav_id, rowid", Presence::SavedGames},
-            {"saves-objects", "SavesObjects", "rowid", Presence::SavedGames},
-        };
-        QList<Section> list;
-        for (const Layout& layout : layouts) {
-            Section s;
-            s.name = layout.name;
-            s.table = QString::fromLatin1(layout.table);
-            s.orderBy = QString::fromLatin1(layout.orderBy);
-            s.presence = layout.presence;
-            s.fields = s.table == WalkthroughsTable       ? walkthroughFields()
-                       : s.table == WalkthroughStepsTable ? walkthroughStepFields()
-                                                          : schemaFields(s.table);
-            QStringList names;
-            QStringList marks;
-            for (const Field& f : s.fields) {
-                names << f.name;
-                marks << QStringLiteral("?");
-            }
-            for (int i = 0; i < s.fields.size(); ++i)
-                s.keys << (i == 0 ? "  - " : "    ") + s.fields[i].name.toLatin1() + ": ";
-            s.selectSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                              .arg(names.join(QStringLiteral(", ")), s.table, s.orderBy);
-            s.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(s.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            list << s;
-        }
-        return list;
-    }();
-    return all;
-}
-
-// The tables whose numbers the database counts; their next numbers stand under `counters`.
-const QStringList& counterTables()
-{
-    static const QStringList tables = {QStringLiteral("Events"), QStringLiteral("Status")};
-    return tables;
-}
-constexpr char CountersName[] = "counters";
-
-bool hasTable(Connection& cn, const QString& table)
-{
-    return cn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                     {table})
-               .toLongLong()
-        > 0;
-}
-
-// ---- Writing ----------------------------------------------------------------------------
-
-// The text being written: one buffer, grown by doubling, written through a pointer.
-class Sink {
-public:
-    explicit Sink(qsizetype capacity)
-    {
-        m_buf.resize(qMax<qsizetype>(capacity, 64));
-        m_begin = m_p = m_buf.data();
-        m_end = m_begin + m_buf.size();
-    }
-    Sink& append(const char* s, qsizetype n)
-    {
-        if (m_end - m_p < n)
-            grow(n);
-        std::memcpy(m_p, s, size_t(n));
-        m_p += n;
-        return *this;
-    }
-    Sink& operator+=(char c)
-    {
-        if (m_p == m_end)
-            grow(1);
-        *m_p++ = c;
-        return *this;
-    }
-    Sink& operator+=(const char* s) { return append(s, qsizetype(std::strlen(s))); }
-    Sink& operator+=(const QByteArray& s) { return append(s.constData(), s.size()); }
-    void number(qint64 n)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        append(digits, end - digits);
-    }
-    QByteArray take()
-    {
-        m_buf.resize(m_p - m_begin);
-        return std::move(m_buf);
-    }
-
-private:
-    void grow(qsizetype n)
-    {
-        const qsizetype used = m_p - m_begin;
-        m_buf.resize(qMax(m_buf.size() * 2, used + n));
-        m_begin = m_buf.data();
-        m_p = m_begin + used;
-        m_end = m_begin + m_buf.size();
-    }
-    QByteArray m_buf;
-    char* m_begin = nullptr;
-    char* m_p = nullptr;
-    char* m_end = nullptr;
-};
-
-// How a character of a text must be written: as it stands, or only as an escape.
-bool mustEscape(char32_t c)
-{
-    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c <= 0x9F) || c == 0x2028
-        || c == 0x2029 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF || (c >= 0xD800 && c <= 0xDFFF);
-}
-
-// The code point at `i` of valid UTF-8 (Qt writes nothing else), and its length.
-char32_t codePointAt(const QByteArray& s, qsizetype i, int& length)
-{
-    const auto b = [&](qsizetype k) { return char32_t(uchar(s[k])); };
-    const char32_t lead = b(i);
-    if (lead < 0x80 || i + 1 >= s.size()) {
-        length = 1;
-        return lead;
-    }
-    if (lead < 0xE0) {
-        length = 2;
-        return ((lead & 0x1F) << 6) | (b(i + 1) & 0x3F);
-    }
-    if (lead < 0xF0 || i + 3 >= s.size()) {
-        length = qMin<qsizetype>(3, s.size() - i);
-        return length < 3 ? lead : ((lead & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
-    }
-    length = 4;
-    return ((lead & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) | (b(i + 3) & 0x3F);
-}
-
-// Whether a character of UTF-8 starting with this byte may need an escape: all ASCII and the
-// leads of the few ranges mustEscape names beyond it.
-inline bool mayNeedCare(uchar c)
-{
-    static constexpr auto table = [] {
-        std::array<bool, 256> t{};
-        for (int b = 0; b < 0x20; ++b)
-            t[size_t(b)] = true;
-        for (int b : {0x7F, int('"'), int('\\'), 0xC2, 0xE2, 0xEF, 0xED})
-            t[size_t(b)] = true;
-        return t;
-    }();
-    return table[c];
-}
-
-void appendHex(Sink& out, char32_t c, int digits)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out += hex[(c >> shift) & 0xF];
-}
-
-void writeQuoted(Sink& out, const QByteArray& s)
-{
-    out += '"';
-    qsizetype run = 0; // start of the stretch written as it stands
-    for (qsizetype i = 0; i < s.size();) {
-        const uchar c = uchar(s[i]);
-        if (!mayNeedCare(c)) {
-            ++i;
-            continue;
-        }
-        int length = 1;
-        const char32_t cp = codePointAt(s, i, length);
-        const char* plain = nullptr;
-        switch (cp) {
-        case u'"': plain = "\\\""; break;
-        case u'\\': plain = "\\\\"; break;
-        case u'\t': plain = "\\t"; break;
-        case u'\n': plain = "\\n"; break;
-        case u'\r': plain = "\\r"; break;
-        default: break;
-        }
-        if (!plain && !mustEscape(cp)) {
-            i += length;
-            continue;
-        }
-        out.append(s.constData() + run, i - run);
-        if (plain) {
-            out += plain;
-        } else if (cp < 0x100) {
-            out += "\\x";
-            appendHex(out, cp, 2);
-        } else {
-            out += "\\u";
-            appendHex(out, cp, 4);
-        }
-        i += length;
-        run = i;
-    }
-    out.append(s.constData() + run, s.size() - run);
-    out += '"';
-}
-
-// Writes the text as a block when a block holds it exactly; false when it does not, having
-// written nothing. A block needs a line break, lines that end all in LF or all in CR LF, a
-// first line that is not empty and does not begin with a blank, no line beginning with a tab,
-// and no character that only an escape can write.
-bool writeBlock(Sink& out, const QByteArray& s, const char* indent)
-{
-    if (s.isEmpty() || s[0] == ' ' || s[0] == '\t' || s[0] == '\n' || s[0] == '\r')
-        return false;
-    bool crlf = false;
-    bool lf = false;
-    int breaks = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const uchar c = uchar(s[i]);
-        if (c == '\r') {
-            if (i + 1 >= s.size() || s[i + 1] != '\n')
-                return false;
-            crlf = true;
-            ++breaks;
-            ++i;
-            if (i + 1 < s.size() && s[i + 1] == '\t')
-                return false;
-        } else if (c == '\n') {
-            lf = true;
-            ++breaks;
-            if (i + 1 < s.size() && s[i + 1] == '\t')
-                return false;
-        } else if (c == '"' || c == '\\' || c == '\t') {
-            continue;
-        } else if (mayNeedCare(c)) {
-            int length = 1;
-            if (mustEscape(codePointAt(s, i, length)))
-                return false;
-            i += length - 1;
-        }
-    }
-    if (breaks == 0 || (crlf && lf))
-        return false;
-    const QByteArray lineBreak = crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    // The final breaks: none (strip), one (clip) or more (keep).
-    int final = 0;
-    for (qsizetype end = s.size(); end >= lineBreak.size()
-         && std::memcmp(s.constData() + end - lineBreak.size(), lineBreak.constData(), size_t(lineBreak.size())) == 0;
-         end -= lineBreak.size())
-        ++final;
-    out += crlf ? "!crlf |" : "|";
-    if (final == 0)
-        out += '-';
-    else if (final > 1)
-        out += '+';
-    out += '\n';
-    qsizetype from = 0;
-    const qsizetype body = s.size() - qsizetype(final) * lineBreak.size();
-    for (;;) {
-        qsizetype at = s.indexOf(lineBreak, from);
-        if (at < 0 || at >= body)
-            at = body;
-        if (at > from) {
-            out += indent;
-            out.append(s.constData() + from, at - from);
-        }
-        out += '\n';
-        from = at + lineBreak.size();
-        if (at >= body)
-            break;
-    }
-    // The kept final breaks beyond the first stand as empty lines.
-    for (int k = 1; k < final; ++k)
-        out += '\n';
-    return true;
-}
-
-// One value of a row read through SQLite's own interface, written as the field holds it.
-void writeValue(Sink& out, sqlite3_stmt* row, int column)
-{
-    switch (sqlite3_column_type(row, column)) {
-    case SQLITE_NULL:
-        out += "~\n";
-        return;
-    case SQLITE_INTEGER:
-        out.number(qint64(sqlite3_column_int64(row, column)));
-        out += '\n';
-        return;
-    default:
-        break;
-    }
-    const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    const int size = sqlite3_column_bytes(row, column);
-    QByteArray text = QByteArray::fromRawData(bytes ? bytes : "", size);
-    // What is not UTF-8 reads as the rest of the program reads it, through QString.
-    if (!QUtf8StringView(text).isValidUtf8())
-        text = QString::fromUtf8(text).toUtf8();
-    if (!writeBlock(out, text, "      ")) {
-        writeQuoted(out, text);
-        out += '\n';
-    }
-}
-
-// Runs a statement of the export's own on SQLite's handle, a row at a time.
-class DirectRead {
-public:
-    DirectRead(Connection& cn, const QString& sql) : m_db(static_cast<sqlite3*>(cn.sqliteHandle()))
-    {
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~DirectRead() { sqlite3_finalize(m_statement); }
-    DirectRead(const DirectRead&) = delete;
-    DirectRead& operator=(const DirectRead&) = delete;
-
-    bool next()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    sqlite3_stmt* row() const { return m_statement; }
-
-private:
-    [[noreturn]] void fail() const
-    {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db) & 0xff);
-    }
-    sqlite3* m_db;
-    sqlite3_stmt* m_statement = nullptr;
-};
-
-bool sectionWanted(Connection& cn, const Section& s, const ExportOptions& options)
-{
-    switch (s.presence) {
-    case Presence::Always:
-        return true;
-    case Presence::SavedGames:
-        return options.savedGames;
-    case Presence::WhenStored:
-        return hasTable(cn, s.table);
-    }
-    return false;
-}
-
-// ---- Reading ----------------------------------------------------------------------------
-
-// Why the text is refused, and where; thrown out of the parser's events. No std::exception,
-// so that nothing on the way takes it for a failure of the database.
-struct Refusal {
-    QString why;
-    YAML::Mark mark;
-};
-
-// The first byte of `text` that is not UTF-8, or -1.
-qsizetype firstNonUtf8(const QByteArray& text)
-{
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        const uchar c = uchar(text[i]);
-        int more = 0;
-        char32_t cp = 0;
-        char32_t least = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            more = 1, cp = c & 0x1F, least = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2, cp = c & 0x0F, least = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3, cp = c & 0x07, least = 0x10000;
-        } else {
-            return i;
-        }
-        for (int k = 1; k <= more; ++k) {
-            if (i + k >= n || (uchar(text[i + k]) & 0xC0) != 0x80)
-                return i;
-            cp = (cp << 6) | (uchar(text[i + k]) & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return i;
-        i += more + 1;
-    }
-    return -1;
-}
-
-YAML::Mark markAt(const QByteArray& text, qsizetype pos)
-{
-    YAML::Mark m;
-    m.pos = int(pos);
-    m.line = int(text.left(pos).count('\n'));
-    const qsizetype lineStart = text.lastIndexOf('\n', pos - 1) + 1;
-    m.column = int(QString::fromUtf8(text.mid(lineStart, pos - lineStart)).size());
-    return m;
-}
 
 // The characters of UTF-8, as SQLite's length() counts them.
 qsizetype codePointLength(const std::string& s)
@@ -606,268 +67,12 @@ QString shortened(const std::string& value)
     return shortened(QString::fromUtf8(value.data(), qsizetype(qMin<size_t>(value.size(), 324))));
 }
 
-// ---- The text's shape, before the parser reads it ---------------------------------------
-//
-// The parser keeps every token of a list or mapping in brackets until it knows whether the
-// whole is a key, and nests as deep as the brackets go, so that a short text of brackets
-// costs memory and time far beyond its size. The export writes brackets only as [] and {};
-// the text is first scanned, as the parser reads it (quoted texts, blocks, comments and
-// plain values skipped), for brackets nested deeper or holding more than a text written by
-// hand needs.
-
-constexpr int MaxNesting = 32;
-constexpr qint64 MaxBracketedValues = 50000;
-
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool isFlowIndicator(char c) { return c == '[' || c == ']' || c == '{' || c == '}' || c == ','; }
-
-std::optional<Refusal> checkShape(const QByteArray& text)
-{
-    const char* s = text.constData();
-    const qsizetype n = text.size();
-    const auto refuse = [&](qsizetype at, const QString& why) { return std::optional<Refusal>(Refusal{why, markAt(text, at)}); };
-
-    for (qsizetype i = 0; i < n && s[i] != '\n'; ++i)
-        if (s[i] == '\r' && (i + 1 >= n || s[i + 1] != '\n'))
-            return refuse(i, QStringLiteral("The lines of the text end in CR only; the lines of an adventure text end in "
-                                            "LF or CR LF."));
-
-    int depth = 0;
-    qint64 values = 0;       // tokens since the outermost bracket opened
-    bool plain = false;      // inside a plain value
-    bool plainGoesOn = false; // a plain value may go on over the next line
-    int plainParent = -1;    // out of brackets, it goes on over lines indented more than this
-    bool inBlock = false;    // in the lines of a block text
-    int blockParent = -1;
-    int blockIndent = -1; // the block's indentation, once known
-    int keyColumn = -1;   // on this line: the last key, the last "- "
-    int dashColumn = -1;
-    int scalarColumn = -1;
-    bool spaceBefore = true;
-    qsizetype lineStart = 0;
-    bool atLineStart = true;
-    qsizetype k = 0;
-
-    const auto counted = [&](qsizetype at) -> std::optional<Refusal> {
-        if (depth > 0 && ++values > MaxBracketedValues)
-            return refuse(at, QStringLiteral("A list or mapping in brackets holds more than %1 values; write its records "
-                                             "as the export does, one field to a line.")
-                                  .arg(MaxBracketedValues));
-        return std::nullopt;
-    };
-    const auto toLineEnd = [&](qsizetype from) {
-        const void* eol = std::memchr(s + from, '\n', size_t(n - from));
-        return eol ? static_cast<const char*>(eol) - s : n;
-    };
-
-    while (k < n) {
-        if (atLineStart) {
-            lineStart = k;
-            qsizetype e = k;
-            while (e < n && s[e] == ' ')
-                ++e;
-            const int indent = int(e - k);
-            qsizetype f = e;
-            while (f < n && (s[f] == ' ' || s[f] == '\t' || s[f] == '\r'))
-                ++f;
-            const bool blank = f >= n || s[f] == '\n';
-            if (inBlock) {
-                if (blank || (blockIndent < 0 ? indent > blockParent : indent >= blockIndent)) {
-                    if (!blank && blockIndent < 0)
-                        blockIndent = indent;
-                    k = toLineEnd(k) + 1;
-                    continue;
-                }
-                inBlock = false;
-            }
-            if (plainGoesOn) {
-                if (blank) {
-                    k = toLineEnd(k) + 1;
-                    continue;
-                }
-                const bool marker = indent == 0 && n - e >= 3
-                    && (std::memcmp(s + e, "---", 3) == 0 || std::memcmp(s + e, "...", 3) == 0)
-                    && (e + 3 >= n || isBlank(s[e + 3]));
-                plain = depth > 0 || (indent > plainParent && !marker);
-                plainGoesOn = false;
-            }
-            keyColumn = dashColumn = scalarColumn = -1;
-            spaceBefore = true;
-            atLineStart = false;
-            k = e;
-            continue;
-        }
-        const char c = s[k];
-        if (c == '\n') {
-            if (plain) {
-                plainGoesOn = true;
-                plain = false;
-            }
-            atLineStart = true;
-            ++k;
-            continue;
-        }
-        if (plain) {
-            if (c == '#' && spaceBefore) {
-                plain = false;
-                k = toLineEnd(k);
-                continue;
-            }
-            const char next = k + 1 < n ? s[k + 1] : '\n';
-            if (c == ':' && (isBlank(next) || (depth > 0 && isFlowIndicator(next)))) {
-                plain = false;
-                keyColumn = scalarColumn;
-                ++k;
-                spaceBefore = false;
-                continue;
-            }
-            if (depth == 0 || !isFlowIndicator(c)) {
-                spaceBefore = c == ' ' || c == '\t';
-                ++k;
-                continue;
-            }
-            plain = false; // a bracket or comma ends it, and counts as itself
-        }
-        if (c == ' ' || c == '\t' || c == '\r') {
-            spaceBefore = true;
-            ++k;
-            continue;
-        }
-        const int column = int(k - lineStart);
-        const char next = k + 1 < n ? s[k + 1] : '\n';
-        spaceBefore = false;
-        switch (c) {
-        case '#':
-            k = toLineEnd(k);
-            continue;
-        case '"':
-        case '\'': {
-            if (auto r = counted(k))
-                return r;
-            scalarColumn = column;
-            qsizetype j = k + 1;
-            while (j < n) {
-                if (s[j] == c) {
-                    if (c == '\'' && j + 1 < n && s[j + 1] == '\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                if (c == '"' && s[j] == '\\' && j + 1 < n) {
-                    if (s[j + 1] == '\n')
-                        lineStart = j + 2;
-                    j += 2;
-                    continue;
-                }
-                if (s[j] == '\n')
-                    lineStart = j + 1;
-                ++j;
-            }
-            if (j >= n)
-                return std::nullopt; // not closed: the parser says so
-            k = j + 1;
-            continue;
-        }
-        case '[':
-        case '{':
-            if (depth == 0)
-                values = 0;
-            if (++depth > MaxNesting)
-                return refuse(k, QStringLiteral("Lists and mappings in brackets nest more than %1 deep here.").arg(MaxNesting));
-            if (auto r = counted(k))
-                return r;
-            ++k;
-            continue;
-        case ']':
-        case '}':
-        case ',':
-            if (auto r = counted(k))
-                return r;
-            if (c != ',' && depth > 0)
-                --depth;
-            ++k;
-            continue;
-        case '-':
-        case '?':
-        case ':':
-            if (isBlank(next) || (c == ':' && depth > 0 && isFlowIndicator(next))) {
-                if (c == '-' && depth == 0)
-                    dashColumn = column;
-                if (c == ':')
-                    keyColumn = scalarColumn;
-                if (auto r = counted(k))
-                    return r;
-                ++k;
-                continue;
-            }
-            break;
-        case '|':
-        case '>':
-            if (depth > 0)
-                break;
-            {
-                const int parent = keyColumn >= 0 ? keyColumn : dashColumn >= 0 ? dashColumn : column - 1;
-                int explicitIndent = 0;
-                for (qsizetype j = k + 1; j < n && !isBlank(s[j]); ++j)
-                    if (s[j] >= '1' && s[j] <= '9')
-                        explicitIndent = s[j] - '0';
-                inBlock = true;
-                blockParent = parent;
-                blockIndent = explicitIndent > 0 ? qMax(parent, 0) + explicitIndent : -1;
-                k = toLineEnd(k);
-                continue;
-            }
-        case '!': // a tag; it ends where a quoted value may begin
-            ++k;
-            while (k < n && !isBlank(s[k]) && !isFlowIndicator(s[k]) && s[k] != '"')
-                ++k;
-            continue;
-        case '&':
-        case '*':
-            if (auto r = counted(k))
-                return r;
-            ++k;
-            while (k < n && !isBlank(s[k]) && !isFlowIndicator(s[k]))
-                ++k;
-            continue;
-        case '%':
-            if (column == 0) {
-                k = toLineEnd(k);
-                continue;
-            }
-            break;
-        default:
-            break;
-        }
-        // A plain value begins.
-        if (auto r = counted(k))
-            return r;
-        plain = true;
-        scalarColumn = column;
-        plainParent = keyColumn >= 0 ? keyColumn : dashColumn >= 0 ? dashColumn : column - 1;
-        ++k;
-    }
-    return std::nullopt;
-}
-
 // One value of a record as read: Null, a number or a UTF-8 text.
 struct Value {
     enum Kind { Null, Integer, Text } kind = Null;
     qint64 n = 0;
     std::string text;
 };
-
-constexpr char HandWrittenName[] = "hand-written";
-constexpr char RecordCountsName[] = "record-counts";
-
-const Section* sectionNamed(const QByteArray& name)
-{
-    for (const Section& s : sections())
-        if (s.name == name)
-            return &s;
-    return nullptr;
-}
 
 // A count the text's record-counts give, and where.
 struct DeclaredCount {
@@ -939,11 +144,6 @@ public:
             m_startAt = before;
             m_goesOn = true;
         }
-    }
-    ~Reader() override
-    {
-        for (sqlite3_stmt* s : m_inserts)
-            sqlite3_finalize(s);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -1383,26 +583,27 @@ private:
             m_walkthroughTables = true;
         }
         // Each row straight to SQLite, its texts bound as the UTF-8 the parser gave.
-        sqlite3* db = static_cast<sqlite3*>(m_cn->sqliteHandle());
-        sqlite3_stmt*& insert = m_inserts[size_t(m_section - sections().constData())];
-        if (!insert && sqlite3_prepare_v2(db, m_section->insertSql.toUtf8().constData(), -1, &insert, nullptr) != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db) & 0xff);
+        std::unique_ptr<SqliteStatement>& insert = m_inserts[size_t(m_section - sections().constData())];
+        if (!insert)
+            insert = std::make_unique<SqliteStatement>(*m_cn, m_section->insertSql.toUtf8());
         for (size_t i = 0; i < m_row.size(); ++i) {
             const Value& v = m_row[i];
             const int at = int(i) + 1;
             if (v.kind == Value::Integer)
-                sqlite3_bind_int64(insert, at, v.n);
+                insert->bind(at, v.n);
             else if (v.kind == Value::Text)
-                sqlite3_bind_text(insert, at, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+                insert->bindText(at, QByteArrayView(v.text.data(), qsizetype(v.text.size())));
             else
-                sqlite3_bind_null(insert, at);
+                insert->bindNull(at);
         }
-        const int rc = sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_clear_bindings(insert);
-        if (rc != SQLITE_DONE)
-            throw Refusal{recordName() + QStringLiteral(": the record cannot be stored (%1).").arg(QString::fromUtf8(sqlite3_errmsg(db))),
+        try {
+            insert->step();
+        } catch (const DatabaseError& e) {
+            insert->reset();
+            throw Refusal{recordName() + QStringLiteral(": the record cannot be stored (%1).").arg(descriptionOf(e)),
                           m_recordMark};
+        }
+        insert->reset();
         ++m_records;
         warnOfEngineLimits();
     }
@@ -1538,7 +739,7 @@ private:
     std::vector<Value> m_row;
     std::vector<bool> m_set;
     size_t m_field = 0;
-    std::vector<sqlite3_stmt*> m_inserts = std::vector<sqlite3_stmt*>(size_t(sections().size()), nullptr);
+    std::vector<std::unique_ptr<SqliteStatement>> m_inserts = std::vector<std::unique_ptr<SqliteStatement>>(size_t(sections().size()));
     QList<QPair<QString, qint64>> m_counters;
     qint64 m_records = 0;
     bool m_formatHere = false; // this reader read the first line
@@ -1763,11 +964,18 @@ bool readAtMost(QIODevice& input, QByteArray& text, qsizetype largest = MaxTextS
     }
 }
 
-ImportReport refused(const QString& why, const YAML::Mark& mark)
+// An import that ended with nothing written, and why.
+ImportReport ended(Outcome outcome, const QString& why)
 {
     ImportReport r;
-    r.outcome = Outcome::Refused;
-    r.problem = why;
+    r.outcome = outcome;
+    r.reason = why;
+    return r;
+}
+
+ImportReport refused(const QString& why, const YAML::Mark& mark)
+{
+    ImportReport r = ended(Outcome::Refused, why);
     if (mark.line >= 0) {
         r.line = mark.line + 1;
         r.column = mark.column + 1;
@@ -1777,99 +985,10 @@ ImportReport refused(const QString& why, const YAML::Mark& mark)
 
 } // namespace
 
-QByteArray formatLine()
-{
-    return QByteArray(FormatKey) + ": " + FormatVersion;
-}
-
-QByteArray exportText(Connection& cn, const ExportOptions& options)
-{
-    // The text is about the size of the file; a buffer of that size seldom needs to grow.
-    Sink out(qsizetype(qBound<qint64>(
-        1 << 16,
-        cn.scalar(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()")).toLongLong(),
-        qint64(1) << 28)));
-    out += formatLine();
-    out += '\n';
-    QList<QPair<QByteArray, qint64>> counts;
-    for (const Section& s : sections()) {
-        if (!sectionWanted(cn, s, options))
-            continue;
-        out += s.name;
-        out += ':';
-        DirectRead rows(cn, s.selectSql);
-        bool any = false;
-        qint64 count = 0;
-        while (rows.next()) {
-            if (!any)
-                out += '\n';
-            any = true;
-            ++count;
-            for (int i = 0; i < s.fields.size(); ++i) {
-                out += s.keys[i];
-                writeValue(out, rows.row(), i);
-            }
-        }
-        if (!any)
-            out += " []\n";
-        counts << qMakePair(s.name, count);
-    }
-    out += CountersName;
-    out += ':';
-    bool anyCounter = false;
-    if (hasTable(cn, QStringLiteral("sqlite_sequence"))) {
-        RowReader rows = cn.read(QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name"));
-        while (rows.next()) {
-            const QString table = rows.value(0).toString();
-            if (!counterTables().contains(table) || rows.value(1).isNull())
-                continue;
-            if (!anyCounter)
-                out += '\n';
-            anyCounter = true;
-            out += "  " + table.toLatin1() + ": " + QByteArray::number(rows.value(1).toLongLong()) + '\n';
-        }
-    }
-    if (!anyCounter)
-        out += " {}\n";
-    // Last, what only a whole text has.
-    out += RecordCountsName;
-    out += ":\n";
-    for (const auto& [name, count] : counts) {
-        out += "  " + name + ": ";
-        out.number(count);
-        out += '\n';
-    }
-    return out.take();
-}
-
-void exportToFile(Connection& cn, const QString& out, const ExportOptions& options)
-{
-    const QFileInfo target(out);
-    if (out != QLatin1String("-") && target.exists() && target.canonicalFilePath() == QFileInfo(cn.path()).canonicalFilePath())
-        throw VbError(VbError::PathFileAccessError,
-                      QStringLiteral("Path/File access error: the text cannot take the place of the adventure it is made from (%1).")
-                          .arg(QDir::toNativeSeparators(out)));
-    const QByteArray text = exportText(cn, options);
-    if (out == QLatin1String("-")) {
-        QFile stdoutFile;
-        if (!stdoutFile.open(stdout, QIODevice::WriteOnly) || stdoutFile.write(text) != text.size() || !stdoutFile.flush())
-            throw VbError(VbError::PathFileAccessError,
-                          QStringLiteral("Path/File access error: the text could not be written to standard output."));
-        return;
-    }
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw VbError(VbError::PathFileAccessError, QStringLiteral("Path/File access error: the text could not be written to %1 (%2).")
-                                                        .arg(QDir::toNativeSeparators(out), file.errorString()));
-}
-
 ImportReport importText(const QByteArray& source, const QString& file, bool replace)
 {
     if (!replace && AdventureFile::exists(file)) {
-        ImportReport r;
-        r.outcome = Outcome::Exists;
-        r.problem = QStringLiteral("%1 already exists.").arg(QDir::toNativeSeparators(file));
-        return r;
+        return ended(Outcome::Exists, QStringLiteral("%1 already exists.").arg(QDir::toNativeSeparators(file)));
     }
     if (source.size() > MaxTextSize)
         return refused(QStringLiteral("The text is too large for an adventure."), YAML::Mark::null_mark());
@@ -1883,9 +1002,7 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
     if (const std::optional<Refusal> shape = checkShape(text))
         return refused(shape->why, shape->mark);
     if (QFileInfo(file).isDir()) {
-        ImportReport r;
-        r.problem = QStringLiteral("%1 is a folder.").arg(QDir::toNativeSeparators(file));
-        return r;
+        return ended(Outcome::Failed, QStringLiteral("%1 is a folder.").arg(QDir::toNativeSeparators(file)));
     }
     // What a killed import-text of this file left beside it goes first; a live one's spare is
     // held, and stays.
@@ -1893,11 +1010,8 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
     SpareFiles::sweep(target.absolutePath(),
                       {QLatin1Char('.') + SpareFiles::literal(target.fileName()) + QStringLiteral(".*.part")});
     const QString spare = spareBeside(file);
-    if (spare.isEmpty()) {
-        ImportReport r;
-        r.problem = QStringLiteral("No new file can be made beside %1.").arg(QDir::toNativeSeparators(file));
-        return r;
-    }
+    if (spare.isEmpty())
+        return ended(Outcome::Failed, QStringLiteral("No new file can be made beside %1.").arg(QDir::toNativeSeparators(file)));
 
     std::optional<ImportReport> refusal;
     qint64 records = 0;
@@ -1969,7 +1083,11 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
     };
     ConnectionPtr cn;
     try {
-        cn = AdventureSchema::createAdventure(spare, fill);
+        cn = AdventureSchema::buildAdventure(spare, fill);
+    } catch (const VbError& e) {
+        cn.reset();
+        removeSpare();
+        return ended(Outcome::Failed, QStringLiteral("The adventure file could not be made (%1).").arg(descriptionOf(e)));
     } catch (const std::bad_alloc&) {
         cn.reset();
         removeSpare();
@@ -1982,11 +1100,7 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
     }
     if (!cn) {
         removeSpare();
-        if (refusal)
-            return *refusal;
-        ImportReport r;
-        r.problem = QStringLiteral("The adventure file could not be made.");
-        return r;
+        return refusal ? *refusal : ended(Outcome::Failed, QStringLiteral("The adventure file could not be made."));
     }
     cn->Close();
     if (QFileInfo::exists(file))
@@ -1996,10 +1110,8 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
                             std::filesystem::path(QFile::encodeName(file).toStdString()), failed);
     if (failed) {
         AdventureFile::remove(spare);
-        ImportReport r;
-        r.problem = QStringLiteral("The adventure could not be put in place at %1 (%2).")
-                        .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(failed.message()));
-        return r;
+        return ended(Outcome::Failed, QStringLiteral("The adventure could not be put in place at %1 (%2).")
+                                          .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(failed.message())));
     }
     held.release();
     ImportReport r;
@@ -2014,26 +1126,19 @@ ImportReport importTextFile(const QString& in, const QString& file, bool replace
     QByteArray text;
     if (in == QLatin1String("-")) {
         QFile input;
-        if (!input.open(stdin, QIODevice::ReadOnly)) {
-            ImportReport r;
-            r.problem = QStringLiteral("Standard input cannot be read.");
-            return r;
-        }
+        if (!input.open(stdin, QIODevice::ReadOnly))
+            return ended(Outcome::Failed, QStringLiteral("Standard input cannot be read."));
         return importTextFrom(input, file, replace);
     } else {
         const QFileInfo inInfo(in);
         const QFileInfo outInfo(file);
         if (inInfo.exists() && outInfo.exists() && inInfo.canonicalFilePath() == outInfo.canonicalFilePath()) {
-            ImportReport r;
-            r.outcome = Outcome::Refused;
-            r.problem = QStringLiteral("The text and the adventure are the same file.");
-            return r;
+            return ended(Outcome::Refused, QStringLiteral("The text and the adventure are the same file."));
         }
         QFile input(in);
         if (!input.open(QIODevice::ReadOnly)) {
-            ImportReport r;
-            r.problem = QStringLiteral("%1 cannot be read (%2).").arg(QDir::toNativeSeparators(in), input.errorString());
-            return r;
+            return ended(Outcome::Failed,
+                         QStringLiteral("%1 cannot be read (%2).").arg(QDir::toNativeSeparators(in), input.errorString()));
         }
         // A pipe or a device tells no size; it is read up to the limit only.
         if (input.size() > MaxTextSize || !readAtMost(input, text))
@@ -2057,13 +1162,13 @@ QString reportText(const ImportReport& report)
         return QStringLiteral("The adventure was made from the text: %1 records.").arg(report.records);
     case Outcome::Exists:
     case Outcome::Failed:
-        return report.problem;
+        return report.reason;
     case Outcome::Refused:
         if (report.line > 0)
-            return QStringLiteral("Line %1, column %2: %3").arg(report.line).arg(report.column).arg(report.problem);
-        return report.problem;
+            return QStringLiteral("Line %1, column %2: %3").arg(report.line).arg(report.column).arg(report.reason);
+        return report.reason;
     }
-    return report.problem;
+    return report.reason;
 }
 
 } // namespace AdventureText
