@@ -112,6 +112,21 @@ bool CreateNewTables(Connection& cn)
     return true;
 }
 
+namespace {
+
+// A new file whose making stopped short of its commit is no adventure: it is closed and removed.
+void discardUnmade(Connection& cn, const QString& path)
+{
+    cn.Close();
+    try {
+        AdventureFile::remove(path);
+    } catch (const VbError&) {
+        // Nothing more can be done; the file is not presented as an adventure.
+    }
+}
+
+} // namespace
+
 ConnectionPtr createAdventure(const QString& path, const std::function<bool(Connection&)>& fill)
 {
     StepRunner steps(QStringLiteral("CreateNewMDB"));
@@ -123,12 +138,7 @@ ConnectionPtr createAdventure(const QString& path, const std::function<bool(Conn
         return nullptr;
     // Until its commit the new file is no adventure; anything short of that removes it.
     const auto discard = [&]() -> ConnectionPtr {
-        cn->Close();
-        try {
-            AdventureFile::remove(path);
-        } catch (const VbError&) {
-            // Nothing more can be done; the file is not presented as an adventure.
-        }
+        discardUnmade(*cn, path);
         return nullptr;
     };
     if (steps.attempt([&] { cn->BeginTrans(); }) != Done)
@@ -149,14 +159,7 @@ ConnectionPtr buildAdventure(const QString& path, const std::function<bool(Conne
 {
     const ConnectionPtr cn = AdventureFile::create(path);
     // Until its commit the new file is no adventure; anything short of that removes it.
-    const auto discard = [&] {
-        cn->Close();
-        try {
-            AdventureFile::remove(path);
-        } catch (const VbError&) {
-            // Nothing more can be done; the file is not presented as an adventure.
-        }
-    };
+    const auto discard = [&] { discardUnmade(*cn, path); };
     try {
         cn->BeginTrans();
         AdventureFile::stamp(*cn);
