@@ -35,11 +35,10 @@ AdventureText::ImportReport adventureFromText(const QString& text, const QString
 {
     // The file replaced is backed up first; without a backup it stays as it is.
     if (replace && AdventureFile::exists(target)) {
-        QString error;
-        if (Backups::takeOfFile(target, &error, Backups::Reason::Text).isEmpty()) {
+        if (const Backups::Taken backup = Backups::takeOfFile(target, Backups::Reason::Text); !backup.ok()) {
             AdventureText::ImportReport refused;
             refused.outcome = AdventureText::Outcome::Refused;
-            refused.reason = error + QStringLiteral("\nWithout a backup nothing was changed.");
+            refused.reason = backup.reason + QStringLiteral("\nWithout a backup nothing was changed.");
             return refused;
         }
     }
@@ -193,10 +192,10 @@ bool frmMain2::backUpFirst(const QString& title, Backups::Reason reason)
 {
     if (!m_adventure.isOpen())
         return true;
-    QString error;
-    if (!Backups::take(*m_adventure.connection(), m_adventure.sAdventureFile, &error, reason).isEmpty())
+    const Backups::Taken backup = Backups::take(*m_adventure.connection(), m_adventure.sAdventureFile, reason);
+    if (backup.ok())
         return true;
-    Prompts::msgBox(error + QStringLiteral("\nWithout a backup nothing was changed."), Prompts::Buttons::OkOnly,
+    Prompts::msgBox(backup.reason + QStringLiteral("\nWithout a backup nothing was changed."), Prompts::Buttons::OkOnly,
                     Prompts::Icon::Critical, title);
     return false;
 }
@@ -240,11 +239,11 @@ void frmMain2::mnuRestoreBackup_Click()
         return;
     // The file is replaced while no connection is open on it.
     m_adventure.close();
-    QString error;
-    const bool restored = Backups::restore(chosen->path, file, &error);
+    const Result<Backups::Outcome> restore = Backups::restore(chosen->path, file);
+    const bool restored = restore.ok();
     bool reopened = steps.run([&] { m_adventure.reopen(); });
     if (!restored)
-        Prompts::msgBox(error + QStringLiteral("\nThe adventure was not changed."), Prompts::Buttons::OkOnly,
+        Prompts::msgBox(restore.reason + QStringLiteral("\nThe adventure was not changed."), Prompts::Buttons::OkOnly,
                         Prompts::Icon::Critical, title);
     // A backup made under another password of the adventure's own opens only with that one,
     // as Load Adventure would ask it.
@@ -303,9 +302,8 @@ void frmMain2::mnuReleaseWeb_Click()
     if (!folder)
         return;
     const WebRelease::Report report = WebRelease::release(*cn, *folder);
-    const bool released = report.outcome == WebRelease::Outcome::Released;
-    Prompts::msgBox(report.message, Prompts::Buttons::OkOnly, released ? Prompts::Icon::Information : Prompts::Icon::Exclamation,
-                    title);
+    Prompts::msgBox(report.reason, Prompts::Buttons::OkOnly,
+                    report.ok() ? Prompts::Icon::Information : Prompts::Icon::Exclamation, title);
 }
 
 void frmMain2::mnuNewFromText_Click()

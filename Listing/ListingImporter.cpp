@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace ListingImport {
 
@@ -98,96 +99,139 @@ QStringList engineLimitWarnings(const Listing::Result& r, const QList<Listing::W
     return out;
 }
 
-} // namespace
+// One import, phase by phase: read the listing, word its warnings, empty the tables, write
+// the rows table by table, commit. Each phase that fails leaves the outcome in the report.
+class Importer {
+public:
+    Importer(Connection& cn, const Progress& progress) : m_cn(cn), m_progress(progress) {}
 
-Report importListing(Connection& cn, const QString& path, const Progress& progress, const BeforeChange& beforeChange)
-{
-    Report report;
-    StepRunner steps(QStringLiteral("Import"));
+    Report run(const QString& path, const BeforeChange& beforeChange);
 
-    // Parse first: nothing is touched until the whole listing has been read.
-    Listing::Result listing;
-    const StepRunner::Outcome read = steps.attempt([&] { listing = readFile(path); });
-    if (read != StepRunner::Outcome::Done) {
-        report.outcome = Outcome::Unreadable;
-        return report;
-    }
-    // A listing in which no part of an adventure was found would only empty the adventure.
-    if (recordCount(listing) == 0) {
-        report.outcome = Outcome::NoRecords;
-        return report;
-    }
-    if (beforeChange && !beforeChange())
-        return report;
-    // Each warning moves into the report as it is worded, so that one copy is held at a time.
-    report.warnings.reserve(listing.warnings.size());
-    for (Listing::Warning& w : listing.warnings) {
-        report.warnings << QStringLiteral("Line %1: %2").arg(w.line).arg(w.text);
-        w.text = QString();
-    }
-    listing.warnings = {};
-
-    // The "any word" entry, which events without a second word use, unless the listing has it.
-    QList<Listing::Word> words = listing.words;
-    if (std::none_of(words.cbegin(), words.cend(), [](const Listing::Word& w) { return w.text == u"_"; }))
-        words.append({Listing::kAnyWord, QStringLiteral("_")});
-    for (const Listing::Object& o : std::as_const(listing.objects)) {
-        if (!o.startLocation)
-            report.warnings << QStringLiteral("Object %1 has no start location in the listing; it is stored as "
-                                              "not created (%2).")
-                                   .arg(o.id)
-                                   .arg(Listing::kNotCreated);
-    }
-    report.warnings << engineLimitWarnings(listing, words);
-
-    const qsizetype total = rowCount(listing) + words.size() - listing.words.size();
-    qsizetype done = 0;
-    auto advance = [&] {
-        ++done;
-        if (progress)
-            progress(done, total);
-    };
+private:
+    bool read(const QString& path);
+    void gatherWarnings();
+    bool emptyTables();
+    bool writeRows();
+    bool commit();
 
     // Ignore may pass over a row, never over the transaction or the emptying of a table.
-    const auto must = [&](auto&& step) { return steps.attempt(step) == StepRunner::Outcome::Done; };
-    std::optional<Transaction> trans;
-    if (!must([&] { trans.emplace(cn); }))
-        return report;
-
-    static const char* const emptied[] = {"Events", "Objects", "Locations", "Messages",
-                                          "Status", "SysMsg",  "Words",     "Sys"};
-    for (const char* table : emptied) {
-        if (!must([&] { cn.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))); }))
-            return report;
+    template <typename F>
+    bool must(F&& step)
+    {
+        return m_steps.attempt(step) == StepRunner::Outcome::Done;
     }
-
     // One row, under the error box; a row refused after Ignore is listed, never lost silently.
     // `what` names the row, and is only asked when it is listed.
-    auto write = [&](auto&& what, auto&& step) -> bool {
-        const StepRunner::Outcome o = steps.attempt(step);
+    template <typename What, typename F>
+    bool write(What&& what, F&& step)
+    {
+        const StepRunner::Outcome o = m_steps.attempt(step);
         if (o == StepRunner::Outcome::Aborted)
             return false;
         if (o == StepRunner::Outcome::Ignored)
-            report.warnings << QStringLiteral("Not imported: %1").arg(what());
-        advance();
+            m_report.warnings << QStringLiteral("Not imported: %1").arg(what());
+        ++m_done;
+        if (m_progress)
+            m_progress(m_done, m_total);
         return true;
-    };
+    }
     // Each table's insert is prepared once, on its first row, and run with every row's values.
     struct Insert {
         QString sql;
         std::optional<QSqlQuery> query;
     };
-    auto insert = [&](Insert& statement, const QVariantList& values) {
+    void insert(Insert& statement, const QVariantList& values)
+    {
         if (!statement.query)
-            statement.query = cn.prepare(statement.sql);
-        cn.Execute(*statement.query, values);
-    };
+            statement.query = m_cn.prepare(statement.sql);
+        m_cn.Execute(*statement.query, values);
+    }
+    Report stopped(Outcome why, const QString& text)
+    {
+        m_report.outcome = why;
+        m_report.reason = text;
+        return std::move(m_report);
+    }
 
-    for (const qint32 carry : listing.carryLimits) {
+    Connection& m_cn;
+    const Progress& m_progress;
+    StepRunner m_steps{QStringLiteral("Import")};
+    Report m_report;
+    Listing::Result m_listing;
+    QList<Listing::Word> m_words; // the listing's, with the "any word" entry
+    std::optional<Transaction> m_trans;
+    qsizetype m_done = 0, m_total = 0;
+};
+
+Report Importer::run(const QString& path, const BeforeChange& beforeChange)
+{
+    const QString unchanged = QStringLiteral("The import was stopped; nothing was changed.");
+    // Parse first: nothing is touched until the whole listing has been read.
+    if (!read(path))
+        return stopped(Outcome::Unreadable, QStringLiteral("The listing could not be read; nothing was changed."));
+    // A listing in which no part of an adventure was found would only empty the adventure.
+    if (recordCount(m_listing) == 0)
+        return stopped(Outcome::NoRecords, noRecordsText());
+    if (beforeChange && !beforeChange())
+        return stopped(Outcome::Aborted, unchanged);
+    gatherWarnings();
+    if (!emptyTables() || !writeRows() || !commit())
+        return stopped(Outcome::Aborted, unchanged);
+    m_report.outcome = Outcome::Imported;
+    return std::move(m_report);
+}
+
+bool Importer::read(const QString& path)
+{
+    return m_steps.attempt([&] { m_listing = readFile(path); }) == StepRunner::Outcome::Done;
+}
+
+void Importer::gatherWarnings()
+{
+    // Each warning moves into the report as it is worded, so that one copy is held at a time.
+    m_report.warnings.reserve(m_listing.warnings.size());
+    for (Listing::Warning& w : m_listing.warnings) {
+        m_report.warnings << QStringLiteral("Line %1: %2").arg(w.line).arg(w.text);
+        w.text = QString();
+    }
+    m_listing.warnings = {};
+
+    // The "any word" entry, which events without a second word use, unless the listing has it.
+    m_words = m_listing.words;
+    if (std::none_of(m_words.cbegin(), m_words.cend(), [](const Listing::Word& w) { return w.text == u"_"; }))
+        m_words.append({Listing::kAnyWord, QStringLiteral("_")});
+    for (const Listing::Object& o : std::as_const(m_listing.objects)) {
+        if (!o.startLocation)
+            m_report.warnings << QStringLiteral("Object %1 has no start location in the listing; it is stored as "
+                                                "not created (%2).")
+                                     .arg(o.id)
+                                     .arg(Listing::kNotCreated);
+    }
+    m_report.warnings << engineLimitWarnings(m_listing, m_words);
+    m_total = rowCount(m_listing) + m_words.size() - m_listing.words.size();
+}
+
+bool Importer::emptyTables()
+{
+    if (!must([&] { m_trans.emplace(m_cn); }))
+        return false;
+    static const char* const emptied[] = {"Events", "Objects", "Locations", "Messages",
+                                          "Status", "SysMsg",  "Words",     "Sys"};
+    for (const char* table : emptied) {
+        if (!must([&] { m_cn.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))); }))
+            return false;
+    }
+    return true;
+}
+
+bool Importer::writeRows()
+{
+    Counts& counts = m_report.counts;
+    for (const qint32 carry : m_listing.carryLimits) {
         if (!write([] { return QStringLiteral("settings row"); }, [&] {
-                cn.Execute(StandardContent::settingsRowStatement(), StandardContent::settingsRowValues(carry));
+                m_cn.Execute(StandardContent::settingsRowStatement(), StandardContent::settingsRowValues(carry));
             }))
-            return report;
+            return false;
     }
 
     static const QString locationSql = [] {
@@ -200,84 +244,89 @@ Report importListing(Connection& cn, const QString& path, const Progress& progre
         return QStringLiteral("INSERT INTO Locations (%1) VALUES (%2)").arg(cols, marks);
     }();
     Insert locationInsert{locationSql, {}};
-    for (const Listing::Location& loc : listing.locations) {
+    for (const Listing::Location& loc : m_listing.locations) {
         QVariantList values{loc.id, loc.text};
         for (qsizetype i = 0; i < Listing::kExitSlots; ++i)
             values << (i < loc.exits.size() ? textOrNull(loc.exits[i]) : QVariant(QMetaType(QMetaType::QString)));
         if (!write([&] { return QStringLiteral("location %1").arg(loc.id); }, [&] {
                 insert(locationInsert, values);
-                ++report.counts.locations;
+                ++counts.locations;
             }))
-            return report;
+            return false;
     }
 
     Insert messageInsert{QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (?, ?)"), {}};
-    for (const Listing::Message& m : listing.messages) {
+    for (const Listing::Message& m : m_listing.messages) {
         if (!write([&] { return QStringLiteral("message %1").arg(m.id); }, [&] {
                 insert(messageInsert, {m.id, m.text});
-                ++report.counts.messages;
+                ++counts.messages;
             }))
-            return report;
+            return false;
     }
 
     Insert wordInsert{QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (?, ?)"), {}};
-    for (const Listing::Word& w : std::as_const(words)) {
-        if (!write([&] { return QStringLiteral("word %1").arg(w.id); }, [&] {
-                insert(wordInsert, {w.id, w.text});
-            }))
-            return report;
+    for (const Listing::Word& w : std::as_const(m_words)) {
+        if (!write([&] { return QStringLiteral("word %1").arg(w.id); }, [&] { insert(wordInsert, {w.id, w.text}); }))
+            return false;
     }
 
     Insert objectInsert{QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc, obj_carried, "
                                        "obj_worn) VALUES (?, ?, ?, ?, ?, ?)"),
                         {}};
-    for (const Listing::Object& o : listing.objects) {
+    for (const Listing::Object& o : m_listing.objects) {
         // Object words are four characters at most, as the column holds.
         const QString word = o.word.left(Listing::kWordSize);
         const qint32 start = o.startLocation.value_or(Listing::kNotCreated);
         if (!write([&] { return QStringLiteral("object %1").arg(o.id); }, [&] {
                 insert(objectInsert, {o.id, o.text, textOrNull(word), start, o.carried, o.worn});
-                ++report.counts.objects;
+                ++counts.objects;
             }))
-            return report;
+            return false;
     }
 
     Insert systemMessageInsert{QStringLiteral("INSERT INTO SysMsg (sys_id, sys_msg) VALUES (?, ?)"), {}};
-    for (const Listing::Message& m : listing.systemMessages) {
-        if (!write([&] { return QStringLiteral("system message %1").arg(m.id); }, [&] {
-                insert(systemMessageInsert, {m.id, m.text});
-            }))
-            return report;
+    for (const Listing::Message& m : m_listing.systemMessages) {
+        if (!write([&] { return QStringLiteral("system message %1").arg(m.id); },
+                   [&] { insert(systemMessageInsert, {m.id, m.text}); }))
+            return false;
     }
 
     Insert eventInsert{QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, "
                                       "evt_word2no) VALUES (?, ?, ?, ?, ?, ?)"),
                        {}};
     qint32 eventId = 0;
-    for (const Listing::Event& e : listing.events) {
+    for (const Listing::Event& e : m_listing.events) {
         const qint32 id = ++eventId;
         if (!write([&] { return QStringLiteral("event %1 %2").arg(e.word1, e.word2); }, [&] {
                 insert(eventInsert, {id, e.word1, e.word2, e.action, e.word1No, e.word2No});
-                ++report.counts.events;
+                ++counts.events;
             }))
-            return report;
+            return false;
     }
 
     Insert statusInsert{QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (?, ?, ?)"), {}};
     qint32 statusId = 0;
-    for (const Listing::StatusEntry& s : listing.status) {
+    for (const Listing::StatusEntry& s : m_listing.status) {
         const qint32 id = ++statusId;
         if (!write([&] { return QStringLiteral("status entry %1").arg(s.words); }, [&] {
                 insert(statusInsert, {id, s.words, s.action});
-                ++report.counts.status;
+                ++counts.status;
             }))
-            return report;
+            return false;
     }
+    return true;
+}
 
-    if (!must([&] { trans->commit(); }))
-        return report;
-    report.outcome = Outcome::Imported;
-    return report;
+bool Importer::commit()
+{
+    return must([&] { m_trans->commit(); });
+}
+
+} // namespace
+
+Report importListing(Connection& cn, const QString& path, const Progress& progress, const BeforeChange& beforeChange)
+{
+    return Importer(cn, progress).run(path, beforeChange);
 }
 
 QString summaryText(const Report& report, qsizetype shownWarnings)

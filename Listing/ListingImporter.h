@@ -5,6 +5,7 @@
 // unreadable listing, a listing without any record, a failure or an Abort leaves the adventure
 // as it was. Saved games stay.
 
+#include "Common/Result.h"
 #include "Platform/Database/Connection.h"
 
 #include <QString>
@@ -26,8 +27,9 @@ struct Counts {
 // touched.
 enum class Outcome { Imported, Unreadable, NoRecords, Aborted };
 
-struct Report {
-    Outcome outcome = Outcome::Aborted;
+// Unreadable: the error box has said why; Aborted: the import stopped (an Abort, or a step
+// before the change declined). Either way `reason` says that nothing was changed.
+struct Report : Result<Outcome> {
     Counts counts;
     // The reader's, then what was stored in place of what the listing lacks and the records
     // past what the story engine holds, then the rows refused after Ignore.

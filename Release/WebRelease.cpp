@@ -125,7 +125,13 @@ QByteArray titled(QByteArray html, const QString& name)
     return html.replace(at, plain.size(), "<title>" + name.toHtmlEscaped().toUtf8() + "</title>");
 }
 
-Report failed(Outcome outcome, QString message) { return {outcome, std::move(message), {}}; }
+Report failed(Outcome outcome, QString why)
+{
+    Report report;
+    report.outcome = outcome;
+    report.reason = std::move(why);
+    return report;
+}
 
 QString osError(int number)
 {
@@ -341,12 +347,12 @@ Report release(Connection& cn, const QString& folder, const Options& options)
     Report report;
     if (QString why = replaceTogether(QDir(folder), files); !why.isEmpty()) {
         report.outcome = Outcome::WriteFailed;
-        report.message = std::move(why);
+        report.reason = std::move(why);
         return report;
     }
     for (const auto& [name, bytes] : files)
         report.written << name;
-    report.message = options.fakeRuntime
+    report.reason = options.fakeRuntime
                          ? QStringLiteral("Released to %1 with the page's test runtime, which plays no adventure.").arg(shown)
                          : QStringLiteral("Released to %1: open index.html through a web server.").arg(shown);
     return report;

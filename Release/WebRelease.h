@@ -3,6 +3,7 @@
 // web/runtime/AdventureData.h, which describes the format) and the release folder that holds
 // the page, its runtime and that data.
 
+#include "Common/Result.h"
 #include "Platform/Database/Connection.h"
 
 #include <QByteArray>
@@ -39,15 +40,14 @@ struct Options {
 
 enum class Outcome { Released, NoRuntime, NotAFolder, Unreadable, WriteFailed };
 
-struct Report {
-    Outcome outcome = Outcome::Released;
-    QString message;     // what happened, in a sentence to show
+// `reason` says what happened in a sentence to show, the release made as well as a failure.
+struct Report : Result<Outcome> {
     QStringList written; // the file names written into the folder
 };
 
 // Writes the release into `folder` (made when missing; a file there is refused). Only the
 // release's own files are written, all of them beside their places first and then renamed
-// over them, so that a failure (a full disk, say, named in the message) leaves the earlier
+// over them, so that a failure (a full disk, say, named in the reason) leaves the earlier
 // release whole and no spare file behind; anything else in the folder stays. Nothing is
 // written unless the whole release could be gathered.
 Report release(Connection& cn, const QString& folder, const Options& options = {});

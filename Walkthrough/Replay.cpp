@@ -379,13 +379,13 @@ QList<Turn> turnsOfScript(const QStringList& script, QStringList* warnings)
     return turns;
 }
 
-Walkthrough record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script,
-                   QStringList* warnings, QString* error)
+Recording record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script)
 {
-    const auto refuse = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return Walkthrough{};
+    const auto refuse = [](const QString& why, RecordOutcome outcome = RecordOutcome::BadAnswer) {
+        Recording refused;
+        refused.outcome = outcome;
+        refused.reason = why;
+        return refused;
     };
     // An answer goes with the line typed after it; one that answers no box would be stored as
     // something other than what was typed (the box gets its default), so the recording ends.
@@ -419,25 +419,26 @@ Walkthrough record(const QString& adventureFile, const QString& name, quint32 se
     while (!replay.atEnd()) {
         replay.step();
         if (!replay.result().error.isEmpty())
-            return refuse(replay.result().error);
+            return refuse(replay.result().error, RecordOutcome::Unplayable);
         if (const QList<std::pair<int, qsizetype>> left = replay.unasked(); !left.isEmpty())
             return answersNothing(answerLines.value(left.first().first).value(left.first().second));
     }
     const RunResult& result = replay.result();
-    if (warnings)
-        *warnings << replay.warnings();
+    Recording recorded;
+    recorded.warnings << replay.warnings();
     w = replay.played();
     // Lines after the story ended were never played: they are no part of the walkthrough.
     for (const TurnOutcome& t : result.turns) {
         if (!t.problems.isEmpty()) {
-            if (warnings)
-                *warnings << QStringLiteral("Line %1 and after were not played: %2").arg(t.turn).arg(t.problems.join(u' '));
+            recorded.warnings
+                << QStringLiteral("Line %1 and after were not played: %2").arg(t.turn).arg(t.problems.join(u' '));
             w.turns.resize(t.turn);
             break;
         }
     }
     w.recorded = w.approved = QDateTime::currentDateTimeUtc();
-    return w;
+    recorded.walkthrough = std::move(w);
+    return recorded;
 }
 
 } // namespace Walkthrough

@@ -8,6 +8,7 @@
 // The same player records: given typed lines and "?" answers, it keeps what each turn
 // printed, and the answers every box was actually given, as the approved walkthrough.
 
+#include "Common/Result.h"
 #include "Walkthrough/WalkthroughStore.h"
 
 #include <QList>
@@ -73,12 +74,21 @@ private:
 // Checks a walkthrough against today's adventure.
 RunResult check(const QString& adventureFile, const Walkthrough& walkthrough);
 
+// BadAnswer: a "?" line of the script names no answer or answers no box; Unplayable: the
+// adventure could not be played.
+enum class RecordOutcome { Recorded, BadAnswer, Unplayable };
+
+struct Recording : Result<RecordOutcome> {
+    Walkthrough walkthrough; // when recorded
+    QStringList warnings;
+};
+
 // Records a walkthrough from a script: typed lines, and "?" lines that answer the boxes of the
 // line after them. A "?" line that names no answer, or that no box asks for (after the last
-// line, or before a line whose turn shows no box of its kind), ends the recording: *error names
-// the line and nothing is returned. Lines after the story ended are left out, named in *warnings.
-Walkthrough record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script,
-                   QStringList* warnings, QString* error);
+// line, or before a line whose turn shows no box of its kind), ends the recording: the reason
+// names the line and nothing is recorded. Lines after the story ended are left out, named in
+// the warnings.
+Recording record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script);
 
 // The turns a script describes: answers go with the typed line after them; answers after the
 // last line go with no line and are named in *warnings.

@@ -174,33 +174,36 @@ std::optional<qint64> idOf(Connection& cn, const QString& name)
     return id.toLongLong();
 }
 
-std::optional<Walkthrough> load(Connection& cn, qint64 id, QString* error)
+Loaded load(Connection& cn, qint64 id)
 {
-    const auto refuse = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return std::nullopt;
+    const auto refuse = [](Outcome why, const QString& text) {
+        Loaded refused;
+        refused.outcome = why;
+        refused.reason = text;
+        return refused;
     };
     if (!hasTables(cn))
-        return refuse(QStringLiteral("This adventure has no walkthroughs."));
-    Walkthrough w;
+        return refuse(Outcome::NoTables, QStringLiteral("This adventure has no walkthroughs."));
+    Loaded loaded;
+    Walkthrough& w = loaded.walkthrough;
     {
         RowReader head = cn.read(QStringLiteral("SELECT wlk_id, wlk_name, wlk_seed, wlk_recorded, wlk_approved "
                                                 "FROM Walkthroughs WHERE wlk_id = ?"),
                                  {id});
         if (!head.next())
-            return refuse(QStringLiteral("The walkthrough no longer exists."));
+            return refuse(Outcome::Gone, QStringLiteral("The walkthrough no longer exists."));
         w.id = head.value(0).toLongLong();
         w.name = head.value(1).toString();
         const qint64 seed = head.value(2).toLongLong();
         if (seed < 0 || seed > 4294967295LL)
-            return refuse(QStringLiteral("Walkthrough \"%1\" has a random seed out of range.").arg(w.name));
+            return refuse(Outcome::Damaged,
+                          QStringLiteral("Walkthrough \"%1\" has a random seed out of range.").arg(w.name));
         w.seed = quint32(seed);
         w.recorded = fromStamp(head.value(3));
         w.approved = fromStamp(head.value(4));
     }
     const auto damaged = [&](const QString& why) {
-        return refuse(QStringLiteral("Walkthrough \"%1\" is damaged: %2").arg(w.name, why));
+        return refuse(Outcome::Damaged, QStringLiteral("Walkthrough \"%1\" is damaged: %2").arg(w.name, why));
     };
     RowReader steps = cn.read(QStringLiteral("SELECT stp_no, stp_kind, stp_command, stp_text FROM WalkthroughSteps "
                                              "WHERE wlk_id = ? ORDER BY stp_no"),
@@ -228,7 +231,7 @@ std::optional<Walkthrough> load(Connection& cn, qint64 id, QString* error)
         return damaged(QStringLiteral("it has no opening."));
     if (!pending.answers.isEmpty())
         return damaged(QStringLiteral("its last answers belong to no turn."));
-    return w;
+    return loaded;
 }
 
 QString nameProblem(Connection& cn, const QString& name, qint64 except)

@@ -2,8 +2,9 @@
 // Walkthroughs kept in the adventure file: a name, the random seed the play ran with, and
 // its turns, each with the box answers given during it and the text approved for it. The
 // tables are made when the first walkthrough is saved; a file without them is left as it is.
-// Failures throw as the database layer does.
+// Failures throw as the database layer does; a walkthrough that cannot be read is a result.
 
+#include "Common/Result.h"
 #include "Platform/Database/Connection.h"
 
 #include <QDateTime>
@@ -58,6 +59,14 @@ struct Table {
 // The walkthroughs' tables as ensureTables makes them: Walkthroughs, then WalkthroughSteps.
 const QList<Table>& tables();
 
+// NoTables: the file keeps no walkthroughs; Gone: none of that number; Damaged: its stored
+// steps make no walkthrough.
+enum class Outcome { Loaded, NoTables, Gone, Damaged };
+
+struct Loaded : Result<Outcome> {
+    Walkthrough walkthrough; // when loaded
+};
+
 bool hasTables(Connection& cn);
 // Why the file's walkthroughs cannot be read, when it names some but their storage is not
 // both tables (the steps table missing, or either one a view); empty when they can, or when
@@ -69,8 +78,8 @@ void ensureTables(Connection& cn);
 // Every walkthrough, by name; none when the file has no walkthrough tables.
 QList<Summary> list(Connection& cn);
 // One walkthrough with its turns. A walkthrough whose stored steps are damaged is refused
-// with *error saying why; so is one that does not exist.
-std::optional<Walkthrough> load(Connection& cn, qint64 id, QString* error);
+// with the reason; so is one that does not exist.
+Loaded load(Connection& cn, qint64 id);
 std::optional<qint64> idOf(Connection& cn, const QString& name);
 
 // The reason a name cannot be given to a walkthrough (empty, or taken by another one than

@@ -53,9 +53,10 @@ void BenchWalkthrough::initTestCase()
     const QStringList kinds = {LargestAdventure::fullWalkCommand(), QStringLiteral("look"), QStringLiteral("xyzzy")};
     for (int i = 0; i < Turns; ++i)
         m_lines << kinds[i % kinds.size()];
-    QStringList warnings;
-    m_walkthrough = Walkthrough::record(m_path, QStringLiteral("bench"), 1, m_lines, &warnings, &error);
-    QVERIFY2(error.isEmpty() && warnings.isEmpty(), qPrintable(error + warnings.join(u' ')));
+    const Walkthrough::Recording recording = Walkthrough::record(m_path, QStringLiteral("bench"), 1, m_lines);
+    m_walkthrough = recording.walkthrough;
+    QVERIFY2(recording.ok() && recording.warnings.isEmpty(),
+             qPrintable(recording.reason + recording.warnings.join(u' ')));
     QCOMPARE(m_walkthrough.typedTurns(), Turns);
 }
 

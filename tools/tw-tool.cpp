@@ -221,27 +221,27 @@ int importListing(const QString& listing, const QString& file, bool backUp)
     const ConnectionPtr cn = openAdventure(file);
     if (!cn)
         return 1;
-    QString backup, backupError;
+    Backups::Taken backup;
     const ListingImport::Report report = ListingImport::importListing(*cn, listing, {}, [&] {
         if (!backUp)
             return true;
-        backup = Backups::take(*cn, file, &backupError, Backups::Reason::Import);
-        return !backup.isEmpty();
+        backup = Backups::take(*cn, file, Backups::Reason::Import);
+        return backup.ok();
     });
     cn->Close();
     reportBoxes(prompts);
     if (report.outcome == ListingImport::Outcome::NoRecords)
-        QTextStream(stderr) << "tw-tool: " << ListingImport::noRecordsText() << '\n';
-    if (!backupError.isEmpty())
-        QTextStream(stderr) << "tw-tool: " << backupError << " Without a backup nothing was changed.\n";
-    if (report.outcome != ListingImport::Outcome::Imported)
+        QTextStream(stderr) << "tw-tool: " << report.reason << '\n';
+    if (!backup.ok())
+        QTextStream(stderr) << "tw-tool: " << backup.reason << " Without a backup nothing was changed.\n";
+    if (!report.ok())
         return 1;
     QString text = ListingImport::summaryText(report);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QTextStream out(stdout);
     out << text << '\n' << ListingImport::noticeText() << '\n';
-    if (!backup.isEmpty())
-        out << "The adventure as it was is backed up in " << QDir::toNativeSeparators(backup) << '\n';
+    if (!backup.path.isEmpty())
+        out << "The adventure as it was is backed up in " << QDir::toNativeSeparators(backup.path) << '\n';
     return 0;
 }
 
@@ -305,13 +305,12 @@ int importText(const QString& in, const QString& file, bool force)
 {
     Prompts::ScriptedPrompts prompts;
     // The adventure replaced is backed up first, as the IDE does; without a backup it stays.
-    QString backup;
+    Backups::Taken backup;
     if (force && AdventureFile::exists(file)) {
-        QString error;
-        backup = Backups::takeOfFile(file, &error, Backups::Reason::Text);
-        if (backup.isEmpty()) {
+        backup = Backups::takeOfFile(file, Backups::Reason::Text);
+        if (!backup.ok()) {
             reportBoxes(prompts);
-            QTextStream(stderr) << "tw-tool: " << error << " Without a backup nothing was changed.\n";
+            QTextStream(stderr) << "tw-tool: " << backup.reason << " Without a backup nothing was changed.\n";
             return 1;
         }
     }
@@ -320,9 +319,9 @@ int importText(const QString& in, const QString& file, bool force)
     QString text = AdventureText::reportText(report);
     if (report.outcome == AdventureText::Outcome::Exists)
         text += QStringLiteral(" Give --force to replace it.");
-    const QString backedUp = backup.isEmpty()
+    const QString backedUp = backup.path.isEmpty()
         ? QString()
-        : QStringLiteral("The adventure as it was is backed up in %1.\n").arg(QDir::toNativeSeparators(backup));
+        : QStringLiteral("The adventure as it was is backed up in %1.\n").arg(QDir::toNativeSeparators(backup.path));
     if (report.outcome != AdventureText::Outcome::Imported) {
         QTextStream(stderr) << "tw-tool: " << text << '\n' << backedUp;
         return 1;
@@ -343,11 +342,11 @@ int releaseWeb(const QString& file, const QString& folder, const WebRelease::Opt
     const WebRelease::Report report = WebRelease::release(*cn, folder, options);
     cn->Close();
     reportBoxes(prompts);
-    if (report.outcome != WebRelease::Outcome::Released) {
-        QTextStream(stderr) << "tw-tool: " << report.message << '\n';
+    if (!report.ok()) {
+        QTextStream(stderr) << "tw-tool: " << report.reason << '\n';
         return 1;
     }
-    QTextStream(stdout) << report.message << '\n';
+    QTextStream(stdout) << report.reason << '\n';
     return 0;
 }
 
@@ -414,14 +413,13 @@ int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
         QTextStream(stderr) << "tw-tool: " << problem << '\n';
         return 1;
     }
-    QStringList warnings;
-    QString error;
-    const Walkthrough::Walkthrough w = Walkthrough::record(file, name, seed, inputLines(), &warnings, &error);
+    const Walkthrough::Recording recording = Walkthrough::record(file, name, seed, inputLines());
+    const Walkthrough::Walkthrough& w = recording.walkthrough;
     QTextStream err(stderr);
-    for (const QString& warning : warnings)
+    for (const QString& warning : recording.warnings)
         err << "tw-tool: " << warning << '\n';
-    if (!error.isEmpty()) {
-        err << "tw-tool: " << error << '\n';
+    if (!recording.ok()) {
+        err << "tw-tool: " << recording.reason << '\n';
         return 1;
     }
     try {
@@ -483,7 +481,11 @@ int testWalkthroughs(const QString& file, const QStringList& names, const std::o
         QString error;
         std::optional<Walkthrough::Walkthrough> w;
         try {
-            w = Walkthrough::Store::load(*cn, id, &error);
+            Walkthrough::Store::Loaded loaded = Walkthrough::Store::load(*cn, id);
+            if (loaded.ok())
+                w = std::move(loaded.walkthrough);
+            else
+                error = loaded.reason;
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }

@@ -182,18 +182,17 @@ QString checkOf(Connection& cn, bool quick)
     return found == QLatin1String("ok") ? QString() : found;
 }
 
-QString failed(QString* error, const QString& adventurePath, const QString& why)
+Taken failed(const QString& adventurePath, const QString& why)
 {
-    if (error)
-        *error = QStringLiteral("No backup of '%1' could be made: %2.").arg(QDir::toNativeSeparators(adventurePath), why);
-    return {};
+    Taken t;
+    t.outcome = Outcome::NotTaken;
+    t.reason = QStringLiteral("No backup of '%1' could be made: %2.").arg(QDir::toNativeSeparators(adventurePath), why);
+    return t;
 }
 
-bool refused(QString* error, const QString& why)
+Result<Outcome> refused(const QString& why)
 {
-    if (error)
-        *error = why;
-    return false;
+    return Result<Outcome>::failed(Outcome::NotRestored, why);
 }
 
 void countInto(Connection& cn, Entry& e)
@@ -258,21 +257,21 @@ QString reasonText(Reason reason)
     return {};
 }
 
-QString take(Connection& cn, const QString& adventurePath, QString* error, Reason reason)
+Taken take(Connection& cn, const QString& adventurePath, Reason reason)
 {
     if (!cn.isOpen())
-        return failed(error, adventurePath, QStringLiteral("the adventure is not open"));
+        return failed(adventurePath, QStringLiteral("the adventure is not open"));
     // SQLite copies only outside a transaction; a half-made change must not be copied anyway.
     if (cn.transactionDepth() != 0)
-        return failed(error, adventurePath, QStringLiteral("a change to it is still under way"));
+        return failed(adventurePath, QStringLiteral("a change to it is still under way"));
     const QString folder = folderOf(adventurePath);
     QString why;
     if (!makeFolder(folder, &why))
-        return failed(error, adventurePath, why);
+        return failed(adventurePath, why);
     SpareFiles::sweep(folder, {QStringLiteral("*.sk.part")});
     const QString target = freshPath(folder, now(), reason, &why);
     if (target.isEmpty())
-        return failed(error, adventurePath, why);
+        return failed(adventurePath, why);
     // Written under another name first, so that a copy cut short is never listed as a backup.
     // The path is absolute, so SQLite never reads it as a URI with options of its own.
     // The copy is held while it is written, so that a run that is killed leaves a copy that the
@@ -280,7 +279,7 @@ QString take(Connection& cn, const QString& adventurePath, QString* error, Reaso
     const QString part = QFileInfo(target).absoluteFilePath() + QStringLiteral(".part");
     SpareFiles::Held held = SpareFiles::createFile(part, &why);
     if (!held.isHeld()) {
-        return failed(error, adventurePath,
+        return failed(adventurePath,
                       QFileInfo(folder).isWritable() ? QStringLiteral("the copy could not be made in '%1' (%2)")
                                                            .arg(QDir::toNativeSeparators(folder), why)
                                                      : QStringLiteral("the backups folder '%1' cannot be written (%2)")
@@ -290,26 +289,28 @@ QString take(Connection& cn, const QString& adventurePath, QString* error, Reaso
         cn.Execute(QStringLiteral("VACUUM INTO ?"), {part});
     } catch (const VbError& e) {
         held.remove();
-        return failed(error, adventurePath, descriptionOf(e));
+        return failed(adventurePath, descriptionOf(e));
     }
     if (!syncFile(part) || !QFile::rename(part, target)) {
         held.remove();
-        return failed(error, adventurePath, QStringLiteral("the copy could not be stored in '%1'").arg(folder));
+        return failed(adventurePath, QStringLiteral("the copy could not be stored in '%1'").arg(folder));
     }
     held.release();
     prune(folder, target);
-    return target;
+    Taken made;
+    made.path = target;
+    return made;
 }
 
-QString takeOfFile(const QString& adventurePath, QString* error, Reason reason)
+Taken takeOfFile(const QString& adventurePath, Reason reason)
 {
     ConnectionPtr cn;
     try {
         cn = Connection::openReadOnly(adventurePath);
     } catch (const VbError& e) {
-        return failed(error, adventurePath, descriptionOf(e));
+        return failed(adventurePath, descriptionOf(e));
     }
-    const QString made = take(*cn, adventurePath, error, reason);
+    Taken made = take(*cn, adventurePath, reason);
     cn->Close();
     return made;
 }
@@ -345,31 +346,31 @@ QList<Entry> list(const QString& adventurePath)
     return entries;
 }
 
-bool restore(const QString& backupPath, const QString& adventurePath, QString* error)
+Result<Outcome> restore(const QString& backupPath, const QString& adventurePath)
 {
     const QFileInfo target(adventurePath);
     const QString shown = QDir::toNativeSeparators(backupPath);
     QFile source(backupPath);
     if (!source.open(QIODevice::ReadOnly))
-        return refused(error, QStringLiteral("The backup '%1' could not be read (%2).").arg(shown, source.errorString()));
+        return refused(QStringLiteral("The backup '%1' could not be read (%2).").arg(shown, source.errorString()));
 
     // The spare copy stands beside the adventure, so the rename that puts it in place stays
     // on one disk and either happens whole or not at all.
     QTemporaryFile spare(target.absoluteDir().filePath(QStringLiteral(".%1.restore-XXXXXX").arg(target.fileName())));
     if (!spare.open())
-        return refused(error, QStringLiteral("No spare file could be made beside '%1' (%2).")
+        return refused(QStringLiteral("No spare file could be made beside '%1' (%2).")
                                   .arg(QDir::toNativeSeparators(adventurePath), spare.errorString()));
     constexpr qint64 Chunk = 1 << 20;
     while (!source.atEnd()) {
         const QByteArray bytes = source.read(Chunk);
         if (bytes.isEmpty() && source.error() != QFileDevice::NoError)
-            return refused(error, QStringLiteral("The backup '%1' could not be read (%2).").arg(shown, source.errorString()));
+            return refused(QStringLiteral("The backup '%1' could not be read (%2).").arg(shown, source.errorString()));
         if (spare.write(bytes) != bytes.size())
-            return refused(error, QStringLiteral("The backup could not be copied beside '%1' (%2).")
+            return refused(QStringLiteral("The backup could not be copied beside '%1' (%2).")
                                       .arg(QDir::toNativeSeparators(adventurePath), spare.errorString()));
     }
     if (!spare.flush() || ::fsync(spare.handle()) != 0)
-        return refused(error, QStringLiteral("The backup could not be copied beside '%1'.")
+        return refused(QStringLiteral("The backup could not be copied beside '%1'.")
                                   .arg(QDir::toNativeSeparators(adventurePath)));
     spare.close();
     // The restored file keeps the adventure's own permissions, not the spare file's private ones.
@@ -386,27 +387,30 @@ bool restore(const QString& backupPath, const QString& adventurePath, QString* e
         const QString damage = checkOf(*cn, false);
         cn->Close();
         if (!damage.isEmpty())
-            return refused(error, QStringLiteral("The backup '%1' is damaged (%2), so it was not restored.").arg(shown, damage));
+            return refused(
+                QStringLiteral("The backup '%1' is damaged (%2), so it was not restored.").arg(shown, damage));
     } catch (const VbError& e) {
-        return refused(error, QStringLiteral("The backup '%1' is not an adventure that can be opened: %2")
+        return refused(QStringLiteral("The backup '%1' is not an adventure that can be opened: %2")
                                   .arg(shown, descriptionOf(e)));
     }
 
     // The adventure as it stands is kept too. The chosen copy is already beside it, so the
     // oldest backup may be chosen even though this new one makes it go.
-    if (target.exists() && takeOfFile(target.absoluteFilePath(), error, Reason::Restore).isEmpty())
-        return false;
+    if (target.exists()) {
+        if (const Taken kept = takeOfFile(target.absoluteFilePath(), Reason::Restore); !kept.ok())
+            return Result<Outcome>::failed(kept.outcome, kept.reason);
+    }
 
     const QByteArray from = QFile::encodeName(sparePath);
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0)
-        return refused(error, QStringLiteral("'%1' could not be replaced (%2).")
+        return refused(QStringLiteral("'%1' could not be replaced (%2).")
                                   .arg(QDir::toNativeSeparators(adventurePath), QString::fromLocal8Bit(std::strerror(errno))));
     spare.setAutoRemove(false);
     // A journal left by the old file would be played into the restored one.
     for (const char* side : {"-journal", "-wal", "-shm"})
         QFile::remove(target.absoluteFilePath() + QLatin1String(side));
-    return true;
+    return Result<Outcome>::done();
 }
 
 void setClock(std::function<QDateTime()> now)

@@ -7,9 +7,10 @@
 // them, have no reason and list and restore as the others do. The newest `Kept` stay; older ones are removed as new ones come,
 // but never the copy just made, whatever the clock says.
 //
-// Headless: results carry their outcome (an empty path with the reason in *error, or false),
-// and the window that started the step shows it.
+// Headless: results carry their outcome and its reason, and the window that started the step
+// shows it.
 
+#include "Common/Result.h"
 #include "Platform/Database/Connection.h"
 
 #include <QDateTime>
@@ -20,6 +21,14 @@
 namespace Backups {
 
 inline constexpr int Kept = 20;
+
+// NotTaken: no backup could be made; NotRestored: the backup was not put in place.
+enum class Outcome { Done, NotTaken, NotRestored };
+
+// A backup taken: its path when it was made.
+struct Taken : Result<Outcome> {
+    QString path;
+};
 
 // What a backup was taken before. The word of each stands in the backup's file name.
 enum class Reason { Unknown, Import, Delete, Replace, Text, Restore };
@@ -44,13 +53,13 @@ QString folderOf(const QString& adventurePath);
 // Copies the adventure open on `cn` (its file `adventurePath`) into its backups folder with
 // SQLite's VACUUM INTO, then keeps it and the newest others up to `Kept`. A part-made copy
 // that a killed run left in the folder is removed first. No transaction may be open on `cn`.
-// Returns the backup's path, or "" with the reason in *error; nothing but a new backup (and
-// the removal of the oldest) is ever written.
-QString take(Connection& cn, const QString& adventurePath, QString* error, Reason reason = Reason::Unknown);
+// Returns the backup's path, or NotTaken with the reason; nothing but a new backup (and the
+// removal of the oldest) is ever written.
+Taken take(Connection& cn, const QString& adventurePath, Reason reason = Reason::Unknown);
 
 // The same for a file that is not open, such as one a step is about to replace: it is opened
 // for reading only. A file that is no database cannot be backed up.
-QString takeOfFile(const QString& adventurePath, QString* error, Reason reason = Reason::Unknown);
+Taken takeOfFile(const QString& adventurePath, Reason reason = Reason::Unknown);
 
 // The backups of the adventure, newest first. A file of the backups' names that does not read
 // as an adventure, or fails SQLite's quick check, is listed as damaged; files of other names
@@ -61,8 +70,9 @@ QList<Entry> list(const QString& adventurePath);
 // to open as one and to pass SQLite's integrity check, the adventure as it stands is backed
 // up, then the copy is renamed over it,
 // so the adventure is either the old file or the whole backup. No connection may be open on
-// the adventure. False with the reason in *error, the adventure unchanged.
-bool restore(const QString& backupPath, const QString& adventurePath, QString* error);
+// the adventure. A failure leaves the adventure unchanged: NotRestored with the reason, or
+// NotTaken when the adventure as it stands could not be backed up.
+Result<Outcome> restore(const QString& backupPath, const QString& adventurePath);
 
 // The clock the backups are stamped with; tests set their own. An empty function puts the
 // system clock back.

@@ -143,14 +143,14 @@ void frmPlaySolution::cmdSaveWalkthrough_Click()
     if (!asked)
         return;
     const QString name = *asked;
-    QStringList warnings;
-    QString error;
     m_story->setBusy(true);
-    const Walkthrough::Walkthrough w = Walkthrough::record(file, name, 1, script, &warnings, &error);
+    const Walkthrough::Recording recording = Walkthrough::record(file, name, 1, script);
     if (m_story)
         m_story->setBusy(false);
-    if (!error.isEmpty()) {
-        say(QStringLiteral("The solution could not be played, so no walkthrough was stored.\n%1").arg(error),
+    const Walkthrough::Walkthrough& w = recording.walkthrough;
+    const QStringList& warnings = recording.warnings;
+    if (!recording.ok()) {
+        say(QStringLiteral("The solution could not be played, so no walkthrough was stored.\n%1").arg(recording.reason),
             Prompts::Icon::Critical);
         return;
     }

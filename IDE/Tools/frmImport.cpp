@@ -54,11 +54,11 @@ void frmImport::Import(ConnectionPtr& cn, const QString& sFilename)
         });
     if (report.outcome == ListingImport::Outcome::NoRecords) {
         hide();
-        Prompts::msgBox(ListingImport::noRecordsText(), Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation,
+        Prompts::msgBox(report.reason, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation,
                         QStringLiteral("Import"));
         return;
     }
-    if (report.outcome != ListingImport::Outcome::Imported) {
+    if (!report.ok()) {
         hide();
         return;
     }

@@ -391,7 +391,13 @@ bool frmWalkthroughs::startNext()
         std::optional<Walkthrough::Walkthrough> w;
         QString error;
         // A file that cannot be read asks in the error box; damaged steps are this walkthrough's result.
-        work(QStringLiteral("frmWalkthroughs.startNext"), [&] { w = Walkthrough::Store::load(*m_cn, id, &error); });
+        work(QStringLiteral("frmWalkthroughs.startNext"), [&] {
+            Walkthrough::Store::Loaded loaded = Walkthrough::Store::load(*m_cn, id);
+            if (loaded.ok())
+                w = std::move(loaded.walkthrough);
+            else
+                error = loaded.reason;
+        });
         if (!w) {
             Outcome& o = m_results[id];
             o.state = Outcome::Broken;

@@ -37,6 +37,19 @@ void write(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// The path a backup was taken to, "" with the reason in `error` when none was.
+QString pathOf(const Backups::Taken& taken, QString& error)
+{
+    error = taken.reason;
+    return taken.path;
+}
+
+bool succeeded(const Result<Backups::Outcome>& result, QString& error)
+{
+    error = result.reason;
+    return result.ok();
+}
+
 } // namespace
 
 class TestBackups : public QObject {
@@ -57,7 +70,7 @@ class TestBackups : public QObject {
     {
         ConnectionPtr cn = AdventureFile::open(path);
         QString error;
-        const QString made = Backups::take(*cn, path, &error, reason);
+        const QString made = pathOf(Backups::take(*cn, path, reason), error);
         cn->Close();
         if (made.isEmpty())
             qWarning() << error;
@@ -185,7 +198,7 @@ private slots:
         clock = setBack;
         QString error;
         ConnectionPtr cn = AdventureFile::open(file);
-        const QString made = Backups::take(*cn, file, &error);
+        const QString made = pathOf(Backups::take(*cn, file), error);
         cn->Close();
         QVERIFY2(!made.isEmpty(), qPrintable(error));
         QVERIFY(QFile::exists(made));
@@ -212,7 +225,7 @@ private slots:
 
         const QByteArray before = TestSupport::fileBytes(file);
         QString error;
-        QVERIFY(!Backups::restore(bad, file, &error));
+        QVERIFY(!succeeded(Backups::restore(bad, file), error));
         QVERIFY2(error.contains(QStringLiteral("is damaged")), qPrintable(error));
         QCOMPARE(TestSupport::fileBytes(file), before);
         QCOMPARE(Backups::list(file).size(), 1); // no backup of the state that stayed
@@ -252,7 +265,7 @@ private slots:
         }
         ConnectionPtr cn = AdventureFile::open(file);
         QString error;
-        QVERIFY(Backups::take(*cn, file, &error).isEmpty());
+        QVERIFY(pathOf(Backups::take(*cn, file), error).isEmpty());
         cn->Close();
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(error.contains(QStringLiteral("the backups folder '%1' cannot be written").arg(QDir::toNativeSeparators(folder))),
@@ -294,7 +307,7 @@ private slots:
         // before the restore.
         clock = clock.addSecs(1);
         QString error;
-        QVERIFY2(Backups::restore(made, file, &error), qPrintable(error));
+        QVERIFY2(succeeded(Backups::restore(made, file), error), qPrintable(error));
         QCOMPARE(rowsOf(file), rowsOf(made));
         const QList<Backups::Entry> after = Backups::list(file);
         QCOMPARE(after.size(), 2);
@@ -338,7 +351,7 @@ private slots:
         }
         clock = clock.addSecs(60);
         QString error;
-        QVERIFY2(Backups::restore(made.first(), file, &error), qPrintable(error));
+        QVERIFY2(succeeded(Backups::restore(made.first(), file), error), qPrintable(error));
         QCOMPARE(rowsOf(file), rows);
         QCOMPARE(Backups::list(file).size(), Backups::Kept);
     }
@@ -374,7 +387,7 @@ private slots:
         // A damaged backup is never put in place of the adventure.
         const QByteArray before = TestSupport::fileBytes(file);
         QString error;
-        QVERIFY(!Backups::restore(bad, file, &error));
+        QVERIFY(!succeeded(Backups::restore(bad, file), error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(TestSupport::fileBytes(file), before);
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".*restore*")}, QDir::Files | QDir::Hidden), QStringList{});
@@ -416,7 +429,7 @@ private slots:
         if (cause == QLatin1String("transaction"))
             cn->BeginTrans();
         QString error;
-        QVERIFY(Backups::take(*cn, file, &error).isEmpty());
+        QVERIFY(pathOf(Backups::take(*cn, file), error).isEmpty());
         QVERIFY2(error.startsWith(QStringLiteral("No backup of '%1' could be made: ").arg(file)), qPrintable(error));
         if (cause == QLatin1String("transaction"))
             cn->RollbackTrans();
@@ -435,16 +448,16 @@ private slots:
         const QString file = adventure();
         const QByteArray before = TestSupport::fileBytes(file);
         QString error;
-        const QString made = Backups::takeOfFile(file, &error);
+        const QString made = pathOf(Backups::takeOfFile(file), error);
         QVERIFY2(!made.isEmpty(), qPrintable(error));
         QCOMPARE(rowsOf(made), rowsOf(file));
         QCOMPARE(TestSupport::fileBytes(file), before);
 
-        QVERIFY(Backups::takeOfFile(dir.filePath(QStringLiteral("missing.sk")), &error).isEmpty());
+        QVERIFY(pathOf(Backups::takeOfFile(dir.filePath(QStringLiteral("missing.sk"))), error).isEmpty());
         QVERIFY(error.contains(QStringLiteral("missing.sk")));
         const QString text = dir.filePath(QStringLiteral("plain.sk"));
         write(text, "not a database at all, but long enough to be read as a header of one");
-        QVERIFY(Backups::takeOfFile(text, &error).isEmpty());
+        QVERIFY(pathOf(Backups::takeOfFile(text), error).isEmpty());
         QCOMPARE(TestSupport::fileBytes(text), QByteArray("not a database at all, but long enough to be read as a header of one"));
     }
 
@@ -463,7 +476,7 @@ private slots:
         }
         QVERIFY(rowsOf(file) != rows);
         QString error;
-        QVERIFY2(Backups::restore(made, file, &error), qPrintable(error));
+        QVERIFY2(succeeded(Backups::restore(made, file), error), qPrintable(error));
         QCOMPARE(rowsOf(file), rows);
         AdventureFile::open(file)->Close();
         QVERIFY(QFile::exists(made)); // the backup stays for another time

@@ -32,8 +32,10 @@ class TestWalkthroughRecording : public QObject {
         const std::optional<qint64> id = Walkthrough::Store::idOf(*cn, name);
         if (!id)
             return std::nullopt;
-        QString error;
-        return Walkthrough::Store::load(*cn, *id, &error);
+        Walkthrough::Store::Loaded loaded = Walkthrough::Store::load(*cn, *id);
+        if (!loaded.ok())
+            return std::nullopt;
+        return std::move(loaded.walkthrough);
     }
 
 private slots:
@@ -100,9 +102,9 @@ private slots:
         EngineFixture fx;
         const QString path = fx.adventure(TestSupport::cloakGame());
         {
-            QString error;
-            Walkthrough::Walkthrough w = Walkthrough::record(path, QStringLiteral("taken"), 1, {}, nullptr, &error);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const Walkthrough::Recording recording = Walkthrough::record(path, QStringLiteral("taken"), 1, {});
+            QVERIFY2(recording.ok(), qPrintable(recording.reason));
+            const Walkthrough::Walkthrough& w = recording.walkthrough;
             ConnectionPtr cn = AdventureFile::open(path);
             Walkthrough::Store::add(*cn, w);
         }

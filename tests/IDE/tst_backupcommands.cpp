@@ -379,8 +379,8 @@ private slots:
             ConnectionPtr cn = AdventureFile::open(file);
             cn->Execute(QStringLiteral("UPDATE Sys SET sys_password = ?"),
                         {AdventurePassword::storedForm(QStringLiteral("Opensesame"))});
-            QString error;
-            QVERIFY2(!Backups::take(*cn, file, &error).isEmpty(), qPrintable(error));
+            const Backups::Taken taken = Backups::take(*cn, file);
+            QVERIFY2(taken.ok(), qPrintable(taken.reason));
             cn->Execute(QStringLiteral("UPDATE Sys SET sys_password = NULL"));
             cn->Close();
         }

@@ -36,10 +36,10 @@ class TestWalkthroughs : public QObject {
         for (const auto& [name, script] :
              {std::pair{QStringLiteral("quiet"), QStringList{"get cloak", "i"}},
               std::pair{QStringLiteral("loud"), QStringList{"get cloak", "shout", "drop cloak", "shout"}}}) {
-            QString error;
-            const Walkthrough::Walkthrough w = Walkthrough::record(path, name, 1, script, nullptr, &error);
-            if (!error.isEmpty())
-                qFatal("%s", qPrintable(error));
+            const Walkthrough::Recording recording = Walkthrough::record(path, name, 1, script);
+            if (!recording.ok())
+                qFatal("%s", qPrintable(recording.reason));
+            const Walkthrough::Walkthrough& w = recording.walkthrough;
             Walkthrough::Store::add(*cn, w);
         }
         return path;
@@ -156,9 +156,9 @@ private slots:
         QCOMPARE(ww->resultText(loud), QStringLiteral("passed"));
         QVERIFY(runAll(*ww));
         QCOMPARE(ww->resultText(loud), QStringLiteral("passed"));
-        QString error;
-        const auto stored = Walkthrough::Store::load(*fx.w.adventure().connection(), loud, &error);
-        QVERIFY(stored);
+        const auto loaded = Walkthrough::Store::load(*fx.w.adventure().connection(), loud);
+        QVERIFY(loaded.ok());
+        const auto* stored = &loaded.walkthrough;
         QVERIFY(stored->turns[2].approved.contains(QStringLiteral("Someone hears you.")));
     }
 
@@ -228,10 +228,10 @@ private slots:
         QFETCH(bool, all);
         const QString path = session.seeded(TestSupport::cloakGame());
         {
-            QString error;
-            Walkthrough::Walkthrough w =
-                Walkthrough::record(path, QStringLiteral("gone"), 1, {"get cloak", "i"}, nullptr, &error);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const Walkthrough::Recording recording =
+                Walkthrough::record(path, QStringLiteral("gone"), 1, {"get cloak", "i"});
+            QVERIFY2(recording.ok(), qPrintable(recording.reason));
+            Walkthrough::Walkthrough w = recording.walkthrough;
             // As if "get cloak" had once asked a question.
             w.turns[1].answers << QStringLiteral("?yes");
             Walkthrough::Store::add(*AdventureFile::open(path), w);
@@ -254,9 +254,9 @@ private slots:
         }
         QCOMPARE(ww->resultText(gone), QStringLiteral("passed"));
         QCOMPARE(ww->lblStatus->text(), QStringLiteral("All 1 passed."));
-        QString error;
-        const auto stored = Walkthrough::Store::load(*fx.w.adventure().connection(), gone, &error);
-        QVERIFY2(stored, qPrintable(error));
+        const auto loaded = Walkthrough::Store::load(*fx.w.adventure().connection(), gone);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.reason));
+        const auto* stored = &loaded.walkthrough;
         QCOMPARE(stored->turns.size(), 3);
         QVERIFY(stored->turns[1].answers.isEmpty());
         QCOMPARE(stored->turns[1].command, QStringLiteral("get cloak"));
@@ -271,10 +271,10 @@ private slots:
     {
         const QString path = session.seeded(TestSupport::cloakGame());
         {
-            QString error;
-            const Walkthrough::Walkthrough w =
-                Walkthrough::record(path, QStringLiteral("asks"), 1, {"get cloak", "?no", "quit"}, nullptr, &error);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const Walkthrough::Recording recording =
+                Walkthrough::record(path, QStringLiteral("asks"), 1, {"get cloak", "?no", "quit"});
+            QVERIFY2(recording.ok(), qPrintable(recording.reason));
+            const Walkthrough::Walkthrough w = recording.walkthrough;
             Walkthrough::Walkthrough edited = w;
             edited.turns[2].answers.clear();
             Walkthrough::Store::add(*AdventureFile::open(path), edited);
@@ -372,10 +372,9 @@ private slots:
         const QString path = session.seeded(TestSupport::cloakGame());
         const QString name = QStringLiteral("it's \"odd\"\r\nline two ") + QString(10000, u'x');
         {
-            QString error;
-            const Walkthrough::Walkthrough w =
-                Walkthrough::record(path, name, 1, {QStringLiteral("get cloak")}, nullptr, &error);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const Walkthrough::Recording recording = Walkthrough::record(path, name, 1, {QStringLiteral("get cloak")});
+            QVERIFY2(recording.ok(), qPrintable(recording.reason));
+            const Walkthrough::Walkthrough w = recording.walkthrough;
             Walkthrough::Store::add(*AdventureFile::open(path), w);
         }
         IdeTest::OpenWindow fx(path);

@@ -448,7 +448,7 @@ private slots:
             r.warnings << QStringLiteral("Line %1: a warning").arg(i);
         const QString text = summaryText(r, shown);
         const QStringList listed = r.warnings.first(shown < 0 ? warnings : qMin(shown, warnings));
-        QCOMPARE(text, summaryText(Report{Outcome::Imported, {}, {}}) + QStringLiteral("\r\n\r\nWarnings:\r\n")
+        QCOMPARE(text, summaryText(Report{{Outcome::Imported, {}}, {}, {}}) + QStringLiteral("\r\n\r\nWarnings:\r\n")
                            + listed.join(QStringLiteral("\r\n")) + more);
         QCOMPARE(warningDetails(r), r.warnings.join(u'\n'));
     }

@@ -158,8 +158,8 @@ private slots:
             report = WebRelease::release(*cn, out.path(), {{}, true});
         }
         QCOMPARE(report.outcome, WebRelease::Outcome::WriteFailed);
-        QVERIFY2(report.message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(report.message));
-        QVERIFY2(report.message.contains(QStringLiteral("adventure.json")), qPrintable(report.message));
+        QVERIFY2(report.reason.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(report.reason));
+        QVERIFY2(report.reason.contains(QStringLiteral("adventure.json")), qPrintable(report.reason));
         QVERIFY(report.written.isEmpty());
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), old);
         for (const QString& name : old) {

@@ -60,31 +60,29 @@ class TestWalkthroughs : public QObject {
     qint64 recordAndStore(const QString& file, const QString& name = QStringLiteral("walk"),
                           const QStringList& lines = script)
     {
-        QStringList warnings;
-        QString error;
-        const ::Walkthrough::Walkthrough w = record(file, name, 7, lines, &warnings, &error);
-        if (!error.isEmpty() || !warnings.isEmpty())
-            qWarning() << error << warnings;
+        const Recording recording = record(file, name, 7, lines);
+        if (!recording.ok() || !recording.warnings.isEmpty())
+            qWarning() << recording.reason << recording.warnings;
+        const ::Walkthrough::Walkthrough& w = recording.walkthrough;
         return Store::add(*AdventureFile::open(file), w);
     }
 
     ::Walkthrough::Walkthrough stored(const QString& file, qint64 id)
     {
-        QString error;
-        const auto w = Store::load(*AdventureFile::open(file), id, &error);
-        if (!w)
-            qWarning() << error;
-        return w.value_or(::Walkthrough::Walkthrough{});
+        const Store::Loaded loaded = Store::load(*AdventureFile::open(file), id);
+        if (!loaded.ok())
+            qWarning() << loaded.reason;
+        return loaded.ok() ? loaded.walkthrough : ::Walkthrough::Walkthrough{};
     }
 
 private slots:
     void recordedThenPassing()
     {
         const QString file = newGame();
-        QStringList warnings;
-        QString error;
-        const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 7, script, &warnings, &error);
-        QVERIFY2(error.isEmpty() && warnings.isEmpty(), qPrintable(error + warnings.join(u'\n')));
+        const Recording recording = record(file, QStringLiteral("walk"), 7, script);
+        QVERIFY2(recording.ok() && recording.warnings.isEmpty(),
+                 qPrintable(recording.reason + recording.warnings.join(u'\n')));
+        const ::Walkthrough::Walkthrough& w = recording.walkthrough;
         QCOMPARE(w.typedTurns(), 7);
         QVERIFY2(w.turns[0].approved.contains(QStringLiteral("A cellar.")), qPrintable(w.turns[0].approved));
         QCOMPARE(w.turns[ringTurn].command, QStringLiteral("ring"));
@@ -115,7 +113,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             tosses << QStringLiteral("toss");
         const auto heads = [&](quint32 seed) {
-            const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("coin"), seed, tosses, nullptr, nullptr);
+            const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("coin"), seed, tosses).walkthrough;
             QString pattern;
             for (const Turn& t : w.turns.mid(1))
                 pattern += t.approved.contains(QStringLiteral("Heads.")) ? u'H' : u'-';
@@ -288,12 +286,11 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, error);
         const QString file = newGame();
-        QStringList warnings;
-        QString said;
         Prompts::ScriptedPrompts outside;
-        const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 1, lines, &warnings, &said);
-        QCOMPARE(said, error);
-        QVERIFY(w.turns.isEmpty());
+        const Recording recording = record(file, QStringLiteral("walk"), 1, lines);
+        QCOMPARE(recording.outcome, RecordOutcome::BadAnswer);
+        QCOMPARE(recording.reason, error);
+        QVERIFY(recording.walkthrough.turns.isEmpty());
         QCOMPARE(outside.shown().size(), 0);
     }
 
@@ -339,7 +336,7 @@ private slots:
             QVERIFY(Store::list(*cn).isEmpty());
             QVERIFY(!Store::idOf(*cn, QStringLiteral("walk")));
         }
-        const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 1, script, nullptr, nullptr);
+        const ::Walkthrough::Walkthrough w = record(file, QStringLiteral("walk"), 1, script).walkthrough;
         QCOMPARE(w.typedTurns(), 7);
         QCOMPARE(fileHash(file), before);
 
@@ -451,11 +448,12 @@ private slots:
         for (qsizetype i = 0; i < steps.size(); ++i)
             cn->Execute(QStringLiteral("INSERT INTO WalkthroughSteps VALUES (1, ?, ?, ?, '')"),
                         {i, steps[i].section(u'|', 0, 0), steps[i].section(u'|', 1)});
-        QString error;
-        QVERIFY(!Store::load(*cn, 1, &error));
-        QCOMPARE(error, QStringLiteral("Walkthrough \"bad\" is damaged: ") + reason);
-        QVERIFY(!Store::load(*cn, 2, &error));
-        QCOMPARE(error, QStringLiteral("The walkthrough no longer exists."));
+        const Store::Loaded damaged = Store::load(*cn, 1);
+        QCOMPARE(damaged.outcome, Store::Outcome::Damaged);
+        QCOMPARE(damaged.reason, QStringLiteral("Walkthrough \"bad\" is damaged: ") + reason);
+        const Store::Loaded gone = Store::load(*cn, 2);
+        QCOMPARE(gone.outcome, Store::Outcome::Gone);
+        QCOMPARE(gone.reason, QStringLiteral("The walkthrough no longer exists."));
     }
 
     void scriptsMakeTurns()
