@@ -92,8 +92,8 @@ void BenchChecks::initTestCase()
     const int copies[2] = {1, 16};
     for (int i = 0; i < 2; ++i) {
         m_files[i] = m_dir.filePath(QStringLiteral("largest%1.sk").arg(copies[i]));
-        QString error;
-        QVERIFY2(LargestAdventure::generate(m_files[i], &error), qPrintable(error));
+        const auto made = LargestAdventure::generate(m_files[i]);
+        QVERIFY2(made.ok(), qPrintable(made.reason));
         multiply(m_files[i], copies[i]);
         ConnectionPtr cn = Connection::open(m_files[i]);
         for (const char* table : kFindTables)

@@ -65,8 +65,8 @@ void BenchEngine::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_path = m_dir.filePath(QStringLiteral("largest.sk"));
-    QString error;
-    QVERIFY2(LargestAdventure::generate(m_path, &error), qPrintable(error));
+    const auto made = LargestAdventure::generate(m_path);
+    QVERIFY2(made.ok(), qPrintable(made.reason));
 }
 
 // The floor: what SQLite itself needs to hand over every row of every table the engine

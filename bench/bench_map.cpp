@@ -110,8 +110,8 @@ void BenchMap::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     const QString path = m_dir.filePath(QStringLiteral("largest.sk"));
-    QString error;
-    QVERIFY2(LargestAdventure::generate(path, &error), qPrintable(error));
+    const auto made = LargestAdventure::generate(path);
+    QVERIFY2(made.ok(), qPrintable(made.reason));
     ConnectionPtr cn = Connection::open(path);
     m_adventure = MapLayout::read(*cn);
     cn->Close();

@@ -29,7 +29,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("largest.sk"));
-        QVERIFY(LargestAdventure::generate(m_path));
+        QVERIFY(LargestAdventure::generate(m_path).ok());
         m_dump = dump(m_path);
         Db db(m_path, SQLITE_OPEN_READONLY);
         eachRow(db.get(), "SELECT iterations FROM TaleweaveFile",

@@ -46,8 +46,8 @@ private:
 void BenchWalkthrough::initTestCase()
 {
     m_path = m_dir.filePath(QStringLiteral("largest.sk"));
-    QString error;
-    QVERIFY2(LargestAdventure::generate(m_path, &error), qPrintable(error));
+    const auto made = LargestAdventure::generate(m_path);
+    QVERIFY2(made.ok(), qPrintable(made.reason));
     // Turns of every weight: the line that walks both whole tables, a look and a word the
     // vocabulary lacks.
     const QStringList kinds = {LargestAdventure::fullWalkCommand(), QStringLiteral("look"), QStringLiteral("xyzzy")};

@@ -65,8 +65,8 @@ void BenchWeb::initTestCase()
         QSKIP("web-bench: node is not installed; nothing measured");
     QVERIFY(m_dir.isValid());
     m_path = m_dir.filePath(QStringLiteral("largest.sk"));
-    QString error;
-    QVERIFY2(LargestAdventure::generate(m_path, &error), qPrintable(error));
+    const auto made = LargestAdventure::generate(m_path);
+    QVERIFY2(made.ok(), qPrintable(made.reason));
 }
 
 // The native load and whole-table turn, each the median of Runs.

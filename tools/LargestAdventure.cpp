@@ -116,13 +116,10 @@ QString fullWalkCommand()
     return QStringLiteral("examine object");
 }
 
-bool generate(const QString& path, QString* error)
+Result<Outcome> generate(const QString& path)
 {
-    if (AdventureFile::exists(path)) {
-        if (error)
-            *error = QStringLiteral("%1 already exists").arg(path);
-        return false;
-    }
+    if (AdventureFile::exists(path))
+        return Result<Outcome>::failed(Outcome::Exists, QStringLiteral("%1 already exists").arg(path));
     QString failure;
     const ConnectionPtr cn = AdventureSchema::createAdventure(path, [&](Connection& c) {
         if (!StandardContent::LoadStandardContent(c))
@@ -135,13 +132,11 @@ bool generate(const QString& path, QString* error)
         }
         return true;
     });
-    if (!cn) {
-        if (error)
-            *error = failure.isEmpty() ? QStringLiteral("the adventure could not be made") : failure;
-        return false;
-    }
+    if (!cn)
+        return Result<Outcome>::failed(Outcome::NotMade,
+                                       failure.isEmpty() ? QStringLiteral("the adventure could not be made") : failure);
     cn->Close();
-    return true;
+    return Result<Outcome>::done();
 }
 
 } // namespace LargestAdventure

@@ -4,6 +4,8 @@
 // full with action texts of the kind authors write (conditions that mostly fail late, flag
 // actions).
 
+#include "Common/Result.h"
+
 #include <QString>
 
 namespace LargestAdventure {
@@ -12,8 +14,9 @@ namespace LargestAdventure {
 QString fullWalkCommand();
 
 // Makes the adventure as a new file at `path` (which must not exist yet), with the
-// standard content and then every row, in the creation's one transaction. False when it
-// could not be made; `error` then says why.
-bool generate(const QString& path, QString* error = nullptr);
+// standard content and then every row, in the creation's one transaction; the reason says
+// why when it could not be made.
+enum class Outcome { Made, Exists, NotMade };
+Result<Outcome> generate(const QString& path);
 
 } // namespace LargestAdventure

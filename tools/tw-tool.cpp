@@ -128,12 +128,11 @@ int create(const QString& file)
 int generateLargest(const QString& file)
 {
     Prompts::ScriptedPrompts prompts;
-    QString error;
-    const bool made = LargestAdventure::generate(file, &error);
+    const Result<LargestAdventure::Outcome> made = LargestAdventure::generate(file);
     reportBoxes(prompts);
-    if (!made)
-        std::cerr << "tw-tool: " << error.toStdString() << '\n';
-    return made ? 0 : 1;
+    if (!made.ok())
+        std::cerr << "tw-tool: " << made.reason.toStdString() << '\n';
+    return made.ok() ? 0 : 1;
 }
 
 // Queues the answer a "?" line names; false when the line names none.

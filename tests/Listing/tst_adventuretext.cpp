@@ -215,7 +215,7 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         Prompts::ScriptedPrompts prompts;
-        QVERIFY(LargestAdventure::generate(path("largest.sk")));
+        QVERIFY(LargestAdventure::generate(path("largest.sk")).ok());
         QTest::newRow("largest adventure") << path("largest.sk");
 
         QVERIFY(!TestSupport::seededAdventure(path("listing.sk")).isEmpty());
@@ -469,7 +469,7 @@ private slots:
     {
         Prompts::ScriptedPrompts prompts;
         const QString source = path("large.sk");
-        QVERIFY(LargestAdventure::generate(source));
+        QVERIFY(LargestAdventure::generate(source).ok());
         const QByteArray text = exported(source);
         QVERIFY(text.size() > (qsizetype(1) << 18));
 

@@ -231,7 +231,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         Prompts::ScriptedPrompts prompts;
-        QVERIFY(LargestAdventure::generate(path("largest.sk")));
+        QVERIFY(LargestAdventure::generate(path("largest.sk")).ok());
         QTest::newRow("largest adventure") << path("largest.sk");
         QVERIFY(!hostileAdventure(path("hostile.sk")).isEmpty());
         QTest::newRow("hostile values") << path("hostile.sk");

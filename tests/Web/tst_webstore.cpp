@@ -91,8 +91,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_largest = m_dir.filePath(QStringLiteral("largest.sk"));
-        QString error;
-        QVERIFY2(LargestAdventure::generate(m_largest, &error), qPrintable(error));
+        const auto made = LargestAdventure::generate(m_largest);
+        QVERIFY2(made.ok(), qPrintable(made.reason));
         QVERIFY2(QFileInfo::exists(TestPaths::demo()), qPrintable(TestPaths::demo()));
     }
 
