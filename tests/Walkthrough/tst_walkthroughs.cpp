@@ -508,6 +508,27 @@ private slots:
         const QString whole = unifiedDiff(many, other);
         QVERIFY(whole.contains(QStringLiteral("\n-29999\n")) && whole.contains(QStringLiteral("\n+-30000\n")));
     }
+
+    // The text format writes and reads the tables by the columns the store describes: they
+    // are the tables the store makes, column for column, in order.
+    void describedTablesAreTheTablesMade()
+    {
+        const ConnectionPtr cn = AdventureFile::open(newGame());
+        Store::ensureTables(*cn);
+        QCOMPARE(Store::tables().size(), 2);
+        for (const Store::Table& table : Store::tables()) {
+            RowReader made = cn->read(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid"),
+                                      {table.name});
+            for (const Store::Column& column : table.columns) {
+                QVERIFY2(made.next(), qPrintable(table.name + QStringLiteral(" lacks ") + column.name));
+                QCOMPARE(made.value(0).toString(), column.name);
+                QCOMPARE(made.value(1).toString(), column.integer ? QStringLiteral("INTEGER") : QStringLiteral("TEXT"));
+                // A key's own column is never null, whether or not it says so.
+                QCOMPARE(made.value(2).toBool() || made.value(3).toInt() > 0, column.notNull);
+            }
+            QVERIFY2(!made.next(), qPrintable(table.name + QStringLiteral(" has a column the store does not describe")));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWalkthroughs)
