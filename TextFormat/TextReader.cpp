@@ -1040,23 +1040,32 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
             refusal->outcome = Outcome::Failed;
             return false;
         }
-        try {
-            if (readInPieces(c, text, records, warnings))
+        // A reading step: what it throws ends the import, with its reason.
+        const auto reading = [&](const auto& step) {
+            try {
+                step();
                 return true;
-        } catch (const Refusal& r) {
-            refusal = refused(r.why, r.mark);
+            } catch (const Refusal& r) {
+                refusal = refused(r.why, r.mark);
+            } catch (const YAML::Exception& e) {
+                refusal = refused(QString::fromStdString(e.msg), e.mark);
+            } catch (const VbError& e) {
+                refusal = refused(descriptionOf(e), YAML::Mark::null_mark());
+                refusal->outcome = Outcome::Failed;
+            } catch (const std::bad_alloc&) {
+                return outOfMemory();
+            }
             return false;
-        } catch (const VbError& e) {
-            refusal = refused(descriptionOf(e), YAML::Mark::null_mark());
-            refusal->outcome = Outcome::Failed;
+        };
+        bool inPieces = false;
+        if (!reading([&] { inPieces = readInPieces(c, text, records, warnings); }))
             return false;
-        } catch (const std::bad_alloc&) {
-            return outOfMemory();
-        }
-        ArrayBuffer buffer(text);
-        std::istream in(&buffer);
-        Reader reader(c);
-        try {
+        if (inPieces)
+            return true;
+        return reading([&] {
+            ArrayBuffer buffer(text);
+            std::istream in(&buffer);
+            Reader reader(c);
             YAML::Parser parser(in);
             while (parser.HandleNextDocument(reader)) {
             }
@@ -1064,22 +1073,9 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
             end.line = int(text.count('\n'));
             end.column = 0;
             reader.finish(end);
-        } catch (const Refusal& r) {
-            refusal = refused(r.why, r.mark);
-            return false;
-        } catch (const YAML::Exception& e) {
-            refusal = refused(QString::fromStdString(e.msg), e.mark);
-            return false;
-        } catch (const VbError& e) {
-            refusal = refused(descriptionOf(e), YAML::Mark::null_mark());
-            refusal->outcome = Outcome::Failed;
-            return false;
-        } catch (const std::bad_alloc&) {
-            return outOfMemory();
-        }
-        records = reader.records();
-        warnings = reader.takeWarnings();
-        return true;
+            records = reader.records();
+            warnings = reader.takeWarnings();
+        });
     };
     ConnectionPtr cn;
     try {
