@@ -67,33 +67,33 @@ protected:
     }
 };
 
-// Announces a change of the story box. While a screen reader is active the box's own text
-// control reports every change of its document with just such an event, so ours is not sent
-// again (it would be read twice). Where the platform has no accessibility at all (offscreen),
-// Qt passes no event on, and an installed update handler hears ours instead: that is how the
-// announcements are checked without a screen reader.
-void announce(QAccessibleEvent& event)
+// Where the platform has no accessibility at all (offscreen), Qt passes no event on, and an
+// installed update handler hears ours instead: that is how the announcements are checked
+// without a screen reader.
+void toUpdateHandler(QAccessibleEvent& event)
 {
-    if (QAccessible::isActive())
-        return;
     const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
     QAccessible::installUpdateHandler(handler);
     if (handler && event.accessibleInterface())
         handler(&event);
 }
 
-// Sends an event to screen readers; where the platform has no accessibility (offscreen), an
-// installed update handler hears it instead, as with announce().
+// Announces a change of the story box. While a screen reader is active the box's own text
+// control reports every change of its document with just such an event, so ours is not sent
+// again (it would be read twice).
+void announce(QAccessibleEvent& event)
+{
+    if (!QAccessible::isActive())
+        toUpdateHandler(event);
+}
+
+// Sends an event to screen readers, or to the update handler where there are none.
 void sendAlways(QAccessibleEvent& event)
 {
-    if (QAccessible::isActive()) {
+    if (QAccessible::isActive())
         QAccessible::updateAccessibility(&event);
-        return;
-    }
-    const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::installUpdateHandler(handler);
-    if (handler && event.accessibleInterface())
-        handler(&event);
+    else
+        toUpdateHandler(event);
 }
 
 // Each turn's new text, for screen readers. A screen reader reads out the text changes of the
