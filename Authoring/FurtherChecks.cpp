@@ -60,14 +60,9 @@ struct Object {
     QVariant description;
 };
 
-// The light source as a new adventure has it, before the author has given it a word or a place
-// or changed its text: it waits for the author, and a finding about it on every new adventure
-// would only be noise.
 bool isStandardLightSource(const Object& o)
 {
-    return !o.id.isNull() && o.id.toLongLong() == StandardContent::LightSourceId && o.name.isEmpty()
-           && !o.start.isNull() && o.start.toLongLong() == StandardContent::LightSourceStart && !o.carried && !o.worn
-           && !o.description.isNull() && o.description.toString() == StandardContent::lightSourceDescription();
+    return StandardContent::isUntouchedLightSource(o.id, o.name, o.start, o.carried, o.worn, o.description);
 }
 struct Location {
     qint64 rowid;

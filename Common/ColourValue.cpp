@@ -37,17 +37,19 @@ QPalette desktopPalette()
 
 } // namespace
 
-QColor toColour(qint32 value)
+void check(qint32 value)
 {
     const auto v = quint32(value);
-    if (v & SystemBit) {
-        const quint32 index = v & ~SystemBit;
-        if (index >= SystemRoles.size())
-            throw VbError::overflow();
-        return desktopPalette().color(QPalette::Active, SystemRoles[index]);
-    }
-    if (v > 0xFFFFFFu)
+    if ((v & SystemBit) ? (v & ~SystemBit) >= SystemRoles.size() : v > 0xFFFFFFu)
         throw VbError::overflow();
+}
+
+QColor toColour(qint32 value)
+{
+    check(value);
+    const auto v = quint32(value);
+    if (v & SystemBit)
+        return desktopPalette().color(QPalette::Active, SystemRoles[v & ~SystemBit]);
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 

@@ -14,6 +14,9 @@ inline constexpr qint32 WindowBackground = qint32(0x80000005u);
 // The value's colour; a system colour takes the desktop's palette. Error 6 (overflow) for a
 // value that names no colour.
 QColor toColour(qint32 value);
+// Error 6 (overflow) for a value that names no colour, as toColour throws it; a value that
+// names one is let be. Reads no palette, so any thread may ask.
+void check(qint32 value);
 
 // The value of a colour of the picker (never a system colour).
 qint32 ofColour(const QColor& colour);

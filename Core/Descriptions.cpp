@@ -59,6 +59,8 @@ Core::Text StoryEngine::GetMessage(std::int32_t lMessage)
     return Core::StepRunner::once(m_host, u"GetMessage", Core::Text(), [&] {
         if (lMessage < 0 || lMessage > 255)
             throw VbError::subscriptOutOfRange();
+        if (m_watcher)
+            m_watcher->messagePrinted(lMessage);
         if (bWrapText)
             WriteText(sMessages[lMessage] + CRLF);
         else

@@ -740,6 +740,8 @@ bool StoryEngine::ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfReques
                 at = At::Messages;
                 break;
             case At::EntryOver:
+                if (m_watcher && (walk.bResult || walk.bEnded))
+                    m_watcher->entryRan(bStatusTable, iPos);
                 if (walk.bEnded) {
                     walked = walk.bWalkResult;
                     return Needs::Nothing;

@@ -335,6 +335,19 @@ public:
     // there is nothing to undo or a turn runs.
     bool undoTurn();
 
+    // ---- Watching play ----
+    // Told of what play does beyond the state it leaves: each message printed and each entry
+    // that ran to its end (or to a step that ends the table). A tool that explores the
+    // adventure watches; play itself has none, and pays one test for it.
+    class PlayWatcher {
+    public:
+        virtual ~PlayWatcher() = default;
+        virtual void messagePrinted(std::int32_t message) = 0;
+        virtual void entryRan(bool statusTable, int index) = 0;
+    };
+    void setWatcher(PlayWatcher* watcher) { m_watcher = watcher; }
+    PlayWatcher* watcher() const { return m_watcher; }
+
 private:
     // Empties the adventure's content, so that nothing of an earlier adventure plays on.
     void clearContent();
@@ -392,6 +405,7 @@ private:
     // Undo Turn (Undo.cpp).
     SessionText m_session;
     TurnHistory m_history;
+    PlayWatcher* m_watcher = nullptr;
 };
 
 #include "Core/StoryEngine_impl.h"

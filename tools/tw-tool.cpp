@@ -30,6 +30,13 @@
 //                                web builds (or FILE.js);
 //                                --fake-runtime puts in the page's test stand-in instead, for
 //                                testing the page only. Exit 0 released, 1 refused or failed
+//   tw-tool explore FILE [--goal message N | --goal score S] [--max-states N] [--threads T]
+//                [--save-walkthrough NAME] [--junit OUT [--force]]
+//                                plays every path the adventure's commands can take, breadth
+//                                first, and prints its endings, the goal's shortest path, the
+//                                dead ends and what no path reaches; exit 0 complete, the goal
+//                                reached and no dead end, 1 a dead end or no ending, 2 the file
+//                                cannot be read, 3 stopped at the limit of states
 //   tw-tool play-web OUTDIR [--seed N]  plays a release's runtime (OUTDIR's taleweave-web.js
 //                                over its adventure.json) under node with the lines of standard
 //                                input, in the same notation and with the same output as play
@@ -51,6 +58,7 @@
 #include "Core/StoryEngine.h"
 #include "TextFormat/AdventureText.h"
 #include "Listing/AdventureVerifier.h"
+#include "Authoring/Explorer.h"
 #include "Authoring/FurtherChecks.h"
 #include "Listing/ListingImporter.h"
 #include "Release/WebRelease.h"
@@ -65,6 +73,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,7 +100,9 @@ int usage()
                  "       tw-tool export FILE [OUT] [--saved-games] [--force]\n"
                  "       tw-tool import-text IN FILE [--force]\n"
                  "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n"
-                 "       tw-tool play-web OUTDIR [--seed N] < COMMANDS\n";
+                 "       tw-tool play-web OUTDIR [--seed N] < COMMANDS\n"
+                 "       tw-tool explore FILE [--goal message N | --goal score S] [--max-states N] [--threads T]\n"
+                 "                       [--save-walkthrough NAME] [--junit OUT [--force]]\n";
     return 2;
 }
 
@@ -433,6 +444,19 @@ int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
     return 0;
 }
 
+// Writes a JUnit report: beside its place first, then renamed over it, so that a failed write
+// leaves an earlier report whole. False, after saying why, when it could not be written.
+bool writeJUnit(const QString& path, const QString& suite, const QList<Walkthrough::CaseReport>& reports)
+{
+    const QByteArray bytes = Walkthrough::junitXml(suite, reports, QDateTime::currentDateTimeUtc(), QSysInfo::machineHostName());
+    QSaveFile xml(path);
+    if (!xml.open(QIODevice::WriteOnly) || xml.write(bytes) != bytes.size() || !xml.commit()) {
+        QTextStream(stderr) << "tw-tool: the report " << path << " could not be written: " << xml.errorString() << '\n';
+        return false;
+    }
+    return true;
+}
+
 // Runs the adventure's walkthroughs (or those named): 0 when all pass, 1 when any fails, 2
 // when the file or a walkthrough in it cannot be read.
 int testWalkthroughs(const QString& file, const QStringList& names, const std::optional<QString>& junit)
@@ -528,21 +552,152 @@ int testWalkthroughs(const QString& file, const QStringList& names, const std::o
     }
     cn->Close();
     out.flush();
-    if (junit) {
-        QFile xml(*junit);
-        const QByteArray bytes = Walkthrough::junitXml(QFileInfo(file).completeBaseName(), reports,
-                                                       QDateTime::currentDateTimeUtc(), QSysInfo::machineHostName());
-        if (!xml.open(QIODevice::WriteOnly | QIODevice::Truncate) || xml.write(bytes) != bytes.size() || !xml.flush()) {
-            err << "tw-tool: the report " << *junit << " could not be written: " << xml.errorString() << '\n';
-            return 2;
+    if (junit && !writeJUnit(*junit, QFileInfo(file).completeBaseName(), reports))
+        return 2;
+    return status;
+}
+
+struct ExploreArgs {
+    QString file;
+    Explore::Options options;
+    std::optional<QString> walkthrough, junit;
+    bool force = false;
+};
+
+// The findings as JUnit cases: what makes the exit status 1 fails, a search that stopped is
+// an error, everything else passes, so that a CI server lists every finding.
+QList<Walkthrough::CaseReport> exploreCases(const Explore::Report& report)
+{
+    QList<Walkthrough::CaseReport> cases;
+    for (const Explore::Finding& f : report.findings) {
+        Walkthrough::CaseReport c;
+        c.name = f.line;
+        const bool failed = f.kind == Explore::Finding::DeadEnd || f.kind == Explore::Finding::GoalMissed;
+        if (failed || (f.kind == Explore::Finding::Explored && !report.complete)) {
+            c.outcome = failed ? Walkthrough::CaseReport::Failed : Walkthrough::CaseReport::Broken;
+            c.message = f.line;
+            c.details = Explore::scriptOf(f.path).join(u'\n');
         }
-        xml.close();
-        if (xml.error() != QFileDevice::NoError) {
-            err << "tw-tool: the report " << *junit << " could not be written: " << xml.errorString() << '\n';
+        cases << c;
+    }
+    if (report.endings == 0) {
+        Walkthrough::CaseReport c;
+        c.name = QStringLiteral("ENDING");
+        c.outcome = Walkthrough::CaseReport::Failed;
+        c.message = QStringLiteral("no path ends the game");
+        cases.prepend(c);
+    }
+    return cases;
+}
+
+int exploreAdventure(const ExploreArgs& a)
+{
+    QTextStream out(stdout), err(stderr);
+    SpareFiles::sweep(QDir::tempPath(), {Explore::copyFolderPattern(), Walkthrough::copyFolderPattern()});
+    const QFileInfo junitFile(a.junit.value_or(QString()));
+    if (a.junit && !a.force && (junitFile.exists() || junitFile.isSymLink()) && !junitFile.isDir()) {
+        err << "tw-tool: " << QDir::toNativeSeparators(*a.junit) << " already exists. Give --force to replace it.\n";
+        return 2;
+    }
+    ConnectionPtr cn;
+    if (a.walkthrough) {
+        // The name is checked before the search, which may take long.
+        Prompts::ScriptedPrompts prompts;
+        cn = openAdventure(a.file);
+        if (!cn)
+            return 2;
+        QString problem;
+        try {
+            problem = Walkthrough::Store::nameProblem(*cn, *a.walkthrough);
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+        if (!problem.isEmpty()) {
+            err << "tw-tool: " << problem << '\n';
             return 2;
         }
     }
+    const Explore::Report report = Explore::explore(a.file, a.options);
+    if (!report.ok()) {
+        err << "tw-tool: " << report.reason << '\n';
+        return 2;
+    }
+    for (const QString& line : report.lines())
+        out << oneLine(line) << '\n';
+    out.flush();
+    int status = report.exitStatus();
+    if (a.junit && !writeJUnit(*a.junit, QFileInfo(a.file).completeBaseName(), exploreCases(report)))
+        status = 2;
+    if (a.walkthrough) {
+        if (!report.goalReached) {
+            err << "tw-tool: no path reaches the goal, so no walkthrough was stored\n";
+            return 2;
+        }
+        Prompts::ScriptedPrompts prompts;
+        const Walkthrough::Recording recording =
+            Walkthrough::record(a.file, *a.walkthrough, a.options.seed, Explore::scriptOf(report.goalPath));
+        for (const QString& warning : recording.warnings)
+            err << "tw-tool: " << warning << '\n';
+        if (!recording.ok()) {
+            err << "tw-tool: " << recording.reason << '\n';
+            return 2;
+        }
+        try {
+            Walkthrough::Store::add(*cn, recording.walkthrough);
+        } catch (const std::exception& e) {
+            err << "tw-tool: " << e.what() << '\n';
+            return 2;
+        }
+        cn->Close();
+        out << "Stored the goal's path as the walkthrough " << oneLine(*a.walkthrough) << " ("
+            << recording.walkthrough.typedTurns() << " turns)\n";
+    }
     return status;
+}
+
+// Reads the explorer's options; false when one is unknown or its value is bad.
+bool exploreArgs(QStringList args, ExploreArgs& a)
+{
+    if (args.isEmpty())
+        return false;
+    a.file = args.takeFirst();
+    const auto number = [](const QString& text, qint64 least, qint64& value) {
+        bool ok = false;
+        value = text.toLongLong(&ok);
+        return ok && value >= least;
+    };
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        qint64 value = 0;
+        if (option == QLatin1String("--force")) {
+            a.force = true;
+        } else if (args.isEmpty()) {
+            return false;
+        } else if (option == QLatin1String("--goal") && args.size() >= 2) {
+            const QString kind = args.takeFirst();
+            if (!number(args.takeFirst(), INT32_MIN, value) || value > INT32_MAX)
+                return false;
+            if (kind == QLatin1String("message") && value >= 0 && value < StoryEngine::RecordCount)
+                a.options.goal = {Explore::Goal::Message, std::int32_t(value)};
+            else if (kind == QLatin1String("score"))
+                a.options.goal = {Explore::Goal::Score, std::int32_t(value)};
+            else
+                return false;
+        } else if (option == QLatin1String("--max-states") && number(args.takeFirst(), 1, value)) {
+            a.options.maxStates = value;
+        } else if (option == QLatin1String("--threads") && number(args.takeFirst(), 1, value) && value <= 256) {
+            a.options.threads = int(value);
+        } else if (option == QLatin1String("--save-walkthrough")) {
+            a.walkthrough = args.takeFirst();
+        } else if (option == QLatin1String("--junit")) {
+            a.junit = args.takeFirst();
+            if (a.junit->isEmpty())
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return !a.force || a.junit;
 }
 
 // Reads "--seed N" from args at `at`, if it is there; false when it is there but bad.
@@ -615,6 +770,12 @@ int main(int argc, char** argv)
         if (!takeSeed(rest, seed) || rest.size() != 1)
             return usage();
         return playWeb(rest[0], seed);
+    }
+    if (args.size() >= 2 && args[0] == QLatin1String("explore")) {
+        ExploreArgs a;
+        if (!exploreArgs(args.mid(1), a))
+            return usage();
+        return exploreAdventure(a);
     }
     if (args.size() >= 3 && args[0] == QLatin1String("record")) {
         QStringList rest = args.mid(1);

@@ -105,6 +105,14 @@ QString lightSourceDescription()
     return QStringLiteral("a source of light.");
 }
 
+bool isUntouchedLightSource(const QVariant& id, const QString& name, const QVariant& start, bool carried, bool worn,
+                            const QVariant& description)
+{
+    return !id.isNull() && id.toLongLong() == LightSourceId && name.isEmpty() && !start.isNull()
+           && start.toLongLong() == LightSourceStart && !carried && !worn && !description.isNull()
+           && description.toString() == lightSourceDescription();
+}
+
 bool LoadStandardObjects(Connection& cn)
 {
     StepRunner steps(QStringLiteral("LoadStandardObjects"));

@@ -23,6 +23,11 @@ namespace StandardContent {
 inline constexpr int LightSourceId = 0;
 inline constexpr int LightSourceStart = 252;
 QString lightSourceDescription();
+// An Objects row's values are the light source as a new adventure has it, before the author
+// has given it a word or a place or changed its text: it waits for the author, so the checks
+// that name records nothing brings into play leave it out.
+bool isUntouchedLightSource(const QVariant& id, const QString& name, const QVariant& start, bool carried, bool worn,
+                            const QVariant& description);
 
 // The settings row that every new adventure starts from, with a carry limit of the caller's
 // (the listing importer passes the listing's own).

@@ -1,0 +1,215 @@
+#include "Authoring/ExplorePlayer.h"
+
+#include "Common/ColourValue.h"
+#include "Platform/Prompts.h"
+#include "Platform/QtText.h"
+
+#include <QRandomGenerator>
+
+namespace Explore {
+
+void Reached::add(const Reached& other)
+{
+    locations |= other.locations;
+    messages |= other.messages;
+    objects |= other.objects;
+    events |= other.events;
+    status |= other.status;
+}
+
+void Reached::visit(const PlayState& s)
+{
+    if (s.location >= 0 && s.location < StoryEngine::RecordCount)
+        locations.set(std::size_t(s.location));
+    for (std::size_t i = 0; i < s.objects.size(); ++i)
+        if (s.objects[i].location != StoryEngine::NotCreated)
+            objects.set(i);
+}
+
+void Reached::visit(const StoryEngine& e)
+{
+    if (e.lCurrentLocation >= 0 && e.lCurrentLocation < StoryEngine::RecordCount)
+        locations.set(std::size_t(e.lCurrentLocation));
+    for (std::size_t i = 0; i < e.aObjects.size(); ++i)
+        if (e.aObjects[i].obj_location != StoryEngine::NotCreated)
+            objects.set(i);
+}
+
+// The host: nothing shows, and every box is answered at once.
+class Player::Host final : public Core::StoryHost {
+public:
+    explicit Host(quint32 seed) : m_random(seed) { messagesWithinCalls(); }
+
+    Core::Text input;
+    QString lastBox; // the last box's text, which says why an opening failed
+
+    void beginTurn(std::uint32_t draws, std::uint32_t noBits, int scripted)
+    {
+        m_next = draws;
+        m_noBits = noBits;
+        m_scripted = scripted;
+        m_answered = 0;
+    }
+    std::uint32_t draws() const { return m_next; }
+    int answered() const { return m_answered; }
+
+    void storyAppended(const Core::Text&) override {}
+    void storyReplaced(const Core::Text&) override {}
+    void storyTruncated(Core::Size, const Core::Text&) override {}
+    void scrollStoryToEnd() override {}
+    Core::Text inputText() const override { return input; }
+    void setInputText(const Core::Text& text) override { input = text; }
+    void setInputEnabled(bool) override {}
+    void focusInput() override {}
+    Core::Text caption() const override { return m_caption; }
+    void setCaption(const Core::Text& caption) override { m_caption = caption; }
+    void setTextFont(int, const Core::Text&, int) override {}
+    // A value that names no colour is error 6, as in the story windows.
+    void setForeColour(int, Core::Colour colour) override { ColourValue::check(colour.value); }
+    void setBackColour(int, Core::Colour colour) override { ColourValue::check(colour.value); }
+    void setBusy(bool) override {}
+    void processEvents() override {}
+    void waitFor(int) override {}
+    void waitForEvents() override {}
+
+    // The fixed seed's draws in order; a state's position among them comes with it.
+    double random() override
+    {
+        while (m_drawn.size() <= m_next)
+            m_drawn.push_back(m_random.generateDouble());
+        return m_drawn[m_next++];
+    }
+    void reseedRandom() override {}
+
+    Core::Answer messageBox(const Core::Text& text, Core::Buttons buttons, Core::Icon, const Core::Text&,
+                            int defaultButton) override
+    {
+        lastBox = Core::toQString(text);
+        if ((buttons == Core::Buttons::YesNo || buttons == Core::Buttons::YesNoCancel) && m_answered < MaxAnswered) {
+            const int at = m_answered++;
+            return at < m_scripted && (m_noBits >> at) & 1 ? Core::No : Core::Yes;
+        }
+        const QList<Prompts::Answer> answers = Prompts::buttonAnswers(Prompts::Buttons(int(buttons)));
+        return Core::Answer(answers.at(qBound(1, defaultButton, int(answers.size())) - 1));
+    }
+    std::optional<Core::Text> inputBox(const Core::Text&, const Core::Text&, const Core::Text&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<Core::Text> chooseAdventureFile() override { return std::nullopt; }
+    std::optional<Core::Text> chooseSavedGame(const std::vector<Core::Text>&) override { return std::nullopt; }
+    void closeWindow() override { markClosed(); }
+    void endProgram() override { markClosed(); }
+    bool windowClosed() const override { return closedMark(); }
+    // The error box's default, as a replay answers it.
+    Core::Answer showError(std::int32_t number, const Core::Text& description, const Core::Text& procedure) override
+    {
+        lastBox = QStringLiteral("Error: [%1]  %2  [%3]")
+                      .arg(number)
+                      .arg(Core::toQString(description), Core::toQString(procedure));
+        return Core::Abort;
+    }
+
+private:
+    QRandomGenerator m_random;
+    std::vector<double> m_drawn;
+    std::uint32_t m_next = 0;
+    std::uint32_t m_noBits = 0;
+    int m_scripted = 0;
+    int m_answered = 0;
+    Core::Text m_caption;
+};
+
+class Player::Watch final : public StoryEngine::PlayWatcher {
+public:
+    Watch(Reached& reached, std::int32_t goalMessage) : m_reached(reached), m_goalMessage(goalMessage) {}
+
+    std::int32_t lastMessage = -1;
+    bool printedGoal = false;
+
+    void begin()
+    {
+        lastMessage = -1;
+        printedGoal = false;
+    }
+    void messagePrinted(std::int32_t message) override
+    {
+        lastMessage = message;
+        printedGoal = printedGoal || message == m_goalMessage;
+        if (message >= 0 && message < StoryEngine::RecordCount)
+            m_reached.messages.set(std::size_t(message));
+    }
+    void entryRan(bool statusTable, int index) override
+    {
+        if (index >= 0 && index < StoryEngine::TableSize)
+            (statusTable ? m_reached.status : m_reached.events).set(std::size_t(index));
+    }
+
+private:
+    Reached& m_reached;
+    std::int32_t m_goalMessage;
+};
+
+Player::Player(QString file, quint32 seed, std::int32_t goalMessage)
+    : m_file(std::move(file)), m_seed(seed), m_goalMessage(goalMessage)
+{
+}
+
+Player::~Player() = default;
+
+void Player::make()
+{
+    m_engine.reset();
+    m_host = std::make_unique<Host>(m_seed);
+    m_watch = std::make_unique<Watch>(m_reached, m_goalMessage);
+    m_engine = std::make_unique<StoryEngine>(*m_host, EngineSettings::ide());
+    // Play keeps no text it does not need: no echo of the line, no history of lines.
+    m_engine->setCommandEcho(false);
+    m_engine->setWatcher(m_watch.get());
+}
+
+void Player::open()
+{
+    make();
+    m_failure.clear();
+    m_engine->Form_Load();
+    m_engine->sessionWork([&] { m_engine->LoadScrivoGame(Core::fromQString(m_file)); });
+    m_openingDraws = m_host->draws();
+    // The load reads the objects last: a load that got there played its opening.
+    if (m_engine->sessionEnded() || m_host->windowClosed() || !m_engine->rowsFetched().count(u"PopulateObjects"))
+        m_failure = QStringLiteral("The adventure could not be played: %1")
+                        .arg(m_host->lastBox.isEmpty() ? QStringLiteral("its opening stopped.") : m_host->lastBox);
+    m_reached.visit(*m_engine);
+}
+
+void Player::reopen()
+{
+    open();
+}
+
+Player::Turn Player::play(const PlayState& from, std::uint32_t draws, const Core::Text& line, std::uint32_t noBits,
+                          int scripted)
+{
+    m_engine->restorePlayState(from);
+    m_engine->iHistoryPos = 0;
+    m_host->beginTurn(draws, noBits, scripted);
+    m_watch->begin();
+    m_host->input = line;
+    int key = 13;
+    m_engine->txtInput_KeyPress(key);
+
+    Turn t;
+    t.ended = m_engine->sessionEnded() || m_host->windowClosed();
+    t.quit = m_engine->bQuitting;
+    t.gameOver = m_engine->bGameOver;
+    t.answered = m_host->answered();
+    t.draws = m_host->draws();
+    t.score = m_engine->lFlags[StoryEngine::FLAG_SCORE];
+    t.lastMessage = m_watch->lastMessage;
+    t.printedGoal = m_watch->printedGoal;
+    if (!t.ended)
+        m_reached.visit(*m_engine);
+    return t;
+}
+
+} // namespace Explore

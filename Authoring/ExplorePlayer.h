@@ -1,0 +1,90 @@
+#pragma once
+// One engine of the explorer's and the host it plays in: a turn played from any state kept,
+// with the yes/no boxes answered as told, and what play reached along the way.
+//
+// The host plays as a walkthrough's replay does, so that a path it finds replays the same:
+// the random draws of the same fixed seed, in order (their position is part of what a turn
+// starts from), waits that take no time, input boxes and the saved-game chooser cancelled,
+// and every other box given its default button.
+
+#include "Core/StoryEngine.h"
+
+#include <QString>
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QRandomGenerator;
+
+namespace Explore {
+
+// What play has reached: the locations stood in, the messages printed, the objects brought
+// into play and the entries that ran.
+struct Reached {
+    std::bitset<StoryEngine::RecordCount> locations, messages, objects;
+    std::bitset<StoryEngine::TableSize> events, status;
+
+    void add(const Reached& other);
+    // The location and the objects in play of a state.
+    void visit(const PlayState& state);
+    void visit(const StoryEngine& engine);
+};
+
+class Player {
+public:
+    // `goalMessage`: the message whose printing each turn reports (-1: none).
+    Player(QString file, quint32 seed, std::int32_t goalMessage = -1);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Plays the adventure's opening; failure() says why when it cannot be played.
+    void open();
+    const QString& failure() const { return m_failure; }
+    // Opens it again after a turn ended the session.
+    void reopen();
+
+    StoryEngine& engine() { return *m_engine; }
+    // The draws the opening took.
+    std::uint32_t drawsAfterOpening() const { return m_openingDraws; }
+
+    struct Turn {
+        bool ended = false;    // the session ended (the story window would close)
+        bool quit = false;     // the player quit
+        bool gameOver = false; // the game ended
+        int answered = 0;      // yes/no boxes answered by the script or Yes (at most MaxAnswered)
+        std::uint32_t draws = 0;
+        std::int32_t score = 0;
+        std::int32_t lastMessage = -1; // the last message the turn printed
+        bool printedGoal = false;
+    };
+    // Yes/no boxes of one turn beyond this many are given their default, never tried both ways.
+    static constexpr int MaxAnswered = 8;
+
+    // Puts `from` (with the random generator at `draws`) into the engine and types `line`.
+    // The first `scripted` yes/no boxes are answered No where `noBits` has their bit, else Yes;
+    // later ones Yes.
+    Turn play(const PlayState& from, std::uint32_t draws, const Core::Text& line, std::uint32_t noBits,
+              int scripted);
+
+    const Reached& reached() const { return m_reached; }
+
+private:
+    class Host;
+    class Watch;
+    void make();
+
+    QString m_file;
+    quint32 m_seed;
+    std::int32_t m_goalMessage;
+    std::unique_ptr<Host> m_host;
+    std::unique_ptr<Watch> m_watch;
+    std::unique_ptr<StoryEngine> m_engine;
+    std::uint32_t m_openingDraws = 0;
+    QString m_failure;
+    Reached m_reached;
+};
+
+} // namespace Explore

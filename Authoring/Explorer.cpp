@@ -1,0 +1,996 @@
+#include "Authoring/Explorer.h"
+
+#include "Authoring/ExploreState.h"
+#include "Authoring/ExplorePlayer.h"
+#include "Common/Format/AdventureFile.h"
+#include "Common/Format/SpareFiles.h"
+#include "Common/Format/StandardContent.h"
+#include "Core/ActionSteps.h"
+#include "Core/ExitText.h"
+#include "Platform/QtText.h"
+#include "Walkthrough/Replay.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace Explore {
+
+namespace {
+
+constexpr std::uint32_t NoParent = UINT32_MAX;
+
+// ---- The commands tried in every state ----
+
+// A label names one turn played from a state: the command's place in the list, then how
+// many yes/no boxes were answered and which of them were answered No.
+constexpr int MaxCommands = 1 << 16;
+std::uint32_t labelOf(std::size_t command, int answered, std::uint32_t noBits)
+{
+    return std::uint32_t(command) | (std::uint32_t(answered) << 16) | (noBits << 20);
+}
+std::size_t commandOf(std::uint32_t label)
+{
+    return label & 0xFFFF;
+}
+
+Step stepOf(const std::vector<Core::Text>& commands, std::uint32_t label)
+{
+    Step s;
+    s.command = Core::toQString(commands[commandOf(label)]);
+    const int answered = int((label >> 16) & 0xF);
+    for (int i = 0; i < answered; ++i)
+        s.answers << ((label >> (20 + i)) & 1 ? QStringLiteral("?no") : QStringLiteral("?yes"));
+    return s;
+}
+
+// The lines a player would type that reach anything the adventure's tables hold: the
+// direction words of the exits, the movement words that an event names, every word pair an
+// event names (a word spelt as the vocabulary first spells its number, so each synonym group
+// is tried once), a verb with the wildcard alone and with each object's word, and the
+// engine's own "i" and "r".
+std::vector<Core::Text> commandsOf(const StoryEngine& e)
+{
+    std::vector<Core::Text> out;
+    std::set<Core::Text> seen;
+    const auto add = [&](const Core::Text& line) {
+        if (!line.isEmpty() && out.size() < std::size_t(MaxCommands) && seen.insert(line).second)
+            out.push_back(line);
+    };
+
+    // The first spelling of each word number that typing it finds again.
+    std::map<std::int32_t, Core::Text> spelling;
+    for (const Core::Text& entry : e.sVocab) {
+        const Core::Size blank = entry.indexOf(u' ');
+        if (blank < 0)
+            continue;
+        const Core::Text word = trimBlanks(entry.mid(blank + 1));
+        if (word.isEmpty() || word == u"_" || word.contains(u' '))
+            continue;
+        const std::int32_t number = e.FindWordInArray(word.left(4));
+        if (number > 0 && number != StoryEngine::WildcardWord && !spelling.count(number))
+            spelling.emplace(number, word.left(4));
+    }
+    const auto spelt = [&](std::int32_t number) {
+        const auto it = spelling.find(number);
+        return it == spelling.end() ? Core::Text() : it->second;
+    };
+
+    for (const auto& exits : e.sLocExit)
+        for (const Core::Text& exit : exits)
+            ExitText::eachReading(exit, [&](const ExitText::Reading& r) {
+                add(r.direction.toString().toLower());
+                return false;
+            });
+    for (std::size_t i = 0; i < e.sEvtAction.size(); ++i)
+        if (!e.sEvtAction[i].isEmpty() && e.iEvtWord1No[i] >= 1 && e.iEvtWord1No[i] <= 12)
+            add(spelt(e.iEvtWord1No[i]));
+
+    std::vector<Core::Text> objectWords;
+    for (const ObjectInfo& o : e.aObjects)
+        if (!o.obj_desc.isEmpty() && !o.obj_name.isEmpty()
+            && std::find(objectWords.begin(), objectWords.end(), o.obj_name) == objectWords.end())
+            objectWords.push_back(o.obj_name);
+
+    for (std::size_t i = 0; i < e.sEvtAction.size(); ++i) {
+        if (e.sEvtAction[i].isEmpty() || e.iEvtWord1No[i] == StoryEngine::WildcardWord)
+            continue;
+        const Core::Text verb = spelt(e.iEvtWord1No[i]);
+        if (verb.isEmpty())
+            continue;
+        if (e.iEvtWord2No[i] == StoryEngine::WildcardWord) {
+            add(verb);
+            for (const Core::Text& object : objectWords)
+                add(verb + u' ' + object);
+        } else if (const Core::Text noun = spelt(e.iEvtWord2No[i]); !noun.isEmpty()) {
+            add(verb + u' ' + noun);
+        }
+    }
+    add(u"i");
+    add(u"r");
+    return out;
+}
+
+// Whether an entry tests or sets the turns, which then belong in the state.
+bool entriesUseTurns(const StoryEngine& e)
+{
+    using ActionSteps::Op;
+    std::vector<ActionSteps::Step> steps;
+    const auto uses = [&](const Core::Text& text) {
+        ActionSteps::read(text, steps);
+        for (const ActionSteps::Step& s : steps) {
+            switch (s.op) {
+            case Op::Zero:
+            case Op::NotZero:
+            case Op::Clear:
+            case Op::Set:
+                if (s.number.fits && s.number.value == StoryEngine::FLAG_TURNS)
+                    return true;
+                break;
+            case Op::Let:
+            case Op::Minus:
+            case Op::Plus:
+            case Op::Eq:
+            case Op::Gt:
+            case Op::Lt:
+                if (s.pair.present && s.pair.first.fits && s.pair.first.value == StoryEngine::FLAG_TURNS)
+                    return true;
+                break;
+            default: break;
+            }
+        }
+        return false;
+    };
+    return std::any_of(e.sEvtAction.begin(), e.sEvtAction.end(), uses)
+           || std::any_of(e.sStatusAction.begin(), e.sStatusAction.end(), uses);
+}
+
+// ---- The states seen ----
+
+enum Kind : std::uint8_t {
+    Live = 0, Ending = 1, Quit = 2, Ended = 3, KindMask = 3,
+    Truncated = 0x10, // a turn from it led to a state the limit kept out
+    GoalEdge = 0x20,  // a turn from it prints the goal's message
+    GoalState = 0x40, // it is the goal
+};
+
+// Every state seen, in the order found (breadth first), with the first path into each: its
+// parent and the label of the turn from there. Keys live end to end in one array.
+class States {
+public:
+    std::size_t size() const { return m_parent.size(); }
+    const std::uint8_t* key(std::size_t id) const { return m_keys.data() + keyStart(id); }
+    std::size_t keySize(std::size_t id) const { return std::size_t(m_keyEnd[id] - keyStart(id)); }
+    std::uint32_t parent(std::size_t id) const { return m_parent[id]; }
+    std::uint32_t label(std::size_t id) const { return m_label[id]; }
+    std::uint32_t draws(std::size_t id) const { return m_draws[id]; }
+    std::uint8_t& kind(std::size_t id) { return m_kind[id]; }
+    std::uint8_t kind(std::size_t id) const { return m_kind[id]; }
+    int depth(std::size_t id) const
+    {
+        return int(std::upper_bound(m_levelFirst.begin(), m_levelFirst.end(), std::uint32_t(id)) - m_levelFirst.begin())
+               - 1;
+    }
+
+    // The id of the state with this key; -1 when there is none.
+    std::int64_t find(const std::uint8_t* key, std::size_t size, std::uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (std::size_t at = std::size_t(hash) & m_mask;; at = (at + 1) & m_mask) {
+            const std::uint32_t slot = m_slots[at];
+            if (slot == 0)
+                return -1;
+            const std::size_t id = slot - 1;
+            if (keySize(id) == size && std::memcmp(this->key(id), key, size) == 0)
+                return std::int64_t(id);
+        }
+    }
+
+    std::uint32_t add(const std::uint8_t* key, std::size_t size, std::uint64_t hash, std::uint32_t parent,
+                      std::uint32_t label, std::uint32_t draws, std::uint8_t kind)
+    {
+        const auto id = std::uint32_t(size_t(this->size()));
+        if ((size_t(id) + 1) * 2 > m_slots.size())
+            grow();
+        m_keys.insert(m_keys.end(), key, key + size);
+        m_keyEnd.push_back(m_keys.size());
+        m_parent.push_back(parent);
+        m_label.push_back(label);
+        m_draws.push_back(draws);
+        m_kind.push_back(kind);
+        const int depth = parent == NoParent ? 0 : this->depth(parent) + 1;
+        if (int(m_levelFirst.size()) == depth)
+            m_levelFirst.push_back(id);
+        place(id, hash);
+        return id;
+    }
+
+    // What the states take beyond their keys, per state.
+    double bytesPerState() const
+    {
+        if (size() == 0)
+            return 0;
+        const double bytes = double(m_keyEnd.capacity() * 8 + m_parent.capacity() * 4 + m_label.capacity() * 4
+                                    + m_draws.capacity() * 4 + m_kind.capacity() + m_slots.capacity() * 4);
+        return bytes / double(size());
+    }
+    double keyBytesPerState() const { return size() ? double(m_keys.size()) / double(size()) : 0; }
+
+private:
+    std::uint64_t keyStart(std::size_t id) const { return id == 0 ? 0 : m_keyEnd[id - 1]; }
+    void place(std::uint32_t id, std::uint64_t hash)
+    {
+        std::size_t at = std::size_t(hash) & m_mask;
+        while (m_slots[at] != 0)
+            at = (at + 1) & m_mask;
+        m_slots[at] = id + 1;
+    }
+    void grow()
+    {
+        const std::size_t count = std::max<std::size_t>(1024, m_slots.size() * 2);
+        m_slots.assign(count, 0);
+        m_mask = count - 1;
+        for (std::size_t id = 0; id < size(); ++id)
+            place(std::uint32_t(id), hashKey(key(id), keySize(id)));
+    }
+
+    std::vector<std::uint8_t> m_keys;
+    std::vector<std::uint64_t> m_keyEnd;
+    std::vector<std::uint32_t> m_parent, m_label, m_draws;
+    std::vector<std::uint8_t> m_kind;
+    std::vector<std::uint32_t> m_levelFirst; // the first id of each depth
+    std::vector<std::uint32_t> m_slots;      // id + 1, 0 for a free slot
+    std::size_t m_mask = 0;
+};
+
+// ---- The players, one to a thread ----
+
+// Runs work over a range of items on every player at once, the calling thread's player
+// among them. Each player is made, used and destroyed in its own thread, since a database
+// connection belongs to the thread that opened it.
+class Crew {
+public:
+    using Make = std::function<std::unique_ptr<Player>()>;
+
+    Crew(int count, const Make& make) : m_players(std::size_t(std::max(1, count)))
+    {
+        m_players[0] = make();
+        for (std::size_t k = 1; k < m_players.size(); ++k)
+            m_threads.emplace_back([this, k, make] { serve(k, make); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_started == m_threads.size(); });
+    }
+    ~Crew()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    Player& first() { return *m_players[0]; }
+    // Calls `f` on each player; only between runs, while none plays.
+    template <typename F>
+    void each(F&& f)
+    {
+        for (const auto& p : m_players)
+            if (p)
+                f(*p);
+    }
+    // The reason the first player that could not open the adventure gave; empty when all did.
+    QString failure() const
+    {
+        for (const auto& p : m_players)
+            if (!p || !p->failure().isEmpty())
+                return p ? p->failure() : QStringLiteral("A player could not be made.");
+        return {};
+    }
+    // work(player, item) for every item in [0, n); returns when all are done. The first
+    // exception a work item throws is rethrown here.
+    void run(std::size_t n, const std::function<void(Player&, std::size_t)>& work)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_work = &work;
+            m_items = n;
+            m_next = 0;
+            m_busy = m_threads.size();
+            ++m_generation;
+        }
+        m_changed.notify_all();
+        take(*m_players[0]);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_busy == 0; });
+        m_work = nullptr;
+        if (m_error) {
+            std::exception_ptr e = std::exchange(m_error, nullptr);
+            std::rethrow_exception(e);
+        }
+    }
+
+private:
+    void take(Player& p)
+    {
+        try {
+            for (std::size_t i; (i = m_next.fetch_add(1)) < m_items;)
+                (*m_work)(p, i);
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            if (!m_error)
+                m_error = std::current_exception();
+            m_next = m_items;
+        }
+    }
+    void serve(std::size_t k, const Make& make)
+    {
+        std::unique_ptr<Player> mine = make();
+        std::uint64_t seen = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_players[k] = std::move(mine);
+            ++m_started;
+        }
+        m_changed.notify_all();
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_quit || m_generation != seen; });
+                if (m_quit)
+                    break;
+                seen = m_generation;
+            }
+            if (m_players[k])
+                take(*m_players[k]);
+            {
+                const std::lock_guard lock(m_mutex);
+                --m_busy;
+            }
+            m_changed.notify_all();
+        }
+        m_players[k].reset();
+    }
+
+    std::vector<std::unique_ptr<Player>> m_players;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_started = 0, m_busy = 0;
+    std::uint64_t m_generation = 0;
+    bool m_quit = false;
+    const std::function<void(Player&, std::size_t)>* m_work = nullptr;
+    std::size_t m_items = 0;
+    std::atomic<std::size_t> m_next{0};
+    std::exception_ptr m_error;
+};
+
+// ---- The records a report can name ----
+
+struct Record {
+    std::int32_t number;
+    qint64 rowid;
+};
+
+struct Records {
+    std::vector<Record> locations, messages, objects;
+    std::vector<Record> events, status; // by the engine's entry index
+};
+
+// The records, read as the engine reads them: entries in their number order, which is the
+// order of the engine's tables; numbers outside what the engine holds are left out.
+Records readRecords(const QString& file)
+{
+    Records r;
+    const ConnectionPtr cn = Connection::openReadOnly(file);
+    const auto ids = [&](const QString& sql, std::vector<Record>& into, int most) {
+        RowReader rows = cn->read(sql);
+        while (rows.next()) {
+            const QVariant id = rows.value(1);
+            if (!id.isNull() && id.toLongLong() >= 0 && id.toLongLong() < most)
+                into.push_back({std::int32_t(id.toLongLong()), rows.value(0).toLongLong()});
+        }
+    };
+    ids(QStringLiteral("SELECT rowid, loc_id FROM Locations ORDER BY loc_id"), r.locations, StoryEngine::RecordCount);
+    ids(QStringLiteral("SELECT rowid, msg_id FROM Messages ORDER BY msg_id"), r.messages, StoryEngine::RecordCount);
+    {
+        RowReader rows = cn->read(QStringLiteral(
+            "SELECT rowid, obj_id, obj_name, obj_startloc, obj_carried, obj_worn, obj_desc FROM Objects ORDER BY obj_id"));
+        while (rows.next()) {
+            const QVariant id = rows.value(1);
+            if (id.isNull() || id.toLongLong() < 0 || id.toLongLong() >= StoryEngine::RecordCount)
+                continue;
+            const QString name = rows.value(2).isNull() ? QString() : rows.value(2).toString();
+            if (StandardContent::isUntouchedLightSource(id, name, rows.value(3), rows.value(4).toBool(),
+                                                        rows.value(5).toBool(), rows.value(6)))
+                continue;
+            r.objects.push_back({std::int32_t(id.toLongLong()), rows.value(0).toLongLong()});
+        }
+    }
+    // Every row takes a place in the engine's table, whatever its number.
+    const auto entries = [&](const QString& sql, std::vector<Record>& into) {
+        RowReader rows = cn->read(sql);
+        while (rows.next() && into.size() < std::size_t(StoryEngine::TableSize))
+            into.push_back({std::int32_t(std::clamp<qint64>(rows.value(1).toLongLong(), INT32_MIN, INT32_MAX)),
+                            rows.value(0).toLongLong()});
+    };
+    entries(QStringLiteral("SELECT rowid, evt_id FROM Events ORDER BY evt_id"), r.events);
+    entries(QStringLiteral("SELECT rowid, evt_id FROM Status ORDER BY evt_id"), r.status);
+    cn->Close();
+    return r;
+}
+
+// ---- The search ----
+
+// One turn played from a state, as the player reported it.
+struct Child {
+    std::uint32_t label = 0;
+    std::int64_t known = -1; // the state's id when it was seen before this round
+    std::uint64_t hash = 0;
+    std::uint32_t keyFrom = 0, keySize = 0; // its key in the expansion's bytes, when not known
+    std::uint32_t draws = 0;
+    std::uint8_t kind = Live;
+    bool goalMessage = false;
+    std::int32_t score = 0;
+    std::int32_t lastMessage = -1;
+};
+
+// The turns from one state.
+struct Expansion {
+    std::vector<Child> children;
+    std::vector<std::uint8_t> keys;
+};
+
+struct EndingSeen {
+    std::uint32_t parent;
+    std::uint32_t label;
+    std::size_t order; // when it was found
+};
+
+class Search {
+public:
+    Search(Crew& crew, const Options& options, const std::function<void(const Progress&)>& progress,
+           const std::atomic<bool>* stop)
+        : m_crew(crew), m_options(options), m_progress(progress), m_stop(stop)
+    {
+        StoryEngine& e = crew.first().engine();
+        m_commands = commandsOf(e);
+        m_codec.emplace(e.playState(), entriesUseTurns(e));
+        m_startTurns = m_codec->start().flags[StoryEngine::FLAG_TURNS];
+    }
+
+    Report run(const Records& records);
+
+private:
+    bool stopped() const { return m_stop && m_stop->load(); }
+    void expand(Player& p, std::uint32_t parent, Expansion& out) const;
+    void merge(std::uint32_t parent, const Expansion& x);
+    Path pathTo(std::uint32_t parent, std::optional<std::uint32_t> label) const;
+    QString line(const QString& head, const Path& path) const;
+    std::vector<std::uint32_t> deadEnds(bool* anyDead) const;
+
+    Crew& m_crew;
+    Options m_options;
+    const std::function<void(const Progress&)>& m_progress;
+    const std::atomic<bool>* m_stop;
+    std::vector<Core::Text> m_commands;
+    std::optional<StateCodec> m_codec;
+    std::int32_t m_startTurns = 0;
+
+    States m_states;
+    std::vector<std::uint32_t> m_edges;   // every expanded state's successors, end to end
+    std::vector<std::uint64_t> m_edgeEnd; // by id, for the states expanded
+    std::size_t m_expanded = 0;           // states [0, m_expanded) have been played from
+    std::int64_t m_turns = 0;
+    bool m_limitReached = false;
+    std::map<std::pair<std::int32_t, std::int32_t>, EndingSeen> m_endings; // by score and last message
+    std::vector<std::pair<std::uint32_t, std::int32_t>> m_endingStates;  // ids and scores
+    std::optional<std::pair<std::uint32_t, std::optional<std::uint32_t>>> m_goal; // parent and label
+};
+
+void Search::expand(Player& p, std::uint32_t parent, Expansion& out) const
+{
+    out.children.clear();
+    out.keys.clear();
+    const std::uint8_t k = m_states.kind(parent) & KindMask;
+    if (k != Live)
+        return;
+    PlayState from;
+    if (!m_codec->decode(m_states.key(parent), m_states.keySize(parent), m_startTurns + m_states.depth(parent), from))
+        throw std::logic_error("a kept state could not be read back");
+    const std::uint32_t draws = m_states.draws(parent);
+    const bool messageGoal = m_options.goal.kind == Goal::Message;
+
+    for (std::size_t c = 0; c < m_commands.size(); ++c) {
+        if (stopped())
+            return;
+        // The yes/no answers to try: the first play answers every box Yes; each box it met
+        // then gives another play that answers it No.
+        std::vector<std::pair<std::uint32_t, int>> pending{{0u, 0}};
+        while (!pending.empty()) {
+            const auto [noBits, scripted] = pending.back();
+            pending.pop_back();
+            const Player::Turn t = p.play(from, draws, m_commands[c], noBits, scripted);
+            for (int j = scripted; j < t.answered; ++j)
+                pending.emplace_back(noBits | (1u << j), j + 1);
+
+            Child child;
+            child.label = labelOf(c, t.answered, noBits & ((1u << t.answered) - 1));
+            child.draws = t.draws;
+            child.score = t.score;
+            child.lastMessage = t.lastMessage;
+            child.goalMessage = messageGoal && t.printedGoal;
+            child.kind = t.ended ? Ended : t.quit ? Quit : t.gameOver ? Ending : Live;
+            const std::size_t from = out.keys.size();
+            if (t.ended) {
+                // A session that ended has no state to go on from: one key stands for them all.
+                out.keys.push_back(0xFF);
+            } else {
+                m_codec->encode(p.engine(), out.keys);
+            }
+            child.keySize = std::uint32_t(out.keys.size() - from);
+            child.hash = hashKey(out.keys.data() + from, child.keySize);
+            child.known = m_states.find(out.keys.data() + from, child.keySize, child.hash);
+            if (child.known >= 0) {
+                out.keys.resize(from);
+                child.keySize = 0;
+            } else {
+                child.keyFrom = std::uint32_t(from);
+            }
+            out.children.push_back(child);
+            if (t.ended)
+                p.reopen();
+        }
+    }
+}
+
+void Search::merge(std::uint32_t parent, const Expansion& x)
+{
+    const std::size_t first = m_edges.size();
+    for (const Child& c : x.children) {
+        ++m_turns;
+        std::int64_t id = c.known;
+        if (id < 0)
+            id = m_states.find(x.keys.data() + c.keyFrom, c.keySize, c.hash);
+        bool added = false;
+        if (id < 0) {
+            if (std::int64_t(m_states.size()) >= m_options.maxStates) {
+                m_limitReached = true;
+                m_states.kind(parent) |= Truncated;
+                continue;
+            }
+            id = m_states.add(x.keys.data() + c.keyFrom, c.keySize, c.hash, parent, c.label, c.draws, c.kind);
+            added = true;
+        }
+        const auto child = std::uint32_t(id);
+        if (child != parent && std::find(m_edges.begin() + std::ptrdiff_t(first), m_edges.end(), child) == m_edges.end())
+            m_edges.push_back(child);
+        if (c.kind == Ending) {
+            m_endings.try_emplace({c.score, c.lastMessage}, EndingSeen{parent, c.label, m_endings.size()});
+            if (added)
+                m_endingStates.emplace_back(child, c.score);
+        }
+        if (c.goalMessage) {
+            m_states.kind(parent) |= GoalEdge;
+            if (!m_goal)
+                m_goal.emplace(parent, c.label);
+        }
+        if (m_options.goal.kind == Goal::Score && c.kind != Ended && c.score >= m_options.goal.value) {
+            m_states.kind(child) |= GoalState;
+            if (!m_goal)
+                m_goal.emplace(parent, c.label);
+        }
+    }
+    m_edgeEnd.push_back(m_edges.size());
+}
+
+Path Search::pathTo(std::uint32_t state, std::optional<std::uint32_t> label) const
+{
+    Path path;
+    if (label)
+        path.prepend(stepOf(m_commands, *label));
+    for (std::uint32_t at = state; m_states.parent(at) != NoParent; at = m_states.parent(at))
+        path.prepend(stepOf(m_commands, m_states.label(at)));
+    return path;
+}
+
+QString Search::line(const QString& head, const Path& path) const
+{
+    return QStringLiteral("%1 after %2 %3: %4")
+        .arg(head)
+        .arg(path.size())
+        .arg(path.size() == 1 ? QStringLiteral("command") : QStringLiteral("commands"), pathText(path));
+}
+
+// The dead ends worth naming: of the states played from that reach no goal, those that no
+// other such state leads to. States that reach each other are one dead end, named by the one
+// found first.
+std::vector<std::uint32_t> Search::deadEnds(bool* anyDead) const
+{
+    const std::size_t n = m_states.size();
+    std::vector<std::uint8_t> alive(n, 0);
+    std::vector<std::uint32_t> todo;
+    for (std::size_t id = 0; id < n; ++id) {
+        const std::uint8_t k = m_states.kind(id);
+        // What was never played from may still reach the goal.
+        const bool unknown = (k & KindMask) == Live && (id >= m_expanded || (k & Truncated));
+        if ((k & (GoalEdge | GoalState)) || unknown) {
+            alive[id] = 1;
+            todo.push_back(std::uint32_t(id));
+        }
+    }
+    // The turns backward: how many lead into each state, then where they come from.
+    std::vector<std::uint64_t> inEnd(n + 1, 0);
+    for (std::uint32_t to : m_edges)
+        ++inEnd[to + 1];
+    for (std::size_t i = 0; i < n; ++i)
+        inEnd[i + 1] += inEnd[i];
+    std::vector<std::uint32_t> from(m_edges.size());
+    {
+        std::vector<std::uint64_t> fill(inEnd.begin(), inEnd.end() - 1);
+        for (std::size_t s = 0; s < m_expanded; ++s)
+            for (std::uint64_t e = s ? m_edgeEnd[s - 1] : 0; e < m_edgeEnd[s]; ++e)
+                from[fill[m_edges[e]]++] = std::uint32_t(s);
+    }
+    while (!todo.empty()) {
+        const std::uint32_t s = todo.back();
+        todo.pop_back();
+        for (std::uint64_t e = inEnd[s]; e < inEnd[s + 1]; ++e)
+            if (!alive[from[e]]) {
+                alive[from[e]] = 1;
+                todo.push_back(from[e]);
+            }
+    }
+    const auto dead = [&](std::size_t id) { return id < m_expanded && !alive[id] && (m_states.kind(id) & KindMask) == Live; };
+    const auto edgesOf = [&](std::size_t s) {
+        return std::pair(s ? m_edgeEnd[s - 1] : 0, m_edgeEnd[s]);
+    };
+
+    // The groups of dead states that reach each other (Tarjan's, without recursion).
+    constexpr std::uint32_t None = UINT32_MAX;
+    std::vector<std::uint32_t> index(n, None), low(n, 0), group(n, None);
+    std::vector<std::uint32_t> stack, groupFirst;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> call; // state, next edge
+    std::uint32_t counter = 0;
+    *anyDead = false;
+    for (std::size_t root = 0; root < m_expanded; ++root) {
+        if (!dead(root) || index[root] != None)
+            continue;
+        *anyDead = true;
+        call.emplace_back(std::uint32_t(root), edgesOf(root).first);
+        index[root] = low[root] = counter++;
+        stack.push_back(std::uint32_t(root));
+        while (!call.empty()) {
+            auto& [s, e] = call.back();
+            if (e < edgesOf(s).second) {
+                const std::uint32_t t = m_edges[e++];
+                if (!dead(t))
+                    continue;
+                if (index[t] == None) {
+                    index[t] = low[t] = counter++;
+                    stack.push_back(t);
+                    call.emplace_back(t, edgesOf(t).first);
+                } else if (group[t] == None) {
+                    low[s] = std::min(low[s], index[t]);
+                }
+                continue;
+            }
+            const std::uint32_t done = s;
+            call.pop_back();
+            if (!call.empty())
+                low[call.back().first] = std::min(low[call.back().first], low[done]);
+            if (low[done] == index[done]) {
+                const auto g = std::uint32_t(groupFirst.size());
+                std::uint32_t firstId = done;
+                std::uint32_t t;
+                do {
+                    t = stack.back();
+                    stack.pop_back();
+                    group[t] = g;
+                    firstId = std::min(firstId, t);
+                } while (t != done);
+                groupFirst.push_back(firstId);
+            }
+        }
+    }
+    // A group that another dead group leads into is only a deeper copy of it.
+    std::vector<std::uint8_t> entered(groupFirst.size(), 0);
+    for (std::size_t s = 0; s < m_expanded; ++s) {
+        if (!dead(s))
+            continue;
+        const auto [b, e] = edgesOf(s);
+        for (std::uint64_t i = b; i < e; ++i)
+            if (dead(m_edges[i]) && group[m_edges[i]] != group[s])
+                entered[group[m_edges[i]]] = 1;
+    }
+    std::vector<std::uint32_t> named;
+    for (std::size_t g = 0; g < groupFirst.size(); ++g)
+        if (!entered[g])
+            named.push_back(groupFirst[g]);
+    std::sort(named.begin(), named.end());
+    return named;
+}
+
+Report Search::run(const Records& records)
+{
+    Report report;
+    QElapsedTimer clock;
+    clock.start();
+
+    Player& first = m_crew.first();
+    {
+        std::vector<std::uint8_t> key;
+        m_codec->encode(first.engine(), key);
+        const StoryEngine& e = first.engine();
+        const std::uint8_t kind = e.bQuitting ? Quit : e.bGameOver ? Ending : Live;
+        m_states.add(key.data(), key.size(), hashKey(key.data(), key.size()), NoParent, 0, first.drawsAfterOpening(),
+                     kind);
+        if (m_options.goal.kind == Goal::Score && e.lFlags[StoryEngine::FLAG_SCORE] >= m_options.goal.value) {
+            m_states.kind(0) |= GoalState;
+            m_goal.emplace(0u, std::nullopt);
+        }
+    }
+
+    // Rounds of parents in the order found, so that the states, their numbers and the first
+    // path into each are the same for any number of threads.
+    const std::size_t perRound = std::max<std::size_t>(16, 200'000 / std::max<std::size_t>(1, m_commands.size()));
+    std::vector<Expansion> round;
+    bool stoppedByUser = false;
+    while (m_expanded < m_states.size() && !m_limitReached) {
+        if (stopped()) {
+            stoppedByUser = true;
+            break;
+        }
+        const std::size_t count = std::min(perRound, m_states.size() - m_expanded);
+        if (round.size() < count)
+            round.resize(count);
+        const std::size_t base = m_expanded;
+        m_crew.run(count, [&](Player& p, std::size_t i) { expand(p, std::uint32_t(base + i), round[i]); });
+        if (stopped()) {
+            stoppedByUser = true;
+            break;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            merge(std::uint32_t(base + i), round[i]);
+            ++m_expanded;
+        }
+        if (m_progress) {
+            const double seconds = std::max(1e-9, double(clock.nsecsElapsed()) / 1e9);
+            m_progress({std::int64_t(m_states.size()), m_turns, m_states.depth(m_expanded - 1),
+                        double(m_states.size()) / seconds});
+        }
+    }
+
+    report.states = std::int64_t(m_states.size());
+    report.turns = m_turns;
+    report.stoppedByLimit = m_limitReached;
+    report.stoppedByUser = stoppedByUser;
+    report.complete = !m_limitReached && !stoppedByUser;
+    report.bytesPerState = m_states.bytesPerState() + double(m_edges.capacity() * 4 + m_edgeEnd.capacity() * 8)
+                                                          / double(std::max<std::size_t>(1, m_states.size()));
+    report.keyBytesPerState = m_states.keyBytesPerState();
+    const QString scope = report.complete ? QStringLiteral("no path") : QStringLiteral("no path explored");
+
+    // The endings, the best first.
+    std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, EndingSeen>> endings(m_endings.begin(),
+                                                                                       m_endings.end());
+    std::sort(endings.begin(), endings.end(), [&](const auto& a, const auto& b) {
+        if (a.first.first != b.first.first)
+            return a.first.first > b.first.first;
+        const int da = m_states.depth(a.second.parent), db = m_states.depth(b.second.parent);
+        return da != db ? da < db : a.second.order < b.second.order;
+    });
+    for (const auto& [which, seen] : endings) {
+        Finding f;
+        f.kind = Finding::Ending;
+        f.path = pathTo(seen.parent, seen.label);
+        f.number = which.first;
+        f.line = line(QStringLiteral("ENDING score %1").arg(which.first), f.path);
+        report.findings << f;
+    }
+    report.endings = int(endings.size());
+
+    // The goal.
+    Finding goal;
+    QString goalName;
+    switch (m_options.goal.kind) {
+    case Goal::BestEnding:
+        if (!endings.empty()) {
+            const std::int32_t best = endings.front().first.first;
+            goalName = QStringLiteral("ending with score %1").arg(best);
+            m_goal.emplace(endings.front().second.parent, endings.front().second.label);
+            for (const auto& [id, score] : m_endingStates)
+                if (score == best)
+                    m_states.kind(id) |= GoalState;
+        }
+        break;
+    case Goal::Message: goalName = QStringLiteral("message %1").arg(m_options.goal.value); break;
+    case Goal::Score: goalName = QStringLiteral("score %1").arg(m_options.goal.value); break;
+    }
+    if (m_goal) {
+        goal.kind = Finding::GoalReached;
+        goal.path = pathTo(m_goal->first, m_goal->second);
+        goal.line = line(QStringLiteral("GOAL ") + goalName, goal.path);
+        report.goalReached = true;
+        report.goalPath = goal.path;
+    } else {
+        goal.kind = Finding::GoalMissed;
+        switch (m_options.goal.kind) {
+        case Goal::BestEnding: goal.line = QStringLiteral("GOAL not reached: %1 ends the game").arg(scope); break;
+        case Goal::Message:
+            goal.line = QStringLiteral("GOAL not reached: %1 prints message %2").arg(scope).arg(m_options.goal.value);
+            break;
+        case Goal::Score:
+            goal.line = QStringLiteral("GOAL not reached: %1 scores %2").arg(scope).arg(m_options.goal.value);
+            break;
+        }
+    }
+    report.findings << goal;
+
+    // Dead ends: only where there is a goal to be cut off from.
+    if (report.goalReached) {
+        bool anyDead = false;
+        for (const std::uint32_t id : deadEnds(&anyDead)) {
+            Finding f;
+            f.kind = Finding::DeadEnd;
+            f.path = pathTo(id, std::nullopt);
+            f.line = line(QStringLiteral("DEAD END"), f.path);
+            report.findings << f;
+            ++report.deadEnds;
+        }
+    }
+
+    // What no play reached.
+    PlayState startState;
+    m_codec->decode(m_states.key(0), m_states.keySize(0), m_startTurns, startState);
+    Reached reached;
+    m_crew.each([&](Player& p) { reached.add(p.reached()); });
+    reached.visit(startState);
+    const auto never = [&](const std::vector<Record>& list, const char* table, const char* what,
+                           const auto& wasReached) {
+        for (const Record& r : list) {
+            if (wasReached(r))
+                continue;
+            Finding f;
+            f.kind = Finding::Never;
+            f.table = QLatin1String(table);
+            f.rowid = r.rowid;
+            f.number = r.number;
+            f.line = QStringLiteral("NEVER %1 %2").arg(QLatin1String(what)).arg(r.number);
+            report.findings << f;
+        }
+    };
+    StoryEngine& e = first.engine();
+    never(records.locations, "Locations", "location", [&](const Record& r) { return reached.locations[r.number]; });
+    never(records.messages, "Messages", "message", [&](const Record& r) { return reached.messages[r.number]; });
+    never(records.objects, "Objects", "object", [&](const Record& r) { return reached.objects[r.number]; });
+    std::vector<Record> events, status;
+    for (std::size_t i = 0; i < records.events.size(); ++i)
+        if (!e.sEvtAction[i].isEmpty() && !reached.events[i])
+            events.push_back(records.events[i]);
+    for (std::size_t i = 0; i < records.status.size(); ++i)
+        if (!e.sStatusAction[i].isEmpty() && !reached.status[i])
+            status.push_back(records.status[i]);
+    never(events, "Events", "event", [](const Record&) { return false; });
+    never(status, "Status", "status", [](const Record&) { return false; });
+
+    Finding explored;
+    explored.kind = Finding::Explored;
+    explored.line = QStringLiteral("EXPLORED %1 states, %2 turns %3")
+                        .arg(report.states)
+                        .arg(report.turns)
+                        .arg(report.complete ? QStringLiteral("(complete)")
+                                             : QStringLiteral("(stopped at %1 states)").arg(report.states));
+    report.findings << explored;
+    report.seconds = double(clock.nsecsElapsed()) / 1e9;
+    return report;
+}
+
+constexpr char CopyFolderPrefix[] = "taleweave-explore-";
+
+} // namespace
+
+QString pathText(const Path& path)
+{
+    QStringList parts;
+    for (const Step& s : path)
+        parts << (s.answers.isEmpty() ? s.command : s.command + u' ' + s.answers.join(u' '));
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList scriptOf(const Path& path)
+{
+    QStringList lines;
+    for (const Step& s : path)
+        lines << s.answers << s.command;
+    return lines;
+}
+
+QStringList Report::lines() const
+{
+    QStringList out;
+    for (const Finding& f : findings)
+        out << f.line;
+    return out;
+}
+
+int Report::exitStatus() const
+{
+    if (!ok())
+        return 2;
+    if (!complete)
+        return 3;
+    return endings == 0 || deadEnds > 0 || !goalReached ? 1 : 0;
+}
+
+QString copyFolderPattern()
+{
+    return QLatin1String(CopyFolderPrefix) + u'*';
+}
+
+Report explore(const QString& adventureFile, const Options& options,
+               const std::function<void(const Progress&)>& progress, const std::atomic<bool>* stop)
+{
+    const auto refuse = [](const QString& why) {
+        Report r;
+        r.outcome = Outcome::Unreadable;
+        r.reason = why;
+        return r;
+    };
+    // Only a Taleweave adventure made under this database password is played.
+    try {
+        AdventureFile::open(adventureFile)->Close();
+    } catch (const std::exception& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+
+    // Play runs on a copy, so that nothing it does (a saved game, say) changes the file.
+    QString why;
+    SpareFiles::Held folder = SpareFiles::createFolder(QDir::tempPath(), QLatin1String(CopyFolderPrefix), &why);
+    if (!folder.isHeld())
+        return refuse(QStringLiteral("No folder for a copy of the adventure could be made: %1").arg(why));
+    const QString copy = QDir(folder.path()).filePath(QFileInfo(adventureFile).fileName());
+    if (!QFile::copy(adventureFile, copy)) {
+        folder.remove();
+        return refuse(QStringLiteral("The adventure %1 could not be read.").arg(adventureFile));
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+
+    Report report;
+    try {
+        const Records records = readRecords(copy);
+        const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+        Crew crew(threads, [&] {
+            auto p = std::make_unique<Player>(copy, options.seed,
+                                              options.goal.kind == Goal::Message ? options.goal.value : -1);
+            p->open();
+            return p;
+        });
+        if (const QString failed = crew.failure(); !failed.isEmpty()) {
+            report = refuse(failed);
+        } else {
+            Search search(crew, options, progress, stop);
+            report = search.run(records);
+        }
+    } catch (const std::exception& e) {
+        report = refuse(QStringLiteral("The adventure could not be explored: %1").arg(QString::fromUtf8(e.what())));
+    }
+    folder.remove();
+    return report;
+}
+
+} // namespace Explore
