@@ -66,7 +66,7 @@ bool fits32(std::int64_t v)
 
 } // namespace
 
-StateCodec::StateCodec(const PlayState& start, bool turnsInKey) : m_start(start), m_turnsInKey(turnsInKey)
+StateCodec::StateCodec(const PlayState& start, Turns turns) : m_start(start), m_turns(turns)
 {
     // The start's own marks are written out in every key; only the arrays are differences.
     m_start.sessionSize = m_start.storySize = 0;
@@ -83,10 +83,17 @@ void StateCodec::encode(const StoryEngine& e, std::vector<std::uint8_t>& out) co
     // the list) and its value.
     std::size_t previous = std::size_t(-1);
     for (std::size_t i = 0; i < e.lFlags.size(); ++i) {
-        if (e.lFlags[i] == m_start.flags[i] || (i == StoryEngine::FLAG_TURNS && !m_turnsInKey))
+        std::int32_t value = e.lFlags[i], start = m_start.flags[i];
+        if (i == StoryEngine::FLAG_TURNS) {
+            if (m_turns.kind == Turns::Left)
+                continue;
+            value = keyTurns(value);
+            start = keyTurns(start);
+        }
+        if (value == start)
             continue;
         putVarint(out, i - previous);
-        putSigned(out, e.lFlags[i]);
+        putSigned(out, value);
         previous = i;
     }
     putVarint(out, 0);
@@ -119,8 +126,6 @@ bool StateCodec::decode(const std::uint8_t* key, std::size_t size, std::int32_t 
     if (!fits32(location))
         return false;
     s.location = std::int32_t(location);
-    if (!m_turnsInKey)
-        s.flags[StoryEngine::FLAG_TURNS] = turns;
 
     std::uint64_t at = std::uint64_t(-1);
     for (std::uint64_t step = r.varint(); r.ok && step != 0; step = r.varint()) {
@@ -130,6 +135,8 @@ bool StateCodec::decode(const std::uint8_t* key, std::size_t size, std::int32_t 
             return false;
         s.flags[at] = std::int32_t(value);
     }
+    if (m_turns.kind != Turns::Whole)
+        s.flags[StoryEngine::FLAG_TURNS] = turns;
     at = std::uint64_t(-1);
     for (std::uint64_t step = r.varint(); r.ok && step != 0; step = r.varint()) {
         at += step;

@@ -4,8 +4,10 @@
 // The key holds the location, every object's place (its location, start location and its worn
 // and carried marks), every flag, and whether the game is over, was quit, or an action has
 // replied. It leaves out what the next turn does not depend on:
-// - the turns (flag 31), which only count, unless an entry tests or sets that flag: every turn
-//   adds one to it, so a state's turns are the turns at the start plus its depth;
+// - the turns (flag 31), which only count: every turn adds one, so a state's turns are the
+//   turns at the start plus its depth. Where entries test the turns against numbers up to N,
+//   the key holds them up to N + 1, since beyond that no test tells them apart; where an entry
+//   changes them, the key holds them whole;
 // - the random generator's position: every turn draws for its prompt, so with it every turn
 //   would make a new state. It is kept beside the key instead, so that the first path found
 //   into a state, which is the one played on from, replays exactly from the fixed seed;
@@ -17,6 +19,7 @@
 
 #include "Core/StoryEngine.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,20 +28,31 @@ namespace Explore {
 
 class StateCodec {
 public:
-    StateCodec(const PlayState& start, bool turnsInKey);
+    // How much of the turns the key holds: none, the turns up to a cap, or all of them.
+    struct Turns {
+        enum Kind { Left, Capped, Whole } kind = Left;
+        std::int32_t cap = 0;
+    };
+    StateCodec(const PlayState& start, Turns turns);
 
     // Appends the key of the engine's present state to `out`.
     void encode(const StoryEngine& engine, std::vector<std::uint8_t>& out) const;
-    // The state a key names, with `turns` as its turn count when the key leaves them out;
+    // The state a key names, with `turns` as its turn count unless the key holds them whole;
     // false (and `state` unusable) for bytes that are no key.
     bool decode(const std::uint8_t* key, std::size_t size, std::int32_t turns, PlayState& state) const;
 
     const PlayState& start() const { return m_start; }
-    bool turnsInKey() const { return m_turnsInKey; }
+    Turns turns() const { return m_turns; }
 
 private:
+    // The turns as the key holds them.
+    std::int32_t keyTurns(std::int32_t turns) const
+    {
+        return m_turns.kind == Turns::Capped ? std::min(turns, m_turns.cap) : turns;
+    }
+
     PlayState m_start;
-    bool m_turnsInKey;
+    Turns m_turns;
 };
 
 // A 64-bit hash of a key's bytes.

@@ -121,38 +121,54 @@ std::vector<Core::Text> commandsOf(const StoryEngine& e)
     return out;
 }
 
-// Whether an entry tests or sets the turns, which then belong in the state.
-bool entriesUseTurns(const StoryEngine& e)
+// How much of the turns a state must keep: none when no entry reads them; up to the largest
+// number an entry tests them against, plus one, when entries only test them; all of them when
+// an entry changes them (or names them in a way that cannot be read ahead).
+StateCodec::Turns turnsOfEntries(const StoryEngine& e)
 {
     using ActionSteps::Op;
+    using Turns = StateCodec::Turns;
+    Turns turns;
     std::vector<ActionSteps::Step> steps;
-    const auto uses = [&](const Core::Text& text) {
+    const auto test = [&](std::int32_t against) {
+        if (turns.kind == Turns::Left)
+            turns = {Turns::Capped, 0};
+        if (turns.kind == Turns::Capped)
+            turns.cap = std::max(turns.cap, against == INT32_MAX ? against : against + 1);
+    };
+    const auto read = [&](const Core::Text& text) {
         ActionSteps::read(text, steps);
         for (const ActionSteps::Step& s : steps) {
+            const bool namesTurns = ActionSteps::takesOf(s.op) == ActionSteps::Takes::Pair
+                ? s.pair.present && s.pair.first.fits && s.pair.first.value == StoryEngine::FLAG_TURNS
+                : s.number.fits && s.number.value == StoryEngine::FLAG_TURNS;
+            if (!namesTurns)
+                continue;
             switch (s.op) {
             case Op::Zero:
-            case Op::NotZero:
-            case Op::Clear:
-            case Op::Set:
-                if (s.number.fits && s.number.value == StoryEngine::FLAG_TURNS)
-                    return true;
+            case Op::NotZero: test(0); break;
+            case Op::Eq:
+            case Op::Gt:
+            case Op::Lt:
+                if (s.pair.second.fits)
+                    test(std::max(0, s.pair.second.value));
+                else
+                    turns.kind = Turns::Whole;
                 break;
             case Op::Let:
             case Op::Minus:
             case Op::Plus:
-            case Op::Eq:
-            case Op::Gt:
-            case Op::Lt:
-                if (s.pair.present && s.pair.first.fits && s.pair.first.value == StoryEngine::FLAG_TURNS)
-                    return true;
-                break;
+            case Op::Clear:
+            case Op::Set: turns.kind = Turns::Whole; break;
             default: break;
             }
         }
-        return false;
     };
-    return std::any_of(e.sEvtAction.begin(), e.sEvtAction.end(), uses)
-           || std::any_of(e.sStatusAction.begin(), e.sStatusAction.end(), uses);
+    for (const Core::Text& text : e.sEvtAction)
+        read(text);
+    for (const Core::Text& text : e.sStatusAction)
+        read(text);
+    return turns;
 }
 
 // ---- The states seen ----
@@ -469,7 +485,7 @@ public:
     {
         StoryEngine& e = crew.first().engine();
         m_commands = commandsOf(e);
-        m_codec.emplace(e.playState(), entriesUseTurns(e));
+        m_codec.emplace(e.playState(), turnsOfEntries(e));
         m_startTurns = m_codec->start().flags[StoryEngine::FLAG_TURNS];
     }
 

@@ -1036,6 +1036,95 @@ private slots:
         QVERIFY2(err.contains(prefix.filePath(QStringLiteral("bin/taleweave-web.js"))), qPrintable(err));
         QVERIFY(!QFileInfo::exists(out));
     }
+
+    // The demo explored whole: its win found, no dead end, exit 0; the win stored as a
+    // walkthrough that `test` passes; the findings as a JUnit report, which an existing file
+    // gets only with --force.
+    void exploreTheDemo()
+    {
+        const QString file = dir.filePath(QStringLiteral("explore-demo.sk"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(TestPaths::demo(), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        const QString report = dir.filePath(QStringLiteral("explore.xml"));
+        int rc = -1;
+        QByteArray err;
+        const QString out = QString::fromUtf8(run({QStringLiteral("explore"), file, QStringLiteral("--threads"),
+                                                   QStringLiteral("2"), QStringLiteral("--save-walkthrough"),
+                                                   QStringLiteral("the win"), QStringLiteral("--junit"), report},
+                                                  {}, &err, &rc));
+        QVERIFY2(rc == 0, err.constData());
+        const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(QStringLiteral("GOAL ending with score 0 after 10 commands: e, get key, w, n, u, "
+                                               "open ches, get bell, d, s, drop bell")),
+                 qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("DEAD END")));
+        QVERIFY(lines.at(lines.size() - 2).endsWith(QStringLiteral("(complete)")));
+        QCOMPARE(lines.last(), QStringLiteral("Stored the goal's path as the walkthrough the win (10 turns)"));
+        const QByteArray tested = run({QStringLiteral("test"), file, QStringLiteral("the win")}, {}, nullptr, &rc);
+        QCOMPARE(rc, 0);
+        QVERIFY(tested.startsWith("PASS the win (10 turns)"));
+
+        QFile xml(report);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&xml);
+        int cases = 0;
+        while (reader.readNextStartElement() || !reader.atEnd())
+            if (reader.isStartElement() && reader.name() == QLatin1String("testcase"))
+                ++cases;
+        QCOMPARE(cases, int(lines.size()) - 1);
+        xml.close();
+
+        run({QStringLiteral("explore"), file, QStringLiteral("--junit"), report}, {}, &err, &rc);
+        QCOMPARE(rc, 2);
+        QVERIFY2(err.contains("already exists. Give --force to replace it."), err.constData());
+        run({QStringLiteral("explore"), file, QStringLiteral("--junit"), report, QStringLiteral("--force")}, {}, &err, &rc);
+        QCOMPARE(rc, 0);
+    }
+
+    void exploreRefuses_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("says");
+        const QString demo = QStringLiteral("demo");
+        QTest::newRow("missing file") << QStringList{QStringLiteral("missing.sk")} << 2 << QByteArray("tw-tool: ");
+        QTest::newRow("unknown goal") << QStringList{demo, QStringLiteral("--goal"), QStringLiteral("treasure"), QStringLiteral("3")}
+                                      << 2 << QByteArray("usage:");
+        QTest::newRow("message beyond the table") << QStringList{demo, QStringLiteral("--goal"), QStringLiteral("message"), QStringLiteral("256")}
+                                                  << 2 << QByteArray("usage:");
+        QTest::newRow("no states") << QStringList{demo, QStringLiteral("--max-states"), QStringLiteral("0")} << 2
+                                   << QByteArray("usage:");
+        QTest::newRow("force without a report") << QStringList{demo, QStringLiteral("--force")} << 2 << QByteArray("usage:");
+        QTest::newRow("a name taken") << QStringList{demo, QStringLiteral("--save-walkthrough"), QStringLiteral("")} << 2
+                                      << QByteArray("tw-tool: ");
+        QTest::newRow("unreachable message") << QStringList{demo, QStringLiteral("--goal"), QStringLiteral("message"), QStringLiteral("200")}
+                                             << 1 << QByteArray();
+        QTest::newRow("the limit") << QStringList{demo, QStringLiteral("--max-states"), QStringLiteral("10")} << 3
+                                   << QByteArray();
+    }
+    void exploreRefuses()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QByteArray, says);
+        const QString copy = dir.filePath(QStringLiteral("explore-refuses.sk"));
+        if (!QFile::exists(copy)) {
+            QVERIFY(QFile::copy(TestPaths::demo(), copy));
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        for (QString& a : args) {
+            if (a == QLatin1String("demo"))
+                a = copy;
+            else if (a.endsWith(QLatin1String(".sk")))
+                a = dir.filePath(a);
+        }
+        int rc = -1;
+        QByteArray err;
+        run(QStringList{QStringLiteral("explore")} + args, {}, &err, &rc);
+        QCOMPARE(rc, status);
+        QVERIFY2(err.contains(says), err.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTwTool)
