@@ -355,7 +355,12 @@ private:
     }
     void serve(std::size_t k, const Make& make)
     {
-        std::unique_ptr<Player> mine = make();
+        std::unique_ptr<Player> mine;
+        try {
+            mine = make();
+        } catch (...) {
+            // Left without a player, which failure() names.
+        }
         std::uint64_t seen = 0;
         {
             const std::lock_guard lock(m_mutex);
