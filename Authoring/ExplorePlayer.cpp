@@ -4,7 +4,13 @@
 #include "Platform/Prompts.h"
 #include "Platform/QtText.h"
 
+#include "Core/ExitText.h"
+
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace Explore {
 
@@ -17,15 +23,6 @@ void Reached::add(const Reached& other)
     status |= other.status;
 }
 
-void Reached::visit(const PlayState& s)
-{
-    if (s.location >= 0 && s.location < StoryEngine::RecordCount)
-        locations.set(std::size_t(s.location));
-    for (std::size_t i = 0; i < s.objects.size(); ++i)
-        if (s.objects[i].location != StoryEngine::NotCreated)
-            objects.set(i);
-}
-
 void Reached::visit(const StoryEngine& e)
 {
     if (e.lCurrentLocation >= 0 && e.lCurrentLocation < StoryEngine::RecordCount)
@@ -33,6 +30,68 @@ void Reached::visit(const StoryEngine& e)
     for (std::size_t i = 0; i < e.aObjects.size(); ++i)
         if (e.aObjects[i].obj_location != StoryEngine::NotCreated)
             objects.set(i);
+}
+
+std::vector<Core::Text> commandsOf(const StoryEngine& e)
+{
+    std::vector<Core::Text> out;
+    std::set<Core::Text> seen;
+    const auto add = [&](const Core::Text& line) {
+        if (!line.isEmpty() && out.size() < MaxCommands && seen.insert(line).second)
+            out.push_back(line);
+    };
+
+    // The first spelling of each word number that typing it finds again.
+    std::map<std::int32_t, Core::Text> spelling;
+    for (const Core::Text& entry : e.sVocab) {
+        const Core::Size blank = entry.indexOf(u' ');
+        if (blank < 0)
+            continue;
+        const Core::Text word = trimBlanks(entry.mid(blank + 1));
+        if (word.isEmpty() || word == u"_" || word.contains(u' '))
+            continue;
+        const std::int32_t number = e.FindWordInArray(word.left(4));
+        if (number > 0 && number != StoryEngine::WildcardWord && !spelling.count(number))
+            spelling.emplace(number, word.left(4));
+    }
+    const auto spelt = [&](std::int32_t number) {
+        const auto it = spelling.find(number);
+        return it == spelling.end() ? Core::Text() : it->second;
+    };
+
+    for (const auto& exits : e.sLocExit)
+        for (const Core::Text& exit : exits)
+            ExitText::eachReading(exit, [&](const ExitText::Reading& r) {
+                add(r.direction.toString().toLower());
+                return false;
+            });
+    for (std::size_t i = 0; i < e.sEvtAction.size(); ++i)
+        if (!e.sEvtAction[i].isEmpty() && e.iEvtWord1No[i] >= 1 && e.iEvtWord1No[i] <= 12)
+            add(spelt(e.iEvtWord1No[i]));
+
+    std::vector<Core::Text> objectWords;
+    for (const ObjectInfo& o : e.aObjects)
+        if (!o.obj_desc.isEmpty() && !o.obj_name.isEmpty()
+            && std::find(objectWords.begin(), objectWords.end(), o.obj_name) == objectWords.end())
+            objectWords.push_back(o.obj_name);
+
+    for (std::size_t i = 0; i < e.sEvtAction.size(); ++i) {
+        if (e.sEvtAction[i].isEmpty() || e.iEvtWord1No[i] == StoryEngine::WildcardWord)
+            continue;
+        const Core::Text verb = spelt(e.iEvtWord1No[i]);
+        if (verb.isEmpty())
+            continue;
+        if (e.iEvtWord2No[i] == StoryEngine::WildcardWord) {
+            add(verb);
+            for (const Core::Text& object : objectWords)
+                add(verb + u' ' + object);
+        } else if (const Core::Text noun = spelt(e.iEvtWord2No[i]); !noun.isEmpty()) {
+            add(verb + u' ' + noun);
+        }
+    }
+    add(u"i");
+    add(u"r");
+    return out;
 }
 
 // The host: nothing shows, and every box is answered at once.

@@ -27,10 +27,17 @@ struct Reached {
     std::bitset<StoryEngine::TableSize> events, status;
 
     void add(const Reached& other);
-    // The location and the objects in play of a state.
-    void visit(const PlayState& state);
+    // The location and the objects in play of the engine's state.
     void visit(const StoryEngine& engine);
 };
+
+// The lines a player would type that reach anything the adventure's tables hold, in a fixed
+// order: the direction words of the exits, the movement words that an event names, every word
+// pair an event names (a word spelt as the vocabulary first spells its number, so each synonym
+// group is tried once), a verb with the wildcard alone and with each object's word, and the
+// engine's own "i" and "r". At most MaxCommands of them.
+inline constexpr std::size_t MaxCommands = 1 << 16;
+std::vector<Core::Text> commandsOf(const StoryEngine& engine);
 
 class Player {
 public:

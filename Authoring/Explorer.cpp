@@ -34,7 +34,7 @@ constexpr std::uint32_t NoParent = UINT32_MAX;
 
 // A label names one turn played from a state: the command's place in the list, then how
 // many yes/no boxes were answered and which of them were answered No.
-constexpr int MaxCommands = 1 << 16;
+static_assert(MaxCommands <= 1 << 16);
 std::uint32_t labelOf(std::size_t command, int answered, std::uint32_t noBits)
 {
     return std::uint32_t(command) | (std::uint32_t(answered) << 16) | (noBits << 20);
@@ -52,73 +52,6 @@ Step stepOf(const std::vector<Core::Text>& commands, std::uint32_t label)
     for (int i = 0; i < answered; ++i)
         s.answers << ((label >> (20 + i)) & 1 ? QStringLiteral("?no") : QStringLiteral("?yes"));
     return s;
-}
-
-// The lines a player would type that reach anything the adventure's tables hold: the
-// direction words of the exits, the movement words that an event names, every word pair an
-// event names (a word spelt as the vocabulary first spells its number, so each synonym group
-// is tried once), a verb with the wildcard alone and with each object's word, and the
-// engine's own "i" and "r".
-std::vector<Core::Text> commandsOf(const StoryEngine& e)
-{
-    std::vector<Core::Text> out;
-    std::set<Core::Text> seen;
-    const auto add = [&](const Core::Text& line) {
-        if (!line.isEmpty() && out.size() < std::size_t(MaxCommands) && seen.insert(line).second)
-            out.push_back(line);
-    };
-
-    // The first spelling of each word number that typing it finds again.
-    std::map<std::int32_t, Core::Text> spelling;
-    for (const Core::Text& entry : e.sVocab) {
-        const Core::Size blank = entry.indexOf(u' ');
-        if (blank < 0)
-            continue;
-        const Core::Text word = trimBlanks(entry.mid(blank + 1));
-        if (word.isEmpty() || word == u"_" || word.contains(u' '))
-            continue;
-        const std::int32_t number = e.FindWordInArray(word.left(4));
-        if (number > 0 && number != StoryEngine::WildcardWord && !spelling.count(number))
-            spelling.emplace(number, word.left(4));
-    }
-    const auto spelt = [&](std::int32_t number) {
-        const auto it = spelling.find(number);
-        return it == spelling.end() ? Core::Text() : it->second;
-    };
-
-    for (const auto& exits : e.sLocExit)
-        for (const Core::Text& exit : exits)
-            ExitText::eachReading(exit, [&](const ExitText::Reading& r) {
-                add(r.direction.toString().toLower());
-                return false;
-            });
-    for (std::size_t i = 0; i < e.sEvtAction.size(); ++i)
-        if (!e.sEvtAction[i].isEmpty() && e.iEvtWord1No[i] >= 1 && e.iEvtWord1No[i] <= 12)
-            add(spelt(e.iEvtWord1No[i]));
-
-    std::vector<Core::Text> objectWords;
-    for (const ObjectInfo& o : e.aObjects)
-        if (!o.obj_desc.isEmpty() && !o.obj_name.isEmpty()
-            && std::find(objectWords.begin(), objectWords.end(), o.obj_name) == objectWords.end())
-            objectWords.push_back(o.obj_name);
-
-    for (std::size_t i = 0; i < e.sEvtAction.size(); ++i) {
-        if (e.sEvtAction[i].isEmpty() || e.iEvtWord1No[i] == StoryEngine::WildcardWord)
-            continue;
-        const Core::Text verb = spelt(e.iEvtWord1No[i]);
-        if (verb.isEmpty())
-            continue;
-        if (e.iEvtWord2No[i] == StoryEngine::WildcardWord) {
-            add(verb);
-            for (const Core::Text& object : objectWords)
-                add(verb + u' ' + object);
-        } else if (const Core::Text noun = spelt(e.iEvtWord2No[i]); !noun.isEmpty()) {
-            add(verb + u' ' + noun);
-        }
-    }
-    add(u"i");
-    add(u"r");
-    return out;
 }
 
 // How much of the turns a state must keep: none when no entry reads them; up to the largest
@@ -876,11 +809,9 @@ Report Search::run(const Records& records)
     }
 
     // What no play reached.
-    PlayState startState;
-    m_codec->decode(m_states.key(0), m_states.keySize(0), m_startTurns, startState);
+    // Each player's opening counts: it is the start.
     Reached reached;
     m_crew.each([&](Player& p) { reached.add(p.reached()); });
-    reached.visit(startState);
     const auto never = [&](const std::vector<Record>& list, const char* table, const char* what,
                            const auto& wasReached) {
         for (const Record& r : list) {
