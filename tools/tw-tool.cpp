@@ -9,7 +9,12 @@
 //                                the adventure is backed up first, as the IDE does, unless
 //                                --no-backup is given
 //   tw-tool verify FILE          prints the verifier's log of FILE
-//   tw-tool check FILE           prints the verifier's log of FILE and then its further checks
+//   tw-tool check FILE [--spelling [--language xx_YY]]
+//                                prints the verifier's log of FILE and then its further checks;
+//                                with --spelling then the misspelt words of its texts, in the
+//                                adventure's language or the one given. Exit 0 when the checks
+//                                ran (whatever they found), 1 when the file cannot be read or a
+//                                check could not run (no dictionary for the language)
 //   tw-tool record FILE NAME [--seed N]  plays the lines of standard input and stores them,
 //                                with what each turn printed, as the walkthrough NAME
 //   tw-tool test FILE [NAME...] [--junit OUT.xml]  replays the walkthroughs: PASS or FAIL
@@ -54,12 +59,14 @@
 #include "Common/Globals.h"
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "Platform/QtText.h"
 #include "Core/StoryEngine.h"
 #include "TextFormat/AdventureText.h"
 #include "Listing/AdventureVerifier.h"
 #include "Authoring/Explorer.h"
 #include "Authoring/FurtherChecks.h"
+#include "Authoring/Spelling.h"
 #include "Listing/ListingImporter.h"
 #include "Release/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
@@ -94,7 +101,7 @@ int usage()
     std::cerr << "usage: tw-tool create FILE\n       tw-tool generate-largest FILE\n"
                  "       tw-tool play FILE [--seed N]\n"
                  "       tw-tool import LISTING FILE [--no-backup]\n       tw-tool verify FILE\n"
-                 "       tw-tool check FILE\n"
+                 "       tw-tool check FILE [--spelling [--language xx_YY]]\n"
                  "       tw-tool record FILE NAME [--seed N] < COMMANDS\n"
                  "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n"
                  "       tw-tool export FILE [OUT] [--saved-games] [--force]\n"
@@ -270,8 +277,16 @@ int verify(const QString& file)
     return warnings < 0 ? 1 : 0;
 }
 
-// The verifier's log and then the further checks' section.
-int checkAdventure(const QString& file)
+// What check is asked for beyond the verifier and the further checks.
+struct SpellingArgs {
+    bool spelling = false;
+    QString language; // empty: the adventure's own
+};
+
+// The verifier's log and then the further checks' section; with --spelling then the spelling's
+// section. Misspelt words are findings like the others; a language without a dictionary is
+// a check that could not run.
+int checkAdventure(const QString& file, const SpellingArgs& asked = {})
 {
     Prompts::ScriptedPrompts prompts;
     const ConnectionPtr cn = openAdventure(file);
@@ -279,11 +294,36 @@ int checkAdventure(const QString& file)
         return 1;
     QString log;
     const qint32 findings = FurtherChecks::verifyAll(*cn, {[&](const QString& s) { log += s; }, {}});
+    bool ran = findings >= 0;
+    if (ran && asked.spelling) {
+        try {
+            const Spelling::Report report =
+                Spelling::check(*cn, asked.language.isEmpty() ? Spelling::language(*cn) : asked.language);
+            log += Spelling::sectionText(report, &FieldLabels::name);
+            ran = report.ok();
+        } catch (const std::exception& e) {
+            QTextStream(stderr) << "tw-tool: the spelling could not be checked: " << e.what() << '\n';
+            ran = false;
+        }
+    }
     cn->Close();
     log.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QTextStream(stdout) << log << '\n';
     reportBoxes(prompts);
-    return findings < 0 ? 1 : 0;
+    return ran ? 0 : 1;
+}
+
+// Reads check's options after FILE; false when they are not --spelling [--language L].
+bool spellingArgs(QStringList args, SpellingArgs& a)
+{
+    if (const qsizetype at = args.indexOf(QStringLiteral("--language")); at >= 0) {
+        if (at + 1 >= args.size() || args[at + 1].isEmpty())
+            return false;
+        a.language = args[at + 1];
+        args.remove(at, 2);
+    }
+    a.spelling = args.removeAll(QStringLiteral("--spelling")) == 1;
+    return a.spelling && args.isEmpty();
 }
 
 // OUT "-" writes to standard output, which is what git's textconv reads.
@@ -404,15 +444,13 @@ int playWeb(const QString& folder, quint32 seed)
     return process.exitCode();
 }
 
-// Records a walkthrough from the lines of standard input and stores it in the adventure.
-int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
+// Opens the adventure that a walkthrough named `name` is to be stored in; null, after saying
+// why, when it cannot be opened or the name cannot be taken.
+ConnectionPtr openForWalkthrough(const QString& file, const QString& name)
 {
-    // Copies that killed recordings left in the temporary folder go before a new one is made.
-    SpareFiles::sweep(QDir::tempPath(), {Walkthrough::copyFolderPattern()});
-    Prompts::ScriptedPrompts prompts;
-    const ConnectionPtr cn = openAdventure(file);
+    ConnectionPtr cn = openAdventure(file);
     if (!cn)
-        return 1;
+        return nullptr;
     QString problem;
     try {
         problem = Walkthrough::Store::nameProblem(*cn, name);
@@ -421,26 +459,46 @@ int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
     }
     if (!problem.isEmpty()) {
         QTextStream(stderr) << "tw-tool: " << problem << '\n';
-        return 1;
+        return nullptr;
     }
-    const Walkthrough::Recording recording = Walkthrough::record(file, name, seed, inputLines());
-    const Walkthrough::Walkthrough& w = recording.walkthrough;
+    return cn;
+}
+
+// Stores what was recorded, after naming its warnings; false, after saying why, when it was
+// not recorded or could not be stored.
+bool storeRecording(Connection& cn, const Walkthrough::Recording& recording)
+{
     QTextStream err(stderr);
     for (const QString& warning : recording.warnings)
         err << "tw-tool: " << warning << '\n';
     if (!recording.ok()) {
         err << "tw-tool: " << recording.reason << '\n';
-        return 1;
+        return false;
     }
     try {
-        Walkthrough::Store::add(*cn, w);
+        Walkthrough::Store::add(cn, recording.walkthrough);
     } catch (const std::exception& e) {
         err << "tw-tool: " << e.what() << '\n';
-        return 1;
+        return false;
     }
-    cn->Close();
+    cn.Close();
+    return true;
+}
+
+// Records a walkthrough from the lines of standard input and stores it in the adventure.
+int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
+{
+    // Copies that killed recordings left in the temporary folder go before a new one is made.
+    SpareFiles::sweep(QDir::tempPath(), {Walkthrough::copyFolderPattern()});
+    Prompts::ScriptedPrompts prompts;
+    const ConnectionPtr cn = openForWalkthrough(file, name);
+    if (!cn)
+        return 1;
+    const Walkthrough::Recording recording = Walkthrough::record(file, name, seed, inputLines());
+    if (!storeRecording(*cn, recording))
+        return 1;
     reportBoxes(prompts);
-    QTextStream(stdout) << "Recorded " << oneLine(name) << " (" << w.typedTurns() << " turns)\n";
+    QTextStream(stdout) << "Recorded " << oneLine(name) << " (" << recording.walkthrough.typedTurns() << " turns)\n";
     return 0;
 }
 
@@ -600,23 +658,10 @@ int exploreAdventure(const ExploreArgs& a)
         return 2;
     }
     ConnectionPtr cn;
-    if (a.walkthrough) {
-        // The name is checked before the search, which may take long.
-        Prompts::ScriptedPrompts prompts;
-        cn = openAdventure(a.file);
-        if (!cn)
-            return 2;
-        QString problem;
-        try {
-            problem = Walkthrough::Store::nameProblem(*cn, *a.walkthrough);
-        } catch (const std::exception& e) {
-            problem = QString::fromUtf8(e.what());
-        }
-        if (!problem.isEmpty()) {
-            err << "tw-tool: " << problem << '\n';
-            return 2;
-        }
-    }
+    Prompts::ScriptedPrompts prompts;
+    // The name is checked before the search, which may take long.
+    if (a.walkthrough && !(cn = openForWalkthrough(a.file, *a.walkthrough)))
+        return 2;
     const Explore::Report report = Explore::explore(a.file, a.options);
     if (!report.ok()) {
         err << "tw-tool: " << report.reason << '\n';
@@ -633,22 +678,10 @@ int exploreAdventure(const ExploreArgs& a)
             err << "tw-tool: no path reaches the goal, so no walkthrough was stored\n";
             return 2;
         }
-        Prompts::ScriptedPrompts prompts;
         const Walkthrough::Recording recording =
             Walkthrough::record(a.file, *a.walkthrough, a.options.seed, Explore::scriptOf(report.goalPath));
-        for (const QString& warning : recording.warnings)
-            err << "tw-tool: " << warning << '\n';
-        if (!recording.ok()) {
-            err << "tw-tool: " << recording.reason << '\n';
+        if (!storeRecording(*cn, recording))
             return 2;
-        }
-        try {
-            Walkthrough::Store::add(*cn, recording.walkthrough);
-        } catch (const std::exception& e) {
-            err << "tw-tool: " << e.what() << '\n';
-            return 2;
-        }
-        cn->Close();
         out << "Stored the goal's path as the walkthrough " << oneLine(*a.walkthrough) << " ("
             << recording.walkthrough.typedTurns() << " turns)\n";
     }
@@ -731,6 +764,12 @@ int main(int argc, char** argv)
         return verify(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("check"))
         return checkAdventure(args[1]);
+    if (args.size() > 2 && args[0] == QLatin1String("check")) {
+        SpellingArgs spelling;
+        if (!spellingArgs(args.mid(2), spelling))
+            return usage();
+        return checkAdventure(args[1], spelling);
+    }
     if (args.size() >= 2 && args.size() <= 5 && args[0] == QLatin1String("export")) {
         QStringList rest = args.mid(2);
         const qsizetype savedGames = rest.removeAll(QStringLiteral("--saved-games"));
