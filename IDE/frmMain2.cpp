@@ -11,6 +11,7 @@
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
 #include "IDE/Tools/frmDecompile.h"
+#include "IDE/Tools/frmExplore.h"
 #include "IDE/Tools/frmImport.h"
 #include "IDE/Tools/frmFind.h"
 #include "IDE/Tools/frmVerify.h"
@@ -187,6 +188,8 @@ void frmMain2::buildFileMenu()
     mnuWalkthroughs->setEnabled(false);
     mnuRunAdventure = menuItem(mnuFile, "mnuRunAdventure", "&Run and Test Adventure", QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuRunAdventure->setEnabled(false);
+    mnuExplore = menuItem(mnuFile, "mnuExplore", "&Explore Adventure…");
+    mnuExplore->setEnabled(false);
     mnuFile->addSeparator();
     m_recent.addItems(mnuFile);
     mnuExit = menuItem(mnuFile, "mnuExit", "Exit Taleweave");
@@ -199,6 +202,7 @@ void frmMain2::buildFileMenu()
     connect(mnuDecompile, &QAction::triggered, this, &frmMain2::mnuDecompile_Click);
     connect(mnuVerify, &QAction::triggered, this, &frmMain2::mnuVerify_Click);
     connect(mnuWalkthroughs, &QAction::triggered, this, &frmMain2::mnuWalkthroughs_Click);
+    connect(mnuExplore, &QAction::triggered, this, &frmMain2::mnuExplore_Click);
     connect(mnuRunAdventure, &QAction::triggered, this, &frmMain2::mnuRunAdventure_Click);
     connect(mnuExit, &QAction::triggered, this, &frmMain2::mnuExit_Click);
 }
@@ -825,36 +829,59 @@ void frmMain2::mnuRunAdventure_Click()
         return;
     m_running = true;
     StepRunner(QStringLiteral("mnuRunAdventure_Click")).run([&] {
-        if (m_run && !m_run->isVisible()) {
-            // A closed story window starts afresh; one whose turn is still unwinding is
-            // kept until it has.
-            if (m_run->engine().turnRunning())
-                m_retiredRuns << m_run;
-            else
-                delete m_run;
-            m_run = nullptr;
-        }
-        if (!m_run) {
-            m_run = new frmRun;
-            connect(m_run, &frmRun::walkthroughsRequested, this, &frmMain2::mnuWalkthroughs_Click);
-            connect(m_run, &frmRun::walkthroughsChanged, this, [this](const QString& file) {
-                if (m_walkthroughs && m_walkthroughs->adventureFile() == file)
-                    m_walkthroughs->refresh();
-            });
-            connect(m_run, &frmRun::walkthroughStored, this, [this](const QString& file, const QString& name) {
-                showDone(QStringLiteral("Walkthrough \"%1\" saved in %2.").arg(name, QDir::toNativeSeparators(file)));
-            });
-        }
-        // In front and active before the load: the load's boxes belong to it, and what the
-        // user types next goes to its input line.
-        m_run->bringForward();
-        QCoreApplication::processEvents();
+        bringStoryWindowForward();
         // A story window in the middle of a turn only comes forward: loading under a running
         // turn would pull the world from under it.
         if (m_run && !m_run->engine().turnRunning())
             m_run->LoadScrivoGame(m_adventure.sAdventureFile);
     });
     m_running = false;
+}
+
+frmRun::ScriptPlay frmMain2::playInStoryWindow(const QStringList& script)
+{
+    frmRun::ScriptPlay played;
+    if (m_running || !adventureOpen())
+        return played;
+    m_running = true;
+    StepRunner(QStringLiteral("playInStoryWindow")).run([&] {
+        bringStoryWindowForward();
+        if (m_run)
+            played = m_run->playScript(m_adventure.sAdventureFile, script);
+    });
+    m_running = false;
+    return played;
+}
+
+void frmMain2::bringStoryWindowForward()
+{
+    if (m_run && !m_run->isVisible()) {
+        // A closed story window starts afresh; one whose turn is still unwinding is kept
+        // until it has.
+        if (m_run->engine().turnRunning())
+            m_retiredRuns << m_run;
+        else
+            delete m_run;
+        m_run = nullptr;
+    }
+    if (!m_run) {
+        m_run = new frmRun;
+        connect(m_run, &frmRun::walkthroughsRequested, this, &frmMain2::mnuWalkthroughs_Click);
+        connect(m_run, &frmRun::walkthroughsChanged, this, &frmMain2::refreshWalkthroughs);
+        connect(m_run, &frmRun::walkthroughStored, this, [this](const QString& file, const QString& name) {
+            showDone(QStringLiteral("Walkthrough \"%1\" saved in %2.").arg(name, QDir::toNativeSeparators(file)));
+        });
+    }
+    // In front and active before the load: the load's boxes belong to it, and what the user
+    // types next goes to its input line.
+    m_run->bringForward();
+    QCoreApplication::processEvents();
+}
+
+void frmMain2::refreshWalkthroughs(const QString& file)
+{
+    if (m_walkthroughs && m_walkthroughs->adventureFile() == file)
+        m_walkthroughs->refresh();
 }
 
 void frmMain2::mnuVerify_Click()
@@ -891,6 +918,35 @@ void frmMain2::mnuWalkthroughs_Click()
 frmWalkthroughs* frmMain2::walkthroughsWindow() const
 {
     return m_walkthroughs;
+}
+
+void frmMain2::mnuExplore_Click()
+{
+    if (!adventureOpen() || !m_adventure.isOpen())
+        return;
+    StepRunner(QStringLiteral("mnuExplore_Click")).run([&] {
+        if (!m_explore) {
+            m_explore = new frmExplore(this);
+            m_explore->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
+            m_explore->playPath = [this](const QStringList& script) { return playInStoryWindow(script); };
+            connect(m_explore, &frmExplore::walkthroughSaved, this, [this](const QString& file, const QString& name) {
+                refreshWalkthroughs(file);
+                showDone(QStringLiteral("Walkthrough \"%1\" saved in %2.").arg(name, QDir::toNativeSeparators(file)));
+            });
+        }
+        m_explore->setAdventure(m_adventure.connection(), m_adventure.sAdventureFile);
+        if (m_explore->isMinimized())
+            m_explore->showNormal();
+        else
+            m_explore->show();
+        m_explore->raise();
+        m_explore->activateWindow();
+    });
+}
+
+frmExplore* frmMain2::exploreWindow() const
+{
+    return m_explore;
 }
 
 void frmMain2::mnuFindInAdventure_Click()
@@ -970,6 +1026,7 @@ void frmMain2::enableAdventureCommands()
     const bool open = adventureOpen();
     mnuVerify->setEnabled(open);
     mnuWalkthroughs->setEnabled(open);
+    mnuExplore->setEnabled(open);
     mnuRunAdventure->setEnabled(open);
     mnuRestoreBackup->setEnabled(open);
     mnuMap->setEnabled(open);

@@ -6,6 +6,7 @@
 #include "IDE/AdventureDatabase.h"
 #include "IDE/EditorHost.h"
 #include "Authoring/UsedBy.h"
+#include "Engine/Ui/frmRun.h"
 #include "IDE/RecentFiles.h"
 #include "IDE/ToolWindows.h"
 #include "Platform/Database/Recordset.h"
@@ -35,7 +36,7 @@ class RecordEditor;
 class RecordsetModel;
 struct RecordKind;
 class frmAbout;
-class frmRun;
+class frmExplore;
 class frmWalkthroughs;
 
 class frmMain2 : public QMainWindow, public EditorHost, public DecompileHost, public MapHost {
@@ -138,6 +139,12 @@ public:
     // Opens the walkthroughs window on the open adventure (one window, kept with its results).
     void mnuWalkthroughs_Click();
     frmWalkthroughs* walkthroughsWindow() const;
+    // "Explore Adventure…": the one explore window, over the open adventure.
+    void mnuExplore_Click();
+    frmExplore* exploreWindow() const;
+    // Plays a walkthrough script in the story window (opened as Run opens it), the adventure
+    // started afresh with the walkthroughs' seed; what it played.
+    frmRun::ScriptPlay playInStoryWindow(const QStringList& script);
     // "Find in Adventure...": the one find window, over the open adventure.
     void mnuFindInAdventure_Click();
     // Shows the kind of `table` in the grid and opens the editor of its row `rowid`, as a
@@ -192,6 +199,11 @@ private:
     void redrawMap();
     // The one Used By window, showing `references` to `what`.
     void showReferences(const QString& what, const QList<UsedBy::Reference>& references, const QString& note = {});
+    // Makes the story window (a closed one afresh) and brings it forward, as Run does
+    // before it loads.
+    void bringStoryWindowForward();
+    // An open walkthroughs window of `file` lists its walkthroughs again.
+    void refreshWalkthroughs(const QString& file);
     void connectRecordCommands();
     void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);
@@ -256,6 +268,7 @@ private:
     QAction* mnuImport;
     QAction* mnuVerify;
     QAction* mnuWalkthroughs;
+    QAction* mnuExplore;
     QAction* mnuRunAdventure;
     QAction* mnuExit;
     QMenu* mnuEdit;
@@ -306,6 +319,7 @@ private:
     QPointer<frmAbout> m_about;
     QPointer<QWidget> m_verifier;
     QPointer<frmWalkthroughs> m_walkthroughs;
+    QPointer<frmExplore> m_explore;
     QPointer<QWidget> m_finder;
     QPointer<QWidget> m_usedBy;
     // The one listing-tool dialog while it is open.

@@ -6,6 +6,7 @@
 #include "Common/ClassicText.h"
 #include "Engine/Ui/frmRun.h"
 #include "IDE/Tools/frmBackups.h"
+#include "IDE/Tools/frmExplore.h"
 #include "IDE/Tools/frmWalkthroughs.h"
 #include "TextFormat/AdventureText.h"
 #include "Release/WebRelease.h"
@@ -71,6 +72,9 @@ bool frmMain2::releaseAdventureWindows()
     // A run of the walkthroughs plays the old file; the window opens afresh on the new one.
     if (m_walkthroughs)
         m_walkthroughs->close();
+    // A search would go on over the old file; closing the window stops it.
+    if (m_explore)
+        m_explore->close();
     if (m_finder)
         m_finder->close();
     if (m_usedBy)

@@ -8,9 +8,7 @@
 #include "Engine/Ui/StoryWindow.h"
 #include "Common/StepRunner.h"
 #include "Platform/Prompts.h"
-#include "Engine/Ui/AskName.h"
-#include "Walkthrough/Replay.h"
-#include "Walkthrough/WalkthroughStore.h"
+#include "Engine/Ui/SaveAsWalkthrough.h"
 
 #include <QHBoxLayout>
 #include <algorithm>
@@ -138,29 +136,14 @@ void frmPlaySolution::cmdSaveWalkthrough_Click()
         say(QStringLiteral("The solution has no commands."), Prompts::Icon::Exclamation);
         return;
     }
-    const std::optional<QString> asked = Walkthrough::askName(
-        *cn, {QStringLiteral("Name of the walkthrough:"), title, QStringLiteral("cmdSaveWalkthrough_Click")});
-    if (!asked)
-        return;
-    const QString name = *asked;
-    m_story->setBusy(true);
-    const Walkthrough::Recording recording = Walkthrough::record(file, name, 1, script);
-    if (m_story)
-        m_story->setBusy(false);
-    const Walkthrough::Walkthrough& w = recording.walkthrough;
-    const QStringList& warnings = recording.warnings;
-    if (!recording.ok()) {
-        say(QStringLiteral("The solution could not be played, so no walkthrough was stored.\n%1").arg(recording.reason),
-            Prompts::Icon::Critical);
-        return;
-    }
-    if (StepRunner(QStringLiteral("cmdSaveWalkthrough_Click")).attempt([&] { Walkthrough::Store::add(*cn, w); })
-        != StepRunner::Outcome::Done)
-        return;
-    emit walkthroughSaved(file, name);
-    if (!warnings.isEmpty())
-        say(QStringLiteral("The walkthrough \"%1\" was stored.\n\n%2").arg(name, warnings.join(u'\n')),
-            Prompts::Icon::Information);
+    const std::optional<QString> name = Walkthrough::saveAsWalkthrough(
+        *cn, file, {script, 1, title, QStringLiteral("cmdSaveWalkthrough_Click"), QStringLiteral("solution")},
+        [this](bool busy) {
+            if (m_story)
+                m_story->setBusy(busy);
+        });
+    if (name)
+        emit walkthroughSaved(file, *name);
 }
 
 void frmPlaySolution::cmdClose_Click()

@@ -8,6 +8,7 @@
 #include "Engine/Ui/WalkthroughRecorder.h"
 #include "Common/StepRunner.h"
 #include "Engine/Ui/AskName.h"
+#include "Walkthrough/AnswerNotation.h"
 #include "Walkthrough/Replay.h"
 #include "Walkthrough/WalkthroughStore.h"
 
@@ -134,7 +135,7 @@ void frmRun::enableRecordingCommands()
 {
     const bool idle = !engine().turnRunning();
     const bool playing = !engine().sAdventureFile.isEmpty() && DesktopStore::connectionOf(engine());
-    mnuRecordWalkthrough->setEnabled(idle && playing && !recording());
+    mnuRecordWalkthrough->setEnabled(idle && playing && !recording() && !m_playingScript);
     mnuStopRecording->setEnabled(idle && recording());
     // Work outside a turn cannot be played again: no other adventure, no menu save or restore.
     for (QAction* a : {mnuLoadScrivo, mnuSaveGame, mnuLoad})
@@ -165,25 +166,166 @@ void frmRun::showCaption()
 
 void frmRun::mnuRecordWalkthrough_Click()
 {
-    if (recording() || engine().turnRunning() || engine().sAdventureFile.isEmpty())
+    if (recording() || m_playingScript || engine().turnRunning() || engine().sAdventureFile.isEmpty())
         return;
-    StoryEngine& e = engine();
     // The adventure starts again as the replay's fresh engine starts it: the opening is turn 0.
     m_recorder = std::make_unique<WalkthroughRecorder>(RecordingSeed);
-    fixRandomSeed(RecordingSeed);
     holdCommandEcho(true);
     showCaption();
-    if (e.bDebugWindow)
-        closeFlagsWindow();
-    e.ClearScreen();
-    m_recorder->beginTurn(QString());
-    e.Form_Load();
-    const QString file = Core::toQString(e.sAdventureFile);
-    storyWork([&] { e.LoadScrivoGame(file); });
+    startAfresh(Core::toQString(engine().sAdventureFile), RecordingSeed, [this] { m_recorder->beginTurn(QString()); });
     if (m_recorder)
         m_recorder->endTurn();
     setInputText(QString());
     enableRecordingCommands();
+}
+
+void frmRun::startAfresh(const QString& file, quint32 seed, const std::function<void()>& opening)
+{
+    StoryEngine& e = engine();
+    fixRandomSeed(seed);
+    if (e.bDebugWindow)
+        closeFlagsWindow();
+    e.ClearScreen();
+    if (opening)
+        opening();
+    e.Form_Load();
+    storyWork([&] { e.LoadScrivoGame(Core::fromQString(file)); });
+}
+
+namespace {
+
+// The answers of one typed line of a script. It stands in front of the prompts host for the
+// line's turn: a box this window shows takes the next answer when that answer fits it, and is
+// not shown; any other box goes on to the host it replaced.
+class LineAnswers final : public Prompts::Host {
+    // The helpers come first: the boxes below return what `forward` deduces.
+
+    // The next answer, when the box is this window's and the answer fits it.
+    template <typename Fits>
+    std::optional<Walkthrough::BoxAnswer> take(Fits&& fits)
+    {
+        if (m_queued.isEmpty() || Prompts::owner() != m_window || !fits(m_queued.first()))
+            return std::nullopt;
+        return m_queued.takeFirst();
+    }
+    template <typename F>
+    auto forward(F&& ask)
+    {
+        if (m_previous)
+            return ask(*m_previous);
+        // With no host before this one, the fallback answers: it is what host() gives with none.
+        Prompts::setHost(nullptr);
+        auto answer = ask(Prompts::host());
+        Prompts::setHost(this);
+        return answer;
+    }
+
+public:
+    LineAnswers(const QObject* window, const QStringList& lines) : m_window(window), m_previous(Prompts::setHost(this))
+    {
+        for (const QString& line : lines)
+            if (const auto a = Walkthrough::parseAnswer(line))
+                m_queued << *a;
+        m_unreadable = int(lines.size() - m_queued.size());
+    }
+    ~LineAnswers() override
+    {
+        if (&Prompts::host() == this)
+            Prompts::setHost(m_previous);
+    }
+    LineAnswers(const LineAnswers&) = delete;
+    LineAnswers& operator=(const LineAnswers&) = delete;
+
+    int unused() const { return int(m_queued.size()) + m_unreadable; }
+
+    Prompts::Answer message(const Prompts::MessageBox& box) override
+    {
+        const QList<Prompts::Answer> answers = Prompts::buttonAnswers(box.buttons);
+        if (const auto a = take([&](const Walkthrough::BoxAnswer& next) {
+                return (next.kind == Walkthrough::BoxAnswer::Button && answers.contains(next.button))
+                    || (next.kind == Walkthrough::BoxAnswer::Cancel && answers.contains(Prompts::Cancel));
+            }))
+            return a->kind == Walkthrough::BoxAnswer::Cancel ? Prompts::Cancel : a->button;
+        return forward([&](Prompts::Host& h) { return h.message(box); });
+    }
+    std::optional<QString> input(const Prompts::InputBox& box) override
+    {
+        if (const auto a = take([](const Walkthrough::BoxAnswer& next) {
+                return next.kind == Walkthrough::BoxAnswer::Text || next.kind == Walkthrough::BoxAnswer::Cancel;
+            }))
+            return a->kind == Walkthrough::BoxAnswer::Text ? std::optional<QString>(a->text) : std::nullopt;
+        return forward([&](Prompts::Host& h) { return h.input(box); });
+    }
+    std::optional<QString> file(const Prompts::FileDialog& dialog) override
+    {
+        return forward([&](Prompts::Host& h) { return h.file(dialog); });
+    }
+    std::optional<QColor> colour(const QColor& initial, const QString& title) override
+    {
+        return forward([&](Prompts::Host& h) { return h.colour(initial, title); });
+    }
+    std::optional<QFont> font(const QFont& initial, const QString& title) override
+    {
+        return forward([&](Prompts::Host& h) { return h.font(initial, title); });
+    }
+    int exec(QDialog& dialog) override
+    {
+        return forward([&](Prompts::Host& h) { return h.exec(dialog); });
+    }
+
+private:
+    const QObject* m_window;
+    Prompts::Host* m_previous;
+    QList<Walkthrough::BoxAnswer> m_queued;
+    int m_unreadable = 0;
+};
+
+} // namespace
+
+frmRun::ScriptPlay frmRun::playScript(const QString& file, const QStringList& script)
+{
+    ScriptPlay play;
+    for (const QString& line : script)
+        if (!line.startsWith(u'?'))
+            ++play.lines;
+    // A wait of the opening or of a turn lets messages run, and another play could start there.
+    if (m_playingScript || engine().turnRunning() || file.isEmpty())
+        return play;
+    if (!mayEndRecording(QStringLiteral("A walkthrough is being recorded. Store it before the path is played?"),
+                         QStringLiteral("Play Path")))
+        return play;
+    endRecording();
+    play.started = true;
+    m_playingScript = true;
+    holdCommandEcho(true);
+    startAfresh(file, RecordingSeed);
+    QStringList answers;
+    for (const QString& line : script) {
+        if (line.startsWith(u'?')) {
+            answers << line;
+            continue;
+        }
+        StoryEngine& e = engine();
+        if (windowClosed() || e.sessionEnded() || e.bGameOver || e.bQuitting || e.sAdventureFile.isEmpty())
+            break;
+        setInputText(line);
+        {
+            const LineAnswers given(this, answers);
+            storyWork([&] {
+                int key = 13;
+                e.txtInput_KeyPress(key);
+            });
+            play.unused += given.unused();
+        }
+        answers.clear();
+        ++play.typed;
+    }
+    play.unused += int(answers.size());
+    holdCommandEcho(false);
+    freeRandomSeed();
+    m_playingScript = false;
+    enableRecordingCommands();
+    return play;
 }
 
 void frmRun::mnuStopRecording_Click()

@@ -4,6 +4,8 @@
 #include "Engine/Ui/StoryWindow.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -44,6 +46,20 @@ public:
     // it go. False when the recording is kept: Cancel, a cancelled name or a failed store.
     bool mayEndRecording(const QString& question, const QString& title);
 
+    // Plays `file` afresh as a walkthrough starts it (the recording's fixed seed) and types the
+    // lines of a walkthrough script in turn, the command echo held: a "?" line answers the
+    // next box of this window that the line after it brings, where the answer fits the box
+    // ("?yes", "?no" ...), without asking; other boxes are asked as in play. It stops where the
+    // story ends or the window closes; the random draws are the clock's again afterwards.
+    struct ScriptPlay {
+        bool started = false; // false: a turn was running, or a recording was kept
+        int typed = 0;        // the lines typed
+        int lines = 0;        // the lines the script types
+        int unused = 0;       // answers that no box took
+        bool complete() const { return started && typed == lines && unused == 0; }
+    };
+    ScriptPlay playScript(const QString& file, const QStringList& script);
+
     // The debugging aids. Both windows are children of this one, so they go with it; they
     // outlive its closing until then.
     void mnuDebug_Click();
@@ -82,10 +98,14 @@ protected:
 private:
     // The menu items that make sense now.
     void enableRecordingCommands();
+    // Clears the story and plays `file`'s opening with the random draws of `seed`, as a
+    // replay's fresh engine starts it; `opening` runs once the story is cleared.
+    void startAfresh(const QString& file, quint32 seed, const std::function<void()>& opening = {});
     void endRecording();
     void showCaption();
 
     QPointer<frmDebug> m_flags;
     std::unique_ptr<WalkthroughRecorder> m_recorder;
     QString m_caption;
+    bool m_playingScript = false;
 };
