@@ -41,18 +41,26 @@ std::vector<Core::Text> commandsOf(const StoryEngine& e)
             out.push_back(line);
     };
 
-    // The first spelling of each word number that typing it finds again.
+    // The first spelling of each word number that typing it finds again; but not one that the
+    // engine takes as its own redescribe or inventory before any event could see it ("i", "r",
+    // "k", "rede…"), while the group has another: "inve" reaches the events that "i" never does.
+    const auto engineOwn = [](const Core::Text& w) { return w == u"i" || w == u"r" || w == u"k" || w.left(4) == u"rede"; };
     std::map<std::int32_t, Core::Text> spelling;
     for (const Core::Text& entry : e.sVocab) {
         const Core::Size blank = entry.indexOf(u' ');
         if (blank < 0)
             continue;
-        const Core::Text word = trimBlanks(entry.mid(blank + 1));
+        const Core::Text word = trimBlanks(entry.mid(blank + 1)).left(4);
         if (word.isEmpty() || word == u"_" || word.contains(u' '))
             continue;
-        const std::int32_t number = e.FindWordInArray(word.left(4));
-        if (number > 0 && number != StoryEngine::WildcardWord && !spelling.count(number))
-            spelling.emplace(number, word.left(4));
+        const std::int32_t number = e.FindWordInArray(word);
+        if (number <= 0 || number == StoryEngine::WildcardWord)
+            continue;
+        const auto it = spelling.find(number);
+        if (it == spelling.end())
+            spelling.emplace(number, word);
+        else if (engineOwn(it->second.toLower()) && !engineOwn(word.toLower()))
+            it->second = word;
     }
     const auto spelt = [&](std::int32_t number) {
         const auto it = spelling.find(number);
@@ -100,7 +108,8 @@ public:
     explicit Host(quint32 seed) : m_random(seed) { messagesWithinCalls(); }
 
     Core::Text input;
-    QString lastBox; // the last box's text, which says why an opening failed
+    // The first error box's text and the last box's, which say why an opening failed.
+    QString firstError, lastBox;
 
     void beginTurn(std::uint32_t draws, std::uint32_t noBits, int scripted)
     {
@@ -163,9 +172,10 @@ public:
     // The error box's default, as a replay answers it.
     Core::Answer showError(std::int32_t number, const Core::Text& description, const Core::Text& procedure) override
     {
-        lastBox = QStringLiteral("Error: [%1]  %2  [%3]")
-                      .arg(number)
-                      .arg(Core::toQString(description), Core::toQString(procedure));
+        if (firstError.isEmpty())
+            firstError = QStringLiteral("Error: [%1]  %2  [%3]")
+                             .arg(number)
+                             .arg(Core::toQString(description), Core::toQString(procedure));
         return Core::Abort;
     }
 
@@ -235,9 +245,18 @@ void Player::open()
     m_engine->sessionWork([&] { m_engine->LoadScrivoGame(Core::fromQString(m_file)); });
     m_openingDraws = m_host->draws();
     // The load reads the objects last: a load that got there played its opening.
-    if (m_engine->sessionEnded() || m_host->windowClosed() || !m_engine->rowsFetched().count(u"PopulateObjects"))
+    const bool loaded = m_engine->rowsFetched().count(u"PopulateObjects") > 0;
+    const std::int32_t start = m_engine->lFlags[StoryEngine::FLAG_LOCATION];
+    if (loaded && (m_engine->sessionEnded() || m_host->windowClosed()) && start >= 0
+        && start < StoryEngine::RecordCount && m_engine->sLocDesc[std::size_t(start)].isEmpty())
+        m_failure = QStringLiteral("The adventure could not be played: its start location %1 has no description, "
+                                   "so its session ends at once.")
+                        .arg(start);
+    else if (!loaded || m_engine->sessionEnded() || m_host->windowClosed())
         m_failure = QStringLiteral("The adventure could not be played: %1")
-                        .arg(m_host->lastBox.isEmpty() ? QStringLiteral("its opening stopped.") : m_host->lastBox);
+                        .arg(!m_host->firstError.isEmpty() ? m_host->firstError
+                             : !m_host->lastBox.isEmpty()  ? m_host->lastBox
+                                                           : QStringLiteral("its opening stopped."));
     m_reached.visit(*m_engine);
 }
 

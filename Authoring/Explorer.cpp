@@ -7,6 +7,7 @@
 #include "Common/Format/StandardContent.h"
 #include "Core/ActionSteps.h"
 #include "Core/ExitText.h"
+#include "Platform/Database/SqliteStatement.h"
 #include "Platform/QtText.h"
 #include "Walkthrough/Replay.h"
 
@@ -254,6 +255,12 @@ public:
     // exception a work item throws is rethrown here.
     void run(std::size_t n, const std::function<void(Player&, std::size_t)>& work)
     {
+        // One item is not worth waking the others for.
+        if (n <= 1 || m_threads.empty()) {
+            for (std::size_t i = 0; i < n; ++i)
+                work(*m_players[0], i);
+            return;
+        }
         {
             const std::lock_guard lock(m_mutex);
             m_work = &work;
@@ -701,7 +708,7 @@ Report Search::run(const Records& records)
 
     // Rounds of parents in the order found, so that the states, their numbers and the first
     // path into each are the same for any number of threads.
-    const std::size_t perRound = std::max<std::size_t>(16, 200'000 / std::max<std::size_t>(1, m_commands.size()));
+    const std::size_t perRound = std::max<std::size_t>(4, 20'000 / std::max<std::size_t>(1, m_commands.size()));
     std::vector<Expansion> round;
     bool stoppedByUser = false;
     while (m_expanded < m_states.size() && !m_limitReached) {
@@ -822,7 +829,7 @@ Report Search::run(const Records& records)
             f.table = QLatin1String(table);
             f.rowid = r.rowid;
             f.number = r.number;
-            f.line = QStringLiteral("NEVER %1 %2").arg(QLatin1String(what)).arg(r.number);
+            f.line = QStringLiteral("NEVER %1 %2%3").arg(QLatin1String(what)).arg(r.number).arg(report.complete ? QString() : QStringLiteral(" (so far)"));
             report.findings << f;
         }
     };
@@ -916,11 +923,15 @@ Report explore(const QString& adventureFile, const Options& options,
     if (!folder.isHeld())
         return refuse(QStringLiteral("No folder for a copy of the adventure could be made: %1").arg(why));
     const QString copy = QDir(folder.path()).filePath(QFileInfo(adventureFile).fileName());
-    if (!QFile::copy(adventureFile, copy)) {
+    try {
+        // A consistent copy, whatever another program (the IDE's editor) writes meanwhile.
+        const ConnectionPtr source = Connection::openReadOnly(adventureFile);
+        copyDatabase(*source, copy);
+        source->Close();
+    } catch (const std::exception& e) {
         folder.remove();
-        return refuse(QStringLiteral("The adventure %1 could not be read.").arg(adventureFile));
+        return refuse(QStringLiteral("The adventure %1 could not be read: %2").arg(adventureFile, QString::fromUtf8(e.what())));
     }
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
 
     Report report;
     try {

@@ -56,7 +56,8 @@ struct Finding {
     QString line;  // the report's line
     Path path;     // for an ending, the goal and a dead end: the shortest path into it
     // For Never: the record, as its table ("Locations", "Messages", "Objects", "Events",
-    // "Status") and rowid, so that a window can open its editor; rowid 0 when none.
+    // "Status") and rowid, so that a window can open its editor; the table is empty when the
+    // finding names no record.
     QString table;
     qint64 rowid = 0;
     std::int32_t number = 0; // the record's number, or the ending's score

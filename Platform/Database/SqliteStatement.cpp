@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 SqliteStatement::SqliteStatement(Connection& cn, QByteArrayView sql)
     : SqliteStatement(static_cast<sqlite3*>(cn.sqliteHandle()), sql)
 {
@@ -106,4 +108,29 @@ QByteArrayView SqliteStatement::blob(int column) const
 void SqliteStatement::fail() const
 {
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db) & 0xff);
+}
+
+void copyDatabase(Connection& cn, const QString& path)
+{
+    QFile target(path);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw DatabaseError(QStringLiteral("The copy %1 could not be made: %2").arg(path, target.errorString()), 14);
+    target.close();
+    sqlite3* to = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &to, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", static_cast<sqlite3*>(cn.sqliteHandle()), "main");
+        if (backup) {
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        }
+        rc = sqlite3_errcode(to);
+    }
+    const QString why = to ? QString::fromUtf8(sqlite3_errmsg(to)) : QStringLiteral("out of memory");
+    sqlite3_close(to);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        throw DatabaseError(QStringLiteral("The copy %1 could not be made: %2").arg(path, why), rc & 0xff);
+    }
 }

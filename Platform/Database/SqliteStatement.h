@@ -52,3 +52,10 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
 };
+
+// A copy of the open database as it stands into a new file at `path`, page by page through
+// SQLite's online backup: consistent even while another connection writes, and every rowid as
+// it is (VACUUM INTO may number the rows of a table without an integer key anew). The file at
+// `path` must not exist. Throws DatabaseError when the copy cannot be made; no part of it is
+// left behind.
+void copyDatabase(Connection& cn, const QString& path);
