@@ -1,6 +1,7 @@
 #include "IDE/Editors/EditorFrame.h"
 
 #include "Common/StepRunner.h"
+#include "IDE/Editors/SpellMarks.h"
 #include "IDE/Icons.h"
 #include "IDE/RecordKinds.h"
 #include "Authoring/UsedBy.h"
@@ -166,7 +167,14 @@ QPlainTextEdit* EditorFrame::addMultiLineField(int index, const QString& label, 
         box->installEventFilter(this);
     addField(index, label, box, twips);
     connect(box, &QPlainTextEdit::textChanged, this, [this, index] { txtField_Change(index); });
+    markSpelling(box);
     return box;
+}
+
+void EditorFrame::markSpelling(QWidget* box)
+{
+    // The box is marked against the adventure the editor was opened on.
+    SpellMarks::attach(box, [this] { return m_cn; });
 }
 
 QString EditorFrame::fieldText(int index) const

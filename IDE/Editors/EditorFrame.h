@@ -93,6 +93,9 @@ protected:
     QPlainTextEdit* addMultiLineField(int index, const QString& label, const QRect& twips);
     // A label of the lblField array that stands for something other than box `index`.
     QLabel* addLabel(int index, const QString& label, const QRect& twips);
+    // Underlines the box's misspelt words as they are typed, and offers the spelling's choices
+    // on its context menu (IDE/Editors/SpellMarks.h). Every multi-line box has it.
+    void markSpelling(QWidget* box);
     QRect toPixels(const QRect& twips) const;
 
     // Fills the boxes from rsRecord, one step per column (EditRecord's step 4).

@@ -74,8 +74,9 @@ frmObjects::frmObjects(EditorHost& host, QWidget* parent) : EditorFrame(editorTr
 {
     addLineField(0, QStringLiteral("Object  No:"), {1260, 690, 1485, 345})
         ->setToolTip(QStringLiteral("A unique object number"));
-    addLineField(1, FieldLabels::label(u"Objects", u"obj_desc"), {1260, 1110, 6180, 345})
-        ->setToolTip(QStringLiteral("A description of your object"));
+    QLineEdit* description = addLineField(1, FieldLabels::label(u"Objects", u"obj_desc"), {1260, 1110, 6180, 345});
+    description->setToolTip(QStringLiteral("A description of your object"));
+    markSpelling(description);
     cmbWord = new QComboBox(this);
     cmbWord->setObjectName(QStringLiteral("cmbWord"));
     cmbWord->setEditable(true);

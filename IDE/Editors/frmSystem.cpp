@@ -1,10 +1,12 @@
 #include "IDE/Editors/frmSystem.h"
 
+#include "Authoring/Spelling.h"
 #include "Common/Format/AdventurePassword.h"
 #include "Common/ColourValue.h"
 #include "Common/StepRunner.h"
 #include "Common/ClassicText.h"
 #include "Core/Numbers.h"
+#include "IDE/AdventureSpelling.h"
 #include "IDE/EditorNumbers.h"
 #include "IDE/Editors/FieldLabels.h"
 #include "Platform/Prompts.h"
@@ -37,6 +39,7 @@ constexpr int BackSwatch = 5;
 constexpr int ForeSwatch = 6;
 constexpr int PasswordBox = 7;
 constexpr int FontLabel = 8;
+constexpr int LanguageLabel = 9;
 
 } // namespace
 
@@ -66,6 +69,16 @@ frmSystem::frmSystem(EditorHost& host, QWidget* parent)
     fontLabel->setBuddy(cmbFont);
 
     addLineField(4, QStringLiteral("Font Size:"), {1440, 2250, 780, 345});
+    cmbLanguage = new QComboBox(this);
+    cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));
+    cmbLanguage->setEditable(true);
+    cmbLanguage->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: a language of the list does not complete it.
+    cmbLanguage->setCompleter(nullptr);
+    cmbLanguage->setToolTip(QStringLiteral("The language the adventure's texts are spelt in"));
+    cmbLanguage->setGeometry(toPixels({4500, 2250, 1560, 345}));
+    labelBefore(LanguageLabel, QStringLiteral("Spelling language:"), {2340, 2250, 2100, 345});
+    lblField[LanguageLabel]->setBuddy(cmbLanguage);
     for (int index : {BackSwatch, ForeSwatch}) {
         QLineEdit* swatch = addLineField(index, QString(), {index == BackSwatch ? 1440 : 3120, 2640, 420, 345});
         swatch->installEventFilter(this);
@@ -83,17 +96,22 @@ frmSystem::frmSystem(EditorHost& host, QWidget* parent)
     // The font list comes between the carry limit and the font size.
     setTabOrder(txtField[3], cmbFont);
     setTabOrder(cmbFont, txtField[4]);
+    // The spelling language comes after the font size, level with it.
+    setTabOrder(txtField[4], cmbLanguage);
+    setTabOrder(cmbLanguage, txtField[BackSwatch]);
 }
 
 void frmSystem::EditRecord(ConnectionPtr& cn, Recordset& rs)
 {
     LoadFonts();
+    LoadLanguages();
     EditorFrame::EditRecord(cn, rs);
 }
 
 void frmSystem::NewRecord(ConnectionPtr& cn, Recordset& rs)
 {
     LoadFonts();
+    LoadLanguages();
     EditorFrame::NewRecord(cn, rs);
 }
 
@@ -105,6 +123,35 @@ void frmSystem::LoadFonts()
         cmbFont->addItems(QFontDatabase::families());
         cmbFont->setEditText(typed);
     });
+}
+
+void frmSystem::LoadLanguages()
+{
+    StepRunner::once(QStringLiteral("LoadLanguages"), [&] {
+        const QString typed = cmbLanguage->currentText();
+        cmbLanguage->addItems(Spelling::installedLanguages());
+        cmbLanguage->setEditText(typed);
+    });
+}
+
+void frmSystem::showLanguage()
+{
+    m_language.clear();
+    if (!connection())
+        throw VbError::objectClosed();
+    m_language = Spelling::language(*connection());
+    // A language without an installed dictionary is on the list too, as the file has it.
+    if (cmbLanguage->findText(m_language) < 0)
+        cmbLanguage->addItem(m_language);
+    cmbLanguage->setEditText(m_language);
+}
+
+QString frmSystem::typedLanguage() const
+{
+    // An installed language typed in another case is that language: its files are named so.
+    const QString typed = trimBlanks(cmbLanguage->currentText());
+    const int listed = cmbLanguage->findText(typed, Qt::MatchFixedString);
+    return listed >= 0 ? cmbLanguage->itemText(listed) : typed;
 }
 
 qint32 frmSystem::colourValue(int Index) const
@@ -168,6 +215,12 @@ void frmSystem::fillFields(StepRunner& steps)
         if (!v.isNull())
             cmbFont->setEditText(v.toString());
     });
+    steps.run([&] { showLanguage(); });
+}
+
+void frmSystem::creating()
+{
+    showLanguage();
 }
 
 bool frmSystem::checkNumber(int Index, const QString& name, bool aboveZero)
@@ -201,6 +254,14 @@ bool frmSystem::checkFields()
         txtField[PasswordBox]->setFocus();
         return false;
     }
+    const QString language = typedLanguage();
+    if (language != m_language && !Spelling::isLanguageName(language)) {
+        Prompts::msgBox(QStringLiteral("The spelling language must be the name of a language as its dictionary is named, "
+                                       "such as en_US or de_DE"),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Settings"));
+        cmbLanguage->setFocus();
+        return false;
+    }
     return true;
 }
 
@@ -223,13 +284,33 @@ bool frmSystem::afterStore(StepRunner& steps)
     // its one-way form; an empty box keeps the stored password. The grid never reads the
     // column, so it is written on its own.
     const QString password = trimBlanks(fieldText(PasswordBox));
-    if (password.isEmpty())
-        return true;
-    return steps.attempt([&] {
+    if (!password.isEmpty()
+        && steps.attempt([&] {
                if (!connection())
                    throw VbError::objectClosed();
                connection()->Execute(QStringLiteral("UPDATE Sys SET sys_password = ? WHERE rowid = ?"),
                                      {AdventurePassword::storedForm(password), rsRecord.Bookmark()});
-           })
-           == StepRunner::Outcome::Done;
+           }) != StepRunner::Outcome::Done)
+        return false;
+    // The spelling language is kept in a table of its own, written only when it changed.
+    const QString language = typedLanguage();
+    if (language == m_language)
+        return true;
+    Result<Spelling::LanguageOutcome> set;
+    if (steps.attempt([&] {
+            if (!connection())
+                throw VbError::objectClosed();
+            set = Spelling::setLanguage(*connection(), language);
+        })
+        != StepRunner::Outcome::Done)
+        return false;
+    if (!set.ok()) {
+        Prompts::msgBox(set.reason, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Settings"));
+        cmbLanguage->setFocus();
+        return false;
+    }
+    m_language = language;
+    StepRunner::quietly("the language is stored; the editors' marks follow it when they are opened again",
+                        [&] { AdventureSpelling::instance().languageChanged(connection()); });
+    return true;
 }

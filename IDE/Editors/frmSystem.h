@@ -1,7 +1,7 @@
 #pragma once
 // The adventure settings editor: the settings row of Sys with the adventure's name and
 // author, where the player starts, how much can be carried, the story window's font and
-// colours, and the password the main window asks for.
+// colours, the password the main window asks for, and the language its texts are spelt in.
 
 #include "IDE/Editors/EditorFrame.h"
 
@@ -16,15 +16,20 @@ public:
     void NewRecord(ConnectionPtr& cn, Recordset& rs) override;
 
     void LoadFonts();
+    // The installed dictionaries' languages, for the spelling language's list.
+    void LoadLanguages();
     void txtField_Click(int Index);
 
     QComboBox* cmbFont;
+    // The adventure's spelling language: an installed dictionary's or any typed name.
+    QComboBox* cmbLanguage;
 
     // The colour values that the swatches (boxes 5 and 6) stand for.
     qint32 colourValue(int Index) const;
 
 protected:
     void fillFields(StepRunner& steps) override;
+    void creating() override;
     bool checkFields() override;
     void writeColumns() override;
     bool afterStore(StepRunner& steps) override;
@@ -33,6 +38,12 @@ protected:
 private:
     void setSwatch(int Index, qint32 value);
     bool checkNumber(int Index, const QString& name, bool aboveZero);
+    // Shows the adventure's spelling language, as the file has it.
+    void showLanguage();
+    QString typedLanguage() const;
 
     qint32 m_colour[2];
+    // The language as it was read: only another one is written, so that a file whose author
+    // never chose one keeps having none set.
+    QString m_language;
 };

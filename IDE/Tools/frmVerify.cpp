@@ -2,6 +2,10 @@
 
 #include "Engine/Ui/WindowPlace.h"
 #include "Authoring/FurtherChecks.h"
+#include "Authoring/Spelling.h"
+#include "Common/StepRunner.h"
+#include "IDE/AdventureSpelling.h"
+#include "IDE/Editors/FieldLabels.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,25 +91,64 @@ void frmVerify::VerifyAdventure(ConnectionPtr& cn, const QString& sDBname)
     // written is the list's newest entry when the list has grown since the last line.
     QList<FurtherChecks::Finding> findings;
     qsizetype placed = 0;
-    FurtherChecks::verifyAll(*cn,
-                             {[&](const QString& text) {
-                                  txtLog->moveCursor(QTextCursor::End);
-                                  if (findings.size() > placed) {
-                                      const FurtherChecks::Finding& f = findings[placed++];
-                                      m_named.insert(txtLog->textCursor().blockNumber(), {f.table, f.rowid});
-                                  }
-                                  txtLog->insertPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-                                  txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
-                              },
-                              [this] {
-                                  QCoreApplication::processEvents();
-                                  return !m_closed;
-                              }},
-                             &findings);
+    const qint32 further = FurtherChecks::verifyAll(
+        *cn,
+        {[&](const QString& text) {
+             txtLog->moveCursor(QTextCursor::End);
+             if (findings.size() > placed) {
+                 const FurtherChecks::Finding& f = findings[placed++];
+                 m_named.insert(txtLog->textCursor().blockNumber(), {f.table, f.rowid});
+             }
+             appendText(text);
+         },
+         [this] {
+             QCoreApplication::processEvents();
+             return !m_closed;
+         }},
+        &findings);
+    // The spelling follows a run that ended, as tw-tool's check --spelling writes it.
+    if (further >= 0 && !m_closed)
+        appendSpelling(cn);
     QApplication::restoreOverrideCursor();
     m_running = false;
     if (m_closed)
         deleteLater();
+}
+
+void frmVerify::appendText(const QString& text)
+{
+    txtLog->moveCursor(QTextCursor::End);
+    txtLog->insertPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
+}
+
+void frmVerify::appendSpelling(const ConnectionPtr& cn)
+{
+    Spelling::Report report;
+    // The editors' checker: what the author chose to ignore there is not listed here.
+    if (!StepRunner::once(QStringLiteral("VerifyAdventure"), false, [&] {
+            Spelling::Checker* checker = AdventureSpelling::instance().checker(cn);
+            if (!checker)
+                throw VbError::objectClosed();
+            report = Spelling::check(*cn, *checker);
+            return true;
+        }))
+        return;
+    const QString section = Spelling::sectionText(report, &FieldLabels::name);
+    // Line n of the section lands in block n counted from the log's last one: its first line
+    // ends the line the log stands on. A finding's line begins with its table in brackets.
+    txtLog->moveCursor(QTextCursor::End);
+    const int first = txtLog->textCursor().blockNumber();
+    const QStringList lines = section.split(QStringLiteral("\r\n"));
+    qsizetype next = 0;
+    for (int n = 0; n < lines.size() && next < report.findings.size(); ++n) {
+        const Spelling::Finding& f = report.findings[next];
+        if (lines[n].startsWith(u'[' + f.table + QStringLiteral("] - "))) {
+            m_named.insert(first + n, {f.table, f.rowid});
+            ++next;
+        }
+    }
+    appendText(section);
 }
 
 bool frmVerify::txtLog_DblClick(int block)

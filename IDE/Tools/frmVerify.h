@@ -2,7 +2,9 @@
 // The verify window: a log that each run appends to, and a Close button; it can be resized,
 // and keeps its size and place for the next time. It stays open after
 // a run so the log can be read; a run in progress is not entered again, and stops when the
-// window is closed. Double-clicking a line of the further checks asks for its record's editor.
+// window is closed. After the further checks comes the spelling of the adventure's texts.
+// Double-clicking a finding's line, of the further checks or the spelling, asks for its
+// record's editor.
 
 #include "IDE/ToolWindows.h"
 
@@ -30,6 +32,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void appendText(const QString& text);
+    void appendSpelling(const ConnectionPtr& cn);
+
     struct Named {
         QString table;
         qint64 rowid;

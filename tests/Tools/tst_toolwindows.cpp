@@ -2,8 +2,10 @@
 // range, the two boxes, a log that runs append to (the verifier's, then the further checks),
 // and a run that is not entered twice.
 
+#include "Authoring/Spelling.h"
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
+#include "IDE/Editors/FieldLabels.h"
 #include "IDE/Tools/frmImport.h"
 #include "IDE/Tools/frmVerify.h"
 #include "Platform/ScriptedPrompts.h"
@@ -137,11 +139,14 @@ private slots:
         // A second command while the first run yields to the window system.
         QTimer::singleShot(0, w, [&] { w->VerifyAdventure(cn, path); });
         w->VerifyAdventure(cn, path);
-        // The verifier's log as it always was, then the further checks.
+        // The verifier's log as it always was, then the further checks, then the spelling as
+        // tw-tool check --spelling writes it.
         const QString once = QStringLiteral("Verify Started...\n\n[Locations] - Exit from Location [0] - up 3 does not "
                                             "exist\n\nVerify Complete...\nThere were 1 warning(s)")
                              + QStringLiteral("\n\nFurther checks\n\n\nFurther checks complete...\n"
-                                              "There were 0 further finding(s)");
+                                              "There were 0 further finding(s)")
+                             + QString(Spelling::sectionText(Spelling::check(*cn, QStringLiteral("en_US")), &FieldLabels::name))
+                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QCOMPARE(w->txtLog->toPlainText(), once);
         w->VerifyAdventure(cn, path);
         QCOMPARE(w->txtLog->toPlainText(), once + once);

@@ -1,0 +1,34 @@
+#pragma once
+// Underlines the misspelt words of an editor's text box as the author types, and puts the
+// spelling's choices on the box's context menu above its standard entries: the dictionary's
+// suggestions for the word there (choosing one replaces it, as one edit that Undo takes
+// back), "Add to Adventure's Words" and "Ignore". The words are checked by the adventure's
+// shared checker (IDE/AdventureSpelling.h); a language without a dictionary marks nothing.
+
+#include "Authoring/Spelling.h"
+#include "Platform/Database/Connection.h"
+
+#include <QList>
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace SpellMarks {
+
+// The connection of the adventure whose text the box holds; none while there is none, and
+// nothing is marked then.
+using Adventure = std::function<ConnectionPtr()>;
+
+// Marks `box`, a QPlainTextEdit or a QLineEdit, from now on; the marking goes with the box.
+void attach(QWidget* box, Adventure adventure);
+
+// The box's context menu for the character position `position` of its text: the spelling's
+// entries when a misspelt word stands there, then the box's standard entries. The caller
+// owns it.
+QMenu* menuFor(QWidget* box, int position);
+
+// Where the box's text is underlined now, in order, in positions of its whole text.
+QList<Spelling::Range> marked(const QWidget* box);
+
+} // namespace SpellMarks
