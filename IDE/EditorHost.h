@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class RecordEditor;
 
@@ -18,6 +19,16 @@ public:
     // registered under the same key since is left alone. Editors call RecordEditor::Unloaded(),
     // which reports here once.
     virtual void editorUnloaded(RecordEditor& editor) = 0;
+
+    // An editor's OK: `save` makes every write of the save (a vocabulary word it offered and
+    // the author took as well), and the host keeps them as one change that Edit > Undo takes
+    // back, named `label` ("Edit Location 3", "New Location 4"). A host without a history
+    // only saves. What `save` throws goes on to the editor.
+    virtual void recordChange(const QString& label, const std::function<void()>& save)
+    {
+        Q_UNUSED(label);
+        save();
+    }
 
     // "Used By...": what refers to the row `rowid` of `table`. A host without the list does
     // nothing.

@@ -4,6 +4,7 @@
 
 OpenAdventure::~OpenAdventure()
 {
+    m_history.release();
     close();
 }
 
@@ -18,12 +19,16 @@ void OpenAdventure::open(ConnectionPtr cn, const QString& path)
         m_cn->Close();
     m_cn = std::move(cn);
     sAdventureFile = path;
+    if (!m_replacing)
+        m_history.bind(m_cn);
 }
 
 void OpenAdventure::reopen()
 {
     close();
     m_cn = AdventureFile::open(sAdventureFile);
+    if (!m_replacing)
+        m_history.bind(m_cn);
 }
 
 void OpenAdventure::close()

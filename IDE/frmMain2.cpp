@@ -210,6 +210,16 @@ void frmMain2::buildFileMenu()
 void frmMain2::buildEditMenu()
 {
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    // The main window's own: a story window's Ctrl+Z stays its Undo Turn, an editor's its
+    // text box's undo.
+    mnuUndo = menuItem(mnuEdit, "mnuUndo", "U&ndo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo = menuItem(mnuEdit, "mnuRedo", "&Redo");
+    mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* a : {mnuUndo, mnuRedo}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setEnabled(false);
+    }
+    mnuEdit->addSeparator();
     mnuFoldersList = menuItem(mnuEdit, "mnuFoldersList", "Folders List", QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuButtonBar = menuItem(mnuEdit, "mnuButtonBar", "Taleweave Bar");
     for (QAction* a : {mnuFoldersList, mnuButtonBar}) {
@@ -228,6 +238,10 @@ void frmMain2::buildEditMenu()
     mnuFlagUsedBy->setEnabled(false);
 
 
+    connect(mnuUndo, &QAction::triggered, this, &frmMain2::mnuUndo_Click);
+    connect(mnuRedo, &QAction::triggered, this, &frmMain2::mnuRedo_Click);
+    // Whatever changed the history last, the menu names its step when it opens.
+    connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain2::updateUndoCommands);
     connect(mnuFindInAdventure, &QAction::triggered, this, &frmMain2::mnuFindInAdventure_Click);
     connect(mnuFlagUsedBy, &QAction::triggered, this, &frmMain2::mnuFlagUsedBy_Click);
     connect(mnuFoldersList, &QAction::triggered, this, &frmMain2::mnuFoldersList_Click);
@@ -960,6 +974,9 @@ void frmMain2::mnuFindInAdventure_Click()
             finder->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
             finder->backUpFirst = [this] { return backUpFirst(QStringLiteral("Replace"), Backups::Reason::Replace); };
             finder->replaced = [this] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); };
+            finder->recordChange = [this](const QString& label, const std::function<void()>& work) {
+                recordChange(label, work);
+            };
             m_finder = finder;
         }
         finder->setAdventure(m_adventure.connection());
@@ -1034,6 +1051,7 @@ void frmMain2::enableAdventureCommands()
     mnuReleaseWeb->setEnabled(open);
     mnuFindInAdventure->setEnabled(open);
     mnuFlagUsedBy->setEnabled(open);
+    updateUndoCommands();
 }
 
 // ---------------------------------------------------------------- opening adventures

@@ -51,6 +51,8 @@ public:
     AdventureDatabase& database() { return m_db; }
     // The adventure open in this window.
     OpenAdventure& adventure() { return m_adventure; }
+    // Its changes that Edit > Undo and Redo step through.
+    EditHistory& history() { return m_adventure.history(); }
 
     // ---- Recent files (RecentFiles) and stored settings ----
     void AddRecent(const QVariant& sAddName, bool bAllowSame, short& iMRUPos)
@@ -90,6 +92,10 @@ public:
     void ShowRecord(bool bNew);
     void UnloadForm(const QString& FormKey);
     void OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark) override;
+    // `work` becomes one step of the history, named `label` (an editor's OK, a delete, a
+    // Replace, an import); the Edit menu then offers to undo it. What `work` throws goes on
+    // to the caller, and what it changed is still the step.
+    void recordChange(const QString& label, const std::function<void()>& work) override;
     void mnuNewRecord_Click();
     void mnuEditRecord_Click();
     void mnuDelRecord_Click();
@@ -123,6 +129,15 @@ public:
     // Before a step that removes data: a backup of the open adventure. When none can be made
     // the box titled `title` says why, and false stops the step. True with no adventure open.
     bool backUpFirst(const QString& title, Backups::Reason reason);
+
+    // ---- Undo and Redo (frmMain2_Records.cpp) ----
+    // Edit > Undo and Redo: the step named in the caption is taken back or made again. Open
+    // editors are closed first, after asking, since they hold the records as they were; a
+    // step that a record now stands in the way of changes nothing and the box says which.
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    // The two commands' captions and whether they are on, from the history.
+    void updateUndoCommands();
 
     // ---- Frame and commands ----
     void Form_Resize();
@@ -197,6 +212,13 @@ private:
     void openEditor(int kind, const QString& key, std::optional<qint64> bookmark, Recordset& rs);
     // Draws the open map again after the adventure changed.
     void redrawMap();
+    // Undo (true) or Redo.
+    void stepHistory(bool backwards);
+    // After the history changed the records: the grid, the map and the open find and Used By
+    // windows show them as they are now.
+    void showChangedRecords();
+    // The open Used By window lists the references again, or closes when its record is gone.
+    void refreshUsedBy();
     // The one Used By window, showing `references` to `what`.
     void showReferences(const QString& what, const QList<UsedBy::Reference>& references, const QString& note = {});
     // Makes the story window (a closed one afresh) and brings it forward, as Run does
@@ -272,6 +294,8 @@ private:
     QAction* mnuRunAdventure;
     QAction* mnuExit;
     QMenu* mnuEdit;
+    QAction* mnuUndo;
+    QAction* mnuRedo;
     QAction* mnuFoldersList;
     QAction* mnuButtonBar;
     QAction* mnuCut;
@@ -322,6 +346,12 @@ private:
     QPointer<frmExplore> m_explore;
     QPointer<QWidget> m_finder;
     QPointer<QWidget> m_usedBy;
+    // What the Used By window lists: a record's table and rowid, or a flag (table "").
+    struct UsedByShown {
+        QString table;
+        qint64 rowid = 0;
+        int flag = -1;
+    } m_usedByShown;
     // The one listing-tool dialog while it is open.
     QPointer<QWidget> m_decompile;
     // The map window while it is open.

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -31,19 +32,29 @@ QString storedPassword(Connection& cn)
 }
 
 // Every adventure made from a text passes here, over an existing file or not, so that what
-// must happen before a file is replaced happens in one place.
-AdventureText::ImportReport adventureFromText(const QString& text, const QString& target, bool replace)
+// must happen before a file is replaced happens in one place. `backupPath` is the copy of the
+// file replaced, "" when none was.
+AdventureText::ImportReport adventureFromText(const QString& text, const QString& target, bool replace, QString& backupPath)
 {
+    backupPath.clear();
     // The file replaced is backed up first; without a backup it stays as it is.
     if (replace && AdventureFile::exists(target)) {
-        if (const Backups::Taken backup = Backups::takeOfFile(target, Backups::Reason::Text); !backup.ok()) {
+        const Backups::Taken backup = Backups::takeOfFile(target, Backups::Reason::Text);
+        if (!backup.ok()) {
             AdventureText::ImportReport refused;
             refused.outcome = AdventureText::Outcome::Refused;
             refused.reason = backup.reason + QStringLiteral("\nWithout a backup nothing was changed.");
             return refused;
         }
+        backupPath = backup.path;
     }
     return AdventureText::importTextFile(text, target, replace);
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString left = QFileInfo(a).canonicalFilePath();
+    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -179,15 +190,17 @@ void frmMain2::mnuImport_Click()
     ImportWindow* importer = tools.makeImporter();
     if (!importer)
         return;
+    // One step, ended before the adventure closes: the reopened file keeps it.
     steps.run([&] {
         importer->window()->show();
-        importer->Import(m_adventure.connection(), *listing);
+        recordChange(QStringLiteral("Import"), [&] { importer->Import(m_adventure.connection(), *listing); });
     });
     // The import wrote on a connection of its own: the window reads the file afresh.
     m_adventure.close();
     delete importer;
     enableAdventureCommands();
     steps.run([&] { m_adventure.reopen(); });
+    updateUndoCommands();
     // The grid reads the imported rows through the new connection.
     steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
 }
@@ -241,9 +254,11 @@ void frmMain2::mnuRestoreBackup_Click()
     QString passwordBefore;
     if (!steps.run([&] { passwordBefore = storedPassword(*m_adventure.connection()); }))
         return;
+    // The history is bound again below, once the file in place is known.
+    const OpenAdventure::Replacing replacing(m_adventure);
     // The file is replaced while no connection is open on it.
     m_adventure.close();
-    const Result<Backups::Outcome> restore = Backups::restore(chosen->path, file);
+    const Backups::Taken restore = Backups::restore(chosen->path, file);
     const bool restored = restore.ok();
     bool reopened = steps.run([&] { m_adventure.reopen(); });
     if (!restored)
@@ -259,6 +274,12 @@ void frmMain2::mnuRestoreBackup_Click()
             reopened = LoadAdventureDatabase();
         }
     }
+    // The restore is one step, undone from the copy it took of the adventure as it stood; a
+    // restore that failed left the file as the history knows it.
+    if (restored && reopened && m_adventure.isOpen())
+        history().recordReplacement(title, m_adventure.connection(), restore.path);
+    else if (m_adventure.isOpen())
+        history().bind(m_adventure.connection());
     enableAdventureCommands();
     if (reopened)
         steps.run([&] { LoadTree(short(lCurrentCatalog >= 1 && lCurrentCatalog <= 8 ? lCurrentCatalog : 1)); });
@@ -336,7 +357,13 @@ void frmMain2::mnuNewFromText_Click()
         return;
     if (!releaseAdventureWindows())
         return;
-    const AdventureText::ImportReport report = adventureFromText(*text, *target, replace);
+    // Made over the open adventure, the new one is a step that its backup undoes.
+    const bool overOpenOne = replace && m_adventure.isOpen() && sameFile(*target, m_adventure.sAdventureFile);
+    std::optional<OpenAdventure::Replacing> replacing;
+    if (overOpenOne)
+        replacing.emplace(m_adventure);
+    QString backupPath;
+    const AdventureText::ImportReport report = adventureFromText(*text, *target, replace, backupPath);
     if (!report.ok()) {
         Prompts::msgBox(AdventureText::reportText(report), Prompts::Buttons::OkOnly, Prompts::Icon::Critical, title);
         return;
@@ -351,4 +378,12 @@ void frmMain2::mnuNewFromText_Click()
         Prompts::msgBox(text, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, title);
     }
     openAdventureFile(*target);
+    if (overOpenOne) {
+        replacing.reset();
+        if (m_adventure.isOpen() && sameFile(m_adventure.sAdventureFile, *target))
+            history().recordReplacement(title, m_adventure.connection(), backupPath);
+        else
+            history().bind(m_adventure.connection());
+        updateUndoCommands();
+    }
 }

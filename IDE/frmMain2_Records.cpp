@@ -4,6 +4,7 @@
 #include "IDE/RecordEditor.h"
 #include "IDE/RecordKinds.h"
 #include "IDE/RecordsetModel.h"
+#include "IDE/Tools/frmFind.h"
 #include "IDE/Tools/frmUsedBy.h"
 #include "Authoring/UsedBy.h"
 #include "Platform/Prompts.h"
@@ -275,6 +276,7 @@ void frmMain2::showUsedBy(const QString& table, qint64 rowid)
         }))
         return;
     showReferences(what, references);
+    m_usedByShown = {table, rowid, -1};
 }
 
 void frmMain2::mnuFlagUsedBy_Click()
@@ -298,6 +300,7 @@ void frmMain2::mnuFlagUsedBy_Click()
         }))
         return;
     showReferences(QStringLiteral("Flag %1").arg(flag), references, UsedBy::engineChangeLine(flag));
+    m_usedByShown = {QString(), 0, flag};
 }
 
 void frmMain2::showReferences(const QString& what, const QList<UsedBy::Reference>& references, const QString& note)
@@ -338,6 +341,7 @@ void frmMain2::UnloadForm(const QString& FormKey)
 
 void frmMain2::OnRecordUpdate(qint32 CatalogIndex, const QVariant& Bookmark)
 {
+    updateUndoCommands();
     // Any record can change the map: exits, the vocabulary's directions, the start.
     redrawMap();
     if (CatalogIndex != lCurrentCatalog)
@@ -382,8 +386,13 @@ void frmMain2::mnuDelRecord_Click()
     if (rows.isEmpty())
         return;
     const std::optional<qint64> before = currentBookmark(*this);
+    // The backup first: it is taken while no transaction is open.
     if (!backUpFirst(QStringLiteral("Delete"), Backups::Reason::Delete))
         return;
+    const QString label = QStringLiteral("Delete %1 (%2 %3)")
+                              .arg(kind->nodeText)
+                              .arg(rows.size())
+                              .arg(rows.size() == 1 ? QStringLiteral("record") : QStringLiteral("records"));
     // All the chosen rows go, or none of them.
     if (!steps.run([&] {
             if (!m_adventure.isOpen())
@@ -391,10 +400,12 @@ void frmMain2::mnuDelRecord_Click()
             Connection& cn = *m_adventure.connection();
             const QString sql =
                 QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Connection::quoted(kind->table));
-            Transaction t(cn);
-            for (qint64 rowid : rows)
-                cn.Execute(sql, {rowid});
-            t.commit();
+            recordChange(label, [&] {
+                Transaction t(cn);
+                for (qint64 rowid : rows)
+                    cn.Execute(sql, {rowid});
+                t.commit();
+            });
         }))
         return;
     redrawMap();
@@ -435,4 +446,130 @@ bool frmMain2::confirmCloseEditors()
             ++it;
     }
     return colOpenForms.isEmpty();
+}
+
+// ---------------------------------------------------------------- undo and redo
+
+namespace {
+
+// A step's label as a menu shows it: an "&" of a record's text is no access key.
+QString menuText(const QString& label)
+{
+    return QString(label).replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+void frmMain2::recordChange(const QString& label, const std::function<void()>& work)
+{
+    // The menu follows the history however the change ends; a change that cannot be undone
+    // still happened, so it is no error to report.
+    const struct Update {
+        frmMain2& w;
+        ~Update() { w.updateUndoCommands(); }
+    } update{*this};
+    history().record(label, work);
+}
+
+void frmMain2::updateUndoCommands()
+{
+    const EditHistory& h = history();
+    const bool open = m_adventure.isOpen();
+    mnuUndo->setText(h.canUndo() ? QStringLiteral("U&ndo ") + menuText(h.undoLabel()) : QStringLiteral("U&ndo"));
+    mnuRedo->setText(h.canRedo() ? QStringLiteral("&Redo ") + menuText(h.redoLabel()) : QStringLiteral("&Redo"));
+    mnuUndo->setEnabled(open && h.canUndo());
+    mnuRedo->setEnabled(open && h.canRedo());
+}
+
+void frmMain2::mnuUndo_Click()
+{
+    stepHistory(true);
+}
+
+void frmMain2::mnuRedo_Click()
+{
+    stepHistory(false);
+}
+
+void frmMain2::stepHistory(bool backwards)
+{
+    const QString title = backwards ? QStringLiteral("Undo") : QStringLiteral("Redo");
+    EditHistory& h = history();
+    if (!m_adventure.isOpen() || !(backwards ? h.canUndo() : h.canRedo())) {
+        updateUndoCommands();
+        return;
+    }
+    // An open editor holds its record as it was read, and its OK would write that back over
+    // the step.
+    if (!confirmCloseEditors())
+        return;
+    const EditHistory::Report report = backwards ? h.undo() : h.redo();
+    updateUndoCommands();
+    switch (report.outcome) {
+    case EditHistory::Outcome::Done:
+        showChangedRecords();
+        showDone(QStringLiteral("%1 %2.").arg(report.label, backwards ? QStringLiteral("undone") : QStringLiteral("redone")));
+        return;
+    case EditHistory::Outcome::Nothing:
+        return;
+    case EditHistory::Outcome::NotKept:
+        showChangedRecords();
+        return;
+    case EditHistory::Outcome::Conflict:
+    case EditHistory::Outcome::Failed:
+    case EditHistory::Outcome::NotNow:
+        Prompts::msgBox(report.reason, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, title);
+        return;
+    }
+}
+
+void frmMain2::showChangedRecords()
+{
+    redrawMap();
+    if (auto* finder = qobject_cast<frmFind*>(m_finder.data()); finder && finder->isVisible())
+        finder->findAgain();
+    refreshUsedBy();
+    const RecordKind* kind = shownKind(lCurrentCatalog);
+    if (!kind || kind->table.isEmpty() || !m_adventure.isOpen())
+        return;
+    StepRunner steps(QStringLiteral("showChangedRecords"));
+    const std::optional<qint64> before = currentBookmark(*this);
+    if (!steps.run([&] { bindGrid(*kind, GridBinding::Refresh); }))
+        return;
+    // An undone new settings row offers New again, a redone one not.
+    limitNewRecords();
+    steps.run([&] {
+        if (before && m_gridModel->rowOfBookmark(*before) >= 0)
+            moveToBookmark(*this, *before);
+    });
+}
+
+void frmMain2::refreshUsedBy()
+{
+    auto* window = qobject_cast<frmUsedBy*>(m_usedBy.data());
+    if (!window || !window->isVisible() || !m_adventure.isOpen())
+        return;
+    const UsedByShown shown = m_usedByShown;
+    Connection& cn = *m_adventure.connection();
+    if (shown.table.isEmpty()) {
+        if (shown.flag < 0)
+            return;
+        QList<UsedBy::Reference> references;
+        if (StepRunner(QStringLiteral("refreshUsedBy")).run([&] { references = UsedBy::find(cn, UsedBy::Kind::Flag, shown.flag); }))
+            window->showReferences(QStringLiteral("Flag %1").arg(shown.flag), references, UsedBy::engineChangeLine(shown.flag));
+        return;
+    }
+    // The record may be gone (a new one undone): the window that listed it closes.
+    bool gone = false;
+    StepRunner(QStringLiteral("refreshUsedBy")).run([&] {
+        gone = cn.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(Connection::quoted(shown.table)),
+                         {shown.rowid})
+                   .toLongLong()
+               == 0;
+    });
+    if (gone) {
+        window->close();
+        return;
+    }
+    showUsedBy(shown.table, shown.rowid);
 }

@@ -190,9 +190,12 @@ Taken failed(const QString& adventurePath, const QString& why)
     return t;
 }
 
-Result<Outcome> refused(const QString& why)
+Taken refused(const QString& why)
 {
-    return Result<Outcome>::failed(Outcome::NotRestored, why);
+    Taken t;
+    t.outcome = Outcome::NotRestored;
+    t.reason = why;
+    return t;
 }
 
 void countInto(Connection& cn, Entry& e)
@@ -346,7 +349,7 @@ QList<Entry> list(const QString& adventurePath)
     return entries;
 }
 
-Result<Outcome> restore(const QString& backupPath, const QString& adventurePath)
+Taken restore(const QString& backupPath, const QString& adventurePath)
 {
     const QFileInfo target(adventurePath);
     const QString shown = QDir::toNativeSeparators(backupPath);
@@ -396,9 +399,11 @@ Result<Outcome> restore(const QString& backupPath, const QString& adventurePath)
 
     // The adventure as it stands is kept too. The chosen copy is already beside it, so the
     // oldest backup may be chosen even though this new one makes it go.
+    Taken kept;
     if (target.exists()) {
-        if (const Taken kept = takeOfFile(target.absoluteFilePath(), Reason::Restore); !kept.ok())
-            return Result<Outcome>::failed(kept.outcome, kept.reason);
+        kept = takeOfFile(target.absoluteFilePath(), Reason::Restore);
+        if (!kept.ok())
+            return kept;
     }
 
     const QByteArray from = QFile::encodeName(sparePath);
@@ -410,7 +415,7 @@ Result<Outcome> restore(const QString& backupPath, const QString& adventurePath)
     // A journal left by the old file would be played into the restored one.
     for (const char* side : {"-journal", "-wal", "-shm"})
         QFile::remove(target.absoluteFilePath() + QLatin1String(side));
-    return Result<Outcome>::done();
+    return kept;
 }
 
 void setClock(std::function<QDateTime()> now)

@@ -71,8 +71,9 @@ QList<Entry> list(const QString& adventurePath);
 // up, then the copy is renamed over it,
 // so the adventure is either the old file or the whole backup. No connection may be open on
 // the adventure. A failure leaves the adventure unchanged: NotRestored with the reason, or
-// NotTaken when the adventure as it stands could not be backed up.
-Result<Outcome> restore(const QString& backupPath, const QString& adventurePath);
+// NotTaken when the adventure as it stands could not be backed up. Done carries the path of
+// that backup of the adventure as it stood ("" when there was no file to back up).
+Taken restore(const QString& backupPath, const QString& adventurePath);
 
 // The clock the backups are stamped with; tests set their own. An empty function puts the
 // system clock back.

@@ -312,25 +312,56 @@ void EditorFrame::txtField_Change(int Index)
     });
 }
 
+QString EditorFrame::changeLabel() const
+{
+    // "Edit Location 3", "New Word 12": what the history names the save by. A new record's
+    // number is the one typed; a counter's comes with the save, and the label goes without it.
+    static const QStringList nouns = {{}, "Location", "Object", "Message", "Event", "Status", "System Message", "Word", "Settings"};
+    static const QStringList numbers = {{}, "loc_id", "obj_id", "msg_id", "evt_id", "evt_id", "sys_id", "wrd_id", {}};
+    const int kind = m_traits.kind;
+    QString number;
+    if (!bNewRecord && vBookmark && !numbers.value(kind).isEmpty()) {
+        StepRunner::quietly("the label only goes without its number", [&] {
+            Recordset row = rsRecord.Clone();
+            row.setBookmark(*vBookmark);
+            number = row.value(numbers.value(kind)).toString();
+        });
+    } else if (bNewRecord && kind != 4 && kind != 5 && txtField.value(0)) {
+        number = fieldText(0).trimmed();
+    }
+    return (bNewRecord ? QStringLiteral("New ") : QStringLiteral("Edit ")) + nouns.value(kind)
+           + (number.isEmpty() ? QString() : u' ' + number);
+}
+
 void EditorFrame::cmdOK_Click()
 {
     StepRunner steps(QStringLiteral("cmdOK_Click"));
+    enum class Then { Stay, Close, Report } then = Then::Stay;
     {
         const Prompts::OwnerScope boxes(this);
-        if (!checkFields())
-            return;
-        if (!changesToSave()) {
-            close();
-            return;
-        }
-        if (!storeRow(steps))
-            return;
-        if (!afterStore(steps)) {
-            if (bNewRecord)
-                keepStoredRow();
-            return;
-        }
+        // Every write of the save, a word taken from an offer too, is one change that
+        // Edit > Undo takes back; a save that wrote nothing leaves no step.
+        m_host.recordChange(changeLabel(), [&] {
+            if (!checkFields())
+                return;
+            if (!changesToSave()) {
+                then = Then::Close;
+                return;
+            }
+            if (!storeRow(steps))
+                return;
+            if (!afterStore(steps)) {
+                if (bNewRecord)
+                    keepStoredRow();
+                return;
+            }
+            then = Then::Report;
+        });
     }
+    if (then == Then::Close)
+        close();
+    if (then != Then::Report)
+        return;
     steps.run([&] { hide(); });
     steps.run([&] { m_host.OnRecordUpdate(m_traits.kind, vBookmark ? QVariant(*vBookmark) : QVariant()); });
     steps.run([&] { saved(); });

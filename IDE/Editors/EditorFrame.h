@@ -48,6 +48,8 @@ public:
     const ConnectionPtr& connection() const { return m_cn; }
 
     void cmdOK_Click();
+    // What the history names the OK's change by ("Edit Location 3", "New Location 4").
+    QString changeLabel() const;
     // "Used By...": what refers to the record open (shown while one is open, for messages,
     // locations, objects and vocabulary words).
     void cmdUsedBy_Click();

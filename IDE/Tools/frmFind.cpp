@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -200,6 +201,12 @@ void frmFind::cmdFind_Click()
     lblCount->setText(AdventureSearch::countText(found));
 }
 
+void frmFind::findAgain()
+{
+    if (!lblCount->text().isEmpty())
+        cmdFind_Click();
+}
+
 void frmFind::lstResults_DblClick(QTreeWidgetItem* item)
 {
     if (item && openRecord)
@@ -236,7 +243,21 @@ void frmFind::cmdReplace_Click()
     if (backUpFirst && !backUpFirst())
         return;
     int changed = 0;
-    const bool written = StepRunner(QStringLiteral("cmdReplace_Click")).run([&] { changed = AdventureReplace::apply(*m_cn, chosen); });
+    const auto write = [&] { changed = AdventureReplace::apply(*m_cn, chosen); };
+    // The label names the records about to change: those of the changes that can be made.
+    QSet<QPair<QString, qint64>> records;
+    for (const AdventureReplace::Change& c : std::as_const(chosen))
+        if (c.refused.isEmpty())
+            records.insert({c.table, c.rowid});
+    const QString label = QStringLiteral("Replace (%1 %2)")
+                              .arg(records.size())
+                              .arg(records.size() == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    const bool written = StepRunner(QStringLiteral("cmdReplace_Click")).run([&] {
+        if (recordChange)
+            recordChange(label, write);
+        else
+            write();
+    });
     if (written) {
         Prompts::msgBox(QStringLiteral("%1 records changed.").arg(changed), Prompts::Buttons::OkOnly,
                         Prompts::Icon::Information, title);

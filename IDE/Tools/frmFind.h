@@ -39,6 +39,12 @@ public:
     std::function<bool()> backUpFirst;
     // Told after a replacement has been written, so that other windows read the records afresh.
     std::function<void()> replaced;
+    // Makes the replacement's writes (`work`) one change the author can undo, named `label`;
+    // without it they are only made.
+    std::function<void(const QString& label, const std::function<void()>& work)> recordChange;
+    // Searches again for the text last searched, so that the list shows the records as they
+    // are now; nothing while no search is shown.
+    void findAgain();
 
     void cmdFind_Click();
     void lstResults_DblClick(QTreeWidgetItem* item);

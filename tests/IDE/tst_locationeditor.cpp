@@ -261,6 +261,28 @@ private slots:
         QCOMPARE(row(w, 1), expected);
     }
 
+    // The editor's OK is one step of Edit → Undo: undone, the row is as it was; redone, as saved.
+    void okIsUndoneAndRedone()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        const QStringList before = row(w, 1);
+        frmLocations* e = open(w, 1);
+        QVERIFY(e);
+        IdeTest::typeInto(e->cmbMove[0], QStringLiteral("sout"));
+        e->cmdOK->click();
+        const QStringList saved = row(w, 1);
+        QVERIFY(saved != before);
+        QCOMPARE(w.action(QStringLiteral("mnuUndo"))->text(), QStringLiteral("U&ndo Edit Location 1"));
+
+        w.action(QStringLiteral("mnuUndo"))->trigger();
+        QCOMPARE(row(w, 1), before);
+        QVERIFY(!w.action(QStringLiteral("mnuUndo"))->isEnabled());
+        w.action(QStringLiteral("mnuRedo"))->trigger();
+        QCOMPARE(row(w, 1), saved);
+        QCOMPARE(prompts.shown().size(), 0);
+    }
+
     // OK without any change closes the window: nothing is written, the grid is not refreshed.
     void okWithoutChangesWritesNothing()
     {
@@ -269,8 +291,11 @@ private slots:
         QPointer<frmLocations> e = open(w, 1);
         QVERIFY(e);
         QStringList writes;
+        // What the edit history reads and copies (into databases of its own, named tw_undo_…)
+        // writes nothing to the adventure.
         Connection::setStatementHook([&](const QString& sql) {
-            if (!sql.startsWith(QLatin1String("SELECT")))
+            if (!sql.startsWith(QLatin1String("SELECT")) && !sql.contains(QLatin1String("tw_undo_"))
+                && !sql.startsWith(QLatin1String("PRAGMA main.data_version")))
                 writes << sql;
         });
         QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
