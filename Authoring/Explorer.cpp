@@ -166,13 +166,15 @@ public:
         return id;
     }
 
-    // What the states take beyond their keys, per state.
+    // What the states take beyond their keys' own bytes, per state (the spare room kept for
+    // more keys included).
     double bytesPerState() const
     {
         if (size() == 0)
             return 0;
         const double bytes = double(m_keyEnd.capacity() * 8 + m_parent.capacity() * 4 + m_label.capacity() * 4
-                                    + m_draws.capacity() * 4 + m_kind.capacity() + m_slots.capacity() * 4);
+                                    + m_draws.capacity() * 4 + m_kind.capacity() + m_slots.capacity() * 4
+                                    + (m_keys.capacity() - m_keys.size()));
         return bytes / double(size());
     }
     double keyBytesPerState() const { return size() ? double(m_keys.size()) / double(size()) : 0; }
