@@ -102,92 +102,58 @@ std::vector<Core::Text> commandsOf(const StoryEngine& e)
     return out;
 }
 
-// The host: nothing shows, and every box is answered at once.
-class Player::Host final : public Core::StoryHost {
-public:
-    explicit Host(quint32 seed) : m_random(seed) { messagesWithinCalls(); }
+QuietHost::QuietHost(quint32 seed) : m_random(std::make_unique<QRandomGenerator>(seed))
+{
+    messagesWithinCalls();
+}
 
-    Core::Text input;
-    // The first error box's text and the last box's, which say why an opening failed.
-    QString firstError, lastBox;
+QuietHost::~QuietHost() = default;
 
-    void beginTurn(std::uint32_t draws, std::uint32_t noBits, int scripted)
-    {
-        m_next = draws;
-        m_noBits = noBits;
-        m_scripted = scripted;
-        m_answered = 0;
+void QuietHost::beginTurn(std::uint32_t draws, std::uint32_t noBits, int scripted)
+{
+    m_next = draws;
+    m_noBits = noBits;
+    m_scripted = scripted;
+    m_answered = 0;
+}
+
+void QuietHost::setForeColour(int, Core::Colour colour)
+{
+    ColourValue::check(colour.value);
+}
+
+void QuietHost::setBackColour(int, Core::Colour colour)
+{
+    ColourValue::check(colour.value);
+}
+
+double QuietHost::random()
+{
+    while (m_drawn.size() <= m_next)
+        m_drawn.push_back(m_random->generateDouble());
+    return m_drawn[m_next++];
+}
+
+Core::Answer QuietHost::messageBox(const Core::Text& text, Core::Buttons buttons, Core::Icon, const Core::Text&,
+                                   int defaultButton)
+{
+    lastBox = Core::toQString(text);
+    if ((buttons == Core::Buttons::YesNo || buttons == Core::Buttons::YesNoCancel) && m_answered < Player::MaxAnswered) {
+        const int at = m_answered++;
+        return at < m_scripted && (m_noBits >> at) & 1 ? Core::No : Core::Yes;
     }
-    std::uint32_t draws() const { return m_next; }
-    int answered() const { return m_answered; }
+    const QList<Prompts::Answer> answers = Prompts::buttonAnswers(Prompts::Buttons(int(buttons)));
+    return Core::Answer(answers.at(qBound(1, defaultButton, int(answers.size())) - 1));
+}
 
-    void storyAppended(const Core::Text&) override {}
-    void storyReplaced(const Core::Text&) override {}
-    void storyTruncated(Core::Size, const Core::Text&) override {}
-    void scrollStoryToEnd() override {}
-    Core::Text inputText() const override { return input; }
-    void setInputText(const Core::Text& text) override { input = text; }
-    void setInputEnabled(bool) override {}
-    void focusInput() override {}
-    Core::Text caption() const override { return m_caption; }
-    void setCaption(const Core::Text& caption) override { m_caption = caption; }
-    void setTextFont(int, const Core::Text&, int) override {}
-    // A value that names no colour is error 6, as in the story windows.
-    void setForeColour(int, Core::Colour colour) override { ColourValue::check(colour.value); }
-    void setBackColour(int, Core::Colour colour) override { ColourValue::check(colour.value); }
-    void setBusy(bool) override {}
-    void processEvents() override {}
-    void waitFor(int) override {}
-    void waitForEvents() override {}
-
-    // The fixed seed's draws in order; a state's position among them comes with it.
-    double random() override
-    {
-        while (m_drawn.size() <= m_next)
-            m_drawn.push_back(m_random.generateDouble());
-        return m_drawn[m_next++];
-    }
-    void reseedRandom() override {}
-
-    Core::Answer messageBox(const Core::Text& text, Core::Buttons buttons, Core::Icon, const Core::Text&,
-                            int defaultButton) override
-    {
-        lastBox = Core::toQString(text);
-        if ((buttons == Core::Buttons::YesNo || buttons == Core::Buttons::YesNoCancel) && m_answered < MaxAnswered) {
-            const int at = m_answered++;
-            return at < m_scripted && (m_noBits >> at) & 1 ? Core::No : Core::Yes;
-        }
-        const QList<Prompts::Answer> answers = Prompts::buttonAnswers(Prompts::Buttons(int(buttons)));
-        return Core::Answer(answers.at(qBound(1, defaultButton, int(answers.size())) - 1));
-    }
-    std::optional<Core::Text> inputBox(const Core::Text&, const Core::Text&, const Core::Text&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<Core::Text> chooseAdventureFile() override { return std::nullopt; }
-    std::optional<Core::Text> chooseSavedGame(const std::vector<Core::Text>&) override { return std::nullopt; }
-    void closeWindow() override { markClosed(); }
-    void endProgram() override { markClosed(); }
-    bool windowClosed() const override { return closedMark(); }
-    // The error box's default, as a replay answers it.
-    Core::Answer showError(std::int32_t number, const Core::Text& description, const Core::Text& procedure) override
-    {
-        if (firstError.isEmpty())
-            firstError = QStringLiteral("Error: [%1]  %2  [%3]")
-                             .arg(number)
-                             .arg(Core::toQString(description), Core::toQString(procedure));
-        return Core::Abort;
-    }
-
-private:
-    QRandomGenerator m_random;
-    std::vector<double> m_drawn;
-    std::uint32_t m_next = 0;
-    std::uint32_t m_noBits = 0;
-    int m_scripted = 0;
-    int m_answered = 0;
-    Core::Text m_caption;
-};
+Core::Answer QuietHost::showError(std::int32_t number, const Core::Text& description, const Core::Text& procedure)
+{
+    if (firstError.isEmpty())
+        firstError = QStringLiteral("Error: [%1]  %2  [%3]")
+                         .arg(number)
+                         .arg(Core::toQString(description), Core::toQString(procedure));
+    return Core::Abort;
+}
 
 class Player::Watch final : public StoryEngine::PlayWatcher {
 public:
@@ -229,7 +195,7 @@ Player::~Player() = default;
 void Player::make()
 {
     m_engine.reset();
-    m_host = std::make_unique<Host>(m_seed);
+    m_host = std::make_unique<QuietHost>(m_seed);
     m_watch = std::make_unique<Watch>(m_reached, m_goalMessage);
     m_engine = std::make_unique<StoryEngine>(*m_host, EngineSettings::ide());
     // Play keeps no text it does not need: no echo of the line, no history of lines.

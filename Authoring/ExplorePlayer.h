@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -38,6 +40,72 @@ struct Reached {
 // engine's own "i" and "r". At most MaxCommands of them.
 inline constexpr std::size_t MaxCommands = 1 << 16;
 std::vector<Core::Text> commandsOf(const StoryEngine& engine);
+
+// The explorer's host: nothing shows, and every box is answered at once, as a replay answers
+// it: a yes/no box as the turn's script says (Yes beyond it), input boxes and the saved-game
+// chooser cancelled, every other box its default button. Its random draws are the fixed
+// seed's in order, and a turn starts from any position among them. Messages come only within
+// its own calls, so the interpreter runs no message loop between steps.
+class QuietHost final : public Core::StoryHost {
+public:
+    explicit QuietHost(quint32 seed = 1);
+    ~QuietHost() override;
+
+    Core::Text input;
+    bool inputEnabled = true;
+    // The first error box's text and the last box's, which say why an opening failed.
+    QString firstError, lastBox;
+
+    // The next turn's draws start at `draws`; its first `scripted` yes/no boxes are answered
+    // No where `noBits` has their bit.
+    void beginTurn(std::uint32_t draws, std::uint32_t noBits, int scripted);
+    std::uint32_t draws() const { return m_next; }
+    // The yes/no boxes answered in this turn (at most Player::MaxAnswered).
+    int answered() const { return m_answered; }
+
+    void storyAppended(const Core::Text&) override {}
+    void storyReplaced(const Core::Text&) override {}
+    void storyTruncated(Core::Size, const Core::Text&) override {}
+    void scrollStoryToEnd() override {}
+    Core::Text inputText() const override { return input; }
+    void setInputText(const Core::Text& text) override { input = text; }
+    void setInputEnabled(bool enabled) override { inputEnabled = enabled; }
+    void focusInput() override {}
+    Core::Text caption() const override { return m_caption; }
+    void setCaption(const Core::Text& caption) override { m_caption = caption; }
+    void setTextFont(int, const Core::Text&, int) override {}
+    // A value that names no colour is error 6, as in the story windows.
+    void setForeColour(int, Core::Colour colour) override;
+    void setBackColour(int, Core::Colour colour) override;
+    void setBusy(bool) override {}
+    void processEvents() override {}
+    void waitFor(int) override {}
+    void waitForEvents() override {}
+    double random() override;
+    void reseedRandom() override {}
+    Core::Answer messageBox(const Core::Text& text, Core::Buttons buttons, Core::Icon icon, const Core::Text& title,
+                            int defaultButton) override;
+    std::optional<Core::Text> inputBox(const Core::Text&, const Core::Text&, const Core::Text&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<Core::Text> chooseAdventureFile() override { return std::nullopt; }
+    std::optional<Core::Text> chooseSavedGame(const std::vector<Core::Text>&) override { return std::nullopt; }
+    void closeWindow() override { markClosed(); }
+    void endProgram() override { markClosed(); }
+    bool windowClosed() const override { return closedMark(); }
+    // The error box's default, Abort, as a replay answers it.
+    Core::Answer showError(std::int32_t number, const Core::Text& description, const Core::Text& procedure) override;
+
+private:
+    std::unique_ptr<QRandomGenerator> m_random;
+    std::vector<double> m_drawn;
+    std::uint32_t m_next = 0;
+    std::uint32_t m_noBits = 0;
+    int m_scripted = 0;
+    int m_answered = 0;
+    Core::Text m_caption;
+};
 
 class Player {
 public:
@@ -79,14 +147,13 @@ public:
     const Reached& reached() const { return m_reached; }
 
 private:
-    class Host;
     class Watch;
     void make();
 
     QString m_file;
     quint32 m_seed;
     std::int32_t m_goalMessage;
-    std::unique_ptr<Host> m_host;
+    std::unique_ptr<QuietHost> m_host;
     std::unique_ptr<Watch> m_watch;
     std::unique_ptr<StoryEngine> m_engine;
     std::uint32_t m_openingDraws = 0;

@@ -421,57 +421,8 @@ void onFreshThread(F&& work)
 
 // ---- The floor ----
 
-// A host as quiet as the explorer's own: nothing shown or kept, every box given its default
-// (Yes for a yes/no box, as the explorer's first play of a line answers), input boxes and
-// choosers cancelled, and messages only within its own calls, so that the interpreter runs no
-// message loop between steps.
-class QuietHost final : public Core::StoryHost {
-public:
-    QuietHost() : m_random(1) { messagesWithinCalls(); }
-
-    Core::Text input;
-    bool inputEnabled = true;
-
-    void storyAppended(const Core::Text&) override {}
-    void storyReplaced(const Core::Text&) override {}
-    void storyTruncated(Core::Size, const Core::Text&) override {}
-    void scrollStoryToEnd() override {}
-    Core::Text inputText() const override { return input; }
-    void setInputText(const Core::Text& text) override { input = text; }
-    void setInputEnabled(bool enabled) override { inputEnabled = enabled; }
-    void focusInput() override {}
-    Core::Text caption() const override { return m_caption; }
-    void setCaption(const Core::Text& caption) override { m_caption = caption; }
-    void setTextFont(int, const Core::Text&, int) override {}
-    void setForeColour(int, Core::Colour colour) override { ColourValue::check(colour.value); }
-    void setBackColour(int, Core::Colour colour) override { ColourValue::check(colour.value); }
-    void setBusy(bool) override {}
-    void processEvents() override {}
-    void waitFor(int) override {}
-    void waitForEvents() override {}
-    double random() override { return m_random.generateDouble(); }
-    void reseedRandom() override {}
-    Core::Answer messageBox(const Core::Text&, Core::Buttons buttons, Core::Icon, const Core::Text&,
-                            int defaultButton) override
-    {
-        const QList<Prompts::Answer> answers = Prompts::buttonAnswers(Prompts::Buttons(int(buttons)));
-        return Core::Answer(answers.at(qBound(1, defaultButton, int(answers.size())) - 1));
-    }
-    std::optional<Core::Text> inputBox(const Core::Text&, const Core::Text&, const Core::Text&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<Core::Text> chooseAdventureFile() override { return std::nullopt; }
-    std::optional<Core::Text> chooseSavedGame(const std::vector<Core::Text>&) override { return std::nullopt; }
-    void closeWindow() override { markClosed(); }
-    void endProgram() override { markClosed(); }
-    bool windowClosed() const override { return closedMark(); }
-    Core::Answer showError(std::int32_t, const Core::Text&, const Core::Text&) override { return Core::Abort; }
-
-private:
-    QRandomGenerator m_random;
-    Core::Text m_caption;
-};
+// The explorer's own host: the engine alone plays in it as it does in the explorer.
+using Explore::QuietHost;
 
 void typeLine(QuietHost& host, const Core::Text& line)
 {

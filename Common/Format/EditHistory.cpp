@@ -787,6 +787,18 @@ struct EditHistory::Impl {
                       QStringLiteral("\"%1\" cannot be undone: %2. Nothing before it can be undone either.").arg(label, why));
     }
 
+    // A command's step taken: kept when it changed any row, and the file as it now stands
+    // remembered, so that the steps apply to it alone.
+    Report taken(const QString& label, Step step)
+    {
+        Report r = report(Outcome::Done, label, {});
+        r.rows = step.rows;
+        if (step.rows > 0)
+            keep(std::move(step));
+        remember();
+        return r;
+    }
+
     void keep(Step step)
     {
         redo.clear();
@@ -951,12 +963,7 @@ EditHistory::Report EditHistory::end()
         letGo(cn);
         return d->notKept(label, QString::fromUtf8(e.what()));
     }
-    Report r = Impl::report(Outcome::Done, label, {});
-    r.rows = step.rows;
-    if (step.rows > 0)
-        d->keep(std::move(step));
-    d->remember();
-    return r;
+    return d->taken(label, std::move(step));
 }
 
 EditHistory::Report EditHistory::record(const QString& label, const std::function<void()>& work)
@@ -1043,12 +1050,7 @@ EditHistory::Report EditHistory::recordReplacement(const QString& label, const C
         letGo(*cn);
         return d->notKept(label, QString::fromUtf8(e.what()));
     }
-    Report r = Impl::report(Outcome::Done, label, {});
-    r.rows = step.rows;
-    if (step.rows > 0)
-        d->keep(std::move(step));
-    d->remember();
-    return r;
+    return d->taken(label, std::move(step));
 }
 
 EditHistory::Report EditHistory::undo()
