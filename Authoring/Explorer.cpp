@@ -166,15 +166,14 @@ public:
         return id;
     }
 
-    // What the states take beyond their keys' own bytes, per state (the spare room kept for
-    // more keys included).
+    // What the states take beyond their keys, per state. The keys' array grows by doubling,
+    // so its spare room is the keys' own, at most as much again.
     double bytesPerState() const
     {
         if (size() == 0)
             return 0;
         const double bytes = double(m_keyEnd.capacity() * 8 + m_parent.capacity() * 4 + m_label.capacity() * 4
-                                    + m_draws.capacity() * 4 + m_kind.capacity() + m_slots.capacity() * 4
-                                    + (m_keys.capacity() - m_keys.size()));
+                                    + m_draws.capacity() * 4 + m_kind.capacity() + m_slots.capacity() * 4);
         return bytes / double(size());
     }
     double keyBytesPerState() const { return size() ? double(m_keys.size()) / double(size()) : 0; }
@@ -237,6 +236,7 @@ public:
     Crew& operator=(const Crew&) = delete;
 
     Player& first() { return *m_players[0]; }
+    std::size_t size() const { return m_players.size(); }
     // Calls `f` on each player; only between runs, while none plays.
     template <typename F>
     void each(F&& f)
@@ -440,8 +440,11 @@ public:
 
 private:
     bool stopped() const { return m_stop && m_stop->load(); }
-    void expand(Player& p, std::uint32_t parent, Expansion& out) const;
-    void merge(std::uint32_t parent, const Expansion& x);
+    // Plays commands [from, to) from the state into `out`.
+    void expand(Player& p, std::uint32_t parent, std::size_t from, std::size_t to, Expansion& out) const;
+    // Takes in what those turns found, the part of a state's turns; its successors so far
+    // begin at `firstEdge`.
+    void merge(std::uint32_t parent, const Expansion& x, std::size_t firstEdge);
     Path pathTo(std::uint32_t parent, std::optional<std::uint32_t> label) const;
     QString line(const QString& head, const Path& path) const;
     std::vector<std::uint32_t> deadEnds(bool* anyDead) const;
@@ -465,7 +468,8 @@ private:
     std::optional<std::pair<std::uint32_t, std::optional<std::uint32_t>>> m_goal; // parent and label
 };
 
-void Search::expand(Player& p, std::uint32_t parent, Expansion& out) const
+void Search::expand(Player& p, std::uint32_t parent, std::size_t fromCommand, std::size_t toCommand,
+                    Expansion& out) const
 {
     out.children.clear();
     out.keys.clear();
@@ -478,7 +482,7 @@ void Search::expand(Player& p, std::uint32_t parent, Expansion& out) const
     const std::uint32_t draws = m_states.draws(parent);
     const bool messageGoal = m_options.goal.kind == Goal::Message;
 
-    for (std::size_t c = 0; c < m_commands.size(); ++c) {
+    for (std::size_t c = fromCommand; c < toCommand; ++c) {
         if (stopped())
             return;
         // The yes/no answers to try: the first play answers every box Yes; each box it met
@@ -521,9 +525,8 @@ void Search::expand(Player& p, std::uint32_t parent, Expansion& out) const
     }
 }
 
-void Search::merge(std::uint32_t parent, const Expansion& x)
+void Search::merge(std::uint32_t parent, const Expansion& x, std::size_t first)
 {
-    const std::size_t first = m_edges.size();
     for (const Child& c : x.children) {
         ++m_turns;
         std::int64_t id = c.known;
@@ -558,7 +561,6 @@ void Search::merge(std::uint32_t parent, const Expansion& x)
                 m_goal.emplace(parent, c.label);
         }
     }
-    m_edgeEnd.push_back(m_edges.size());
 }
 
 Path Search::pathTo(std::uint32_t state, std::optional<std::uint32_t> label) const
@@ -719,16 +721,27 @@ Report Search::run(const Records& records)
             break;
         }
         const std::size_t count = std::min(perRound, m_states.size() - m_expanded);
-        if (round.size() < count)
-            round.resize(count);
+        // A round of few states is played in parts of each state's commands, so that every
+        // thread has work; the parts are taken in in order, so the result is the same.
+        const std::size_t parts = std::clamp<std::size_t>((4 * m_crew.size() + count - 1) / count, 1,
+                                                          std::min<std::size_t>(16, std::max<std::size_t>(1, m_commands.size())));
+        if (round.size() < count * parts)
+            round.resize(count * parts);
         const std::size_t base = m_expanded;
-        m_crew.run(count, [&](Player& p, std::size_t i) { expand(p, std::uint32_t(base + i), round[i]); });
+        const std::size_t n = m_commands.size();
+        m_crew.run(count * parts, [&](Player& p, std::size_t i) {
+            const std::size_t part = i % parts;
+            expand(p, std::uint32_t(base + i / parts), part * n / parts, (part + 1) * n / parts, round[i]);
+        });
         if (stopped()) {
             stoppedByUser = true;
             break;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            merge(std::uint32_t(base + i), round[i]);
+            const std::size_t firstEdge = m_edges.size();
+            for (std::size_t part = 0; part < parts; ++part)
+                merge(std::uint32_t(base + i), round[i * parts + part], firstEdge);
+            m_edgeEnd.push_back(m_edges.size());
             ++m_expanded;
         }
         if (m_progress) {
