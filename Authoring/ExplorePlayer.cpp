@@ -44,7 +44,7 @@ std::vector<Core::Text> commandsOf(const StoryEngine& e)
     // The first spelling of each word number that typing it finds again; but not one that the
     // engine takes as its own redescribe or inventory before any event could see it ("i", "r",
     // "k", "rede…"), while the group has another: "inve" reaches the events that "i" never does.
-    const auto engineOwn = [](const Core::Text& w) { return w == u"i" || w == u"r" || w == u"k" || w.left(4) == u"rede"; };
+    const auto engineOwn = [](const Core::Text& w) { return StoryEngine::isRedescribe(w) || StoryEngine::isInventory(w); };
     std::map<std::int32_t, Core::Text> spelling;
     for (const Core::Text& entry : e.sVocab) {
         const Core::Size blank = entry.indexOf(u' ');

@@ -178,6 +178,10 @@ public:
     // ---- Turn dispatch (Turn.cpp) ----
     void ProcessRequest(Core::Text sResponse);
     bool ProcessStatusTable();
+    // The lines (lower case, as the line's known words leave them) that the turn answers
+    // itself, before the event table sees them: redescribe and inventory.
+    static bool isRedescribe(const Core::Text& sLower);
+    static bool isInventory(const Core::Text& sLower);
 
     // ---- Command words and vocabulary (Vocabulary.cpp) ----
     std::int32_t FindWordInArray(const Core::Text& sWordToFind) const;

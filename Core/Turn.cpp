@@ -63,12 +63,12 @@ void StoryEngine::ProcessRequest(Core::Text sResponse)
 
     // The redescribe and inventory shortcuts.
     sLower = sResponse.toLower();
-    if (sLower == u"r" || sLower.left(4) == u"rede" || sLower == u"k") {
+    if (isRedescribe(sLower)) {
         if (steps.run([&] { ReDrawLocation(lCurrentLocation); }) && steps.run([&] { ProcessStatusTable(); }))
             endTurn();
         return;
     }
-    if (sLower == u"i") {
+    if (isInventory(sLower)) {
         if (steps.run([&] { DisplayInventory(); }) && steps.run([&] { ProcessStatusTable(); }))
             endTurn();
         return;
@@ -114,4 +114,14 @@ bool StoryEngine::ProcessStatusTable()
         Core::Text sNone;
         return ProcessEvent(sNone, 1);
     });
+}
+
+bool StoryEngine::isRedescribe(const Core::Text& sLower)
+{
+    return sLower == u"r" || sLower.left(4) == u"rede" || sLower == u"k";
+}
+
+bool StoryEngine::isInventory(const Core::Text& sLower)
+{
+    return sLower == u"i";
 }

@@ -27,6 +27,7 @@ public:
         if (failHandOff)
             throw VbError(VbError::EofOrBof, QStringLiteral("No current record."));
         handedConnection = cn.get();
+        m_cn = cn;
         handedRecordset = &rs;
         rows = rs.Clone();
         bookmark = rs.Bookmark();
@@ -38,24 +39,29 @@ public:
     {
         ++news;
         handedConnection = cn.get();
+        m_cn = cn;
         handedRecordset = &rs;
         rows = rs.Clone();
         bookmark.reset();
         show();
     }
 
-    // OK: writes the columns into the row it holds (or a new one), then tells the main window
-    // and unloads.
-    void save(const QVariantMap& columns)
+    // OK: writes the columns into the row it holds (or a new one), as one change of its host's
+    // named `label`, then tells the main window and unloads. `word`, when given, is added to the
+    // vocabulary (as number 90) within the change first, as the offer to add a word does.
+    void save(const QVariantMap& columns, const QString& label = QStringLiteral("Edit"), const QString& word = {})
     {
-        if (bookmark) {
-            rows.setBookmark(*bookmark);
-        } else {
-            rows.AddNew();
-        }
-        for (auto it = columns.begin(); it != columns.end(); ++it)
-            rows.setValue(it.key(), it.value());
-        rows.Update();
+        host.recordChange(label, [&] {
+            if (!word.isEmpty())
+                m_cn->Execute(QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (90, ?)"), {word});
+            if (bookmark)
+                rows.setBookmark(*bookmark);
+            else
+                rows.AddNew();
+            for (auto it = columns.begin(); it != columns.end(); ++it)
+                rows.setValue(it.key(), it.value());
+            rows.Update();
+        });
         host.OnRecordUpdate(kind, bookmark ? QVariant(*bookmark) : QVariant());
         close();
     }
@@ -76,4 +82,7 @@ protected:
         Unloaded();
         event->accept();
     }
+
+private:
+    ConnectionPtr m_cn;
 };

@@ -3,6 +3,7 @@
 // made; a record changed since stands in the way with the box naming it and nothing changed;
 // the captions name the step; Ctrl+Z in a story window stays its own.
 
+#include "FakeEditor.h"
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/Backups.h"
 #include "Engine/Ui/frmRun.h"
@@ -15,7 +16,6 @@
 #include "TextFormat/AdventureText.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -52,64 +52,6 @@ QStringList rowsOf(const QString& path)
     cn->Close();
     return out;
 }
-
-// An editor that saves as the editors' OK does: every write of the save, a vocabulary word it
-// offered among them, handed to its host as one change, then the host told and the window
-// unloaded.
-class SavingEditor : public QWidget, public RecordEditor {
-public:
-    SavingEditor(int kind, EditorHost& host, QWidget* parent) : QWidget(parent, Qt::Window), kind(kind), host(host)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-    QWidget* window() override { return this; }
-    void EditRecord(ConnectionPtr& cn, Recordset& rs) override
-    {
-        m_cn = cn;
-        rows = rs.Clone();
-        bookmark = rs.Bookmark();
-        show();
-    }
-    void NewRecord(ConnectionPtr& cn, Recordset& rs) override
-    {
-        m_cn = cn;
-        rows = rs.Clone();
-        bookmark.reset();
-        show();
-    }
-    // OK; `word`, when given, is added to the vocabulary first, as the offer to add it does.
-    void save(const QString& label, const QVariantMap& columns, const QString& word = {})
-    {
-        host.recordChange(label, [&] {
-            if (!word.isEmpty())
-                m_cn->Execute(QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (90, ?)"), {word});
-            if (bookmark)
-                rows.setBookmark(*bookmark);
-            else
-                rows.AddNew();
-            for (auto it = columns.begin(); it != columns.end(); ++it)
-                rows.setValue(it.key(), it.value());
-            rows.Update();
-        });
-        host.OnRecordUpdate(kind, bookmark ? QVariant(*bookmark) : QVariant());
-        close();
-    }
-
-    int kind;
-    EditorHost& host;
-    Recordset rows;
-    std::optional<qint64> bookmark;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        Unloaded();
-        event->accept();
-    }
-
-private:
-    ConnectionPtr m_cn;
-};
 
 qint64 rowidOf(frmMain2& w, const QString& sql)
 {
@@ -151,13 +93,13 @@ class TestUndoRedo : public QObject {
                                "INSERT INTO Saves VALUES (1, 'Kept', 0)"});
     }
 
-    static void useSavingEditors(frmMain2& w)
+    static void useFakeEditors(frmMain2& w)
     {
-        w.editorFactory = [&w](int kind, EditorHost& host) -> RecordEditor* { return new SavingEditor(kind, host, &w); };
+        w.editorFactory = [&w](int kind, EditorHost& host) -> RecordEditor* { return new FakeEditor(kind, host, &w); };
     }
 
     // Opens the location editor on the row `rowid`, or for a new row.
-    static SavingEditor* editLocation(frmMain2& w, std::optional<qint64> rowid)
+    static FakeEditor* editLocation(frmMain2& w, std::optional<qint64> rowid)
     {
         IdeTest::chooseKind(w, 1);
         if (rowid) {
@@ -170,7 +112,7 @@ class TestUndoRedo : public QObject {
         } else {
             w.action("mnuNewRecord")->trigger();
         }
-        return dynamic_cast<SavingEditor*>(w.colOpenForms.value(QStringLiteral("Cat1-")).data());
+        return dynamic_cast<FakeEditor*>(w.colOpenForms.value(QStringLiteral("Cat1-")).data());
     }
 
     static void selectLocations(frmMain2& w, const QList<int>& ids)
@@ -188,18 +130,18 @@ class TestUndoRedo : public QObject {
     QString makeChange(const QString& change, ScriptedPrompts& prompts, frmMain2& w, const QString& file)
     {
         if (change == "edit" || change == "word") {
-            SavingEditor* editor = editLocation(w, rowidOf(w, "SELECT rowid FROM Locations WHERE loc_id = 1"));
+            FakeEditor* editor = editLocation(w, rowidOf(w, "SELECT rowid FROM Locations WHERE loc_id = 1"));
             if (!editor)
                 return {};
-            editor->save(QStringLiteral("Edit Location 1"), {{"loc_desc", "A dry cellar."}},
+            editor->save({{"loc_desc", "A dry cellar."}}, QStringLiteral("Edit Location 1"),
                          change == "word" ? QStringLiteral("LAMP") : QString());
             return QStringLiteral("Edit Location 1");
         }
         if (change == "new") {
-            SavingEditor* editor = editLocation(w, std::nullopt);
+            FakeEditor* editor = editLocation(w, std::nullopt);
             if (!editor)
                 return {};
-            editor->save(QStringLiteral("New Location 3"), {{"loc_id", 3}, {"loc_desc", "Garden"}});
+            editor->save({{"loc_id", 3}, {"loc_desc", "Garden"}}, QStringLiteral("New Location 3"));
             return QStringLiteral("New Location 3");
         }
         if (change == "delete") {
@@ -300,7 +242,7 @@ private slots:
         const QString file = adventure();
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
-        useSavingEditors(w);
+        useFakeEditors(w);
         QAction* undo = w.action("mnuUndo");
         QAction* redo = w.action("mnuRedo");
         QVERIFY(!undo->isEnabled());
@@ -345,7 +287,7 @@ private slots:
         const QString file = adventure();
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
-        useSavingEditors(w);
+        useFakeEditors(w);
         makeChange("edit", prompts, w, file);
         IdeTest::openThroughRecent(w, file);
         QVERIFY(w.action("mnuUndo")->isEnabled());
@@ -359,7 +301,7 @@ private slots:
         const QString file = adventure();
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
-        useSavingEditors(w);
+        useFakeEditors(w);
         makeChange("edit", prompts, w, file);
         w.action("mnuUndo")->trigger();
         QVERIFY(w.action("mnuRedo")->isEnabled());
@@ -377,7 +319,7 @@ private slots:
         const QString file = adventure();
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
-        useSavingEditors(w);
+        useFakeEditors(w);
         makeChange("edit", prompts, w, file);
         ConnectionPtr other = AdventureFile::open(file);
         other->Execute(QStringLiteral("UPDATE Locations SET loc_desc = 'Flooded' WHERE loc_id = 1"));
@@ -407,7 +349,7 @@ private slots:
         const QString file = adventure();
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
-        useSavingEditors(w);
+        useFakeEditors(w);
         const QStringList before = rowsOf(file);
         makeChange("edit", prompts, w, file);
         const QStringList after = rowsOf(file);
@@ -452,7 +394,7 @@ private slots:
         const QString file = adventure();
         IdeTest::OpenWindow fx(file);
         auto& [prompts, w] = fx;
-        useSavingEditors(w);
+        useFakeEditors(w);
         const QStringList before = rowsOf(file);
         makeChange("edit", prompts, w, file);
         const QStringList after = rowsOf(file);
