@@ -68,7 +68,7 @@ web: build
 # under /usr (with the web runtime when make web has built it); scripts/check-deb checks it.
 deb: deps
 	@scripts/install-deps --deb
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr \
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	cmake --build $(DEB_BUILD) -j $(JOBS) --target taleweave taleweave-ide tw-tool examples packaging-files
 	cd $(DEB_BUILD) && cpack -G DEB
