@@ -66,6 +66,8 @@ web: build
 
 # The Debian package taleweave_VERSION_ARCH.deb, from a Release build of its own installed
 # under /usr (with the web runtime when make web has built it); scripts/check-deb checks it.
+# Warnings do not stop it (make test is where they do): GCC's -O3 warns of more than -O2.
+# Only the programs, the demo and the documents are built, not the tests.
 deb: deps
 	@scripts/install-deps --deb
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
