@@ -1,14 +1,16 @@
-# The README's two commands (run, test), plus the player, benchmarks and a sanitized test run.
+# The README's two commands (run, test), plus the player, benchmarks, a sanitized test run,
+# the web build and the Debian package.
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD ?= build-deb
 FUZZ_SECONDS ?= 60
 
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON
 TEST_ENV = QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build run ide player test test-sanitize bench fuzz web casetable clean
+.PHONY: all deps build run ide player test test-sanitize bench fuzz web deb casetable clean
 
 all: build
 
@@ -62,10 +64,22 @@ fuzz:
 web: build
 	@scripts/web-selftest
 
+# The Debian package taleweave_VERSION_ARCH.deb, from a Release build of its own installed
+# under /usr (with the web runtime when make web has built it); scripts/check-deb checks it.
+# Warnings do not stop it (make test is where they do): GCC's -O3 warns of more than -O2.
+# Only the programs, the demo and the documents are built, not the tests.
+deb: deps
+	@scripts/install-deps --deb
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target taleweave taleweave-ide tw-tool examples packaging-files
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/taleweave_*.deb
+
 # Regenerates the engine core's case table from the installed Qt's case mapping.
 casetable: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target gen-casetable
 	$(BUILD)/bin/gen-casetable Core/CaseTableData.cpp
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-web
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) build-web

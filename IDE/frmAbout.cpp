@@ -2,6 +2,7 @@
 
 #include "Common/Config.h"
 #include "Common/StepRunner.h"
+#include "Common/Version.h"
 #include "IDE/Icons.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/Shell.h"
@@ -47,10 +48,13 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindows
     };
     Label1 = linkLabel(Config::mailAddress());
     lblWebSite = linkLabel(Config::webAddress());
+    lblVersion = new QLabel(QStringLiteral("Version %1").arg(QLatin1String(Version::Text)), fraAbout);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
     auto* texts = new QVBoxLayout(fraAbout);
     texts->addWidget(lblIntro, 1);
     texts->addWidget(Label1);
     texts->addWidget(lblWebSite);
+    texts->addWidget(lblVersion);
 
     cmdProceed = new QPushButton(QStringLiteral("&Proceed"), this);
     cmdWWW = new QPushButton(QStringLiteral("&Taleweave Web"), this);

@@ -17,6 +17,7 @@ public:
     QLabel* lblIntro;
     QLabel* Label1;     // the mail address
     QLabel* lblWebSite;
+    QLabel* lblVersion; // the version of this build
     QPushButton* cmdProceed;
     QPushButton* cmdWWW;
     QPushButton* cmdCancel;

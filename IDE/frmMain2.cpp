@@ -19,6 +19,7 @@
 #include "IDE/Tools/frmWalkthroughs.h"
 #include "IDE/frmAbout.h"
 #include "IDE/frmPassword.h"
+#include "Platform/DataFiles.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/Prompts.h"
 #include "Platform/Shell.h"
@@ -811,7 +812,8 @@ void frmMain2::closeEvent(QCloseEvent* event)
 
 void frmMain2::mnuHelpMe_Click()
 {
-    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/taleweave.html");
+    // Installed in PREFIX/share/taleweave, or beside the program in the build tree.
+    const QString page = DataFiles::find(QStringLiteral("taleweave.html"));
     // A help command that silently does nothing looks broken; say why and where the page is.
     QString problem;
     if (!QFileInfo(page).isFile())

@@ -1,6 +1,7 @@
 #include "Player/frmAbout.h"
 
 #include "Common/Config.h"
+#include "Common/Version.h"
 #include "Player/frmMain.h"
 #include "Engine/Ui/Logo.h"
 #include "Platform/ProgramEnd.h"
@@ -44,6 +45,11 @@ frmAbout::frmAbout(QWidget* parent)
     // The whole logo at its own aspect (320 by 200), as wide as the box's left part.
     const int logoWidth = picLogo->width();
     picLogo->setPixmap(Logo::draw(QSize(logoWidth, logoWidth * 200 / 320)));
+    // The version in the logo's part, below the picture.
+    lblVersion = new QLabel(QStringLiteral("Version %1").arg(QLatin1String(Version::Text)), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion->setGeometry(twips(120, 2040, 2535, 255));
+    lblVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     fraAbout = new QFrame(this);
     fraAbout->setObjectName(QStringLiteral("fraAbout"));

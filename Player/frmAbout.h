@@ -26,6 +26,7 @@ public:
     QLabel* lblEmail;
     QLabel* lblWWW;
     QLabel* lblThanks;
+    QLabel* lblVersion; // the version of this build, under the logo
     QPushButton* cmdProceed;
     QPushButton* cmdWWW;
     QPushButton* cmdCancel;

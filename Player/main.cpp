@@ -4,6 +4,7 @@
 #include "Platform/Widgets/PromptsWidgets.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <memory>
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     QString adventure = Player::takeAdventureArgument(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Taleweave"));
+    // The installed menu entry and icon (packaging/), which the desktop matches windows to.
+    QApplication::setDesktopFileName(QStringLiteral("org.example.taleweave.player"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("taleweave")));
     PromptsWidgets::install();
 
     std::unique_ptr<Player::frmMain> story;

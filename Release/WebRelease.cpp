@@ -3,9 +3,9 @@
 #include "Common/Format/AdventureFingerprint.h"
 #include "Platform/Database/RowReader.h"
 #include "Platform/Database/QtVbError.h"
+#include "Platform/DataFiles.h"
 #include "web/runtime/AdventureData.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -265,15 +265,6 @@ bool readWhole(QFile& f, QByteArray& bytes)
     return f.error() == QFileDevice::NoError && bytes.size() == f.size();
 }
 
-QStringList runtimePlaces()
-{
-    // Beside the program (make web puts it beside the build's programs), then where an
-    // installed program's data is: PREFIX/share/taleweave beside PREFIX/bin.
-    const QDir programs(QCoreApplication::applicationDirPath());
-    return {QDir::cleanPath(programs.filePath(QLatin1String(RuntimeFile))),
-            QDir::cleanPath(programs.filePath(QStringLiteral("../share/taleweave/") + QLatin1String(RuntimeFile)))};
-}
-
 } // namespace
 
 QString builtRuntime()
@@ -283,11 +274,9 @@ QString builtRuntime()
     const QString chosen = qEnvironmentVariable("TALEWEAVE_WEB_RUNTIME");
     if (!chosen.isEmpty())
         return chosen;
-    const QStringList places = runtimePlaces();
-    for (const QString& place : places)
-        if (QFileInfo(place).isFile())
-            return place;
-    return places.first();
+    // Else where the programs' data is: PREFIX/share/taleweave for an installed program, beside
+    // the program in the build tree (make web puts it beside the build's programs).
+    return DataFiles::find(QLatin1String(RuntimeFile));
 }
 
 Report release(Connection& cn, const QString& folder, const Options& options)

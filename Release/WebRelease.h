@@ -28,9 +28,9 @@ QStringList pageFiles();
 // The runtime file the page loads (with its module taleweave-web.wasm when the runtime was
 // built with one beside it).
 inline constexpr const char* RuntimeFile = "taleweave-web.js";
-// The runtime a release copies: TALEWEAVE_WEB_RUNTIME (environment) when set, else the one
-// beside the program (where make web puts it for the build's programs), else the one in
-// share/taleweave/ of the program's install prefix.
+// The runtime a release copies: TALEWEAVE_WEB_RUNTIME (environment) when set, else the one in
+// share/taleweave/ of the program's install prefix, else the one beside the program (where
+// make web puts it for the build's programs); Platform/DataFiles.h.
 QString builtRuntime();
 
 struct Options {

@@ -45,6 +45,7 @@
 //   tw-tool play-web OUTDIR [--seed N]  plays a release's runtime (OUTDIR's taleweave-web.js
 //                                over its adventure.json) under node with the lines of standard
 //                                input, in the same notation and with the same output as play
+//   tw-tool --version            prints "tw-tool" and the version of Taleweave it belongs to
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
@@ -57,6 +58,7 @@
 #include "Common/Format/Backups.h"
 #include "Common/Format/SpareFiles.h"
 #include "Common/Globals.h"
+#include "Common/Version.h"
 #include "Common/Format/StandardContent.h"
 #include "Engine/HeadlessHost.h"
 #include "IDE/Editors/FieldLabels.h"
@@ -109,7 +111,8 @@ int usage()
                  "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n"
                  "       tw-tool play-web OUTDIR [--seed N] < COMMANDS\n"
                  "       tw-tool explore FILE [--goal message N | --goal score S] [--max-states N] [--threads T]\n"
-                 "                       [--save-walkthrough NAME] [--junit OUT [--force]]\n";
+                 "                       [--save-walkthrough NAME] [--junit OUT [--force]]\n"
+                 "       tw-tool --version\n";
     return 2;
 }
 
@@ -753,6 +756,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && args[0] == QLatin1String("--version")) {
+        std::cout << "tw-tool " << Version::Text << '\n';
+        return 0;
+    }
     if (args.size() == 2 && args[0] == QLatin1String("create"))
         return create(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("generate-largest"))

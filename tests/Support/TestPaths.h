@@ -14,6 +14,8 @@ QString program(const QString& name);
 // The demo adventure the build made from examples/demo.yaml, and that text.
 QString demo();
 QString demoText();
+// The file types that an installation gives the desktop (packaging/taleweave-mime.xml).
+QString mimeTypes();
 // The stand-in for the outside listing tool (tests/Tools/stub-descrivo.sh, made executable).
 QString stubTool();
 

@@ -1,4 +1,5 @@
 #include "Common/Format/AdventureFile.h"
+#include "Common/Version.h"
 #include "Support/TestPaths.h"
 
 #include <QDir>
@@ -38,6 +39,19 @@ class TestTwTool : public QObject {
     }
 
 private slots:
+    // The one version number, as CMake sets it; anything after --version is a usage error.
+    void versionIsTheProjects()
+    {
+        int rc = -1;
+        QCOMPARE(run({QStringLiteral("--version")}, {}, nullptr, &rc),
+                 QByteArray("tw-tool ") + QByteArray(Version::Text) + '\n');
+        QCOMPARE(rc, 0);
+        QByteArray err;
+        run({QStringLiteral("--version"), QStringLiteral("x")}, {}, &err, &rc);
+        QCOMPARE(rc, 2);
+        QVERIFY(err.contains("tw-tool --version"));
+    }
+
     void createRefusesAnExistingFile()
     {
         const QString file = dir.filePath(QStringLiteral("once.sk"));
