@@ -54,6 +54,7 @@
 
   const $ = (id) => document.getElementById(id);
   const story = $('story'), input = $('input'), prompt = $('prompt');
+  const command = $('command'), ending = $('ended'), again = $('again'), loading = $('loading');
 
   // The story text as the engine keeps it; the page shows it with plain line breaks.
   let storyText = '';
@@ -65,6 +66,7 @@
   let fingerprint = '';
   let eventWaiters = [];
   let captionText = document.title;
+  let adventureJson = null;
 
   const shown = (text) => text.replace(/\r\n?/g, '\n');
 
@@ -101,13 +103,28 @@
   const partsOf = (parts) => [[STORY, story], [INPUT, input], [PROMPT, prompt]].filter(([bit]) => parts & bit).map(([, el]) => el);
   const cssColour = (c) => (/^#[0-9a-fA-F]{6}$/.test(String(c)) ? String(c) : null);
 
+  // A font the browser lacks falls back to one of its kind: a typewriter font to another of
+  // fixed width, a book face to a serif one, anything else to a plain sans-serif one.
+  const FIXED = /^(courier( new)?|lucida console|lucida sans typewriter|consolas|fixedsys|terminal|monaco|.*\bmono(space)?)$/i;
+  const SERIF = /^(times( new roman)?|georgia|garamond|book antiqua|palatino( linotype)?|century schoolbook|.*\bserif)$/i;
+  function fallbackOf(family) {
+    if (FIXED.test(family))
+      return ', Courier, "Liberation Mono", "DejaVu Sans Mono", monospace';
+    if (SERIF.test(family) && !/\bsans\b/i.test(family))
+      return ', "Times New Roman", "Liberation Serif", "DejaVu Serif", serif';
+    return ', "DejaVu Sans", system-ui, sans-serif';
+  }
+
   function setTextFont(parts, family, pointSize) {
-    const quoted = '"' + String(family).replace(/["\\]/g, '\\$&') + '", "DejaVu Sans", system-ui, sans-serif';
+    family = String(family).trim();
+    const stack = '"' + family.replace(/["\\]/g, '\\$&') + '"' + fallbackOf(family);
     for (const el of partsOf(parts)) {
       if (family)
-        el.style.fontFamily = quoted;
-      if (Number.isFinite(pointSize) && pointSize > 0 && pointSize <= 200)
+        el.style.fontFamily = stack;
+      if (Number.isFinite(pointSize) && pointSize > 0 && pointSize <= 200) {
         el.style.fontSize = pointSize + 'pt';
+        el.style.setProperty('--tw-font-size', pointSize + 'pt'); // the least a phone's command line keeps
+      }
     }
   }
 
@@ -317,14 +334,37 @@
     },
   };
 
+  // The story is over (a No to another go, or the session ended on an error): the desktop's
+  // program ends there; the page says so and offers to begin again in place of the command line.
   function sessionEnded(text) {
     ended = true;
     if (text)
       storyAppended(text);
     input.disabled = true;
+    if (!adventureJson)
+      return;
+    command.hidden = true;
+    ending.hidden = false;
+    again.focus();
   }
 
+  // A new story over the same adventure, as a new page would begin it: the saved games stay.
+  async function playAgain() {
+    if (!runtime || !adventureJson || !ended)
+      return;
+    ending.hidden = true;
+    command.hidden = false;
+    ended = false;
+    history.length = 0;
+    historyAt = 0;
+    input.value = '';
+    storyReplaced('');
+    await startStory();
+  }
+  again.addEventListener('click', playAgain);
+
   function showProblem(text) {
+    loading.hidden = true;
     storyAppended(text + '\n');
     story.setAttribute('aria-busy', 'false');
   }
@@ -371,6 +411,20 @@
   });
   document.addEventListener('pointerdown', wakeWaiters);
 
+  // The story takes the focus when it is tapped or clicked (it scrolls by keys), but typing
+  // goes on in the command line: a tap gives the focus back unless it selected text, and a
+  // key that types, pressed in the story, is the command line's.
+  const lineOpen = () => !input.disabled && !ended && !command.hidden;
+  story.addEventListener('click', () => {
+    const selection = window.getSelection();
+    if (lineOpen() && (!selection || selection.isCollapsed))
+      input.focus({ preventScroll: true });
+  });
+  story.addEventListener('keydown', (e) => {
+    if (lineOpen() && e.key.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey)
+      input.focus({ preventScroll: true });
+  });
+
   let attached;
   const runtimeReady = new Promise((resolve) => { attached = resolve; });
 
@@ -385,6 +439,26 @@
   const DATA = 'The adventure (adventure.json)';
   const AGAIN = ' Release the adventure into this folder again.';
   const reasonOf = (e) => (e && e.message ? e.message : String(e));
+
+  // Where well-formed UTF-8 stops: the offset of the first byte that is no part of a character.
+  function firstNonUtf8(b) {
+    for (let i = 0; i < b.length;) {
+      const c = b[i];
+      const n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      if (n === 0 || i + n > b.length)
+        return i;
+      // The second byte's range keeps out overlong forms, surrogates and code points past U+10FFFF.
+      const lo = c === 0xE0 ? 0xA0 : c === 0xF0 ? 0x90 : 0x80;
+      const hi = c === 0xED ? 0x9F : c === 0xF4 ? 0x8F : 0xBF;
+      if (n > 1 && (b[i + 1] < lo || b[i + 1] > hi))
+        return i;
+      for (let k = 2; k < n; ++k)
+        if ((b[i + k] & 0xC0) !== 0x80)
+          return i;
+      i += n;
+    }
+    return b.length;
+  }
 
   async function readAdventure() {
     const fromFile = location.protocol === 'file:';
@@ -402,11 +476,19 @@
       throw new Error(DATA + ' is missing from this page\'s folder on the web server (' + status + ').' + AGAIN);
     if (!response.ok)
       throw new Error(DATA + ' could not be fetched: the web server answered ' + status + '.');
-    let json;
+    let bytes;
     try {
-      json = await response.text();
+      bytes = new Uint8Array(await response.arrayBuffer());
     } catch (e) {
       throw new Error(DATA + ' could not be fetched whole. (' + reasonOf(e) + ')');
+    }
+    // Read as the runtime reads it: bytes that are no UTF-8 are refused, never shown as "\ufffd".
+    let json;
+    try {
+      json = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch (e) {
+      throw new Error(DATA + ' is damaged: it is not UTF-8 text (byte ' + (firstNonUtf8(bytes) + 1) +
+                      ' is not part of a character).' + AGAIN);
     }
     if (json.trim() === '')
       throw new Error(DATA + ' is empty.' + AGAIN);
@@ -425,25 +507,34 @@
     return { json, data };
   }
 
+  async function startStory() {
+    loading.hidden = false;
+    story.setAttribute('aria-busy', 'true');
+    try {
+      await runtime.start(adventureJson);
+    } catch (e) {
+      showProblem('The adventure could not be started: ' + (e && e.message ? e.message : e));
+    } finally {
+      loading.hidden = true;
+      story.setAttribute('aria-busy', 'false');
+    }
+  }
+
   async function begin() {
-    let json;
     try {
       const read = await readAdventure();
-      json = read.json;
       fingerprint = String(read.data.fingerprint || '');
+      // The page is the adventure's: its title is the adventure's name, whatever the engine
+      // puts in the caption of its window.
+      if (typeof read.data.name === 'string' && read.data.name.trim() !== '')
+        document.title = read.data.name;
+      adventureJson = read.json;
     } catch (e) {
       showProblem(reasonOf(e));
       return;
     }
     await runtimeReady;
-    story.setAttribute('aria-busy', 'true');
-    try {
-      await runtime.start(json);
-    } catch (e) {
-      showProblem('The adventure could not be started: ' + (e && e.message ? e.message : e));
-    } finally {
-      story.setAttribute('aria-busy', 'false');
-    }
+    await startStory();
   }
 
   window.TaleweaveHost = {
@@ -458,9 +549,9 @@
     setInputText: (text) => { input.value = String(text); },
     setInputEnabled: (on) => { input.disabled = ended || !on; if (!input.disabled) input.focus(); },
     focusInput: () => { if (!input.disabled) input.focus(); },
-    // The title shows runs of spaces as one, so the caption is kept as the engine set it.
+    // The caption is the engine's window's; the page keeps the adventure's name as its title.
     caption: () => captionText,
-    setCaption: (text) => { captionText = String(text); document.title = captionText; },
+    setCaption: (text) => { captionText = String(text); },
     setTextFont, setForeColour, setBackColour,
     setBusy: (on) => { story.setAttribute('aria-busy', on ? 'true' : 'false'); },
     messageBox, inputBox, chooseSavedGame, wait, waitForEvents, pressAnyKey,
