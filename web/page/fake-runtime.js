@@ -85,6 +85,10 @@
       case 'quit':
         host.sessionEnded('The story has ended.\r\n');
         return;
+      case 'long': // one word of that many letters, then a line
+        say('w'.repeat(Number(rest) || 1000) + 'END');
+        say('After the long word.');
+        break;
       case 'end':
         say('You have won.');
         say('Would you like another go?');

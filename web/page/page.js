@@ -70,12 +70,52 @@
 
   const shown = (text) => text.replace(/\r\n?/g, '\n');
 
+  // The page shows the story's newest characters, at most this many, the oldest dropping out
+  // as new ones come (the engine keeps the whole story): laying out a story beyond that, a
+  // description of millions of characters say, would take the browser a long while and
+  // gigabytes. A usual story never reaches it.
+  const MaxShown = 1 << 20;
+  let shownLength = 0; // the characters of the story's text nodes
+
+  // The last `n` characters of `text`, not beginning inside a character of two code units.
+  function lastOf(text, n) {
+    let from = Math.max(0, text.length - n);
+    const c = text.charCodeAt(from);
+    if (from > 0 && c >= 0xDC00 && c <= 0xDFFF)
+      ++from;
+    return text.slice(from);
+  }
+
+  // Drops the oldest characters shown down to three quarters of the most, once past it, so
+  // that a story near the bound is not cut again at every addition.
+  function boundShown() {
+    if (shownLength <= MaxShown)
+      return;
+    let drop = shownLength - (MaxShown - (MaxShown >> 2));
+    while (drop > 0 && story.firstChild) {
+      const first = story.firstChild;
+      const n = first.nodeType === Node.TEXT_NODE ? first.data.length : 0;
+      if (n <= drop) {
+        story.removeChild(first);
+        shownLength -= n;
+        drop -= n;
+      } else {
+        const kept = lastOf(first.data, n - drop);
+        shownLength -= n - kept.length;
+        first.data = kept;
+        drop = 0;
+      }
+    }
+  }
+
   function scrollStoryToEnd() {
     story.scrollTop = story.scrollHeight;
   }
 
   function renderWhole() {
-    story.textContent = shown(storyText);
+    const text = lastOf(shown(storyText), MaxShown);
+    story.textContent = text;
+    shownLength = text.length;
     scrollStoryToEnd();
   }
 
@@ -84,9 +124,12 @@
     // A CR already shown as a line break, followed by its LF: one break, not two.
     const joined = storyText.endsWith('\r') && added.startsWith('\n');
     storyText += added;
-    const text = shown(joined ? added.slice(1) : added);
-    if (text)
+    const text = lastOf(shown(joined ? added.slice(1) : added), MaxShown);
+    if (text) {
       story.appendChild(document.createTextNode(text)); // each addition is announced once
+      shownLength += text.length;
+      boundShown();
+    }
     scrollStoryToEnd();
   }
 
@@ -95,9 +138,31 @@
     renderWhole();
   }
 
+  // The engine tidies the line breaks at the story's end every turn: those alone are taken
+  // from the end of what is shown, rather than the whole story laid out again.
   function storyTruncated(removed, whole) {
-    storyText = whole !== undefined ? String(whole) : storyText.slice(0, Math.max(0, storyText.length - removed));
-    renderWhole();
+    const before = storyText;
+    storyText = whole !== undefined ? String(whole) : before.slice(0, Math.max(0, before.length - removed));
+    const tail = before.slice(storyText.length);
+    if (!before.startsWith(storyText) || !/^[\r\n]*$/.test(tail) || storyText === '')
+      return renderWhole();
+    // The shown characters the tail took, with the character before it (a CR of a CR LF).
+    const around = before.slice(storyText.length - 1);
+    let cut = shown(around).length - shown(around.slice(0, 1)).length;
+    while (cut > 0 && story.lastChild) {
+      const last = story.lastChild;
+      const n = last.nodeType === Node.TEXT_NODE ? last.data.length : 0;
+      if (n <= cut) {
+        story.removeChild(last);
+        shownLength -= n;
+        cut -= n;
+      } else {
+        last.data = last.data.slice(0, n - cut);
+        shownLength -= cut;
+        cut = 0;
+      }
+    }
+    scrollStoryToEnd();
   }
 
   const partsOf = (parts) => [[STORY, story], [INPUT, input], [PROMPT, prompt]].filter(([bit]) => parts & bit).map(([, el]) => el);

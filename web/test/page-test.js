@@ -183,6 +183,15 @@
   // again, which starts a new story in the same page.
   async function ending() {
     await expect('Test runtime: ');
+    // A word of three million letters: the story area breaks it (nothing runs off to the
+    // side), and the page shows the story's newest part only, while the engine keeps it all.
+    await type('long 3000000');
+    await expect('wwwEND\nAfter the long word.\n');
+    check(story.scrollWidth <= story.clientWidth, 'the long word is broken: ' + story.scrollWidth + ' > ' + story.clientWidth);
+    check(shown().length <= (1 << 20), 'the page shows a bounded story: ' + shown().length + ' characters');
+    check(host.storyText().length > 3000000, 'the engine\'s story is whole');
+    await type('look');
+    await expect('After the long word.\n[look]\nYou typed: look\n');
     await type('end');
     await expect('Would you like another go?\n');
     await settled(() => !input.disabled, 'the command line open at another go');
