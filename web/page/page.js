@@ -478,7 +478,7 @@
 
   // The story takes the focus when it is tapped or clicked (it scrolls by keys), but typing
   // goes on in the command line: a tap gives the focus back unless it selected text, and a
-  // key that types, pressed in the story, is the command line's.
+  // key that types, pressed in the story, is the command line's (Space still scrolls it).
   const lineOpen = () => !input.disabled && !ended && !command.hidden;
   story.addEventListener('click', () => {
     const selection = window.getSelection();
@@ -486,7 +486,7 @@
       input.focus({ preventScroll: true });
   });
   story.addEventListener('keydown', (e) => {
-    if (lineOpen() && e.key.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey)
+    if (lineOpen() && e.key.length === 1 && e.key !== ' ' && !e.ctrlKey && !e.metaKey && !e.altKey)
       input.focus({ preventScroll: true });
   });
 

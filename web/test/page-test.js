@@ -69,7 +69,8 @@
     story.dispatchEvent(new KeyboardEvent('keydown', { key: 'g', bubbles: true, cancelable: true }));
     check(document.activeElement === input, 'a letter typed in the story goes to the command line');
     story.focus();
-    story.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageUp', bubbles: true, cancelable: true }));
+    for (const k of ['PageUp', ' '])
+      story.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
     check(document.activeElement === story, 'the story keeps the keys that scroll it');
     const range = document.createRange();
     range.selectNodeContents(story);
