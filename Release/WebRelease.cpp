@@ -154,7 +154,9 @@ struct Spare {
 };
 
 // Writes `bytes` to a new spare beside `place`, synced to the disk; the system's reason when
-// it cannot.
+// it cannot. Nothing that stands at `place` is opened or followed: the spare is a new file
+// (made exclusively, so a link under its name is refused, never followed), and the rename
+// that puts it in place replaces a link there as a link.
 QString writeSpare(Spare& spare, const QString& place, const QByteArray& bytes)
 {
     const QFileInfo info(place);
@@ -165,13 +167,16 @@ QString writeSpare(Spare& spare, const QString& place, const QByteArray& bytes)
                                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
         if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             break;
-        if (!out.exists() || attempt == 8)
+        if (!QFileInfo(out.fileName()).isSymLink() && !out.exists())
+            return out.errorString();
+        if (attempt == 8)
             return out.errorString();
     }
     spare.path = out.fileName();
     spare.place = place;
-    // A file replaced keeps its permissions, as an editor's save does.
-    if (info.exists())
+    // A file replaced keeps its permissions, as an editor's save does; a link's target is
+    // none of the release's, and lends it nothing.
+    if (info.exists() && !info.isSymLink())
         out.setPermissions(info.permissions());
     for (qsizetype done = 0; done < bytes.size();) {
         const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
@@ -327,7 +332,7 @@ Report release(Connection& cn, const QString& folder, const Options& options)
     }
 
     for (const auto& [name, bytes] : files)
-        if (QFileInfo(QDir(folder).filePath(name)).isDir())
+        if (const QFileInfo place(QDir(folder).filePath(name)); place.isDir() && !place.isSymLink())
             return failed(Outcome::WriteFailed, QStringLiteral("%1 holds a folder named %2, where the release writes a file.")
                                                     .arg(shown, name));
     if (!QDir().mkpath(folder))

@@ -217,7 +217,8 @@ int play(const QString& file, quint32 seed)
 }
 
 // Opens an existing adventure; null (after saying why) when it cannot be opened.
-ConnectionPtr openAdventure(const QString& file)
+// `readOnly` for work that only reads the file: one that cannot be written opens all the same.
+ConnectionPtr openAdventure(const QString& file, bool readOnly = false)
 {
     if (!AdventureFile::exists(file)) {
         std::cerr << "tw-tool: " << file.toStdString() << " does not exist\n";
@@ -225,7 +226,7 @@ ConnectionPtr openAdventure(const QString& file)
     }
     try {
         // Only a Taleweave adventure made under this database password is opened.
-        return AdventureFile::open(file);
+        return readOnly ? AdventureFile::openForReading(file) : AdventureFile::open(file);
     } catch (const std::exception& e) {
         std::cerr << "tw-tool: " << e.what() << '\n';
         return nullptr;
@@ -389,7 +390,7 @@ int importText(const QString& in, const QString& file, bool force)
 int releaseWeb(const QString& file, const QString& folder, const WebRelease::Options& options)
 {
     Prompts::ScriptedPrompts prompts;
-    const ConnectionPtr cn = openAdventure(file);
+    const ConnectionPtr cn = openAdventure(file, true);
     if (!cn)
         return 1;
     const WebRelease::Report report = WebRelease::release(*cn, folder, options);

@@ -127,6 +127,13 @@ ConnectionPtr open(const QString& path)
     return cn;
 }
 
+ConnectionPtr openForReading(const QString& path)
+{
+    ConnectionPtr cn = Connection::openReadOnly(path);
+    check(*cn, path, false, nullptr);
+    return cn;
+}
+
 Opened openForPlaying(const QString& path)
 {
     ConnectionPtr cn = Connection::open(path);

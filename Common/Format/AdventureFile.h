@@ -24,6 +24,11 @@ QString openText(const QString& path);
 // the description where it has one.
 ConnectionPtr open(const QString& path);
 
+// Opens an existing adventure for reading only, checked as open() checks it except that the
+// file need not be writable: for work that only reads it (a release for the web). Nothing
+// through the connection can change the file.
+ConnectionPtr openForReading(const QString& path);
+
 // An adventure opened to be played.
 struct Opened {
     ConnectionPtr cn;

@@ -178,6 +178,87 @@ private slots:
         QVERIFY(json.size() > 300000);
     }
 
+    // A file of the release that stands in the folder as a link to a file or a folder outside
+    // it is replaced as a link: the release's file takes its place, and what the link pointed
+    // at keeps its bytes and its permissions (lending the release none of them). A folder
+    // named by a link is the user's choice and is written into.
+    void releaseNeverWritesThroughALink_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        for (const QString& name : WebRelease::pageFiles() + QStringList{QLatin1String(WebRelease::RuntimeFile)}) {
+            QTest::addRow("%s to a file", qPrintable(name)) << name << QStringLiteral("file");
+            QTest::addRow("%s to a folder", qPrintable(name)) << name << QStringLiteral("folder");
+        }
+        QTest::addRow("index.html dangling") << QStringLiteral("index.html") << QStringLiteral("nothing");
+        QTest::addRow("the folder itself a link") << QString() << QStringLiteral("folder");
+    }
+
+    void releaseNeverWritesThroughALink()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QTemporaryDir here;
+        const QString file = TestSupport::seededAdventure(here.filePath(QStringLiteral("tale.sk")));
+        QVERIFY(!file.isEmpty());
+        const QString victim = here.filePath(QStringLiteral("outside"));
+        if (target == QLatin1String("file")) {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("VICTIM\n");
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        } else if (target == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(victim));
+        }
+        QString out = here.filePath(QStringLiteral("inner"));
+        QVERIFY(QDir().mkpath(out));
+        if (name.isEmpty()) {
+            // The release folder named through a link: the files land in the folder it names.
+            out = here.filePath(QStringLiteral("chosen"));
+            QVERIFY(QFile::link(victim, out));
+        } else {
+            QVERIFY(QFile::link(QStringLiteral("../outside"), QDir(out).filePath(name)));
+        }
+        WebRelease::Report report;
+        {
+            const ConnectionPtr cn = AdventureFile::open(file);
+            report = WebRelease::release(*cn, out, {{}, true});
+            cn->Close();
+        }
+        QCOMPARE(report.outcome, WebRelease::Outcome::Released);
+        if (name.isEmpty()) {
+            QVERIFY(QFileInfo(out).isSymLink());
+            for (const QString& written : report.written)
+                QVERIFY2(QFileInfo(QDir(victim).filePath(written)).isFile(), qPrintable(written));
+            return;
+        }
+        const QFileInfo placed(QDir(out).filePath(name));
+        QVERIFY2(!placed.isSymLink() && placed.isFile(), qPrintable(name));
+        QFile released(placed.filePath());
+        QVERIFY(released.open(QIODevice::ReadOnly));
+        QVERIFY(released.size() > 0 && released.readAll() != "VICTIM\n");
+        // A new file's permissions, as the umask gives them; not those of the link's target.
+        QFile fresh(here.filePath(QStringLiteral("fresh")));
+        QVERIFY(fresh.open(QIODevice::WriteOnly));
+        QCOMPARE(placed.permissions(), fresh.permissions());
+        if (target == QLatin1String("file")) {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("VICTIM\n"));
+            QCOMPARE(f.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadOwner | QFile::WriteOwner),
+                     QFile::ReadOwner | QFile::WriteOwner);
+        } else if (target == QLatin1String("folder")) {
+            QCOMPARE(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        } else {
+            QVERIFY(!QFileInfo::exists(victim));
+        }
+        // Nothing but the release's files is left in the folder: no spare.
+        QStringList expected = report.written;
+        expected.sort();
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), expected);
+    }
+
     // The page is titled with the adventure's name as HTML text, whatever marks the name
     // holds; an adventure without one is named by its file, as the desktop names it. The
     // release brings its icon, which the page names, so the browser asks for nothing missing.
@@ -359,7 +440,20 @@ private slots:
         QTest::newRow("a list in a list") << one("[[[[1]],2]]") << "nested deeper";
         QTest::newRow("deep nesting") << QByteArray(100000, '[') << "nested deeper";
         QTest::newRow("lone surrogate") << one("[[\"\\ud800\",2]]") << "not JSON";
-        QTest::newRow("bad UTF-8") << one("[[\"\xff\",2]]") << "not JSON";
+        // Bytes that are no UTF-8 are said as such, at the first of them (as the page says it).
+        const auto notUtf8 = [&](const QByteArray& bytes) {
+            const qsizetype at = one("[[\"").size() - QByteArray("}]}").size() + 1; // counted from 1
+            return std::pair(one("[[\"" + bytes + "\",2]]"),
+                             QStringLiteral("adventure.json: the file: it is not UTF-8 text (byte %1 is not part of a character)").arg(at));
+        };
+        for (const auto& [name, bytes] : {std::pair("bad UTF-8", QByteArray("\xff")), std::pair("overlong", QByteArray("\xc0\xaf")),
+                                          std::pair("surrogate", QByteArray("\xed\xa0\x80")),
+                                          std::pair("past U+10FFFF", QByteArray("\xf4\x90\x80\x80")),
+                                          std::pair("cut character", QByteArray("\xe2\x82")),
+                                          std::pair("lone continuation", QByteArray("\x80"))}) {
+            const auto [json, says] = notUtf8(bytes);
+            QTest::newRow(name) << json << says;
+        }
         QTest::newRow("twice a column") << QByteArray(head + "[{\"name\":\"T\",\"columns\":[\"a\",\"A\"],\"rows\":[]}]}") << "stands twice";
         QTest::newRow("twice a table")
             << QByteArray(head + "[{\"name\":\"T\",\"columns\":[\"a\"],\"rows\":[]},{\"name\":\"T\",\"columns\":[\"a\"],\"rows\":[]}]}")

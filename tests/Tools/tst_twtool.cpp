@@ -990,6 +990,58 @@ private slots:
         }
     }
 
+    // A release only reads the adventure: a file it cannot write is released all the same,
+    // and so is one that another program is writing meanwhile (which holds the file's write
+    // lock). Either way the file is left as it was.
+    void releaseWebOnlyReadsTheAdventure_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("being written by another program") << QStringLiteral("locked");
+        QTest::newRow("file and folder read-only") << QStringLiteral("read-only");
+    }
+
+    void releaseWebOnlyReadsTheAdventure()
+    {
+        QFETCH(QString, situation);
+        QTemporaryDir work;
+        const QString folder = work.filePath(QStringLiteral("adventures"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/demo.sk");
+        QVERIFY(QFile::copy(TestPaths::demo(), file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        ConnectionPtr writer;
+        if (situation == QLatin1String("locked")) {
+            writer = AdventureFile::open(file);
+            writer->BeginTrans();
+            writer->Execute(QStringLiteral("UPDATE Sys SET sys_advname = 'mid-edit'"));
+        } else {
+            // Permissions stop no one running as root; there the lock above shows the same.
+            if (::geteuid() == 0)
+                QSKIP("permissions stop no one running as root");
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QString out = work.filePath(QStringLiteral("release"));
+        int rc = -1;
+        QByteArray err;
+        const QByteArray said = run({QStringLiteral("release-web"), file, out, QStringLiteral("--fake-runtime")}, {}, &err, &rc);
+        if (writer) {
+            writer->RollbackTrans();
+            writer->Close();
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(rc == 0, err.constData());
+        QVERIFY(said.startsWith("Released to "));
+        QVERIFY(QFileInfo(out + QStringLiteral("/adventure.json")).isFile());
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("demo.sk")});
+    }
+
     // The runtime a release copies is found from where the program is, never from where it
     // was built: beside it, then in share/taleweave of its prefix; the environment overrides.
     void releaseWebFindsTheRuntimeFromTheProgram_data()

@@ -1,16 +1,19 @@
 // The page's test stand-in for the runtime, written into a release only by --fake-runtime. It
 // plays no adventure: it shows the adventure's name, echoes each line and, for a few words,
 // uses the host as the real runtime will (a box, an input box, a timed wait, a key, saved
-// games, colours, the story's end tidied).
+// games, colours, the story's end tidied, the end of the game, whose N ends the story as the
+// engine's does).
 'use strict';
 
 (function () {
   const host = window.TaleweaveHost;
   const say = (text) => host.storyAppended(text + '\r\n');
   const answers = { 1: 'OK', 2: 'Cancel', 3: 'Abort', 4: 'Retry', 5: 'Ignore', 6: 'Yes', 7: 'No' };
+  let gameOver = false;
 
   host.attach({
     async start(json) {
+      gameOver = false;
       const adventure = JSON.parse(json);
       host.setCaption('Taleweave   ' + adventure.name);
       say('Test runtime: ' + adventure.name + ' (' + adventure.tables.length + ' tables)');
@@ -82,14 +85,28 @@
       case 'quit':
         host.sessionEnded('The story has ended.\r\n');
         return;
+      case 'long': // one word of that many letters, then a line
+        say('w'.repeat(Number(rest) || 1000) + 'END');
+        say('After the long word.');
+        break;
+      case 'end':
+        say('You have won.');
+        say('Would you like another go?');
+        gameOver = true;
+        break;
       default:
         say('You typed: ' + line);
       }
       host.setInputEnabled(true);
     },
 
-    key() {
-      return false;
+    // After the game, N ends the story (the engine's host ends the session there).
+    key(key) {
+      if (!gameOver || (key !== 'n' && key !== 'N'))
+        return false;
+      gameOver = false;
+      host.sessionEnded('');
+      return true;
     },
   });
 })();

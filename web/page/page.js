@@ -54,6 +54,7 @@
 
   const $ = (id) => document.getElementById(id);
   const story = $('story'), input = $('input'), prompt = $('prompt');
+  const command = $('command'), ending = $('ended'), again = $('again'), loading = $('loading');
 
   // The story text as the engine keeps it; the page shows it with plain line breaks.
   let storyText = '';
@@ -65,15 +66,56 @@
   let fingerprint = '';
   let eventWaiters = [];
   let captionText = document.title;
+  let adventureJson = null;
 
   const shown = (text) => text.replace(/\r\n?/g, '\n');
+
+  // The page shows the story's newest characters, at most this many, the oldest dropping out
+  // as new ones come (the engine keeps the whole story): laying out a story beyond that, a
+  // description of millions of characters say, would take the browser a long while and
+  // gigabytes. A usual story never reaches it.
+  const MaxShown = 1 << 20;
+  let shownLength = 0; // the characters of the story's text nodes
+
+  // The last `n` characters of `text`, not beginning inside a character of two code units.
+  function lastOf(text, n) {
+    let from = Math.max(0, text.length - n);
+    const c = text.charCodeAt(from);
+    if (from > 0 && c >= 0xDC00 && c <= 0xDFFF)
+      ++from;
+    return text.slice(from);
+  }
+
+  // Drops the oldest characters shown down to three quarters of the most, once past it, so
+  // that a story near the bound is not cut again at every addition.
+  function boundShown() {
+    if (shownLength <= MaxShown)
+      return;
+    let drop = shownLength - (MaxShown - (MaxShown >> 2));
+    while (drop > 0 && story.firstChild) {
+      const first = story.firstChild;
+      const n = first.nodeType === Node.TEXT_NODE ? first.data.length : 0;
+      if (n <= drop) {
+        story.removeChild(first);
+        shownLength -= n;
+        drop -= n;
+      } else {
+        const kept = lastOf(first.data, n - drop);
+        shownLength -= n - kept.length;
+        first.data = kept;
+        drop = 0;
+      }
+    }
+  }
 
   function scrollStoryToEnd() {
     story.scrollTop = story.scrollHeight;
   }
 
   function renderWhole() {
-    story.textContent = shown(storyText);
+    const text = lastOf(shown(storyText), MaxShown);
+    story.textContent = text;
+    shownLength = text.length;
     scrollStoryToEnd();
   }
 
@@ -82,9 +124,12 @@
     // A CR already shown as a line break, followed by its LF: one break, not two.
     const joined = storyText.endsWith('\r') && added.startsWith('\n');
     storyText += added;
-    const text = shown(joined ? added.slice(1) : added);
-    if (text)
+    const text = lastOf(shown(joined ? added.slice(1) : added), MaxShown);
+    if (text) {
       story.appendChild(document.createTextNode(text)); // each addition is announced once
+      shownLength += text.length;
+      boundShown();
+    }
     scrollStoryToEnd();
   }
 
@@ -93,21 +138,58 @@
     renderWhole();
   }
 
+  // The engine tidies the line breaks at the story's end every turn: those alone are taken
+  // from the end of what is shown, rather than the whole story laid out again.
   function storyTruncated(removed, whole) {
-    storyText = whole !== undefined ? String(whole) : storyText.slice(0, Math.max(0, storyText.length - removed));
-    renderWhole();
+    const before = storyText;
+    storyText = whole !== undefined ? String(whole) : before.slice(0, Math.max(0, before.length - removed));
+    const tail = before.slice(storyText.length);
+    if (!before.startsWith(storyText) || !/^[\r\n]*$/.test(tail) || storyText === '')
+      return renderWhole();
+    // The shown characters the tail took, with the character before it (a CR of a CR LF).
+    const around = before.slice(storyText.length - 1);
+    let cut = shown(around).length - shown(around.slice(0, 1)).length;
+    while (cut > 0 && story.lastChild) {
+      const last = story.lastChild;
+      const n = last.nodeType === Node.TEXT_NODE ? last.data.length : 0;
+      if (n <= cut) {
+        story.removeChild(last);
+        shownLength -= n;
+        cut -= n;
+      } else {
+        last.data = last.data.slice(0, n - cut);
+        shownLength -= cut;
+        cut = 0;
+      }
+    }
+    scrollStoryToEnd();
   }
 
   const partsOf = (parts) => [[STORY, story], [INPUT, input], [PROMPT, prompt]].filter(([bit]) => parts & bit).map(([, el]) => el);
   const cssColour = (c) => (/^#[0-9a-fA-F]{6}$/.test(String(c)) ? String(c) : null);
 
+  // A font the browser lacks falls back to one of its kind: a typewriter font to another of
+  // fixed width, a book face to a serif one, anything else to a plain sans-serif one.
+  const FIXED = /^(courier( new)?|lucida console|lucida sans typewriter|consolas|fixedsys|terminal|monaco|.*\bmono(space)?)$/i;
+  const SERIF = /^(times( new roman)?|georgia|garamond|book antiqua|palatino( linotype)?|century schoolbook|.*\bserif)$/i;
+  function fallbackOf(family) {
+    if (FIXED.test(family))
+      return ', Courier, "Liberation Mono", "DejaVu Sans Mono", monospace';
+    if (SERIF.test(family) && !/\bsans\b/i.test(family))
+      return ', "Times New Roman", "Liberation Serif", "DejaVu Serif", serif';
+    return ', "DejaVu Sans", system-ui, sans-serif';
+  }
+
   function setTextFont(parts, family, pointSize) {
-    const quoted = '"' + String(family).replace(/["\\]/g, '\\$&') + '", "DejaVu Sans", system-ui, sans-serif';
+    family = String(family).trim();
+    const stack = '"' + family.replace(/["\\]/g, '\\$&') + '"' + fallbackOf(family);
     for (const el of partsOf(parts)) {
       if (family)
-        el.style.fontFamily = quoted;
-      if (Number.isFinite(pointSize) && pointSize > 0 && pointSize <= 200)
+        el.style.fontFamily = stack;
+      if (Number.isFinite(pointSize) && pointSize > 0 && pointSize <= 200) {
         el.style.fontSize = pointSize + 'pt';
+        el.style.setProperty('--tw-font-size', pointSize + 'pt'); // the least a phone's command line keeps
+      }
     }
   }
 
@@ -317,14 +399,37 @@
     },
   };
 
+  // The story is over (a No to another go, or the session ended on an error): the desktop's
+  // program ends there; the page says so and offers to begin again in place of the command line.
   function sessionEnded(text) {
     ended = true;
     if (text)
       storyAppended(text);
     input.disabled = true;
+    if (!adventureJson)
+      return;
+    command.hidden = true;
+    ending.hidden = false;
+    again.focus();
   }
 
+  // A new story over the same adventure, as a new page would begin it: the saved games stay.
+  async function playAgain() {
+    if (!runtime || !adventureJson || !ended)
+      return;
+    ending.hidden = true;
+    command.hidden = false;
+    ended = false;
+    history.length = 0;
+    historyAt = 0;
+    input.value = '';
+    storyReplaced('');
+    await startStory();
+  }
+  again.addEventListener('click', playAgain);
+
   function showProblem(text) {
+    loading.hidden = true;
     storyAppended(text + '\n');
     story.setAttribute('aria-busy', 'false');
   }
@@ -371,6 +476,20 @@
   });
   document.addEventListener('pointerdown', wakeWaiters);
 
+  // The story takes the focus when it is tapped or clicked (it scrolls by keys), but typing
+  // goes on in the command line: a tap gives the focus back unless it selected text, and a
+  // key that types, pressed in the story, is the command line's (Space still scrolls it).
+  const lineOpen = () => !input.disabled && !ended && !command.hidden;
+  story.addEventListener('click', () => {
+    const selection = window.getSelection();
+    if (lineOpen() && (!selection || selection.isCollapsed))
+      input.focus({ preventScroll: true });
+  });
+  story.addEventListener('keydown', (e) => {
+    if (lineOpen() && e.key.length === 1 && e.key !== ' ' && !e.ctrlKey && !e.metaKey && !e.altKey)
+      input.focus({ preventScroll: true });
+  });
+
   let attached;
   const runtimeReady = new Promise((resolve) => { attached = resolve; });
 
@@ -385,6 +504,26 @@
   const DATA = 'The adventure (adventure.json)';
   const AGAIN = ' Release the adventure into this folder again.';
   const reasonOf = (e) => (e && e.message ? e.message : String(e));
+
+  // Where well-formed UTF-8 stops: the offset of the first byte that is no part of a character.
+  function firstNonUtf8(b) {
+    for (let i = 0; i < b.length;) {
+      const c = b[i];
+      const n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      if (n === 0 || i + n > b.length)
+        return i;
+      // The second byte's range keeps out overlong forms, surrogates and code points past U+10FFFF.
+      const lo = c === 0xE0 ? 0xA0 : c === 0xF0 ? 0x90 : 0x80;
+      const hi = c === 0xED ? 0x9F : c === 0xF4 ? 0x8F : 0xBF;
+      if (n > 1 && (b[i + 1] < lo || b[i + 1] > hi))
+        return i;
+      for (let k = 2; k < n; ++k)
+        if ((b[i + k] & 0xC0) !== 0x80)
+          return i;
+      i += n;
+    }
+    return b.length;
+  }
 
   async function readAdventure() {
     const fromFile = location.protocol === 'file:';
@@ -402,11 +541,19 @@
       throw new Error(DATA + ' is missing from this page\'s folder on the web server (' + status + ').' + AGAIN);
     if (!response.ok)
       throw new Error(DATA + ' could not be fetched: the web server answered ' + status + '.');
-    let json;
+    let bytes;
     try {
-      json = await response.text();
+      bytes = new Uint8Array(await response.arrayBuffer());
     } catch (e) {
       throw new Error(DATA + ' could not be fetched whole. (' + reasonOf(e) + ')');
+    }
+    // Read as the runtime reads it: bytes that are no UTF-8 are refused, never shown as "\ufffd".
+    let json;
+    try {
+      json = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch (e) {
+      throw new Error(DATA + ' is damaged: it is not UTF-8 text (byte ' + (firstNonUtf8(bytes) + 1) +
+                      ' is not part of a character).' + AGAIN);
     }
     if (json.trim() === '')
       throw new Error(DATA + ' is empty.' + AGAIN);
@@ -425,25 +572,34 @@
     return { json, data };
   }
 
+  async function startStory() {
+    loading.hidden = false;
+    story.setAttribute('aria-busy', 'true');
+    try {
+      await runtime.start(adventureJson);
+    } catch (e) {
+      showProblem('The adventure could not be started: ' + (e && e.message ? e.message : e));
+    } finally {
+      loading.hidden = true;
+      story.setAttribute('aria-busy', 'false');
+    }
+  }
+
   async function begin() {
-    let json;
     try {
       const read = await readAdventure();
-      json = read.json;
       fingerprint = String(read.data.fingerprint || '');
+      // The page is the adventure's: its title is the adventure's name, whatever the engine
+      // puts in the caption of its window.
+      if (typeof read.data.name === 'string' && read.data.name.trim() !== '')
+        document.title = read.data.name;
+      adventureJson = read.json;
     } catch (e) {
       showProblem(reasonOf(e));
       return;
     }
     await runtimeReady;
-    story.setAttribute('aria-busy', 'true');
-    try {
-      await runtime.start(json);
-    } catch (e) {
-      showProblem('The adventure could not be started: ' + (e && e.message ? e.message : e));
-    } finally {
-      story.setAttribute('aria-busy', 'false');
-    }
+    await startStory();
   }
 
   window.TaleweaveHost = {
@@ -458,9 +614,9 @@
     setInputText: (text) => { input.value = String(text); },
     setInputEnabled: (on) => { input.disabled = ended || !on; if (!input.disabled) input.focus(); },
     focusInput: () => { if (!input.disabled) input.focus(); },
-    // The title shows runs of spaces as one, so the caption is kept as the engine set it.
+    // The caption is the engine's window's; the page keeps the adventure's name as its title.
     caption: () => captionText,
-    setCaption: (text) => { captionText = String(text); document.title = captionText; },
+    setCaption: (text) => { captionText = String(text); },
     setTextFont, setForeColour, setBackColour,
     setBusy: (on) => { story.setAttribute('aria-busy', on ? 'true' : 'false'); },
     messageBox, inputBox, chooseSavedGame, wait, waitForEvents, pressAnyKey,

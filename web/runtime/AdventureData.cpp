@@ -463,10 +463,39 @@ Adventure read(std::string_view json)
     return readGeneral(json);
 }
 
+namespace {
+
+// Where well-formed UTF-8 stops: the offset of the first byte that is no part of a character
+// (the page finds the same one, web/page/page.js).
+std::size_t firstNonUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return i;
+        // The second byte's range keeps out overlong forms, surrogates and code points past U+10FFFF.
+        const unsigned lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (n > 1 && (static_cast<unsigned char>(s[i + 1]) < lo || static_cast<unsigned char>(s[i + 1]) > hi))
+            return i;
+        for (std::size_t k = 2; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return i;
+        i += n;
+    }
+    return s.size();
+}
+
+} // namespace
+
 Adventure readGeneral(std::string_view json)
 {
     if (json.size() > MaxBytes)
         refuse("the file", "it is larger than any adventure (" + std::to_string(json.size()) + " bytes)");
+    // Said as such, rather than as the JSON reader's complaint about a string, and as the page says it.
+    if (const std::size_t bad = firstNonUtf8(json); bad < json.size())
+        refuse("the file", "it is not UTF-8 text (byte " + std::to_string(bad + 1) + " is not part of a character)");
     Json doc;
     try {
         // The nesting is bounded before anything deeper is built.

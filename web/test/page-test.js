@@ -43,12 +43,42 @@
   const labels = (dialog) => [...dialog.querySelectorAll('button')].map((b) => b.textContent).join('/');
   const button = (dialog, label) => [...dialog.querySelectorAll('button')].find((b) => b.textContent === label);
 
+  const adventureName = async () => (await (await fetch('adventure.json')).json()).name;
+
   async function play() {
     await expect('Test runtime: ');
-    check(host.caption().startsWith('Taleweave   ') && document.title === host.caption().replace(/ +/g, ' '),
-          'the caption is the title: ' + document.title);
+    await settled(() => $('loading').hidden, '"Loading..." gone once the story stands ready');
+    // The engine sets its window's caption; the page keeps the adventure's name as its title.
+    check(host.caption().startsWith('Taleweave   '), 'the engine\'s caption: ' + host.caption());
+    check(document.title === await adventureName(), 'the title is the adventure\'s name: ' + document.title);
+    // A phone's keyboard changes nothing the player types: the engine matches words as typed.
+    for (const [name, value] of [['autocorrect', 'off'], ['autocapitalize', 'none'], ['autocomplete', 'off'], ['spellcheck', 'false']])
+      check(input.getAttribute(name) === value, 'the command line has ' + name + '="' + value + '"');
     await type('look');
     await expect('[look]\nYou typed: look\n');
+
+    // A tap on the story gives the typing back to the command line; so does a key typed there.
+    // A tap that selected text keeps the focus, so that the text can be copied.
+    story.focus();
+    check(document.activeElement === story, 'the story takes the focus');
+    story.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    check(document.activeElement === input, 'a tap on the story gives the focus back to the command line');
+    await type('after the tap');
+    await expect('You typed: after the tap\n');
+    story.focus();
+    story.dispatchEvent(new KeyboardEvent('keydown', { key: 'g', bubbles: true, cancelable: true }));
+    check(document.activeElement === input, 'a letter typed in the story goes to the command line');
+    story.focus();
+    for (const k of ['PageUp', ' '])
+      story.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
+    check(document.activeElement === story, 'the story keeps the keys that scroll it');
+    const range = document.createRange();
+    range.selectNodeContents(story);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    story.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    check(document.activeElement === story, 'a tap that selected text keeps it selected');
+    getSelection().removeAllRanges();
 
     const box = $('message-box');
     await type('box');
@@ -110,6 +140,8 @@
     check(style(story).color === 'rgb(255, 255, 0)' && style(story).backgroundColor === 'rgb(0, 0, 128)', 'the story\'s colours');
     check(style(input).color === 'rgb(255, 255, 0)' && style($('prompt')).color === 'rgb(255, 255, 0)', 'the line\'s colours');
     check(style(story).fontFamily.startsWith('"Courier New"') && style(story).fontSize === '18.6667px', 'the story\'s font');
+    check(/, monospace$/.test(style(story).fontFamily), 'a missing "Courier New" falls back to a fixed-width font: ' +
+          style(story).fontFamily);
     check(!style(input).fontFamily.startsWith('"Courier New"'), 'the font reached the story only');
 
     await type('save Cellar');
@@ -145,6 +177,38 @@
     await type('quit');
     await expect('The story has ended.\n');
     check(input.disabled, 'the command line closed at the end');
+    location.replace('test.html?phase=ending');
+  }
+
+  // The end of the game, and N at another go: the story says it is over and offers to begin
+  // again, which starts a new story in the same page.
+  async function ending() {
+    await expect('Test runtime: ');
+    // A word of three million letters: the story area breaks it (nothing runs off to the
+    // side), and the page shows the story's newest part only, while the engine keeps it all.
+    await type('long 3000000');
+    await expect('wwwEND\nAfter the long word.\n');
+    check(story.scrollWidth <= story.clientWidth, 'the long word is broken: ' + story.scrollWidth + ' > ' + story.clientWidth);
+    check(shown().length <= (1 << 20), 'the page shows a bounded story: ' + shown().length + ' characters');
+    check(host.storyText().length > 3000000, 'the engine\'s story is whole');
+    await type('look');
+    await expect('After the long word.\n[look]\nYou typed: look\n');
+    await type('end');
+    await expect('Would you like another go?\n');
+    await settled(() => !input.disabled, 'the command line open at another go');
+    check(key('n') === false, 'N is the runtime\'s at another go');
+    const over = $('ended'), again = $('again');
+    await settled(() => !over.hidden, 'the end of the story said');
+    check($('ended-text').textContent === 'The story is over.', 'the end said: ' + $('ended-text').textContent);
+    check($('command').hidden && input.disabled, 'no command line after the story');
+    check(document.activeElement === again, 'Play again has the focus');
+    check(getComputedStyle(again).display !== 'none' && again.offsetWidth > 0, 'Play again is shown');
+    again.click();
+    await settled(() => over.hidden && !input.disabled, 'a new story');
+    check(!shown().includes('Would you like another go?') && shown().startsWith('Test runtime: '), 'the story begun again: ' + shown());
+    check(!$('command').hidden, 'the command line is back');
+    await type('look');
+    await expect('You typed: look\n');
     location.replace('test.html?phase=failures');
   }
 
@@ -161,11 +225,17 @@
     ['not-json', 'The adventure (adventure.json) is damaged: it is not JSON. ('],
     ['wrong-shape', 'The adventure (adventure.json) is damaged: it is JSON, but not an adventure\'s data. ' +
                     'Release the adventure into this folder again.'],
+    // Refused as the runtime refuses it, never played with "\ufffd" in its place (serve.py puts
+    // the byte at the start of the name, and everything before it is ASCII).
+    ['not-utf8', async () => 'The adventure (adventure.json) is damaged: it is not UTF-8 text (byte ' +
+                             ((await (await fetch('adventure.json')).text()).indexOf('"name":"') + 9) +
+                             ' is not part of a character). Release the adventure into this folder again.'],
   ];
 
   async function failures() {
     const name = (await (await fetch('adventure.json')).json()).name;
-    for (const [broken, says] of brokenCases) {
+    for (const [broken, saying] of brokenCases) {
+      const says = typeof saying === 'function' ? await saying() : saying;
       const frame = document.createElement('iframe');
       const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
       frame.src = 'broken/' + broken + '/index.html';
@@ -174,6 +244,8 @@
       const page = frame.contentDocument, text = () => page.getElementById('story').textContent;
       await settled(() => text() !== '', 'a message for ' + broken, page);
       check(text().startsWith(says), broken + ': ' + text());
+      check(!text().includes('\ufffd'), broken + ': nothing is shown in place of bytes it could not read');
+      check(page.getElementById('loading').hidden, broken + ': no "Loading..." left');
       check(text().endsWith('\n') && !text().includes('open this page through a web server'), broken + ' sends nobody to a server');
       check(page.getElementById('input').disabled, broken + ': the command line stays closed');
       check(page.title === name, broken + ': the page is titled with the adventure\'s name, not ' + page.title);
@@ -194,16 +266,25 @@
       await play();
     else if (phase === 'reload')
       await afterReload();
+    else if (phase === 'ending')
+      await ending();
     else if (phase === 'failures') {
       await failures();
-      await report('PASS the page: lines typed and echoed, boxes answered, a wait, a key pause, the history, colours and font, ' +
-                   'the tidied end, saved games kept over a reload and chosen; a missing, unreachable or damaged ' +
-                   'adventure.json named as such; the title and the icon');
+      await report('PASS the page: lines typed and echoed, a tap on the story and typing on, boxes answered, a wait, a key ' +
+                   'pause, the history, colours and font, the tidied end, saved games kept over a reload and chosen; ' +
+                   'N at another go ends the story and Play again begins it anew; a missing, unreachable or damaged ' +
+                   'adventure.json (ill-formed UTF-8 too) named as such; the title, the keyboard\'s changes off and the icon');
     } else if (phase === 'show') {
       await expect('Test runtime: ');
       await type('look');
       await expect('You typed: look');
       await type('box');
+    } else if (phase === 'show-ended') {
+      await expect('Test runtime: ');
+      await type('end');
+      await expect('Would you like another go?');
+      await settled(() => !input.disabled, 'the command line open at another go');
+      key('n');
     }
   } catch (e) {
     await report('FAIL (' + phase + ') ' + (e && e.message ? e.message : e));

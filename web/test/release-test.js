@@ -116,6 +116,24 @@
     await expectAfter(0, 'You stand in a quiet orchard.');
     at = await type('i');
     await expectAfter(at, 'nothing at all.');
+
+    // Quit, and N at another go: the engine ends the session, and the page says the story is
+    // over and offers to begin again, which plays a new game in the same page.
+    at = await type('quit');
+    await settled(() => box.open, 'the quit box');
+    button(box, 'Yes').click();
+    await expectAfter(at, 'Would you like another go?');
+    await settled(() => !input.disabled, 'the command line open at another go');
+    await nextTask();
+    check(key('n') === false, 'N after the game is the engine\'s');
+    await settled(() => !$('ended').hidden, '"The story is over." after N');
+    check($('ended-text').textContent === 'The story is over.' && $('command').hidden, 'the story is over, no command line');
+    check(document.activeElement === $('again'), 'Play again has the focus');
+    $('again').click();
+    await settled(() => $('ended').hidden && !input.disabled && !shown().includes('[quit]'), 'a new game after Play again');
+    await expectAfter(0, 'You stand in a quiet orchard.');
+    at = await type('e');
+    await expectAfter(at, 'A shallow stream chatters over smooth stones.');
   }
 
   async function report(text) {
@@ -128,7 +146,8 @@
     else if (phase === 'reload') {
       await afterReload();
       await report('PASS the release: the demo played by the real runtime, the history keys, the quit box answered, a game ' +
-                   'saved in the browser and restored after a reload, the game ended and begun again with Y');
+                   'saved in the browser and restored after a reload, the game ended and begun again with Y, then quit, ' +
+                   'N at another go: the story over, and Play again');
     }
   } catch (e) {
     await report('FAIL (' + phase + ') ' + (e && e.message ? e.message : e));

@@ -21,6 +21,8 @@ BROKEN = {
     'wrong-shape': lambda whole: b'{"format":"another-format","version":1,"rows":[]}\n',
     'hangup': lambda whole: 'hangup',
     'cut-in-transfer': lambda whole: ('short', whole),
+    # A byte that is no UTF-8 at the start of the adventure's name.
+    'not-utf8': lambda whole: whole.replace(b'"name":"', b'"name":"\xff', 1),
 }
 
 
