@@ -2,6 +2,13 @@
 #define SQLITE_ENABLE_SESSION 1
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 
+// GCC 12 at -O2 and above takes an empty std::optional<QVariant> moved into a QList for one
+// whose QVariant is read uninitialised (a known false alarm of its optional); the warning would
+// stop a Release build with warnings as errors.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "Common/Format/EditHistory.h"
 
 #include "Common/StepRunner.h"
