@@ -76,11 +76,16 @@ void MapCanvas::setMap(MapLayout::Adventure adventure, MapLayout::Map map)
     std::optional<qint32> chosen;
     if (m_current >= 0 && m_current < m_adventure.locations.size())
         chosen = m_adventure.locations[m_current].number;
+    const bool first = m_map.boxes.isEmpty();
     m_adventure = std::move(adventure);
     m_map = std::move(map);
     m_current = chosen ? indexOf(*chosen) : -1;
     if (m_current >= m_map.boxes.size())
         m_current = -1;
+    // Focus that came to the map before its boxes did starts at the start location, as focus
+    // coming to a drawn map does.
+    if (m_current < 0 && first && hasFocus())
+        m_current = firstChoice();
     describeCurrent();
     update();
 }

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
 #include <QGuiApplication>
@@ -459,14 +460,20 @@ private slots:
         QCOMPARE(m->lblSummary->text(), QStringLiteral("Laying out\u2026"));
         QCOMPARE(m->canvas->notice(), QStringLiteral("Laying out\u2026"));
         QVERIFY(!m->canvas->grab().isNull());
-        // The window answers meanwhile: its commands run.
+        // The window answers meanwhile: its commands run, the map takes the focus.
         m->mnuZoomIn->trigger();
+        QApplication::setActiveWindow(m);
+        m->canvas->setFocus();
+        QVERIFY(m->canvas->hasFocus());
+        QCOMPARE(m->canvas->current(), -1);
         // The worker's end comes through the event loop.
         QTRY_VERIFY_WITH_TIMEOUT(!m->layingOut(), 60000);
         QCOMPARE(m->canvas->notice(), QString());
         QCOMPARE(m->canvas->adventure().locations.size(), 255);
         QCOMPARE(m->canvas->map().boxes.size(), 255);
         QCOMPARE(m->lblSummary->text(), QStringLiteral("255 locations, 1528 exits, 0 leading nowhere"));
+        // The focus that came first starts the keyboard at the start, as on a drawn map.
+        QCOMPARE(chosen(m->canvas), 0);
         // The first map is fitted: all of it in view.
         const QRectF b = m->canvas->map().bounds;
         QVERIFY(QRectF(m->canvas->rect()).adjusted(-1, -1, 1, 1)
