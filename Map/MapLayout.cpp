@@ -26,6 +26,8 @@ namespace {
 // How far from its wanted cell a location may move on a crowded grid; past that it starts a
 // block of its own. Keeps every placement's search a fixed size.
 constexpr int SearchRadius = 8;
+// The joins that one layout gives Graphviz in all its parts; the parts after that are packed.
+constexpr qsizetype GraphvizAllowance = 8 * GraphvizEdges;
 // Room around a block for stubs and labels, and between parts.
 constexpr double Pad = 40, Gap = 24;
 constexpr double Lead = 16, StubLength = 16;
@@ -619,8 +621,14 @@ private:
                 sizes << blockSize(b);
             QList<QPointF> corners;
             QList<QPointF> centres;
-            if (blocks.size() > 1 && blocks.size() <= GraphvizBlocks && edges[size_t(p)].size() <= GraphvizEdges
-                && Graphviz::arrange(sizes, edges[size_t(p)], centres) && centres.size() == sizes.size()) {
+            const qsizetype joins = edges[size_t(p)].size();
+            // Many parts that are each small enough share one allowance, so that a file of
+            // hundreds of them cannot keep Graphviz busy either.
+            const bool forGraphviz = blocks.size() > 1 && blocks.size() <= GraphvizBlocks && joins <= GraphvizEdges
+                                     && graphvizWork + joins <= GraphvizAllowance;
+            if (forGraphviz)
+                graphvizWork += joins;
+            if (forGraphviz && Graphviz::arrange(sizes, edges[size_t(p)], centres) && centres.size() == sizes.size()) {
                 for (int s = 0; s < sizes.size(); ++s)
                     corners << centres[s] - QPointF(sizes[s].width() / 2, sizes[s].height() / 2);
             } else {
@@ -774,6 +782,7 @@ private:
     QList<QList<int>> partBlocks;         // each part's blocks
     QList<int> loose;                     // the locations without any exit
     std::vector<QPointF> blockAt;         // each block's corner
+    qsizetype graphvizWork = 0;           // the joins given to Graphviz so far
     QList<QSizeF> partSizes;
     std::vector<quint16> paired;          // each location's exits drawn with their return
     std::vector<int> topStubs, bottomStubs;

@@ -127,6 +127,7 @@ private slots:
     void manyBlocksArePacked_data();
     void manyBlocksArePacked();
     void packingPutsTheLargestFirst();
+    void manySmallPartsDrawWhole();
     void aCancelledLayoutGivesUp();
     void sameShapeIsRelabelled();
     void hostileFilesDrawWhole_data();
@@ -534,6 +535,41 @@ void TestMapLayout::packingPutsTheLargestFirst()
     const int single1 = indexOf(a, firsts[0]), single2 = indexOf(a, firsts[1]);
     QVERIFY(m.boxes[single1].left() > m.boxes[pair2].left() || m.boxes[single1].top() > m.boxes[pair2].top());
     QVERIFY(m.boxes[single2].left() > m.boxes[single1].left() || m.boxes[single2].top() > m.boxes[single1].top());
+}
+
+// Fifty parts, each just small enough for Graphviz: 5 rooms that 15 rooms of numbers beyond
+// the engine's reach lead to by up, down, in and out. They share one allowance of Graphviz's
+// work, the rest packed; every room is drawn, none over another.
+void TestMapLayout::manySmallPartsDrawWhole()
+{
+    QList<LocationRow> rows;
+    const char* const ways[4] = {"u", "d", "in", "out"};
+    for (int g = 0; g < 50; ++g) {
+        for (int t = 0; t < 5; ++t) {
+            LocationRow r;
+            r.rowid = rows.size() + 1;
+            r.number = 5 * g + t;
+            r.text = QStringLiteral("Target %1").arg(r.number);
+            rows << r;
+        }
+        for (int k = 0; k < 15; ++k) {
+            LocationRow r;
+            r.rowid = rows.size() + 1;
+            r.number = 1000 + 15 * g + k;
+            r.text = QStringLiteral("Beyond %1").arg(r.number);
+            for (int w = 0; w < 4; ++w)
+                r.exits[w] = QStringLiteral("%1 %2").arg(QLatin1String(ways[w])).arg(5 * g + (k + w) % 5);
+            rows << r;
+        }
+    }
+    const Adventure a = build(rows, standardWords(), 0);
+    const Map m = layout(a);
+    QCOMPARE(m.boxes.size(), 50 * 20);
+    QCOMPARE(m.stubs.size(), 50 * 15 * 4);
+    QVERIFY(!overlapping(m));
+    for (const QRectF& b : m.boxes)
+        QVERIFY(m.bounds.contains(b));
+    QVERIFY(sameMap(m, layout(a)));
 }
 
 void TestMapLayout::aCancelledLayoutGivesUp()
