@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <mutex>
+
 namespace MapLayout::Graphviz {
 
 namespace {
@@ -29,6 +31,10 @@ bool arrange(const QList<QSizeF>& sizes, const QList<QPair<int, int>>& edges, QL
     centres.clear();
     if (sizes.isEmpty())
         return true;
+    // Graphviz keeps its state in globals: one layout at a time, whichever thread asks (the
+    // map window lays out on a worker, and a layout it gave up may still be running).
+    static std::mutex busy;
+    const std::lock_guard<std::mutex> one(busy);
     // One context for the program: making one reads Graphviz's plugin configuration, and
     // Graphviz keeps part of what it read for good each time.
     static GVC_t* const gvc = [] {

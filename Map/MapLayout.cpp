@@ -26,10 +26,8 @@ namespace {
 // How far from its wanted cell a location may move on a crowded grid; past that it starts a
 // block of its own. Keeps every placement's search a fixed size.
 constexpr int SearchRadius = 8;
-// Parts of more blocks than this are packed in rows instead: Graphviz's work grows faster
-// than the blocks do.
-constexpr int GraphvizBlocks = 300;
-constexpr int GraphvizEdges = 3000;
+// The joins that one layout gives Graphviz in all its parts; the parts after that are packed.
+constexpr qsizetype GraphvizAllowance = 8 * GraphvizEdges;
 // Room around a block for stubs and labels, and between parts.
 constexpr double Pad = 40, Gap = 24;
 constexpr double Lead = 16, StubLength = 16;
@@ -172,6 +170,27 @@ QList<QPointF> shelves(const QList<QSizeF>& sizes, double rowWidth, double top =
         rowHeight = std::max(rowHeight, s.height());
     }
     return at;
+}
+
+// An exit's tip: its location's number and its text.
+QString tipOf(const QList<Location>& locs, int i, const Exit& e)
+{
+    return QString::number(locs[i].number) + QStringLiteral(": ") + e.text;
+}
+
+QString lineTip(const QList<Location>& locs, const Line& line)
+{
+    QString tip = tipOf(locs, line.from, locs[line.from].exits[line.fromExit]);
+    if (line.toExit >= 0)
+        tip += u'\n' + tipOf(locs, line.to, locs[line.to].exits[line.toExit]);
+    return tip;
+}
+
+void labelStub(const QList<Location>& locs, Stub& stub)
+{
+    const Exit& e = locs[stub.from].exits[stub.exit];
+    stub.label = e.text.left(16);
+    stub.tip = tipOf(locs, stub.from, e) + (stub.missing ? QStringLiteral(" (no such location)") : QString());
 }
 
 double segmentDistance(QPointF p, QPointF a, QPointF b)
@@ -365,22 +384,24 @@ namespace {
 // The work of one layout: each phase fills in what the next one reads.
 class Layout {
 public:
-    explicit Layout(const Adventure& adventure) : m_adventure(adventure), locs(adventure.locations), n(int(locs.size()))
+    Layout(const Adventure& adventure, const std::atomic<bool>* cancelled)
+        : m_adventure(adventure), m_cancelled(cancelled), locs(adventure.locations), n(int(locs.size()))
     {
         map.boxes.resize(n);
         map.cells.resize(n);
         map.blocks.fill(-1, n);
     }
 
-    Map run()
+    std::optional<Map> run()
     {
-        findSteps();
-        growBlocks();
-        measureBlocks();
-        findParts();
-        placeInParts();
-        placeParts();
-        drawExits();
+        // Each phase stops early once the layout is given up; what it leaves is not used.
+        for (void (Layout::*phase)() : {&Layout::findSteps, &Layout::growBlocks, &Layout::measureBlocks,
+                                        &Layout::findParts, &Layout::placeInParts, &Layout::placeParts,
+                                        &Layout::drawExits}) {
+            (this->*phase)();
+            if (cancelled())
+                return std::nullopt;
+        }
         for (const QRectF& box : map.boxes)
             map.bounds = map.bounds.united(box);
         map.bounds.adjust(-Pad, -Pad, Pad, Pad);
@@ -388,6 +409,8 @@ public:
     }
 
 private:
+    bool cancelled() const { return m_cancelled && m_cancelled->load(std::memory_order_relaxed); }
+
     struct Step {
         int to;
         QPoint by;
@@ -422,6 +445,8 @@ private:
             order.push_back(i);
         std::vector<int> queue;
         for (const int root : order) {
+            if (cancelled())
+                return;
             if (map.blocks[root] >= 0)
                 continue;
             const int block = blockCount++;
@@ -540,7 +565,8 @@ private:
                     continue;
                 const int part = partOfBlock[size_t(a)];
                 const quint64 key = (quint64(quint32(std::min(a, b))) << 32) | quint32(std::max(a, b));
-                if (part < 0 || edges[size_t(part)].size() >= GraphvizEdges || seenEdge.contains(key))
+                // One past Graphviz's limit is enough to know that the part is packed instead.
+                if (part < 0 || edges[size_t(part)].size() > GraphvizEdges || seenEdge.contains(key))
                     continue;
                 seenEdge.insert(key);
                 // Graphviz ranks an edge's head below its tail: what lies up goes above.
@@ -552,29 +578,61 @@ private:
         return edges;
     }
 
-    // Each part's blocks placed within it: one block as it is, several by Graphviz.
+    // Blocks packed in rows, the largest first (the tallest, then the widest, then the first
+    // grown), in rows about half as wide again as they are tall together; their corners, in
+    // the order given.
+    static QList<QPointF> packed(const QList<QSizeF>& sizes)
+    {
+        QList<int> bySize(sizes.size());
+        std::iota(bySize.begin(), bySize.end(), 0);
+        std::stable_sort(bySize.begin(), bySize.end(), [&](int a, int b) {
+            if (sizes[a].height() != sizes[b].height())
+                return sizes[a].height() > sizes[b].height();
+            return sizes[a].width() > sizes[b].width();
+        });
+        double area = 0, widest = 0;
+        QList<QSizeF> sorted;
+        sorted.reserve(sizes.size());
+        for (const int k : bySize) {
+            const QSizeF& s = sizes[k];
+            area += (s.width() + Gap) * (s.height() + Gap);
+            widest = std::max(widest, s.width());
+            sorted << s;
+        }
+        const QList<QPointF> at = shelves(sorted, std::max(widest, std::sqrt(area * 1.5)));
+        QList<QPointF> corners(sizes.size());
+        for (int k = 0; k < bySize.size(); ++k)
+            corners[bySize[k]] = at[k];
+        return corners;
+    }
+
+    // Each part's blocks placed within it: one block as it is, a few by Graphviz, more packed
+    // in rows.
     void placeInParts()
     {
         blockAt.resize(static_cast<size_t>(blockCount));
         const std::vector<QList<QPair<int, int>>> edges = partEdges();
         for (int p = 0; p < partBlocks.size(); ++p) {
+            if (cancelled())
+                return;
             const QList<int>& blocks = partBlocks[p];
             QList<QSizeF> sizes;
             for (const int b : blocks)
                 sizes << blockSize(b);
             QList<QPointF> corners;
             QList<QPointF> centres;
-            if (blocks.size() > 1 && blocks.size() <= GraphvizBlocks
-                && Graphviz::arrange(sizes, edges[size_t(p)], centres) && centres.size() == sizes.size()) {
+            const qsizetype joins = edges[size_t(p)].size();
+            // Many parts that are each small enough share one allowance, so that a file of
+            // hundreds of them cannot keep Graphviz busy either.
+            const bool forGraphviz = blocks.size() > 1 && blocks.size() <= GraphvizBlocks && joins <= GraphvizEdges
+                                     && graphvizWork + joins <= GraphvizAllowance;
+            if (forGraphviz)
+                graphvizWork += joins;
+            if (forGraphviz && Graphviz::arrange(sizes, edges[size_t(p)], centres) && centres.size() == sizes.size()) {
                 for (int s = 0; s < sizes.size(); ++s)
                     corners << centres[s] - QPointF(sizes[s].width() / 2, sizes[s].height() / 2);
             } else {
-                double area = 0, widest = 0;
-                for (const QSizeF& s : sizes) {
-                    area += s.width() * s.height();
-                    widest = std::max(widest, s.width());
-                }
-                corners = shelves(sizes, std::max(widest, std::sqrt(area) * 1.5));
+                corners = packed(sizes);
             }
             // The part's own corner at (0, 0).
             QRectF bounds;
@@ -628,9 +686,6 @@ private:
         return false;
     }
 
-    // An exit's tip: its location's number and its text.
-    QString tipOf(int i, const Exit& e) const { return QString::number(locs[i].number) + QStringLiteral(": ") + e.text; }
-
     // Lines for compass exits between two locations, one for an exit and its return; stubs
     // for the rest.
     void drawExits()
@@ -638,7 +693,9 @@ private:
         paired.assign(size_t(n), 0);
         topStubs.assign(size_t(n), 0);
         bottomStubs.assign(size_t(n), 0);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            if (cancelled())
+                return;
             for (int j = 0; j < locs[i].exits.size(); ++j) {
                 const Exit& e = locs[i].exits[j];
                 const int t = e.target;
@@ -647,6 +704,7 @@ private:
                 else
                     drawStub(i, j);
             }
+        }
     }
 
     // The line of compass exit `j` of location `i`, with the exit that returns it.
@@ -678,9 +736,7 @@ private:
             line.points = {a, a + unit(e.compass) * Lead, b + unit(backCompass) * Lead, b};
         else
             line.points = {a, b};
-        line.tip = tipOf(i, e);
-        if (line.toExit >= 0)
-            line.tip += u'\n' + tipOf(t, locs[t].exits[line.toExit]);
+        line.tip = lineTip(locs, line);
         map.lines << line;
     }
 
@@ -693,10 +749,9 @@ private:
         Stub stub;
         stub.from = i;
         stub.exit = j;
-        stub.label = e.text.left(16);
         stub.missing = t < 0;
         stub.self = t == i;
-        stub.tip = tipOf(i, e) + (stub.missing ? QStringLiteral(" (no such location)") : QString());
+        labelStub(locs, stub);
         if (e.compass != NoCompass) {
             stub.start = side(box, e.compass);
             stub.end = stub.start + unit(e.compass) * StubLength;
@@ -714,6 +769,7 @@ private:
     }
 
     const Adventure& m_adventure;
+    const std::atomic<bool>* const m_cancelled;
     const QList<Location>& locs;
     const int n;
     Map map;
@@ -726,6 +782,7 @@ private:
     QList<QList<int>> partBlocks;         // each part's blocks
     QList<int> loose;                     // the locations without any exit
     std::vector<QPointF> blockAt;         // each block's corner
+    qsizetype graphvizWork = 0;           // the joins given to Graphviz so far
     QList<QSizeF> partSizes;
     std::vector<quint16> paired;          // each location's exits drawn with their return
     std::vector<int> topStubs, bottomStubs;
@@ -735,7 +792,37 @@ private:
 
 Map layout(const Adventure& adventure)
 {
-    return Layout(adventure).run();
+    return *Layout(adventure, nullptr).run();
+}
+
+std::optional<Map> layout(const Adventure& adventure, const std::atomic<bool>& cancelled)
+{
+    return Layout(adventure, &cancelled).run();
+}
+
+bool sameShape(const Adventure& a, const Adventure& b)
+{
+    if (a.startIndex != b.startIndex || a.locations.size() != b.locations.size())
+        return false;
+    for (int i = 0; i < a.locations.size(); ++i) {
+        const QList<Exit>& x = a.locations[i].exits;
+        const QList<Exit>& y = b.locations[i].exits;
+        if (a.locations[i].number != b.locations[i].number || x.size() != y.size())
+            return false;
+        for (int k = 0; k < x.size(); ++k)
+            if (x[k].compass != y[k].compass || x[k].vertical != y[k].vertical || x[k].target != y[k].target)
+                return false;
+    }
+    return true;
+}
+
+void relabel(const Adventure& adventure, Map& map)
+{
+    const QList<Location>& locs = adventure.locations;
+    for (Line& l : map.lines)
+        l.tip = lineTip(locs, l);
+    for (Stub& s : map.stubs)
+        labelStub(locs, s);
 }
 
 int boxAt(const Map& map, QPointF at)

@@ -6,10 +6,15 @@
 // Exits with a compass direction place their locations on a grid: north above, east to the
 // right, the diagonals between. A location that would fall on a taken cell goes to the
 // nearest free one. Locations joined by compass exits form a block; blocks joined only by
-// other exits (up, down, in, out, the author's own words) are arranged by Graphviz. Parts
-// that do not connect stand side by side, and locations without any exit in a row below.
-// Everything runs in input order with fixed tie-breaks: the same adventure always gives the
-// same picture.
+// other exits (up, down, in, out, the author's own words) are arranged by Graphviz when they
+// are few, and packed in rows by size otherwise, those exits drawn as labelled stubs either
+// way. Parts that do not connect stand side by side, and locations without any exit in a row
+// below. Everything runs in input order with fixed tie-breaks: the same adventure always
+// gives the same picture.
+//
+// A layout's time is bounded whatever the adventure: Graphviz's work grows much faster than
+// the blocks do, so it only gets parts it lays out in a moment. The layout reads nothing but
+// the Adventure it is given, so it may run on a thread of its own; the map window does so.
 
 #include <QHash>
 #include <QList>
@@ -17,6 +22,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 class Connection;
@@ -141,6 +147,22 @@ struct Map {
 };
 
 Map layout(const Adventure& adventure);
+// The same, given up (none) as soon as `cancelled` is found set: it is looked at between
+// the steps of every phase.
+std::optional<Map> layout(const Adventure& adventure, const std::atomic<bool>& cancelled);
+
+// The most blocks, and joins between them, of a part that Graphviz arranges; larger parts are
+// packed in rows.
+inline constexpr int GraphvizBlocks = 24;
+inline constexpr int GraphvizEdges = 60;
+
+// Whether the two adventures lay out alike: the same locations, start and exits leading the
+// same ways to the same places. Their texts may differ; relabel() brings a map of one up to
+// the other's texts without laying it out again.
+bool sameShape(const Adventure& a, const Adventure& b);
+// The labels and tips of the map's lines and stubs from the adventure's exit texts; the map
+// must have been laid out for an adventure of the same shape.
+void relabel(const Adventure& adventure, Map& map);
 
 // What the mouse is over at a point of the map: a location index, or a line's or stub's tip.
 int boxAt(const Map& map, QPointF at);

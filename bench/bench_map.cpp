@@ -2,6 +2,7 @@
 #include "Map/MapLayout.h"
 #include "Platform/Database/Connection.h"
 #include "tools/LargestAdventure.h"
+#include "tools/MapAdventures.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -16,11 +17,18 @@
 // The visual map of the largest adventure (256 locations, 12 exits each): laying it out and
 // painting it offscreen as the window shows it fitted, beside the floor of painting as many
 // boxes, texts, lines and stubs at places given without any layout.
+//
+// And the maps of many blocks that compass exits do not join (64 squares, 255 single
+// locations, a tower of 100 floors, all tied by up, down, in and out): the layout, which the
+// window runs on its worker, beside reading the same adventure's exits from its file, which
+// the window does first on the GUI thread.
 class BenchMap : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void layoutAndPaint();
+    void manyBlocks_data();
+    void manyBlocks();
     void cleanupTestCase();
 
 private:
@@ -34,6 +42,9 @@ private:
 namespace {
 
 constexpr double BudgetMs = 100;
+// The layout of a many-block map against reading its adventure: no slower than the read.
+constexpr double ManyBlocksBudget = 1;
+constexpr int Rounds = 7;
 const QSize View(1280, 960);
 
 double medianMs(std::vector<double> ms)
@@ -139,6 +150,49 @@ void BenchMap::layoutAndPaint()
     m_ms = medianMs(ms);
     m_floorMs = medianMs(floor);
     m_measured = true;
+}
+
+void BenchMap::manyBlocks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("64 blocks") << int(MapAdventures::Kind::Squares);
+    QTest::newRow("255 blocks") << int(MapAdventures::Kind::NoCompass);
+    QTest::newRow("100 floors") << int(MapAdventures::Kind::Tower);
+}
+
+void BenchMap::manyBlocks()
+{
+    QFETCH(int, kind);
+    const QString path = m_dir.filePath(QStringLiteral("blocks%1.sk").arg(kind));
+    const auto made = MapAdventures::generate(path, MapAdventures::Kind(kind));
+    QVERIFY2(made.ok(), qPrintable(made.reason));
+    ConnectionPtr cn = Connection::open(path);
+    // Rounds taken in turn, each side's best kept: a round that lands on a slow core says
+    // nothing about the code.
+    double layoutMs = 1e9, readMs = 1e9;
+    MapLayout::Adventure a;
+    MapLayout::Map m;
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        a = MapLayout::read(*cn);
+        readMs = std::min(readMs, t.nsecsElapsed() / 1e6);
+        t.restart();
+        m = MapLayout::layout(a);
+        layoutMs = std::min(layoutMs, t.nsecsElapsed() / 1e6);
+    }
+    cn->Close();
+    QCOMPARE(m.boxes.size(), a.locations.size());
+    const int blocks = m.blocks.isEmpty() ? 0 : *std::max_element(m.blocks.cbegin(), m.blocks.cend()) + 1;
+    const double ratio = readMs > 0 ? layoutMs / readMs : 0;
+    const bool ok = ratio <= ManyBlocksBudget;
+    std::printf("map-bench blocks=%d locations=%d layout_ms=%.3f read_ms=%.3f ratio=%.2f budget=%.2f%s\n", blocks,
+                int(a.locations.size()), layoutMs, readMs, ratio, ManyBlocksBudget, ok ? "" : "  MISSED");
+    std::fflush(stdout);
+    QVERIFY2(ok, qPrintable(QStringLiteral("the layout of %1 blocks takes %2 times reading them; the budget is %3")
+                                .arg(blocks)
+                                .arg(ratio, 0, 'f', 2)
+                                .arg(ManyBlocksBudget, 0, 'f', 2)));
 }
 
 void BenchMap::cleanupTestCase()

@@ -46,6 +46,11 @@
 //                                over its adventure.json) under node with the lines of standard
 //                                input, in the same notation and with the same output as play
 //   tw-tool --version            prints "tw-tool" and the version of Taleweave it belongs to
+//   tw-tool map FILE OUT.svg|OUT.png [--force]
+//                                draws the adventure's map as the map window's "Export Map…"
+//                                does, without a display; an existing OUT is replaced only with
+//                                --force. Exit 0 written, 1 refused or not written, 2 the file
+//                                cannot be read
 //
 // While playing, a line that begins with "?" is not typed: it answers the next box or
 // dialog (?yes ?no ?ok ?cancel ?abort ?retry ?ignore, ?text SOME TEXT for an input box,
@@ -70,6 +75,8 @@
 #include "Authoring/FurtherChecks.h"
 #include "Authoring/Spelling.h"
 #include "Listing/ListingImporter.h"
+#include "Map/MapLayout.h"
+#include "Map/MapPainter.h"
 #include "Release/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
 #include "tools/LargestAdventure.h"
@@ -87,6 +94,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -110,6 +118,7 @@ int usage()
                  "       tw-tool import-text IN FILE [--force]\n"
                  "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n"
                  "       tw-tool play-web OUTDIR [--seed N] < COMMANDS\n"
+                 "       tw-tool map FILE OUT.svg|OUT.png [--force]\n"
                  "       tw-tool explore FILE [--goal message N | --goal score S] [--max-states N] [--threads T]\n"
                  "                       [--save-walkthrough NAME] [--junit OUT [--force]]\n"
                  "       tw-tool --version\n";
@@ -751,10 +760,61 @@ bool takeSeed(QStringList& args, quint32& seed)
     return ok;
 }
 
+// The map's painting takes its fonts from a GUI application, which this one makes before any
+// other: offscreen unless a platform is named, since the tool needs no display.
+int drawMap(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(2);
+    const qsizetype force = args.removeAll(QStringLiteral("--force"));
+    if (args.size() != 2 || force > 1)
+        return usage();
+    const QString& file = args[0];
+    const QString& out = args[1];
+    const QString suffix = QFileInfo(out).suffix().toLower();
+    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png")) {
+        QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " is no .svg or .png file\n";
+        return 2;
+    }
+    Prompts::ScriptedPrompts prompts;
+    const QFileInfo target(out);
+    if (!force && (target.exists() || target.isSymLink()) && !target.isDir()) {
+        QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " already exists. Give --force to replace it.\n";
+        return 1;
+    }
+    const ConnectionPtr cn = openAdventure(file);
+    if (!cn)
+        return 2;
+    MapLayout::Adventure adventure;
+    try {
+        adventure = MapLayout::read(*cn);
+    } catch (const std::exception& e) {
+        std::cerr << "tw-tool: " << e.what() << '\n';
+        return 2;
+    }
+    cn->Close();
+    const MapLayout::Map map = MapLayout::layout(adventure);
+    // Written beside OUT and renamed over it once whole, as the window's export does.
+    const bool written = suffix == QLatin1String("svg") ? MapPainter::writeSvg(out, adventure, map)
+                                                        : MapPainter::writePng(out, adventure, map);
+    reportBoxes(prompts);
+    if (!written) {
+        QTextStream(stderr) << "tw-tool: the map could not be written to " << QDir::toNativeSeparators(out) << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << "Wrote the map of " << adventure.locations.size() << " locations to "
+                        << QDir::toNativeSeparators(out) << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && qstrcmp(argv[1], "map") == 0)
+        return drawMap(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 1 && args[0] == QLatin1String("--version")) {

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -22,8 +23,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +44,9 @@ constexpr double ViewMargin = 24;
 constexpr double ZoomKept = 1000;
 // Room for the window manager's frame, which is not known before the window is first shown.
 const QMargins FrameAllowance(8, 32, 8, 8);
+// How long a burst of edits is gathered before the map is laid out again, in milliseconds.
+constexpr int BurstMs = 80;
+const QString LayingOut = QStringLiteral("Laying out\u2026");
 
 // The file an export of the map to `path` writes: a name without ".svg" or ".png" gets ".png".
 QString exportTarget(const QString& path)
@@ -70,12 +76,25 @@ void MapCanvas::setMap(MapLayout::Adventure adventure, MapLayout::Map map)
     std::optional<qint32> chosen;
     if (m_current >= 0 && m_current < m_adventure.locations.size())
         chosen = m_adventure.locations[m_current].number;
+    const bool first = m_map.boxes.isEmpty();
     m_adventure = std::move(adventure);
     m_map = std::move(map);
     m_current = chosen ? indexOf(*chosen) : -1;
     if (m_current >= m_map.boxes.size())
         m_current = -1;
+    // Focus that came to the map before its boxes did starts at the start location, as focus
+    // coming to a drawn map does.
+    if (m_current < 0 && first && hasFocus())
+        m_current = firstChoice();
     describeCurrent();
+    update();
+}
+
+void MapCanvas::setNotice(const QString& notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = notice;
     update();
 }
 
@@ -196,6 +215,20 @@ void MapCanvas::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(palette().color(QPalette::Highlight), 3));
         p.drawRect(QRectF(toWidget(b.topLeft()), toWidget(b.bottomRight())).adjusted(-4, -4, 4, 4));
+    }
+    if (!m_notice.isEmpty()) {
+        // In the middle while there is no map yet; in a corner over one being laid out again.
+        p.resetTransform();
+        const QFontMetrics metrics(font());
+        const QSize text = metrics.size(0, m_notice) + QSize(24, 12);
+        const QPoint at = m_map.boxes.isEmpty() ? rect().center() - QPoint(text.width() / 2, text.height() / 2)
+                                                : QPoint(8, 8);
+        const QRect box(at, text);
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        p.setBrush(palette().color(QPalette::ToolTipBase));
+        p.drawRect(box);
+        p.setPen(palette().color(QPalette::ToolTipText));
+        p.drawText(box, Qt::AlignCenter, m_notice);
     }
 }
 
@@ -331,6 +364,15 @@ bool MapCanvas::event(QEvent* event)
 
 // ---------------------------------------------------------------- the window
 
+// A layout on its worker: the adventure it lays out (a copy of its own goes to the worker),
+// the flag that gives it up and what tells of its end.
+struct frmVisualMap::Job {
+    quint64 generation = 0;
+    MapLayout::Adventure adventure;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+    QFutureWatcher<std::optional<MapLayout::Map>>* watcher = nullptr;
+};
+
 frmVisualMap::frmVisualMap(MapHost& host, QWidget* parent) : QMainWindow(parent, Qt::Window), m_host(host)
 {
     setObjectName(QStringLiteral("frmVisualMap"));
@@ -381,6 +423,11 @@ frmVisualMap::frmVisualMap(MapHost& host, QWidget* parent) : QMainWindow(parent,
     lblSummary = new QLabel(this);
     statusBar()->addWidget(lblSummary, 1);
 
+    m_burst = new QTimer(this);
+    m_burst->setSingleShot(true);
+    m_burst->setInterval(BurstMs);
+    connect(m_burst, &QTimer::timeout, this, [this] { startLayout(readAdventure()); });
+
     connect(mnuExportMap, &QAction::triggered, this, &frmVisualMap::mnuExportMap_Click);
     connect(close, &QAction::triggered, this, &QWidget::close);
     connect(mnuZoomIn, &QAction::triggered, canvas, &MapCanvas::zoomIn);
@@ -397,6 +444,11 @@ frmVisualMap::frmVisualMap(MapHost& host, QWidget* parent) : QMainWindow(parent,
         if (isVisible())
             keepPlace();
     });
+}
+
+frmVisualMap::~frmVisualMap()
+{
+    dropLayout();
 }
 
 void frmVisualMap::closeEvent(QCloseEvent* event)
@@ -422,7 +474,13 @@ void frmVisualMap::showMap(const ConnectionPtr& cn)
 {
     m_cn = cn;
     show();
-    redraw();
+    if (layingOut()) {
+        startLayout(readAdventure());
+    } else {
+        MapLayout::Adventure adventure = readAdventure();
+        if (!relabelInPlace(adventure))
+            startLayout(std::move(adventure));
+    }
     StepRunner::quietly("a courtesy: the map is shown whether or not it comes forward", [&] {
         raise();
         activateWindow();
@@ -431,15 +489,121 @@ void frmVisualMap::showMap(const ConnectionPtr& cn)
 
 void frmVisualMap::redraw()
 {
-    MapLayout::Adventure adventure;
-    MapLayout::Map map;
-    const ConnectionPtr cn = m_cn.lock();
-    if (cn && cn->isOpen()) {
-        if (StepRunner(QStringLiteral("DrawMap")).attempt([&] { adventure = MapLayout::read(*cn); })
-            != StepRunner::Outcome::Done)
-            adventure = {};
-        map = MapLayout::layout(adventure);
+    // Within a burst, or while a layout runs, the edit waits for the burst's one layout.
+    if (layingOut()) {
+        if (!m_burst->isActive())
+            m_burst->start();
+        return;
     }
+    if (!relabelInPlace(readAdventure()))
+        m_burst->start();
+}
+
+MapLayout::Adventure frmVisualMap::readAdventure()
+{
+    MapLayout::Adventure adventure;
+    const ConnectionPtr cn = m_cn.lock();
+    if (cn && cn->isOpen()
+        && StepRunner(QStringLiteral("DrawMap")).attempt([&] { adventure = MapLayout::read(*cn); })
+               != StepRunner::Outcome::Done)
+        adventure = {};
+    return adventure;
+}
+
+bool frmVisualMap::relabelInPlace(const MapLayout::Adventure& adventure)
+{
+    if (!m_drawn || !MapLayout::sameShape(adventure, canvas->adventure()))
+        return false;
+    MapLayout::Map map = canvas->map();
+    MapLayout::relabel(adventure, map);
+    showLayout(adventure, std::move(map));
+    return true;
+}
+
+bool frmVisualMap::layingOut() const
+{
+    return m_job || m_burst->isActive();
+}
+
+void frmVisualMap::startLayout(MapLayout::Adventure adventure)
+{
+    m_burst->stop();
+    dropLayout();
+    if (!m_cn.lock()) {
+        // Nothing open to lay out: the map shows nothing.
+        showLayout({}, {});
+        return;
+    }
+    auto job = std::make_unique<Job>();
+    job->generation = ++m_generation;
+    job->adventure = adventure;
+    job->cancelled = std::make_shared<std::atomic<bool>>(false);
+    job->watcher = new QFutureWatcher<std::optional<MapLayout::Map>>(this);
+    connect(job->watcher, &QFutureWatcherBase::finished, this,
+            [this, generation = job->generation] { layoutEnded(generation); });
+    // The worker holds its own copy of the adventure and its flag: nothing of the window's.
+    job->watcher->setFuture(QtConcurrent::run(
+        [adventure = std::move(adventure), cancelled = job->cancelled]() -> std::optional<MapLayout::Map> {
+            try {
+                return MapLayout::layout(adventure, *cancelled);
+            } catch (const std::exception&) {
+                return std::nullopt; // told as a layout that failed
+            }
+        }));
+    m_job = std::move(job);
+    lblSummary->setText(LayingOut);
+    canvas->setNotice(LayingOut);
+}
+
+void frmVisualMap::dropLayout()
+{
+    if (!m_job)
+        return;
+    // The worker ends at its next look at the flag; what it leaves is never shown.
+    m_job->cancelled->store(true, std::memory_order_relaxed);
+    m_job->watcher->disconnect(this);
+    m_job->watcher->deleteLater();
+    m_job.reset();
+}
+
+void frmVisualMap::layoutEnded(quint64 generation)
+{
+    // A layout given up, whose end was already on its way: it is not shown.
+    if (!m_job || m_job->generation != generation)
+        return;
+    const QFuture<std::optional<MapLayout::Map>> future = m_job->watcher->future();
+    std::optional<MapLayout::Map> map;
+    if (future.resultCount() > 0)
+        map = future.result();
+    MapLayout::Adventure adventure = std::move(m_job->adventure);
+    m_job->watcher->disconnect(this);
+    m_job->watcher->deleteLater();
+    m_job.reset();
+    if (map) {
+        showLayout(std::move(adventure), std::move(*map));
+    } else {
+        canvas->setNotice({});
+        lblSummary->setText(QStringLiteral("The map could not be laid out."));
+    }
+}
+
+void frmVisualMap::flushLayout()
+{
+    if (m_burst->isActive())
+        startLayout(readAdventure());
+}
+
+void frmVisualMap::finishLayout()
+{
+    flushLayout();
+    if (!m_job)
+        return;
+    m_job->watcher->waitForFinished();
+    layoutEnded(m_job->generation);
+}
+
+void frmVisualMap::showLayout(MapLayout::Adventure adventure, MapLayout::Map map)
+{
     int exits = 0, missing = 0;
     for (const MapLayout::Location& l : adventure.locations)
         for (const MapLayout::Exit& e : l.exits) {
@@ -450,6 +614,7 @@ void frmVisualMap::redraw()
                             .arg(adventure.locations.size())
                             .arg(exits)
                             .arg(missing));
+    canvas->setNotice({});
     canvas->setMap(std::move(adventure), std::move(map));
     // The first picture is fitted, or shown at the zoom kept from the last time; later ones
     // stay where the author was looking.
@@ -477,6 +642,7 @@ void frmVisualMap::mnuExportMap_Click()
 
 bool frmVisualMap::exportMap(const QString& path)
 {
+    finishLayout();
     const QString target = exportTarget(path);
     const bool svg = QFileInfo(target).suffix().toLower() == QLatin1String("svg");
     return StepRunner(QStringLiteral("mnuExportMap_Click")).attempt([&] {

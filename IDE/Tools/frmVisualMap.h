@@ -5,6 +5,12 @@
 // a box, or Return on the chosen one, opens its location editor through the host; hovering
 // over a line shows its exit text. File > "Export Map…" writes it as PNG or SVG. The window
 // keeps its place and zoom for the next time it opens.
+//
+// The adventure is read on the GUI thread and laid out on a worker, which reads only its own
+// copy; meanwhile the window says "Laying out…" and answers as ever. A layout asked for
+// gives up the one running, whose result is dropped. An edit that leaves every exit leading
+// where it led is shown at once with the map as it stands; other edits are gathered for a
+// moment, so that a burst of them is laid out once.
 
 #include "IDE/ToolWindows.h"
 #include "Map/MapLayout.h"
@@ -16,6 +22,7 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 class WindowPlace;
 
 // The drawing surface: the map in its own coordinates, shown at `zoom` and moved by `pan`
@@ -25,6 +32,9 @@ public:
     explicit MapCanvas(QWidget* parent = nullptr);
 
     void setMap(MapLayout::Adventure adventure, MapLayout::Map map);
+    // A line shown over the map ("Laying out…"); empty for none.
+    void setNotice(const QString& notice);
+    const QString& notice() const { return m_notice; }
     const MapLayout::Adventure& adventure() const { return m_adventure; }
     const MapLayout::Map& map() const { return m_map; }
 
@@ -71,6 +81,7 @@ private:
 
     MapLayout::Adventure m_adventure;
     MapLayout::Map m_map;
+    QString m_notice;
     double m_zoom = 1;
     QPointF m_pan;
     bool m_dragging = false;
@@ -81,6 +92,7 @@ private:
 class frmVisualMap final : public QMainWindow, public MapWindow {
 public:
     frmVisualMap(MapHost& host, QWidget* parent = nullptr);
+    ~frmVisualMap() override;
 
     QWidget* window() override { return this; }
     void showMap(const ConnectionPtr& cn) override;
@@ -90,6 +102,16 @@ public:
     // Writes the map to `path`: SVG for a name ending in ".svg", PNG otherwise. False (and
     // the error box shown) when it could not be written.
     bool exportMap(const QString& path);
+
+    // Whether a layout waits for a burst of edits to end, or runs.
+    bool layingOut() const;
+    // Starts the layout that waits for a burst of edits to end, now.
+    void flushLayout();
+    // Starts the waiting layout, waits for the running one and shows its map: what an export
+    // shows is the adventure as it stands. Tests wait with it too.
+    void finishLayout();
+    // How many layouts have been started on a worker.
+    quint64 layoutsStarted() const { return m_generation; }
 
     MapCanvas* canvas = nullptr;
     QAction* mnuExportMap = nullptr;
@@ -102,12 +124,29 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct Job;
+
     // Keeps the window's place and zoom for its next opening.
     void keepPlace();
+    // The adventure open on the window's connection, read as the map reads it; none when the
+    // connection has closed (or the read failed, after its error box).
+    MapLayout::Adventure readAdventure();
+    // Shows the adventure with the map as it stands when that is laid out for the same shape;
+    // false when it must be laid out again.
+    bool relabelInPlace(const MapLayout::Adventure& adventure);
+    // Gives up the running layout, if any, and lays the adventure out on a worker.
+    void startLayout(MapLayout::Adventure adventure);
+    void layoutEnded(quint64 generation);
+    void dropLayout();
+    void showLayout(MapLayout::Adventure adventure, MapLayout::Map map);
 
     MapHost& m_host;
     std::weak_ptr<Connection> m_cn;
     bool m_drawn = false;
     bool m_kept = false;
     WindowPlace* m_place = nullptr;
+    // Gathers a burst of edits into one layout.
+    QTimer* m_burst = nullptr;
+    std::unique_ptr<Job> m_job;
+    quint64 m_generation = 0;
 };

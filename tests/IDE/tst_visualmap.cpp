@@ -1,21 +1,27 @@
 // The map window opened from the main window: its commands, the location editor from a double
-// click or the keyboard and the redraw after OK, its place and zoom, and its export.
+// click or the keyboard and the redraw after OK, its place and zoom, its export, and its
+// layout on a worker (shown as it comes, a stale one dropped, a burst of edits laid out once).
 
 #include "IdeFixture.h"
 #include "IDE/Editors/frmLocations.h"
 #include "IDE/Tools/frmVisualMap.h"
 #include "Map/MapPainter.h"
+#include "tools/MapAdventures.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QPointer>
 #include <QXmlStreamReader>
 
@@ -37,7 +43,21 @@ class TestVisualMap : public QObject {
         return IdeTest::seededAdventure(session.fresh(QStringLiteral("v%1.sk")), sql);
     }
 
-    static frmVisualMap* mapOf(frmMain2& w) { return dynamic_cast<frmVisualMap*>(w.mapWindow()); }
+    // The map window with its layout done.
+    static frmVisualMap* mapOf(frmMain2& w)
+    {
+        auto* m = dynamic_cast<frmVisualMap*>(w.mapWindow());
+        if (m)
+            m->finishLayout();
+        return m;
+    }
+
+    QString manyBlocks()
+    {
+        const QString path = session.fresh(QStringLiteral("squares%1.sk"));
+        const auto made = MapAdventures::generate(path, MapAdventures::Kind::Squares);
+        return made.ok() ? path : QString();
+    }
 
     static void doubleClickBox(frmVisualMap* map, qint32 number)
     {
@@ -162,6 +182,9 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
         QVERIFY(w.colOpenForms.isEmpty());
 
+        // A new exit: laid out again once the burst of edits has ended.
+        QVERIFY(m->layingOut());
+        m->finishLayout();
         const MapLayout::Map& map = m->canvas->map();
         QCOMPARE(map.lines.size(), 2);
         for (const MapLayout::Line& l : map.lines)
@@ -420,6 +443,125 @@ private slots:
         QVERIFY(!first);
         QVERIFY(second && second->isVisible());
         QCOMPARE(second->canvas->adventure().locations.size(), 4);
+    }
+
+    // 64 blocks joined by up, down, in and out: the window says it is laying out, stays
+    // usable, and shows the map when the worker is done.
+    void manyBlocksLaidOutOffTheGuiThread()
+    {
+        const QString path = manyBlocks();
+        QVERIFY(!path.isEmpty());
+        IdeTest::OpenWindow fx(path);
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        auto* m = dynamic_cast<frmVisualMap*>(w.mapWindow());
+        QVERIFY(m);
+        QVERIFY(m->layingOut());
+        QCOMPARE(m->lblSummary->text(), QStringLiteral("Laying out\u2026"));
+        QCOMPARE(m->canvas->notice(), QStringLiteral("Laying out\u2026"));
+        QVERIFY(!m->canvas->grab().isNull());
+        // The window answers meanwhile: its commands run, the map takes the focus.
+        m->mnuZoomIn->trigger();
+        QApplication::setActiveWindow(m);
+        m->canvas->setFocus();
+        QVERIFY(m->canvas->hasFocus());
+        QCOMPARE(m->canvas->current(), -1);
+        // The worker's end comes through the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(!m->layingOut(), 60000);
+        QCOMPARE(m->canvas->notice(), QString());
+        QCOMPARE(m->canvas->adventure().locations.size(), 255);
+        QCOMPARE(m->canvas->map().boxes.size(), 255);
+        QCOMPARE(m->lblSummary->text(), QStringLiteral("255 locations, 1528 exits, 0 leading nowhere"));
+        // The focus that came first starts the keyboard at the start, as on a drawn map.
+        QCOMPARE(chosen(m->canvas), 0);
+        // The first map is fitted: all of it in view.
+        const QRectF b = m->canvas->map().bounds;
+        QVERIFY(QRectF(m->canvas->rect()).adjusted(-1, -1, 1, 1)
+                    .contains(QRectF(m->canvas->toWidget(b.topLeft()), m->canvas->toWidget(b.bottomRight()))));
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // A layout asked for gives up the running one: only the newest is shown, whenever the
+    // older one ends.
+    void aNewLayoutDropsTheStaleOne()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        auto* m = dynamic_cast<frmVisualMap*>(w.mapWindow());
+        QVERIFY(m && m->layingOut());
+        const quint64 first = m->layoutsStarted();
+        w.adventure().connection()->Execute(
+            QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (4, 'A well', 'u 3')"));
+        m->redraw();
+        m->flushLayout();
+        QCOMPARE(m->layoutsStarted(), first + 1);
+        m->finishLayout();
+        QCOMPARE(m->canvas->adventure().locations.size(), 5);
+        // Every worker done, every end that was on its way delivered: the map stays the newest.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!m->layingOut());
+        QCOMPARE(m->canvas->adventure().locations.size(), 5);
+        QCOMPARE(m->canvas->map().boxes.size(), 5);
+        QCOMPARE(m->lblSummary->text(), QStringLiteral("5 locations, 5 exits, 1 leading nowhere"));
+    }
+
+    // Edits that leave every exit leading where it did show at once; others are gathered, and
+    // a burst of them is laid out once.
+    void editsRedrawInPlaceOrOnceForABurst()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        const quint64 before = m->layoutsStarted();
+        const QList<QRectF> boxes = m->canvas->map().boxes;
+        Connection& cn = *w.adventure().connection();
+
+        // A text and an exit's wording: the same shape, shown at once without a layout.
+        cn.Execute(QStringLiteral("UPDATE Locations SET loc_desc = 'A high tower', loc_exit1 = NULL WHERE loc_id = 2"));
+        cn.Execute(QStringLiteral("UPDATE Locations SET loc_exit1 = 'down 77' WHERE loc_id = 3"));
+        m->redraw();
+        QVERIFY(!m->layingOut());
+        QCOMPARE(m->layoutsStarted(), before);
+        QCOMPARE(m->canvas->map().boxes, boxes);
+        QCOMPARE(m->canvas->adventure().locations[2].caption, QStringLiteral("A high tower"));
+        QCOMPARE(m->canvas->map().stubs[0].label, QStringLiteral("down 77"));
+        QCOMPARE(m->canvas->map().stubs[0].tip, QStringLiteral("3: down 77 (no such location)"));
+
+        // New exits, one edit after another: one layout for them all.
+        for (int k = 0; k < 5; ++k) {
+            cn.Execute(QStringLiteral("UPDATE Locations SET loc_exit%1 = 'u 0' WHERE loc_id = 2").arg(k + 1));
+            m->redraw();
+            QVERIFY(m->layingOut());
+        }
+        QCOMPARE(m->layoutsStarted(), before);
+        m->finishLayout();
+        QCOMPARE(m->layoutsStarted(), before + 1);
+        QCOMPARE(m->canvas->adventure().locations[2].exits.size(), 5);
+        QCOMPARE(m->canvas->map().stubs.size(), 6);
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // Closed while it lays out: the worker is given up and nothing is left behind.
+    void closedWhileLayingOut()
+    {
+        const QString path = manyBlocks();
+        QVERIFY(!path.isEmpty());
+        IdeTest::OpenWindow fx(path);
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        QPointer<frmVisualMap> m = dynamic_cast<frmVisualMap*>(w.mapWindow());
+        QVERIFY(m && m->layingOut());
+        m->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(prompts.shown().isEmpty());
     }
 
     void anotherAdventureClosesTheMap()

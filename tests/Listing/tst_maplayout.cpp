@@ -1,5 +1,5 @@
-// The visual map without a window: how exits are read, where locations are placed, and that
-// hostile files are drawn whole.
+// The visual map without a window: how exits are read, where locations are placed, that
+// hostile files are drawn whole, and that many blocks are packed, the same way every time.
 
 #include "Core/ExitText.h"
 #include "Platform/QtText.h"
@@ -8,6 +8,7 @@
 #include "Platform/Database/Connection.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/SeededAdventure.h"
+#include "tools/MapAdventures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,6 +74,27 @@ bool sameMap(const Map& a, const Map& b)
     return true;
 }
 
+// The generator's rows as the map reads them.
+QList<LocationRow> rowsOf(MapAdventures::Kind kind)
+{
+    QList<LocationRow> rows;
+    for (const MapAdventures::Row& r : MapAdventures::rows(kind)) {
+        LocationRow row;
+        row.rowid = r.number + 1;
+        row.number = r.number;
+        row.text = r.text;
+        for (int k = 0; k < 12; ++k)
+            row.exits[k] = r.exits[k];
+        rows << row;
+    }
+    return rows;
+}
+
+int blockCount(const Map& m)
+{
+    return m.blocks.isEmpty() ? 0 : *std::max_element(m.blocks.cbegin(), m.blocks.cend()) + 1;
+}
+
 bool overlapping(const Map& m)
 {
     // Few boxes in these tests: every pair.
@@ -102,6 +124,12 @@ private slots:
     void partsSideBySideAndLooseInARow();
     void otherDirectionsJoinBlocksThroughGraphviz();
     void sameLayoutEveryRun();
+    void manyBlocksArePacked_data();
+    void manyBlocksArePacked();
+    void packingPutsTheLargestFirst();
+    void manySmallPartsDrawWhole();
+    void aCancelledLayoutGivesUp();
+    void sameShapeIsRelabelled();
     void hostileFilesDrawWhole_data();
     void hostileFilesDrawWhole();
     void tipsAndBoxesUnderThePointer();
@@ -367,6 +395,7 @@ void TestMapLayout::partsSideBySideAndLooseInARow()
     QVERIFY(m.bounds.contains(m.boxes[6]));
 }
 
+// A few blocks are still arranged by Graphviz, as before.
 void TestMapLayout::otherDirectionsJoinBlocksThroughGraphviz()
 {
     // Two floors joined by stairs: two blocks of one part.
@@ -407,6 +436,182 @@ void TestMapLayout::sameLayoutEveryRun()
         QVERIFY(sameMap(first, layout(build(run % 2 ? shuffled : rows, standardWords(), 0))));
     }
     QVERIFY(!overlapping(first));
+}
+
+void TestMapLayout::manyBlocksArePacked_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("locations");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("2x2 squares tied by up, down, in, out") << int(MapAdventures::Kind::Squares) << 255 << 64;
+    QTest::newRow("no compass exits at all") << int(MapAdventures::Kind::NoCompass) << 255 << 255;
+    QTest::newRow("a tower of 100 floors") << int(MapAdventures::Kind::Tower) << 200 << 100;
+}
+
+// Far more blocks than Graphviz is given: each keeps its compass shape, none overlaps another,
+// every exit between them is a labelled stub, and the picture is the same every time.
+void TestMapLayout::manyBlocksArePacked()
+{
+    QFETCH(int, kind);
+    QFETCH(int, locations);
+    QFETCH(int, blocks);
+    const Adventure a = build(rowsOf(MapAdventures::Kind(kind)), standardWords(), 0);
+    QCOMPARE(a.locations.size(), locations);
+    const Map m = layout(a);
+    QCOMPARE(m.boxes.size(), locations);
+    QCOMPARE(blockCount(m), blocks);
+    QVERIFY(blocks > GraphvizBlocks);
+    QVERIFY(!overlapping(m));
+    for (const QRectF& b : m.boxes)
+        QVERIFY(m.bounds.contains(b));
+    // Each block as its compass exits place it: 1 east of 0, 2 south of 0.
+    if (MapAdventures::Kind(kind) == MapAdventures::Kind::Squares) {
+        QCOMPARE(m.boxes[1].center() - m.boxes[0].center(), QPointF(PitchX, 0));
+        QCOMPARE(m.boxes[2].center() - m.boxes[0].center(), QPointF(0, PitchY));
+    }
+    for (const Line& l : m.lines)
+        QCOMPARE(m.blocks[l.from], m.blocks[l.to]);
+    for (const Stub& st : m.stubs)
+        QVERIFY(!st.label.isEmpty() && !st.tip.isEmpty());
+    int drawn = int(m.stubs.size());
+    for (const Line& l : m.lines)
+        drawn += 1 + (l.toExit >= 0);
+    int exits = 0;
+    for (const Location& l : a.locations)
+        exits += int(l.exits.size());
+    QCOMPARE(drawn, exits);
+    // Neither too wide nor too tall for a window.
+    QVERIFY(m.bounds.width() < 4 * m.bounds.height() && m.bounds.height() < 4 * m.bounds.width());
+    QVERIFY(sameMap(m, layout(build(rowsOf(MapAdventures::Kind(kind)), standardWords(), 0))));
+}
+
+void TestMapLayout::packingPutsTheLargestFirst()
+{
+    // A part of more blocks than Graphviz is given, tied by up: a row of three (the tallest
+    // and widest: three rows of boxes), pairs and single rooms, in number order after them.
+    QStringList rows;
+    int next = 1;
+    QList<int> firsts;
+    const auto block = [&](int columns, int height) {
+        const int first = next;
+        firsts << first;
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const int here = first + r * columns + c;
+                QStringList exits;
+                if (c + 1 < columns)
+                    exits << QStringLiteral("e %1").arg(here + 1);
+                if (r + 1 < height)
+                    exits << QStringLiteral("s %1").arg(here + columns);
+                rows << QStringLiteral("%1:").arg(here) + (exits.isEmpty() ? QString() : u' ' + exits.join(u','));
+            }
+        next += columns * height;
+    };
+    for (int k = 0; k < GraphvizBlocks; ++k)
+        block(1, 1);
+    block(2, 1);
+    block(3, 3);
+    block(2, 1);
+    // Each block's first room goes up to the next block's.
+    for (int b = 0; b + 1 < firsts.size(); ++b) {
+        QString& row = rows[firsts[b] - 1];
+        row += (row.endsWith(u':') ? QStringLiteral(" u %1") : QStringLiteral(", u %1")).arg(firsts[b + 1]);
+    }
+    const Adventure a = build(rowsOf(rows), standardWords(), 1);
+    const Map m = layout(a);
+    QCOMPARE(blockCount(m), GraphvizBlocks + 3);
+    QVERIFY(!overlapping(m));
+    // The big block leads the first row; the pairs come next, the single rooms last, each
+    // kind in number order.
+    const int big = indexOf(a, firsts[GraphvizBlocks + 1]);
+    const int pair1 = indexOf(a, firsts[GraphvizBlocks]), pair2 = indexOf(a, firsts[GraphvizBlocks + 2]);
+    for (const QRectF& b : m.boxes) {
+        QVERIFY(b.top() >= m.boxes[big].top());
+        QVERIFY(b.left() >= m.boxes[big].left());
+    }
+    QCOMPARE(m.boxes[pair1].top(), m.boxes[big].top());
+    QVERIFY(m.boxes[pair1].left() > m.boxes[big].left());
+    QVERIFY(m.boxes[pair2].left() > m.boxes[pair1].left() || m.boxes[pair2].top() > m.boxes[pair1].top());
+    const int single1 = indexOf(a, firsts[0]), single2 = indexOf(a, firsts[1]);
+    QVERIFY(m.boxes[single1].left() > m.boxes[pair2].left() || m.boxes[single1].top() > m.boxes[pair2].top());
+    QVERIFY(m.boxes[single2].left() > m.boxes[single1].left() || m.boxes[single2].top() > m.boxes[single1].top());
+}
+
+// Fifty parts, each just small enough for Graphviz: 5 rooms that 15 rooms of numbers beyond
+// the engine's reach lead to by up, down, in and out. They share one allowance of Graphviz's
+// work, the rest packed; every room is drawn, none over another.
+void TestMapLayout::manySmallPartsDrawWhole()
+{
+    QList<LocationRow> rows;
+    const char* const ways[4] = {"u", "d", "in", "out"};
+    for (int g = 0; g < 50; ++g) {
+        for (int t = 0; t < 5; ++t) {
+            LocationRow r;
+            r.rowid = rows.size() + 1;
+            r.number = 5 * g + t;
+            r.text = QStringLiteral("Target %1").arg(r.number);
+            rows << r;
+        }
+        for (int k = 0; k < 15; ++k) {
+            LocationRow r;
+            r.rowid = rows.size() + 1;
+            r.number = 1000 + 15 * g + k;
+            r.text = QStringLiteral("Beyond %1").arg(r.number);
+            for (int w = 0; w < 4; ++w)
+                r.exits[w] = QStringLiteral("%1 %2").arg(QLatin1String(ways[w])).arg(5 * g + (k + w) % 5);
+            rows << r;
+        }
+    }
+    const Adventure a = build(rows, standardWords(), 0);
+    const Map m = layout(a);
+    QCOMPARE(m.boxes.size(), 50 * 20);
+    QCOMPARE(m.stubs.size(), 50 * 15 * 4);
+    QVERIFY(!overlapping(m));
+    for (const QRectF& b : m.boxes)
+        QVERIFY(m.bounds.contains(b));
+    QVERIFY(sameMap(m, layout(a)));
+}
+
+void TestMapLayout::aCancelledLayoutGivesUp()
+{
+    const Adventure a = build(rowsOf(MapAdventures::Kind::Squares), standardWords(), 0);
+    const std::atomic<bool> given(true), kept(false);
+    QVERIFY(!layout(a, given));
+    const std::optional<Map> m = layout(a, kept);
+    QVERIFY(m);
+    QVERIFY(sameMap(*m, layout(a)));
+}
+
+void TestMapLayout::sameShapeIsRelabelled()
+{
+    const QStringList rows = {"1: e 2, u 3", "2: w 1", "3: d 1, out 9"};
+    const Adventure a = build(rowsOf(rows), standardWords(), 1);
+    Map m = layout(a);
+    // Other words for the same ways, and another text: the same shape.
+    QStringList worded = rows;
+    worded[0] = QStringLiteral("1: east 2, up 3");
+    worded[2] = QStringLiteral("3: down 1, out 9");
+    Adventure b = build(rowsOf(worded), standardWords(), 1);
+    b.locations[1].caption = QStringLiteral("Elsewhere");
+    QVERIFY(sameShape(a, b));
+    relabel(b, m);
+    const Map fresh = layout(b);
+    QVERIFY(sameMap(m, fresh));
+    for (int k = 0; k < m.stubs.size(); ++k)
+        QCOMPARE(m.stubs[k].tip, fresh.stubs[k].tip);
+    for (int k = 0; k < m.lines.size(); ++k)
+        QCOMPARE(m.lines[k].tip, fresh.lines[k].tip);
+    QCOMPARE(m.lines[0].tip, QStringLiteral("1: east 2\n2: w 1"));
+    // Another way, another place, another start, one more exit or location: laid out again.
+    const QList<QStringList> others = {
+        {"1: e 2, d 3", "2: w 1", "3: d 1, out 9"},
+        {"1: e 2, u 2", "2: w 1", "3: d 1, out 9"},
+        {"1: e 2, u 3", "2: w 1", "3: d 1, out 9, in 1"},
+        {"1: e 2, u 3", "2: w 1", "3: d 1, out 9", "4:"},
+    };
+    for (const QStringList& o : others)
+        QVERIFY(!sameShape(a, build(rowsOf(o), standardWords(), 1)));
+    QVERIFY(!sameShape(a, build(rowsOf(rows), standardWords(), 2)));
 }
 
 void TestMapLayout::hostileFilesDrawWhole_data()

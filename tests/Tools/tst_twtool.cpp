@@ -1,6 +1,7 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/Version.h"
 #include "Support/TestPaths.h"
+#include "tools/MapAdventures.h"
 
 #include <QDir>
 #include <QProcess>
@@ -1190,6 +1191,113 @@ private slots:
         run(QStringList{QStringLiteral("explore")} + args, {}, &err, &rc);
         QCOMPARE(rc, status);
         QVERIFY2(err.contains(says), err.constData());
+    }
+
+    // tw-tool map draws the map as the window exports it, without a display: an adventure of
+    // 255 blocks, as SVG and PNG.
+    void mapWritesSvgAndPng_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("svg") << "map.svg";
+        QTest::newRow("png") << "map.png";
+        QTest::newRow("png, upper case") << "MAP.PNG";
+    }
+
+    void mapWritesSvgAndPng()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir here;
+        const QString file = here.filePath(QStringLiteral("cells.sk"));
+        const auto made = MapAdventures::generate(file, MapAdventures::Kind::NoCompass);
+        QVERIFY2(made.ok(), qPrintable(made.reason));
+        const QString out = here.filePath(name);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(tool(), {QStringLiteral("map"), file, out});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(p.exitCode() == 0, err.constData());
+        QCOMPARE(p.readAllStandardOutput(),
+                 QByteArray("Wrote the map of 255 locations to " + QFile::encodeName(QDir::toNativeSeparators(out)) + "\n"));
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (name.endsWith(QStringLiteral(".svg"))) {
+            for (int n = 0; n < 255; ++n)
+                QVERIFY2(bytes.contains(">" + QByteArray::number(n) + "</text>"), qPrintable(QString::number(n)));
+        } else {
+            QVERIFY(bytes.startsWith("\x89PNG"));
+        }
+        // Nothing is left beside it.
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    // An existing OUT is left byte for byte unless --force is given; a file that is no
+    // adventure, or none at all, is refused with exit 2; so are names of other kinds.
+    void mapRefuses_data()
+    {
+        QTest::addColumn<QString>("adventure"); // "demo", "text" or "missing"
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("existing, refused") << "demo" << "kept.svg" << true << false << 1 << QByteArray("already exists. Give --force");
+        QTest::newRow("existing, --force") << "demo" << "kept.png" << true << true << 0 << QByteArray();
+        QTest::newRow("no adventure") << "text" << "map.svg" << false << false << 2 << QByteArray("tw-tool: ");
+        QTest::newRow("no adventure, existing, --force") << "text" << "kept.svg" << true << true << 2 << QByteArray("tw-tool: ");
+        QTest::newRow("no such file") << "missing" << "map.svg" << false << false << 2 << QByteArray("does not exist");
+        QTest::newRow("another kind of picture") << "demo" << "map.jpg" << false << false << 2 << QByteArray("no .svg or .png");
+    }
+
+    void mapRefuses()
+    {
+        QFETCH(QString, adventure);
+        QFETCH(QString, out);
+        QFETCH(bool, existing);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, error);
+        QTemporaryDir here;
+        QString file = TestPaths::demo();
+        if (adventure == QLatin1String("text")) {
+            file = here.filePath(QStringLiteral("notes.sk"));
+            QFile t(file);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("no adventure here\n");
+        } else if (adventure == QLatin1String("missing")) {
+            file = here.filePath(QStringLiteral("missing.sk"));
+        }
+        const QString path = here.filePath(out);
+        const QByteArray before("drawn by hand\n\0and kept", 24);
+        if (existing) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(before), before.size());
+        }
+        QStringList args{QStringLiteral("map"), file, path};
+        if (force)
+            args << QStringLiteral("--force");
+        QByteArray err;
+        int rc = -1;
+        run(args, {}, &err, &rc);
+        QCOMPARE(rc, exitCode);
+        QVERIFY2(err.contains(error), err.constData());
+        QFile f(path);
+        if (exitCode == 0) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll().startsWith("\x89PNG"));
+        } else if (existing) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        } else {
+            QVERIFY(!f.exists());
+        }
     }
 };
 
