@@ -1,7 +1,10 @@
 #include "Authoring/AdventureSearch.h"
 
+#include "Platform/Database/SqliteStatement.h"
+
 #include <QLocale>
-#include <QSqlQuery>
+#include <QSet>
+#include <QVariant>
 #include <QStringList>
 #include <QStringMatcher>
 
@@ -75,6 +78,104 @@ QString queryOf(const Table& t)
              Connection::quoted(QString::fromLatin1(t.table)));
 }
 
+// How SQL narrows the rows before they are read: the test it puts to each column lets
+// through every text the search itself would match (and some it would not).
+struct Narrowing {
+    enum Kind { None, Instr, Like } kind = None;
+    QByteArray parameter;
+};
+
+// The non-ASCII characters whose case folds to an ASCII letter (the Kelvin sign folds to k,
+// the long s to s): the ASCII letters they stand for, which LIKE alone would not find.
+const QSet<char16_t>& foldedIntoAscii()
+{
+    static const QSet<char16_t> set = [] {
+        QSet<char16_t> out;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            const char32_t folded = QChar::toCaseFolded(c);
+            if (folded < 0x80)
+                out.insert(char16_t(QChar::toLower(folded)));
+        }
+        return out;
+    }();
+    return set;
+}
+
+Narrowing narrowingOf(const QString& text, bool matchCase)
+{
+    // A lone half of a surrogate pair has no UTF-8 form for SQL to look for.
+    for (QChar c : text)
+        if (c.isSurrogate())
+            return {};
+    if (matchCase)
+        return {Narrowing::Instr, text.toUtf8()}; // UTF-8 holds a text's bytes where UTF-16 holds its units
+    // SQLite's LIKE folds ASCII case only: every other character, and every ASCII letter that
+    // another character folds to, matches any character; NUL would end the pattern.
+    QByteArray pattern("%");
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0 || u >= 0x80) {
+            if (!pattern.endsWith('%'))
+                pattern += '%';
+        } else if (foldedIntoAscii().contains(char16_t(QChar::toLower(u)))) {
+            pattern += '_';
+        } else {
+            if (u == u'%' || u == u'_' || u == u'\\')
+                pattern += '\\';
+            pattern += char(u);
+        }
+    }
+    if (!pattern.endsWith('%'))
+        pattern += '%';
+    if (pattern == "%")
+        return {};
+    return {Narrowing::Like, pattern};
+}
+
+// The row's number, rowid and each searched column beside whether it may hold the match;
+// only rows where one may. A real number and a blob are always let through: the driver shows
+// them in forms other than SQL's text of them.
+QString narrowedQueryOf(const Table& t, Narrowing::Kind kind)
+{
+    QStringList tests, columns;
+    for (const QString& c : t.columns) {
+        QString test;
+        if (kind == Narrowing::Instr)
+            test = QStringLiteral("(instr(%1, ?1) > 0 OR typeof(%1) IN ('real', 'blob'))").arg(c);
+        else if (kind == Narrowing::Like)
+            test = QStringLiteral("(%1 LIKE ?1 ESCAPE '\\' OR typeof(%1) IN ('real', 'blob'))").arg(c);
+        else
+            test = QStringLiteral("1");
+        tests << test;
+        columns << c << QStringLiteral("coalesce(%1, 0)").arg(test);
+    }
+    const QString number = QString::fromLatin1(t.number);
+    return QStringLiteral("SELECT rowid, %1, %2 FROM %3%4 ORDER BY rowid")
+        .arg(number.isEmpty() ? QStringLiteral("NULL") : Connection::quoted(number), columns.join(QStringLiteral(", ")),
+             Connection::quoted(QString::fromLatin1(t.table)),
+             kind == Narrowing::None ? QString() : QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR ")));
+}
+
+// A value as the database layer gives it as a text: a text as SQLite turns it into UTF-16,
+// numbers as QVariant writes them.
+QString valueOf(const SqliteStatement& st, int column)
+{
+    switch (st.type(column)) {
+    case SqliteStatement::Type::Null:
+        return {};
+    case SqliteStatement::Type::Integer:
+        return QString::number(st.integer(column));
+    case SqliteStatement::Type::Float:
+        return QVariant(st.real(column)).toString();
+    case SqliteStatement::Type::Blob:
+        return QVariant(st.blob(column).toByteArray()).toString();
+    case SqliteStatement::Type::Text:
+        break;
+    }
+    const std::u16string_view v = st.text16(column);
+    return QString(reinterpret_cast<const QChar*>(v.data()), qsizetype(v.size()));
+}
+
 } // namespace
 
 QStringList queries()
@@ -91,17 +192,21 @@ void forEachMatch(Connection& cn, const QString& text, const Options& options,
     if (text.isEmpty())
         return;
     const QStringMatcher matcher(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const Narrowing narrowing = narrowingOf(text, options.matchCase);
     for (const Table& t : tables()) {
-        QSqlQuery q = cn.run(queryOf(t));
+        SqliteStatement st(cn, narrowedQueryOf(t, narrowing.kind).toUtf8());
+        if (narrowing.kind != Narrowing::None)
+            st.bindText(1, narrowing.parameter);
         Place place{QString::fromLatin1(t.kind), QString::fromLatin1(t.table), 0, {}, {}};
-        while (q.next()) {
-            place.rowid = q.value(0).toLongLong();
-            place.number = q.value(1).toString();
+        while (st.step()) {
+            place.rowid = st.integer(0);
+            place.number = valueOf(st, 1);
             for (int c = 0; c < t.columns.size(); ++c) {
-                const QVariant v = q.value(2 + c);
-                if (v.isNull())
+                // Only a text that SQL found may hold the match is read as a QString.
+                const int column = 2 + 2 * c;
+                if (st.integer(column + 1) == 0 || st.type(column) == SqliteStatement::Type::Null)
                     continue;
-                const QString value = v.toString();
+                const QString value = valueOf(st, column);
                 place.column = t.columns[c];
                 for (qsizetype at = matcher.indexIn(value); at >= 0; at = matcher.indexIn(value, at + text.size())) {
                     if (options.wholeWord
