@@ -83,6 +83,31 @@ QString queryOf(const Table& t)
 struct Narrowing {
     enum Kind { None, Instr, Like } kind = None;
     QByteArray parameter;
+    // Bytes that every text the search matches holds (ASCII lower case for Like, which finds
+    // them in either case): a row's texts without them are passed over unread.
+    QByteArray literal;
+
+    bool mayHold(QByteArrayView utf8) const
+    {
+        if (literal.isEmpty())
+            return true;
+        if (kind == Instr)
+            return utf8.indexOf(literal) >= 0;
+        const char first = literal[0];
+        const char firstUpper = char(first >= 'a' && first <= 'z' ? first - 32 : first);
+        const qsizetype last = utf8.size() - literal.size();
+        for (qsizetype i = 0; i <= last; ++i) {
+            if (utf8[i] != first && utf8[i] != firstUpper)
+                continue;
+            qsizetype j = 1;
+            while (j < literal.size() && asciiLower(utf8[i + j]) == literal[j])
+                ++j;
+            if (j == literal.size())
+                return true;
+        }
+        return false;
+    }
+    static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 };
 
 // The non-ASCII characters whose case folds to an ASCII letter (the Kelvin sign folds to k,
@@ -103,51 +128,79 @@ const QSet<char16_t>& foldedIntoAscii()
 
 Narrowing narrowingOf(const QString& text, bool matchCase)
 {
-    // A lone half of a surrogate pair has no UTF-8 form for SQL to look for.
+    // A surrogate (a lone half has no UTF-8 form for SQL to look for) or the replacement
+    // character may stand in a text for bytes that are not UTF-8.
     for (QChar c : text)
-        if (c.isSurrogate())
+        if (c.isSurrogate() || c == QChar::ReplacementCharacter)
             return {};
-    if (matchCase)
-        return {Narrowing::Instr, text.toUtf8()}; // UTF-8 holds a text's bytes where UTF-16 holds its units
+    if (matchCase) {
+        const QByteArray utf8 = text.toUtf8(); // UTF-8 holds a text's bytes where UTF-16 holds its units
+        return {Narrowing::Instr, utf8, utf8};
+    }
     // SQLite's LIKE folds ASCII case only: every other character, and every ASCII letter that
     // another character folds to, matches any character; NUL would end the pattern.
-    QByteArray pattern("%");
+    // The longest run of characters that stand for themselves is what a text must hold.
+    QByteArray pattern("%"), run, longest;
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u == 0 || u >= 0x80) {
             if (!pattern.endsWith('%'))
                 pattern += '%';
+            run.clear();
         } else if (foldedIntoAscii().contains(char16_t(QChar::toLower(u)))) {
             pattern += '_';
+            run.clear();
         } else {
             if (u == u'%' || u == u'_' || u == u'\\')
                 pattern += '\\';
             pattern += char(u);
+            run += Narrowing::asciiLower(char(u));
+            if (run.size() > longest.size())
+                longest = run;
         }
     }
     if (!pattern.endsWith('%'))
         pattern += '%';
     if (pattern == "%")
         return {};
-    return {Narrowing::Like, pattern};
+    return {Narrowing::Like, pattern, longest};
 }
 
-// The row's number, rowid and each searched column beside whether it may hold the match;
-// only rows where one may. A real number and a blob are always let through: the driver shows
-// them in forms other than SQL's text of them.
-QString narrowedQueryOf(const Table& t, Narrowing::Kind kind)
+// The table's columns whose declared type gives them SQLite's text affinity: a number
+// written to one is kept as text, the text SQL searches.
+QSet<QString> textColumns(Connection& cn, const Table& t)
+{
+    QSet<QString> out;
+    SqliteStatement st(cn, "SELECT lower(name), upper(type) FROM pragma_table_info(?1)");
+    const QByteArray table(t.table);
+    st.bindText(1, table);
+    while (st.step()) {
+        const QByteArrayView type = st.text(1);
+        if (!type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT")))
+            out.insert(QString::fromUtf8(st.text(0)));
+    }
+    return out;
+}
+
+// The row's number, rowid and each searched column; only rows where one may hold the match.
+// A real number in a column without text affinity (an old file's) is always let through:
+// the database layer shows it with more digits than SQL's text of it.
+QString narrowedQueryOf(Connection& cn, const Table& t, Narrowing::Kind kind)
 {
     QStringList tests, columns;
+    const QSet<QString> onlyText = kind == Narrowing::None ? QSet<QString>() : textColumns(cn, t);
     for (const QString& c : t.columns) {
         QString test;
         if (kind == Narrowing::Instr)
-            test = QStringLiteral("(instr(%1, ?1) > 0 OR typeof(%1) IN ('real', 'blob'))").arg(c);
+            test = QStringLiteral("instr(%1, ?1) > 0").arg(c);
         else if (kind == Narrowing::Like)
-            test = QStringLiteral("(%1 LIKE ?1 ESCAPE '\\' OR typeof(%1) IN ('real', 'blob'))").arg(c);
+            test = QStringLiteral("%1 LIKE ?1 ESCAPE '\\'").arg(c);
         else
             test = QStringLiteral("1");
+        if (kind != Narrowing::None && !onlyText.contains(c.toLower()))
+            test = QStringLiteral("(%1 OR typeof(%2) = 'real')").arg(test, c);
         tests << test;
-        columns << c << QStringLiteral("coalesce(%1, 0)").arg(test);
+        columns << c;
     }
     const QString number = QString::fromLatin1(t.number);
     return QStringLiteral("SELECT rowid, %1, %2 FROM %3%4 ORDER BY rowid")
@@ -194,7 +247,7 @@ void forEachMatch(Connection& cn, const QString& text, const Options& options,
     const QStringMatcher matcher(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
     const Narrowing narrowing = narrowingOf(text, options.matchCase);
     for (const Table& t : tables()) {
-        SqliteStatement st(cn, narrowedQueryOf(t, narrowing.kind).toUtf8());
+        SqliteStatement st(cn, narrowedQueryOf(cn, t, narrowing.kind).toUtf8());
         if (narrowing.kind != Narrowing::None)
             st.bindText(1, narrowing.parameter);
         Place place{QString::fromLatin1(t.kind), QString::fromLatin1(t.table), 0, {}, {}};
@@ -202,9 +255,11 @@ void forEachMatch(Connection& cn, const QString& text, const Options& options,
             place.rowid = st.integer(0);
             place.number = valueOf(st, 1);
             for (int c = 0; c < t.columns.size(); ++c) {
-                // Only a text that SQL found may hold the match is read as a QString.
-                const int column = 2 + 2 * c;
-                if (st.integer(column + 1) == 0 || st.type(column) == SqliteStatement::Type::Null)
+                // Only a text that may hold the match is read as a QString.
+                const int column = 2 + c;
+                const SqliteStatement::Type type = st.type(column);
+                if (type == SqliteStatement::Type::Null
+                    || (type == SqliteStatement::Type::Text && !narrowing.mayHold(st.text(column))))
                     continue;
                 const QString value = valueOf(st, column);
                 place.column = t.columns[c];

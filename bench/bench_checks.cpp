@@ -26,7 +26,8 @@ using BenchFigures::Rounds;
 // sizes shows the work is linear. For comparison each figure is also printed beside a read of
 // the whole tables through SQLite's own C API, without a budget: the database layer alone
 // costs about twice that. The search is also measured beside SQL's own LIKE over the same
-// columns (the rows that hold the text, every value of them read through the C API), on the
+// columns (the rows that hold the text, every value of them read through the C API), each on
+// a file already open, on the
 // largest adventure and on 16 and 64 times its rows. Each figure and floor is the best of
 // rounds taken in turn.
 class BenchChecks : public QObject {
@@ -52,7 +53,7 @@ private:
 
     qint64 bareReadNs(const QString& path, const std::vector<const char*>& tables);
     qint64 layerReadNs(const QString& path, const QStringList& statements);
-    qint64 likeReadNs(const QString& path, const QString& text);
+    qint64 likeReadNs(sqlite3* db, const QString& text);
 };
 
 namespace {
@@ -161,13 +162,12 @@ qint64 BenchChecks::layerReadNs(const QString& path, const QStringList& statemen
 
 // The floor of the search: each table's rows that hold the text in one of the searched
 // columns, by SQL's LIKE, every value of them read through the C API.
-qint64 BenchChecks::likeReadNs(const QString& path, const QString& text)
+qint64 BenchChecks::likeReadNs(sqlite3* db, const QString& text)
 {
     static const QRegularExpression select(QStringLiteral("^SELECT rowid, (.*) FROM (\\S+) ORDER BY rowid$"));
     const QByteArray pattern = ("%" + text + "%").toUtf8();
     QElapsedTimer t;
     t.start();
-    Db db(path, SQLITE_OPEN_READONLY);
     for (const QString& sql : AdventureSearch::queries()) {
         const QRegularExpressionMatch m = select.match(sql);
         if (!m.hasMatch())
@@ -180,7 +180,7 @@ qint64 BenchChecks::likeReadNs(const QString& path, const QString& text)
                                     .arg(m.captured(1), m.captured(2), tests.join(QStringLiteral(" OR ")))
                                     .toUtf8();
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db.get(), like.constData(), -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, like.constData(), -1, &st, nullptr) != SQLITE_OK)
             return -1;
         sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -247,19 +247,20 @@ void BenchChecks::findBesideLike_data()
 void BenchChecks::findBesideLike()
 {
     QFETCH(int, which);
-    const QString& file = m_files[which];
+    // Both on a file already open, as the Find window searches the open adventure.
+    ConnectionPtr cn = Connection::open(m_files[which]);
+    Db db(m_files[which], SQLITE_OPEN_READONLY);
     qint64 found = -1;
     const Pair best = bestOfRounds(
         Rounds,
         [&] {
             QElapsedTimer t;
             t.start();
-            ConnectionPtr cn = Connection::open(file);
             found = AdventureSearch::find(*cn, QStringLiteral("passage"), {}).total;
-            cn->Close();
             return t.nsecsElapsed() / 1e6;
         },
-        [&] { return likeReadNs(file, QStringLiteral("passage")) / 1e6; });
+        [&] { return likeReadNs(db.get(), QStringLiteral("passage")) / 1e6; });
+    cn->Close();
     QVERIFY(found > 0);
     QVERIFY(best.floor > 0);
     m_findMs[which] = best.figure;
