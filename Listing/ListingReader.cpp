@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <cstring>
 #include <string_view>
 
 namespace Listing {
@@ -19,11 +20,16 @@ const QString kLineBreak = QStringLiteral("\r\n");
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Whether the line holds the text. Every line is asked this for each kind of part the
-// listing has, so it is a plain search, which for lines this short beats Qt's general one.
+// listing has, so it is a plain search for the first character and a comparison at each.
 bool has(QStringView line, QStringView text)
 {
-    const std::u16string_view haystack(line.utf16(), size_t(line.size()));
-    return haystack.find(std::u16string_view(text.utf16(), size_t(text.size()))) != std::u16string_view::npos;
+    // Qt finds a character with vector instructions; most lines do not hold the first one.
+    const QChar first = text.front();
+    for (qsizetype at = line.indexOf(first); at >= 0 && at + text.size() <= line.size(); at = line.indexOf(first, at + 1)) {
+        if (line.sliced(at, text.size()) == text)
+            return true;
+    }
+    return false;
 }
 
 // A listing text as it is stored: the markup removed, and never a null string, since an
@@ -33,6 +39,7 @@ QString storedText(const QString& text)
     QString out = ConvertZXML(text);
     if (out.isNull())
         out = QStringLiteral("");
+    out.squeeze(); // a text grown line by line is kept without the room it grew into
     return out;
 }
 
@@ -211,13 +218,17 @@ private:
 
     bool decode(QByteArrayView bytes)
     {
-        if (m_latin1 || isAscii(bytes)) {
-            m_line.resize(bytes.size());
-            QChar* out = m_line.data();
-            for (qsizetype i = 0; i < bytes.size(); ++i)
-                out[i] = QChar(uchar(bytes[i]));
-            return true;
+        // Copied as Latin-1 and checked for ASCII in the same pass: most lines are ASCII.
+        m_line.resize(bytes.size());
+        char16_t* out = reinterpret_cast<char16_t*>(m_line.data());
+        const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+        uchar seen = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            seen |= in[i];
+            out[i] = in[i];
         }
+        if (m_latin1 || seen < 0x80)
+            return true;
         QStringDecoder utf8 = decoder();
         m_line = utf8.decode(bytes);
         return !utf8.hasError();
@@ -243,6 +254,24 @@ private:
         return got > 0;
     }
 
+    // The first CR or LF in data[from, size), or size: eight bytes at a time, then one by one
+    // in the eight that hold it.
+    static qsizetype lineBreakAt(const char* data, qsizetype from, qsizetype size)
+    {
+        constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        qsizetype i = from;
+        for (; i + 8 <= size; i += 8) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            const quint64 lf = word ^ (ones * '\n'), cr = word ^ (ones * '\r');
+            if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
+                break;
+        }
+        while (i < size && data[i] != '\n' && data[i] != '\r')
+            ++i;
+        return i;
+    }
+
     bool nextBytes(QByteArrayView& line)
     {
         if (!m_started) {
@@ -263,9 +292,7 @@ private:
                 scanned = m_at;
             }
             const char* data = m_buffer.constData();
-            qsizetype i = scanned;
-            while (i < m_buffer.size() && data[i] != '\n' && data[i] != '\r')
-                ++i;
+            qsizetype i = lineBreakAt(data, scanned, m_buffer.size());
             if (i < m_buffer.size()) {
                 line = QByteArrayView(data + m_at, i - m_at);
                 if (data[i] == '\r') {
@@ -437,6 +464,7 @@ private:
         }
         m_locations.insert(id, m_r.locations.size());
         m_r.locations.append({id, ConvertZXML(text), {}});
+        m_r.locations.last().text.squeeze();
     }
 
     // A block of numbered texts: each header line names its number in columns `from` to `to`,

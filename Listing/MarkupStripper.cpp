@@ -337,9 +337,18 @@ QString ConvertZXML(const QString& text)
                 continue;
             }
         }
-        escapes = escapes || c == u'&' || c == u'%';
-        out += c;
-        ++i;
+        if (c == u'<' || c == u'%' || c == u'&') {
+            escapes = escapes || c != u'<';
+            out += c;
+            ++i;
+            continue;
+        }
+        // A run of plain characters is copied at once: a long text is mostly such runs.
+        qsizetype end = i + 1;
+        while (end < in.size() && (in[end] > u'<' || (in[end] != u'<' && in[end] != u'%' && in[end] != u'&')))
+            ++end;
+        out += in.sliced(i, end - i);
+        i = end;
     }
     for (const qsizetype at : std::as_const(removals)) {
         if (joinsAt(out, at))
