@@ -51,6 +51,8 @@ private:
     qint64 m_sink = 0;
     Prompts::ScriptedPrompts m_prompts;
 
+    // Steps through every row of the statement, each value touched, and finalizes it.
+    void touchRows(sqlite3_stmt* st);
     qint64 bareReadNs(const QString& path, const std::vector<const char*>& tables);
     qint64 layerReadNs(const QString& path, const QStringList& statements);
     qint64 likeReadNs(sqlite3* db, const QString& text);
@@ -113,6 +115,21 @@ void BenchChecks::initTestCase()
     }
 }
 
+void BenchChecks::touchRows(sqlite3_stmt* st)
+{
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                m_sink += *sqlite3_column_text(st, c);
+                m_sink += sqlite3_column_bytes(st, c);
+            } else {
+                m_sink += sqlite3_column_int64(st, c);
+            }
+        }
+    }
+    sqlite3_finalize(st);
+}
+
 // The floor: SQLite handing over every row of the tables, each value touched, through its C
 // API and nothing else.
 qint64 BenchChecks::bareReadNs(const QString& path, const std::vector<const char*>& tables)
@@ -125,17 +142,7 @@ qint64 BenchChecks::bareReadNs(const QString& path, const std::vector<const char
         const std::string sql = std::string("SELECT * FROM ") + table;
         if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
             return -1;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                    m_sink += *sqlite3_column_text(st, c);
-                    m_sink += sqlite3_column_bytes(st, c);
-                } else {
-                    m_sink += sqlite3_column_int64(st, c);
-                }
-            }
-        }
-        sqlite3_finalize(st);
+        touchRows(st);
     }
     return t.nsecsElapsed();
 }
@@ -183,17 +190,7 @@ qint64 BenchChecks::likeReadNs(sqlite3* db, const QString& text)
         if (sqlite3_prepare_v2(db, like.constData(), -1, &st, nullptr) != SQLITE_OK)
             return -1;
         sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                    m_sink += *sqlite3_column_text(st, c);
-                    m_sink += sqlite3_column_bytes(st, c);
-                } else {
-                    m_sink += sqlite3_column_int64(st, c);
-                }
-            }
-        }
-        sqlite3_finalize(st);
+        touchRows(st);
     }
     return t.nsecsElapsed();
 }
