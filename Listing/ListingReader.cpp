@@ -193,11 +193,17 @@ private:
 
     static bool isAscii(QByteArrayView bytes)
     {
-        for (const char c : bytes) {
-            if (uchar(c) >= 0x80)
-                return false;
+        // Eight bytes at a time, then the rest.
+        quint64 seen = 0;
+        qsizetype i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            quint64 word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            seen |= word;
         }
-        return true;
+        for (; i < bytes.size(); ++i)
+            seen |= uchar(bytes[i]);
+        return (seen & 0x8080808080808080ULL) == 0;
     }
 
     QStringDecoder decoder() const
@@ -218,17 +224,12 @@ private:
 
     bool decode(QByteArrayView bytes)
     {
-        // Copied as Latin-1 and checked for ASCII in the same pass: most lines are ASCII.
-        m_line.resize(bytes.size());
-        char16_t* out = reinterpret_cast<char16_t*>(m_line.data());
-        const auto* in = reinterpret_cast<const uchar*>(bytes.data());
-        uchar seen = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            seen |= in[i];
-            out[i] = in[i];
-        }
-        if (m_latin1 || seen < 0x80)
+        // Qt widens Latin-1 with vector instructions; the line's room is kept for the next.
+        if (m_latin1 || isAscii(bytes)) {
+            m_line.resize(0);
+            m_line.append(QLatin1StringView(bytes.data(), bytes.size()));
             return true;
+        }
         QStringDecoder utf8 = decoder();
         m_line = utf8.decode(bytes);
         return !utf8.hasError();
