@@ -486,7 +486,7 @@ private:
                     return;
                 id = number(cols(line, from, to));
                 headerLine = m_i;
-                text.clear();
+                text.resize(0); // the room stays for the next text; what was stored keeps its own
                 continue;
             }
             text += trimmedBlanks(line);
