@@ -43,8 +43,9 @@ test-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Every benchmark runs to its end; the misses are listed last and make the target fail.
 bench: build
-	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $(TEST_ENV) $$b || exit 1; done
+	@$(TEST_ENV) scripts/run-bench $(BUILD)
 
 # The listing reader under libFuzzer for FUZZ_SECONDS, seeded with the listing fixtures.
 fuzz:

@@ -1,7 +1,10 @@
 #include "Authoring/AdventureSearch.h"
 
+#include "Platform/Database/SqliteStatement.h"
+
 #include <QLocale>
-#include <QSqlQuery>
+#include <QSet>
+#include <QVariant>
 #include <QStringList>
 #include <QStringMatcher>
 
@@ -75,6 +78,157 @@ QString queryOf(const Table& t)
              Connection::quoted(QString::fromLatin1(t.table)));
 }
 
+// How SQL narrows the rows before they are read: the test it puts to each column lets
+// through every text the search itself would match (and some it would not).
+struct Narrowing {
+    enum Kind { None, Instr, Like } kind = None;
+    QByteArray parameter;
+    // Bytes that every text the search matches holds (ASCII lower case for Like, which finds
+    // them in either case): a row's texts without them are passed over unread.
+    QByteArray literal;
+
+    bool mayHold(QByteArrayView utf8) const
+    {
+        if (literal.isEmpty())
+            return true;
+        if (kind == Instr)
+            return utf8.indexOf(literal) >= 0;
+        const char first = literal[0];
+        const char firstUpper = char(first >= 'a' && first <= 'z' ? first - 32 : first);
+        const qsizetype last = utf8.size() - literal.size();
+        for (qsizetype i = 0; i <= last; ++i) {
+            if (utf8[i] != first && utf8[i] != firstUpper)
+                continue;
+            qsizetype j = 1;
+            while (j < literal.size() && asciiLower(utf8[i + j]) == literal[j])
+                ++j;
+            if (j == literal.size())
+                return true;
+        }
+        return false;
+    }
+    static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+};
+
+// The non-ASCII characters whose case folds to an ASCII letter (the Kelvin sign folds to k,
+// the long s to s): the ASCII letters they stand for, which LIKE alone would not find.
+const QSet<char16_t>& foldedIntoAscii()
+{
+    static const QSet<char16_t> set = [] {
+        QSet<char16_t> out;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            const char32_t folded = QChar::toCaseFolded(c);
+            if (folded < 0x80)
+                out.insert(char16_t(QChar::toLower(folded)));
+        }
+        return out;
+    }();
+    return set;
+}
+
+Narrowing narrowingOf(const QString& text, bool matchCase)
+{
+    // A surrogate (a lone half has no UTF-8 form for SQL to look for) or the replacement
+    // character may stand in a text for bytes that are not UTF-8.
+    for (QChar c : text)
+        if (c.isSurrogate() || c == QChar::ReplacementCharacter)
+            return {};
+    if (matchCase) {
+        const QByteArray utf8 = text.toUtf8(); // UTF-8 holds a text's bytes where UTF-16 holds its units
+        return {Narrowing::Instr, utf8, utf8};
+    }
+    // SQLite's LIKE folds ASCII case only: every other character, and every ASCII letter that
+    // another character folds to, matches any character; NUL would end the pattern.
+    // The longest run of characters that stand for themselves is what a text must hold.
+    QByteArray pattern("%"), run, longest;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0 || u >= 0x80) {
+            if (!pattern.endsWith('%'))
+                pattern += '%';
+            run.clear();
+        } else if (foldedIntoAscii().contains(char16_t(QChar::toLower(u)))) {
+            pattern += '_';
+            run.clear();
+        } else {
+            if (u == u'%' || u == u'_' || u == u'\\')
+                pattern += '\\';
+            pattern += char(u);
+            run += Narrowing::asciiLower(char(u));
+            if (run.size() > longest.size())
+                longest = run;
+        }
+    }
+    if (!pattern.endsWith('%'))
+        pattern += '%';
+    if (pattern == "%")
+        return {};
+    return {Narrowing::Like, pattern, longest};
+}
+
+// The table's columns whose declared type gives them SQLite's text affinity: a number
+// written to one is kept as text, the text SQL searches.
+QSet<QString> textColumns(Connection& cn, const Table& t)
+{
+    QSet<QString> out;
+    SqliteStatement st(cn, "SELECT lower(name), upper(type) FROM pragma_table_info(?1)");
+    const QByteArray table(t.table);
+    st.bindText(1, table);
+    while (st.step()) {
+        const QByteArrayView type = st.text(1);
+        if (!type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT")))
+            out.insert(QString::fromUtf8(st.text(0)));
+    }
+    return out;
+}
+
+// The row's number, rowid and each searched column; only rows where one may hold the match.
+// A real number in a column without text affinity (an old file's) is always let through:
+// the database layer shows it with more digits than SQL's text of it.
+QString narrowedQueryOf(Connection& cn, const Table& t, Narrowing::Kind kind)
+{
+    QStringList tests, columns;
+    const QSet<QString> onlyText = kind == Narrowing::None ? QSet<QString>() : textColumns(cn, t);
+    for (const QString& c : t.columns) {
+        QString test;
+        if (kind == Narrowing::Instr)
+            test = QStringLiteral("instr(%1, ?1) > 0").arg(c);
+        else if (kind == Narrowing::Like)
+            test = QStringLiteral("%1 LIKE ?1 ESCAPE '\\'").arg(c);
+        else
+            test = QStringLiteral("1");
+        if (kind != Narrowing::None && !onlyText.contains(c.toLower()))
+            test = QStringLiteral("(%1 OR typeof(%2) = 'real')").arg(test, c);
+        tests << test;
+        columns << c;
+    }
+    const QString number = QString::fromLatin1(t.number);
+    return QStringLiteral("SELECT rowid, %1, %2 FROM %3%4 ORDER BY rowid")
+        .arg(number.isEmpty() ? QStringLiteral("NULL") : Connection::quoted(number), columns.join(QStringLiteral(", ")),
+             Connection::quoted(QString::fromLatin1(t.table)),
+             kind == Narrowing::None ? QString() : QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR ")));
+}
+
+// A value as the database layer gives it as a text: a text as SQLite turns it into UTF-16,
+// numbers as QVariant writes them.
+QString valueOf(const SqliteStatement& st, int column)
+{
+    switch (st.type(column)) {
+    case SqliteStatement::Type::Null:
+        return {};
+    case SqliteStatement::Type::Integer:
+        return QString::number(st.integer(column));
+    case SqliteStatement::Type::Float:
+        return QVariant(st.real(column)).toString();
+    case SqliteStatement::Type::Blob:
+        return QVariant(st.blob(column).toByteArray()).toString();
+    case SqliteStatement::Type::Text:
+        break;
+    }
+    const std::u16string_view v = st.text16(column);
+    return QString(reinterpret_cast<const QChar*>(v.data()), qsizetype(v.size()));
+}
+
 } // namespace
 
 QStringList queries()
@@ -91,17 +245,23 @@ void forEachMatch(Connection& cn, const QString& text, const Options& options,
     if (text.isEmpty())
         return;
     const QStringMatcher matcher(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const Narrowing narrowing = narrowingOf(text, options.matchCase);
     for (const Table& t : tables()) {
-        QSqlQuery q = cn.run(queryOf(t));
+        SqliteStatement st(cn, narrowedQueryOf(cn, t, narrowing.kind).toUtf8());
+        if (narrowing.kind != Narrowing::None)
+            st.bindText(1, narrowing.parameter);
         Place place{QString::fromLatin1(t.kind), QString::fromLatin1(t.table), 0, {}, {}};
-        while (q.next()) {
-            place.rowid = q.value(0).toLongLong();
-            place.number = q.value(1).toString();
+        while (st.step()) {
+            place.rowid = st.integer(0);
+            place.number = valueOf(st, 1);
             for (int c = 0; c < t.columns.size(); ++c) {
-                const QVariant v = q.value(2 + c);
-                if (v.isNull())
+                // Only a text that may hold the match is read as a QString.
+                const int column = 2 + c;
+                const SqliteStatement::Type type = st.type(column);
+                if (type == SqliteStatement::Type::Null
+                    || (type == SqliteStatement::Type::Text && !narrowing.mayHold(st.text(column))))
                     continue;
-                const QString value = v.toString();
+                const QString value = valueOf(st, column);
                 place.column = t.columns[c];
                 for (qsizetype at = matcher.indexIn(value); at >= 0; at = matcher.indexIn(value, at + text.size())) {
                     if (options.wholeWord

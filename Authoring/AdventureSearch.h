@@ -52,7 +52,8 @@ struct Found {
     bool cut() const { return total > hits.size(); }
 };
 
-// The statements the search reads the adventure with, in the order they run: each table once.
+// The searched columns of each table, read whole, in the order the search reads the tables
+// (it reads them through SQLite's own API, narrowed to the rows that may hold the text).
 QStringList queries();
 
 // Every match in stored order, table by table, counted; the first `most` of them kept. An

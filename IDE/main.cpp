@@ -1,4 +1,5 @@
 #include "IDE/frmMain2.h"
+#include "Platform/Widgets/FirstPaint.h"
 #include "Platform/Widgets/PromptsWidgets.h"
 
 #include <QApplication>
@@ -13,10 +14,12 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("taleweave")));
     PromptsWidgets::install();
     frmMain2 w;
+    FirstPaint::Watcher* painted = FirstPaint::watch(w);
     w.show();
-    // A file named on the command line opens at once, as a file association would open it.
+    // A file named on the command line opens as soon as the window is there, as a file
+    // association would open it.
     const QStringList args = QApplication::arguments();
     if (args.size() > 1)
-        w.openAdventureFile(args.at(1));
+        painted->whenPainted([&w, file = args.at(1)] { w.openAdventureFile(file); });
     return app.exec();
 }

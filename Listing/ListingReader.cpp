@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <cstring>
 #include <string_view>
 
 namespace Listing {
@@ -19,11 +20,16 @@ const QString kLineBreak = QStringLiteral("\r\n");
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Whether the line holds the text. Every line is asked this for each kind of part the
-// listing has, so it is a plain search, which for lines this short beats Qt's general one.
+// listing has, so it is a plain search for the first character and a comparison at each.
 bool has(QStringView line, QStringView text)
 {
-    const std::u16string_view haystack(line.utf16(), size_t(line.size()));
-    return haystack.find(std::u16string_view(text.utf16(), size_t(text.size()))) != std::u16string_view::npos;
+    // Qt finds a character with vector instructions; most lines do not hold the first one.
+    const QChar first = text.front();
+    for (qsizetype at = line.indexOf(first); at >= 0 && at + text.size() <= line.size(); at = line.indexOf(first, at + 1)) {
+        if (line.sliced(at, text.size()) == text)
+            return true;
+    }
+    return false;
 }
 
 // A listing text as it is stored: the markup removed, and never a null string, since an
@@ -33,6 +39,7 @@ QString storedText(const QString& text)
     QString out = ConvertZXML(text);
     if (out.isNull())
         out = QStringLiteral("");
+    out.squeeze(); // a text grown line by line is kept without the room it grew into
     return out;
 }
 
@@ -186,11 +193,17 @@ private:
 
     static bool isAscii(QByteArrayView bytes)
     {
-        for (const char c : bytes) {
-            if (uchar(c) >= 0x80)
-                return false;
+        // Eight bytes at a time, then the rest.
+        quint64 seen = 0;
+        qsizetype i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            quint64 word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            seen |= word;
         }
-        return true;
+        for (; i < bytes.size(); ++i)
+            seen |= uchar(bytes[i]);
+        return (seen & 0x8080808080808080ULL) == 0;
     }
 
     QStringDecoder decoder() const
@@ -211,11 +224,10 @@ private:
 
     bool decode(QByteArrayView bytes)
     {
+        // Qt widens Latin-1 with vector instructions; the line's room is kept for the next.
         if (m_latin1 || isAscii(bytes)) {
-            m_line.resize(bytes.size());
-            QChar* out = m_line.data();
-            for (qsizetype i = 0; i < bytes.size(); ++i)
-                out[i] = QChar(uchar(bytes[i]));
+            m_line.resize(0);
+            m_line.append(QLatin1StringView(bytes.data(), bytes.size()));
             return true;
         }
         QStringDecoder utf8 = decoder();
@@ -243,6 +255,24 @@ private:
         return got > 0;
     }
 
+    // The first CR or LF in data[from, size), or size: eight bytes at a time, then one by one
+    // in the eight that hold it.
+    static qsizetype lineBreakAt(const char* data, qsizetype from, qsizetype size)
+    {
+        constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        qsizetype i = from;
+        for (; i + 8 <= size; i += 8) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            const quint64 lf = word ^ (ones * '\n'), cr = word ^ (ones * '\r');
+            if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
+                break;
+        }
+        while (i < size && data[i] != '\n' && data[i] != '\r')
+            ++i;
+        return i;
+    }
+
     bool nextBytes(QByteArrayView& line)
     {
         if (!m_started) {
@@ -263,9 +293,7 @@ private:
                 scanned = m_at;
             }
             const char* data = m_buffer.constData();
-            qsizetype i = scanned;
-            while (i < m_buffer.size() && data[i] != '\n' && data[i] != '\r')
-                ++i;
+            qsizetype i = lineBreakAt(data, scanned, m_buffer.size());
             if (i < m_buffer.size()) {
                 line = QByteArrayView(data + m_at, i - m_at);
                 if (data[i] == '\r') {
@@ -437,6 +465,7 @@ private:
         }
         m_locations.insert(id, m_r.locations.size());
         m_r.locations.append({id, ConvertZXML(text), {}});
+        m_r.locations.last().text.squeeze();
     }
 
     // A block of numbered texts: each header line names its number in columns `from` to `to`,
@@ -457,7 +486,7 @@ private:
                     return;
                 id = number(cols(line, from, to));
                 headerLine = m_i;
-                text.clear();
+                text.resize(0); // the room stays for the next text; what was stored keeps its own
                 continue;
             }
             text += trimmedBlanks(line);

@@ -305,14 +305,15 @@ bool joinsAt(QStringView text, qsizetype at)
 QString ConvertZXML(const QString& text)
 {
     const QStringView in(text);
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == u'<' || in[i] == u'%' || in[i] == u'&') {
-            first = i;
-            break;
-        }
-    }
-    if (first < 0)
+    // Where each of the characters that may begin markup or an escape next stands, found by
+    // Qt's vectorised search and looked for again only once passed: one pass over the text.
+    const auto nextOf = [&](char16_t c, qsizetype from) {
+        const qsizetype at = in.indexOf(QChar(c), from);
+        return at < 0 ? in.size() : at;
+    };
+    qsizetype nextMark = nextOf(u'<', 0), nextPercent = nextOf(u'%', 0), nextAmpersand = nextOf(u'&', 0);
+    const qsizetype first = qMin(nextMark, qMin(nextPercent, nextAmpersand));
+    if (first == in.size())
         return text;   // no markup at all, the usual case
 
     // Every removing step in one pass; what follows a removal is checked for a join, which the
@@ -337,9 +338,22 @@ QString ConvertZXML(const QString& text)
                 continue;
             }
         }
-        escapes = escapes || c == u'&' || c == u'%';
-        out += c;
-        ++i;
+        if (c == u'<' || c == u'%' || c == u'&') {
+            escapes = escapes || c != u'<';
+            out += c;
+            ++i;
+            continue;
+        }
+        // A run of plain characters is copied at once: a long text is mostly such runs.
+        if (nextMark < i)
+            nextMark = nextOf(u'<', i);
+        if (nextPercent < i)
+            nextPercent = nextOf(u'%', i);
+        if (nextAmpersand < i)
+            nextAmpersand = nextOf(u'&', i);
+        const qsizetype end = qMin(nextMark, qMin(nextPercent, nextAmpersand));
+        out += in.sliced(i, end - i);
+        i = end;
     }
     for (const qsizetype at : std::as_const(removals)) {
         if (joinsAt(out, at))

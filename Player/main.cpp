@@ -1,6 +1,7 @@
 #include "Player/CommandLine.h"
 #include "Player/frmAbout.h"
 #include "Player/frmMain.h"
+#include "Platform/Widgets/FirstPaint.h"
 #include "Platform/Widgets/PromptsWidgets.h"
 
 #include <QApplication>
@@ -25,18 +26,20 @@ int main(int argc, char** argv)
         return story.get();
     };
 
-    // An adventure named on the command line (a file association) opens at once; otherwise
-    // the start box comes first.
+    // An adventure named on the command line (a file association) opens as soon as the story
+    // window is there; otherwise the start box comes first.
     if (adventure.isEmpty() && QApplication::arguments().size() > 1)
         adventure = QApplication::arguments().at(1);
     if (!adventure.isEmpty()) {
         Player::frmMain* w = loadStoryWindow();
+        FirstPaint::Watcher* painted = FirstPaint::watch(*w);
         w->show();
-        w->openAdventure(adventure);
+        painted->whenPainted([w, adventure] { w->openAdventure(adventure); });
     } else {
         auto* box = new Player::frmAbout;
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->loadStoryWindow = loadStoryWindow;
+        FirstPaint::watch(*box);
         box->show();
     }
     const int rc = app.exec();

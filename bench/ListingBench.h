@@ -1,9 +1,10 @@
 #pragma once
 // What the import and verify benchmarks share: the largest listing the format allows, made
 // any number of times over, the floors that SQLite itself sets, and the figure lines with
-// their budgets.
+// their budgets (from BenchFigures).
 
 #include "Core/EngineLimits.h"
+#include "bench/BenchFigures.h"
 
 #include <QByteArray>
 #include <QString>
@@ -82,10 +83,36 @@ inline QByteArray largestListing(int copies)
     return t.toUtf8();
 }
 
-inline double medianMs(std::vector<double> ms)
+// A listing of long texts: every location and message of the largest listing, each text
+// of many lines (a line of markup now and then), `bytes` in all or a little more.
+inline QByteArray longTextListing(qsizetype bytes)
 {
-    std::sort(ms.begin(), ms.end());
-    return ms.empty() ? 0 : ms[ms.size() / 2];
+    constexpr int Texts = 252 + 256;
+    const QByteArray line = "  The passage winds on between walls of old stone, cold and damp.\n";
+    const QByteArray marked = "  A <INK3>lantern<INK0> hangs here, its <PAPER2>light<,> faint.\n";
+    const qsizetype linesPerText = bytes / Texts / line.size() + 1;
+    QByteArray t;
+    t.reserve(bytes + bytes / 16);
+    t += "Listing\n\n6a00: Player can carry  10 objects\n\nLocations.\n";
+    const auto text = [&] {
+        for (qsizetype l = 0; l < linesPerText; ++l)
+            t += l % 16 == 15 ? marked : line;
+    };
+    for (int i = 0; i < 252; ++i) {
+        t += "6b00: Location " + QByteArray::number(i).rightJustified(3, ' ') + "\n";
+        text();
+    }
+    t += "Messages.\n";
+    for (int i = 0; i < 256; ++i) {
+        t += "6c00: Message " + QByteArray::number(i).rightJustified(3, ' ') + "\n";
+        text();
+    }
+    t += "\n";
+    for (int i = 0; i < 252; ++i)
+        t += "6f00: Connections from " + QByteArray::number(i).rightJustified(3, ' ') + "\n    D000       "
+             + QByteArray::number((i + 1) % 252).rightJustified(3, ' ') + "\n";
+    t += "#define GAME_DATA\n";
+    return t;
 }
 
 // A database of the C API, closed at the end of its scope.
@@ -172,24 +199,10 @@ inline std::string dump(const QString& path)
     return out;
 }
 
-// One figure beside its floor: prints the line and says whether the ratio is within budget.
-inline bool report(const char* name, double ms, double floorMs, double budget, const char* extra = "")
-{
-    const double ratio = floorMs > 0 ? ms / floorMs : 0;
-    const bool ok = ratio <= budget;
-    std::printf("%s_ms=%.3f floor_ms=%.3f ratio=%.2f budget=%.2f%s%s\n", name, ms, floorMs, ratio, budget, extra,
-                ok ? "" : "  MISSED");
-    return ok;
-}
-
-// The growth exponent of a time between two sizes: 1 is linear, 2 quadratic.
-inline bool reportGrowth(const char* name, double ms1, double ms16, double size1, double size16, double budget)
-{
-    const double exponent = std::log(ms16 / ms1) / std::log(size16 / size1);
-    const bool ok = exponent <= budget;
-    std::printf("%s_growth ms_1x=%.3f ms_16x=%.3f size_ratio=%.2f exponent=%.3f budget=%.2f%s\n", name, ms1, ms16,
-                size16 / size1, exponent, budget, ok ? "" : "  MISSED");
-    return ok;
-}
+// The figure lines and rounds every benchmark shares.
+using BenchFigures::bestOfRounds;
+using BenchFigures::medianMs;
+using BenchFigures::report;
+using BenchFigures::reportGrowth;
 
 } // namespace ListingBench

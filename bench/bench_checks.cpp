@@ -5,6 +5,7 @@
 #include "tools/LargestAdventure.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,6 +16,8 @@
 #include <vector>
 
 using namespace ListingBench;
+using BenchFigures::Pair;
+using BenchFigures::Rounds;
 
 // The further checks and a search across the adventure, on the largest adventure and on one
 // with 16 times its rows, each beside its floor measured in the same run on the same file: a
@@ -22,26 +25,37 @@ using namespace ListingBench;
 // every value fetched and touched, and nothing done with them. The growth between the two
 // sizes shows the work is linear. For comparison each figure is also printed beside a read of
 // the whole tables through SQLite's own C API, without a budget: the database layer alone
-// costs about twice that.
+// costs about twice that. The search is also measured beside SQL's own LIKE over the same
+// columns (the rows that hold the text, every value of them read through the C API), each on
+// a file already open, on the
+// largest adventure and on 16 and 64 times its rows. Each figure and floor is the best of
+// rounds taken in turn.
 class BenchChecks : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void measure_data();
     void measure();
+    void findBesideLike_data();
+    void findBesideLike();
     void cleanupTestCase();
 
 private:
-    static constexpr int Runs = 11;
+    static constexpr int Sizes = 3;
+    static constexpr int Copies[Sizes] = {1, 16, 64};
     QTemporaryDir m_dir;
-    QString m_files[2];
-    qint64 m_rows[2] = {};
+    QString m_files[Sizes];
+    qint64 m_rows[Sizes] = {};
     double m_ms[2][2] = {}, m_floorMs[2][2] = {}, m_apiMs[2][2] = {}; // [checks, find][1x, 16x]
+    double m_findMs[Sizes] = {}, m_likeMs[Sizes] = {};                // find beside LIKE, [1x, 16x, 64x]
     qint64 m_sink = 0;
     Prompts::ScriptedPrompts m_prompts;
 
+    // Steps through every row of the statement, each value touched, and finalizes it.
+    void touchRows(sqlite3_stmt* st);
     qint64 bareReadNs(const QString& path, const std::vector<const char*>& tables);
     qint64 layerReadNs(const QString& path, const QStringList& statements);
+    qint64 likeReadNs(sqlite3* db, const QString& text);
 };
 
 namespace {
@@ -89,17 +103,31 @@ void multiply(const QString& path, int copies)
 void BenchChecks::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const int copies[2] = {1, 16};
-    for (int i = 0; i < 2; ++i) {
-        m_files[i] = m_dir.filePath(QStringLiteral("largest%1.sk").arg(copies[i]));
+    for (int i = 0; i < Sizes; ++i) {
+        m_files[i] = m_dir.filePath(QStringLiteral("largest%1.sk").arg(Copies[i]));
         const auto made = LargestAdventure::generate(m_files[i]);
         QVERIFY2(made.ok(), qPrintable(made.reason));
-        multiply(m_files[i], copies[i]);
+        multiply(m_files[i], Copies[i]);
         ConnectionPtr cn = Connection::open(m_files[i]);
         for (const char* table : kFindTables)
             m_rows[i] += cn->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLongLong();
         cn->Close();
     }
+}
+
+void BenchChecks::touchRows(sqlite3_stmt* st)
+{
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                m_sink += *sqlite3_column_text(st, c);
+                m_sink += sqlite3_column_bytes(st, c);
+            } else {
+                m_sink += sqlite3_column_int64(st, c);
+            }
+        }
+    }
+    sqlite3_finalize(st);
 }
 
 // The floor: SQLite handing over every row of the tables, each value touched, through its C
@@ -114,17 +142,7 @@ qint64 BenchChecks::bareReadNs(const QString& path, const std::vector<const char
         const std::string sql = std::string("SELECT * FROM ") + table;
         if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
             return -1;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                    m_sink += *sqlite3_column_text(st, c);
-                    m_sink += sqlite3_column_bytes(st, c);
-                } else {
-                    m_sink += sqlite3_column_int64(st, c);
-                }
-            }
-        }
-        sqlite3_finalize(st);
+        touchRows(st);
     }
     return t.nsecsElapsed();
 }
@@ -149,6 +167,34 @@ qint64 BenchChecks::layerReadNs(const QString& path, const QStringList& statemen
     return t.nsecsElapsed();
 }
 
+// The floor of the search: each table's rows that hold the text in one of the searched
+// columns, by SQL's LIKE, every value of them read through the C API.
+qint64 BenchChecks::likeReadNs(sqlite3* db, const QString& text)
+{
+    static const QRegularExpression select(QStringLiteral("^SELECT rowid, (.*) FROM (\\S+) ORDER BY rowid$"));
+    const QByteArray pattern = ("%" + text + "%").toUtf8();
+    QElapsedTimer t;
+    t.start();
+    for (const QString& sql : AdventureSearch::queries()) {
+        const QRegularExpressionMatch m = select.match(sql);
+        if (!m.hasMatch())
+            return -1;
+        QStringList tests;
+        const QStringList columns = m.captured(1).split(QStringLiteral(", "));
+        for (const QString& c : columns.mid(1))
+            tests << c + QStringLiteral(" LIKE ?1");
+        const QByteArray like = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3")
+                                    .arg(m.captured(1), m.captured(2), tests.join(QStringLiteral(" OR ")))
+                                    .toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, like.constData(), -1, &st, nullptr) != SQLITE_OK)
+            return -1;
+        sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+        touchRows(st);
+    }
+    return t.nsecsElapsed();
+}
+
 void BenchChecks::measure_data()
 {
     QTest::addColumn<int>("what");
@@ -163,28 +209,59 @@ void BenchChecks::measure()
 {
     QFETCH(int, what);
     QFETCH(int, which);
-    std::vector<double> ms, floor, api;
     qint64 found = -1;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        {
-            ConnectionPtr cn = Connection::open(m_files[which]);
-            if (what == 0)
-                found = FurtherChecks::check(*cn, {});
-            else
-                found = AdventureSearch::find(*cn, QStringLiteral("passage"), {}).total;
-            cn->Close();
-        }
-        ms.push_back(t.nsecsElapsed() / 1e6);
-        floor.push_back(layerReadNs(m_files[which], what == 0 ? FurtherChecks::queries() : AdventureSearch::queries()) / 1e6);
-        api.push_back(bareReadNs(m_files[which], what == 0 ? kCheckTables : kFindTables) / 1e6);
-    }
+    const QString& file = m_files[which];
+    const std::vector<double> best = bestOfRounds(
+        Rounds,
+        {[&] {
+             QElapsedTimer t;
+             t.start();
+             ConnectionPtr cn = Connection::open(file);
+             if (what == 0)
+                 found = FurtherChecks::check(*cn, {});
+             else
+                 found = AdventureSearch::find(*cn, QStringLiteral("passage"), {}).total;
+             cn->Close();
+             return t.nsecsElapsed() / 1e6;
+         },
+         [&] { return layerReadNs(file, what == 0 ? FurtherChecks::queries() : AdventureSearch::queries()) / 1e6; },
+         [&] { return bareReadNs(file, what == 0 ? kCheckTables : kFindTables) / 1e6; }});
     QVERIFY(found > 0);
+    QVERIFY(best[1] > 0 && best[2] > 0);
     QVERIFY(m_prompts.shown().isEmpty());
-    m_ms[what][which] = medianMs(ms);
-    m_floorMs[what][which] = medianMs(floor);
-    m_apiMs[what][which] = medianMs(api);
+    m_ms[what][which] = best[0];
+    m_floorMs[what][which] = best[1];
+    m_apiMs[what][which] = best[2];
+}
+
+void BenchChecks::findBesideLike_data()
+{
+    QTest::addColumn<int>("which");
+    for (int i = 0; i < Sizes; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("%1x").arg(Copies[i]))) << i;
+}
+
+void BenchChecks::findBesideLike()
+{
+    QFETCH(int, which);
+    // Both on a file already open, as the Find window searches the open adventure.
+    ConnectionPtr cn = Connection::open(m_files[which]);
+    Db db(m_files[which], SQLITE_OPEN_READONLY);
+    qint64 found = -1;
+    const Pair best = bestOfRounds(
+        Rounds,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            found = AdventureSearch::find(*cn, QStringLiteral("passage"), {}).total;
+            return t.nsecsElapsed() / 1e6;
+        },
+        [&] { return likeReadNs(db.get(), QStringLiteral("passage")) / 1e6; });
+    cn->Close();
+    QVERIFY(found > 0);
+    QVERIFY(best.floor > 0);
+    m_findMs[which] = best.figure;
+    m_likeMs[which] = best.floor;
 }
 
 void BenchChecks::cleanupTestCase()
@@ -204,6 +281,17 @@ void BenchChecks::cleanupTestCase()
                           double(m_rows[1]), kGrowthBudget)
              && ok;
     }
+    // Find beside SQL's LIKE over the same columns.
+    constexpr double kLikeBudget = 1.5;
+    for (int i = 0; i < Sizes; ++i) {
+        char name[64], rows[64];
+        std::snprintf(name, sizeof name, "find_beside_like_%dx", Copies[i]);
+        std::snprintf(rows, sizeof rows, " rows=%lld (floor: LIKE)", m_rows[i]);
+        ok = report(name, m_findMs[i], m_likeMs[i], kLikeBudget, rows) && ok;
+    }
+    ok = reportGrowth("find_beside_like", m_findMs[0], m_findMs[Sizes - 1], double(m_rows[0]), double(m_rows[Sizes - 1]),
+                      kGrowthBudget)
+         && ok;
     std::fflush(stdout);
     QVERIFY2(ok, "a figure missed its budget");
 }

@@ -10,6 +10,7 @@
 #include "Platform/Prompts.h"
 #include "Platform/QtText.h"
 #include "Platform/ScriptedPrompts.h"
+#include "bench/BenchFigures.h"
 #include "tools/LargestAdventure.h"
 
 #include <QElapsedTimer>
@@ -694,6 +695,9 @@ void BenchExplore::measure(const char* name, const QString& file, std::int64_t m
         missed << QStringLiteral("%1 bytes kept per state beyond the key; the budget is %2")
                       .arg(reference.bytesPerState, 0, 'f', 1)
                       .arg(BytesBudget, 0, 'f', 0);
+    for (const QString& m : missed)
+        BenchFigures::printMiss(name, qPrintable(m));
+    std::fflush(stdout);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
 }
 

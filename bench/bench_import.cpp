@@ -25,11 +25,13 @@
 extern char** environ;
 
 using namespace ListingBench;
+using BenchFigures::Pair;
 
-// The importer on the largest listing the format allows and on one 16 times its size, each
-// beside the floor of SQLite loading the result's dump into a fresh file; the growth between
-// the two; the resident memory of tw-tool importing the large one; and the engine load of the
-// result beside a bare read of its rows.
+// The importer on the largest listing the format allows, on one 16 times its size and on a
+// listing of long texts (about 50 MB), each beside the floor of SQLite loading the result's
+// dump into a fresh file, the best of rounds taken in turn; the growth between the first two;
+// the resident memory of tw-tool importing the large one and the long texts; and the engine
+// load of the result beside a bare read of its rows.
 class BenchImport : public QObject {
     Q_OBJECT
 private slots:
@@ -46,14 +48,16 @@ private:
     qint64 importRss(const QString& listing);
 
     QTemporaryDir m_dir;
-    QString m_listings[2];
-    qint64 m_sizes[2] = {};
-    double m_importMs[2] = {}, m_floorMs[2] = {};
+    static constexpr int Listings = 3; // 1x, 16x, long texts
+    static constexpr qsizetype LongTextBytes = 50 << 20;
+    QString m_listings[Listings];
+    qint64 m_sizes[Listings] = {};
+    double m_importMs[Listings] = {}, m_floorMs[Listings] = {};
     QString m_imported;
     int m_serial = 0;
     Prompts::ScriptedPrompts m_prompts;
     double m_loadMs = 0, m_bareMs = 0;
-    qint64 m_rss = 0, m_baseRss = 0;
+    qint64 m_rss = 0, m_baseRss = 0, m_longRss = 0;
 };
 
 QString BenchImport::freshAdventure()
@@ -74,44 +78,50 @@ void BenchImport::initTestCase()
         QVERIFY(f.open(QIODevice::WriteOnly));
         m_sizes[i] = f.write(largestListing(copies[i]));
     }
+    m_listings[2] = m_dir.filePath(QStringLiteral("longtexts.txt"));
+    QFile f(m_listings[2]);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    m_sizes[2] = f.write(longTextListing(LongTextBytes));
 }
 
 void BenchImport::import_data()
 {
     QTest::addColumn<int>("which");
-    QTest::addColumn<int>("runs");
-    QTest::newRow("1x") << 0 << 7;
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("1x") << 0 << 9;
     QTest::newRow("16x") << 1 << 5;
+    QTest::newRow("long texts") << 2 << 4;
 }
 
 void BenchImport::import()
 {
     QFETCH(int, which);
-    QFETCH(int, runs);
-    std::vector<double> ms;
+    QFETCH(int, rounds);
     QString imported;
-    for (int run = 0; run < runs; ++run) {
+    std::string sql;
+    bool sound = true;
+    // The floor: the result as SQL text, loaded into a fresh file through the C API; its text
+    // is taken from the first import, before the rounds.
+    const auto importMs = [&] {
         const QString path = freshAdventure();
         ConnectionPtr cn = Connection::open(path);
         QElapsedTimer t;
         t.start();
         const ListingImport::Report r = ListingImport::importListing(*cn, m_listings[which]);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-        QCOMPARE(r.outcome, ListingImport::Outcome::Imported);
-        QVERIFY(r.counts.locations == 252 && r.counts.objects == 252);
-        QVERIFY(r.counts.events > 1000 && r.counts.status > 1000);
+        const double ms = t.nsecsElapsed() / 1e6;
         cn->Close();
+        sound = sound && r.outcome == ListingImport::Outcome::Imported;
+        if (which < 2)
+            sound = sound && r.counts.locations == 252 && r.counts.objects == 252 && r.counts.events > 1000
+                    && r.counts.status > 1000;
+        else
+            sound = sound && r.counts.locations == 252 && r.counts.messages == 256;
+        if (!imported.isEmpty() && imported != m_imported)
+            QFile::remove(imported);
         imported = path;
-    }
-    QVERIFY(m_prompts.shown().isEmpty());
-    m_importMs[which] = medianMs(ms);
-    if (which == 0)
-        m_imported = imported;
-
-    // The floor: the result as SQL text, loaded into a fresh file through the C API.
-    const std::string sql = dump(imported);
-    std::vector<double> floor;
-    for (int run = 0; run < runs; ++run) {
+        return sound ? ms : -1;
+    };
+    const auto floorMs = [&] {
         const QString path = m_dir.filePath(QStringLiteral("dump%1.db").arg(++m_serial));
         QElapsedTimer t;
         t.start();
@@ -119,9 +129,21 @@ void BenchImport::import()
             Db db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             db.exec(sql);
         }
-        floor.push_back(t.nsecsElapsed() / 1e6);
-    }
-    m_floorMs[which] = medianMs(floor);
+        const double ms = t.nsecsElapsed() / 1e6;
+        QFile::remove(path);
+        return ms;
+    };
+    QVERIFY(importMs() > 0);
+    sql = dump(imported);
+    const Pair best = bestOfRounds(rounds, importMs, floorMs);
+    QVERIFY(sound && best.figure > 0);
+    QVERIFY(m_prompts.shown().isEmpty());
+    m_importMs[which] = best.figure;
+    m_floorMs[which] = best.floor;
+    if (which == 0)
+        m_imported = imported;
+    else
+        QFile::remove(imported);
 }
 
 qint64 BenchImport::importRss(const QString& listing)
@@ -173,7 +195,8 @@ void BenchImport::memory()
     f.close();
     m_baseRss = importRss(tiny);
     m_rss = importRss(m_listings[1]);
-    QVERIFY(m_baseRss > 0 && m_rss > 0);
+    m_longRss = importRss(m_listings[2]);
+    QVERIFY(m_baseRss > 0 && m_rss > 0 && m_longRss > 0);
 }
 
 void BenchImport::loadAndBareRead()
@@ -212,23 +235,31 @@ void BenchImport::cleanupTestCase()
     // listing beyond what the program holds anyway, give or take a few MB.
     constexpr double kImportBudget = 2.0, kGrowthBudget = 1.1, kMemoryBudget = 2.0;
     constexpr double kFixedMb = 4.0;
+    const char* names[Listings] = {"import_1x", "import_16x", "import_longtexts"};
     bool ok = true;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < Listings; ++i) {
         char size[64];
         std::snprintf(size, sizeof size, " listing_kb=%lld", m_sizes[i] / 1024);
-        ok = report(i == 0 ? "import_1x" : "import_16x", m_importMs[i], m_floorMs[i], kImportBudget, size) && ok;
+        ok = report(names[i], m_importMs[i], m_floorMs[i], kImportBudget, size) && ok;
     }
     ok = reportGrowth("import", m_importMs[0], m_importMs[1], double(m_sizes[0]), double(m_sizes[1]), kGrowthBudget)
          && ok;
     const double mb = 1024.0 * 1024.0;
-    const double listingMb = m_sizes[1] / mb, grownMb = (m_rss - m_baseRss) / mb;
-    const double budgetMb = kMemoryBudget * listingMb + kFixedMb;
-    const bool memoryOk = grownMb <= budgetMb;
-    std::printf("import_16x_rss_mb=%.1f base_rss_mb=%.1f grown_mb=%.1f listing_mb=%.1f grown_per_listing=%.2f "
-                "budget_mb=%.1f (%.0f x listing + %.0f MB)%s\n",
-                m_rss / mb, m_baseRss / mb, grownMb, listingMb, grownMb / listingMb, budgetMb, kMemoryBudget, kFixedMb,
-                memoryOk ? "" : "  MISSED");
-    ok = memoryOk && ok;
+    const struct {
+        const char* name;
+        qint64 rss, listing;
+    } memories[] = {{"import_16x", m_rss, m_sizes[1]}, {"import_longtexts", m_longRss, m_sizes[2]}};
+    for (const auto& m : memories) {
+        const double listingMb = m.listing / mb, grownMb = (m.rss - m_baseRss) / mb;
+        const double budgetMb = kMemoryBudget * listingMb + kFixedMb;
+        std::printf("%s_rss_mb=%.1f base_rss_mb=%.1f grown_mb=%.1f listing_mb=%.1f grown_per_listing=%.2f "
+                    "budget_mb=%.1f (%.0f x listing + %.0f MB)%s\n",
+                    m.name, m.rss / mb, m_baseRss / mb, grownMb, listingMb, grownMb / listingMb, budgetMb, kMemoryBudget,
+                    kFixedMb, grownMb <= budgetMb ? "" : "  MISSED");
+        char name[64];
+        std::snprintf(name, sizeof name, "%s_memory", m.name);
+        ok = BenchFigures::judge(name, grownMb, budgetMb, "grown_mb") && ok;
+    }
     std::printf("engine_load_ms=%.3f bare_read_ms=%.3f\n", m_loadMs, m_bareMs);
     std::fflush(stdout);
     QVERIFY2(ok, "a figure missed its budget");

@@ -149,8 +149,8 @@ void BenchSpelling::measure()
         QCOMPARE(found, m_findings);
     }
     QVERIFY(m_prompts.shown().isEmpty());
-    m_ms[what] = medianMs(ms);
-    m_floorMs[what] = medianMs(floor);
+    m_ms[what] = BenchFigures::bestMs(ms); // the best of rounds taken in turn
+    m_floorMs[what] = BenchFigures::bestMs(floor);
 }
 
 void BenchSpelling::cleanupTestCase()

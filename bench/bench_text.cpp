@@ -53,8 +53,8 @@ private slots:
             QCOMPARE(text.size(), m_text.size());
         }
         cn->Close();
-        m_exportMs = medianMs(measured);
-        m_readMs = medianMs(floor);
+        m_exportMs = BenchFigures::bestMs(measured); // the best of rounds taken in turn
+        m_readMs = BenchFigures::bestMs(floor);
     }
 
     void importText()
@@ -83,9 +83,9 @@ private slots:
             QVERIFY2(report.outcome == AdventureText::Outcome::Imported, qPrintable(AdventureText::reportText(report)));
         }
         QVERIFY(m_prompts.shown().isEmpty());
-        m_importMs = medianMs(measured);
-        m_dumpMs = medianMs(floor);
-        m_kdfMs = medianMs(kdf);
+        m_importMs = BenchFigures::bestMs(measured); // the best of rounds taken in turn
+        m_dumpMs = BenchFigures::bestMs(floor);
+        m_kdfMs = BenchFigures::bestMs(kdf);
     }
 
     void cleanupTestCase()

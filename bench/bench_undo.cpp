@@ -132,16 +132,18 @@ void BenchUndo::undoReplace()
                  c.before);
     cn->Close();
 
+    // Each figure is the best of the rounds, which took every side in turn.
+    using BenchFigures::bestMs;
     constexpr double kBudget = 1.5;
-    const double floorMs = medianMs(floor);
+    const double floorMs = bestMs(floor);
     char extra[64];
     std::snprintf(extra, sizeof extra, " records=%d", Records);
-    const bool ok = report("undo_replace", medianMs(undo), floorMs, kBudget, extra);
+    const bool ok = report("undo_replace", bestMs(undo), floorMs, kBudget, extra);
     for (const auto& [name, ms] : {std::pair{"redo_replace", &redo}, std::pair{"recorded_replace", &recorded}})
-        std::printf("  %s beside the same floor: ms=%.3f ratio=%.2f (no budget)\n", name, medianMs(*ms),
-                    floorMs > 0 ? medianMs(*ms) / floorMs : 0.0);
-    std::printf("  recorded_edit beside the edit alone: ms=%.3f edit_ms=%.3f (no budget)\n", medianMs(recordedEdit),
-                medianMs(edit));
+        std::printf("  %s beside the same floor: ms=%.3f ratio=%.2f (no budget)\n", name, bestMs(*ms),
+                    floorMs > 0 ? bestMs(*ms) / floorMs : 0.0);
+    std::printf("  recorded_edit beside the edit alone: ms=%.3f edit_ms=%.3f (no budget)\n", bestMs(recordedEdit),
+                bestMs(edit));
     std::fflush(stdout);
     QVERIFY2(ok, "a figure missed its budget");
 }

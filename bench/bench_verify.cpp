@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace ListingBench;
+using BenchFigures::bestMs;
 
 // The verifier on the largest listing imported, and on one 16 times its size, each beside the
 // floor of the same checks written as set-based SQL run through the C API on the same file;
@@ -127,8 +128,8 @@ void BenchVerify::verify()
     // Both find the same.
     QCOMPARE(qint64(warnings), findings);
     QVERIFY(m_prompts.shown().isEmpty());
-    m_verifyMs[which] = medianMs(ms);
-    m_floorMs[which] = medianMs(floor);
+    m_verifyMs[which] = bestMs(ms); // the best of rounds taken in turn
+    m_floorMs[which] = bestMs(floor);
 }
 
 void BenchVerify::cleanupTestCase()

@@ -2,6 +2,7 @@
 #include "Core/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Walkthrough/Replay.h"
+#include "bench/BenchFigures.h"
 #include "tools/LargestAdventure.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,8 @@
 #include <vector>
 
 // A walkthrough of 1,000 turns replayed on the largest adventure, beside its floor: the same
-// lines played as `tw-tool play` plays them, in the same run on the same file.
+// lines played as `tw-tool play` plays them, in the same run on the same file; each the best
+// of rounds taken in turn.
 class BenchWalkthrough : public QObject {
     Q_OBJECT
 private slots:
@@ -22,15 +24,10 @@ private slots:
     void cleanupTestCase();
 
 private:
-    static constexpr int Runs = 7;
+    static constexpr int Runs = BenchFigures::Rounds;
     static constexpr int Turns = 1000;
     static constexpr double Budget = 1.2;
 
-    static double medianMs(std::vector<qint64> ns)
-    {
-        std::sort(ns.begin(), ns.end());
-        return ns.empty() ? 0 : double(ns[ns.size() / 2]) / 1e6;
-    }
     qint64 playNs();
     qint64 replayNs();
 
@@ -101,8 +98,8 @@ void BenchWalkthrough::replay()
         QVERIFY2(play.back() > 0 && replay.back() > 0, "a play or a replay did not go through");
     }
     QVERIFY(m_prompts.shown().isEmpty());
-    m_playMs = medianMs(play);
-    m_replayMs = medianMs(replay);
+    m_playMs = BenchFigures::bestMs(play);
+    m_replayMs = BenchFigures::bestMs(replay);
     m_measured = true;
 }
 
@@ -113,8 +110,7 @@ void BenchWalkthrough::cleanupTestCase()
     const double ratio = m_replayMs / m_playMs;
     std::printf("walkthrough-bench turns=%d replay_ms=%.3f floor_ms=%.3f (tw-tool play) ratio=%.2f budget=%.2f\n", Turns,
                 m_replayMs, m_playMs, ratio, Budget);
-    std::fflush(stdout);
-    QVERIFY2(ratio <= Budget, qPrintable(QStringLiteral("the replay takes %1 times the play; the budget is %2")
+    QVERIFY2(BenchFigures::judge("replay", ratio, Budget, "ratio"), qPrintable(QStringLiteral("the replay takes %1 times the play; the budget is %2")
                                              .arg(ratio, 0, 'f', 2)
                                              .arg(Budget, 0, 'f', 2)));
 }

@@ -4,6 +4,7 @@
 #include "Core/StoryEngine.h"
 #include "Release/WebRelease.h"
 #include "Platform/ScriptedPrompts.h"
+#include "bench/BenchFigures.h"
 #include "tools/LargestAdventure.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ private slots:
 
 private:
     static constexpr int Runs = 21;
-    static constexpr int Rounds = 5;
+    static constexpr int Rounds = BenchFigures::Rounds;
     static constexpr double Budget = 3.0;                  // times the native figure
     static constexpr qint64 ReleaseBudget = 1536 * 1024;   // bytes, compressed
 
@@ -143,9 +144,10 @@ void BenchWeb::loadAndTurn()
                 web.load / native.load, Budget);
     std::printf("web-bench turn_ms=%.3f native_ms=%.3f ratio=%.2f budget=%.2f\n", web.turn, native.turn,
                 web.turn / native.turn, Budget);
-    std::fflush(stdout);
-    QVERIFY2(web.load <= Budget * native.load, "the load in node misses its budget");
-    QVERIFY2(web.turn <= Budget * native.turn, "the whole-table turn in node misses its budget");
+    const bool loadOk = BenchFigures::judge("web_load", web.load / native.load, Budget, "ratio");
+    const bool turnOk = BenchFigures::judge("web_turn", web.turn / native.turn, Budget, "ratio");
+    QVERIFY2(loadOk, "the load in node misses its budget");
+    QVERIFY2(turnOk, "the whole-table turn in node misses its budget");
 }
 
 void BenchWeb::releaseSize()
@@ -167,8 +169,8 @@ void BenchWeb::releaseSize()
     }
     std::printf("web-bench release_bytes=%lld compressed_bytes=%lld budget_bytes=%lld\n", qlonglong(bytes),
                 qlonglong(compressed), qlonglong(ReleaseBudget));
-    std::fflush(stdout);
-    QVERIFY2(compressed <= ReleaseBudget, "the demo's release misses its size budget");
+    QVERIFY2(BenchFigures::judge("web_release", double(compressed), double(ReleaseBudget), "compressed_bytes"),
+             "the demo's release misses its size budget");
 }
 
 QTEST_GUILESS_MAIN(BenchWeb)

@@ -9,6 +9,7 @@
 #include <QTest>
 
 using Prompts::ScriptedPrompts;
+using namespace Qt::StringLiterals;
 
 class TestAdventureSearch : public QObject {
     Q_OBJECT
@@ -74,6 +75,53 @@ private slots:
         QFETCH(bool, wholeWord);
         QFETCH(QStringList, places);
         QCOMPARE(TestAdventureSearch::places(AdventureSearch::find(*cn, text, {matchCase, wholeWord}).hits), places);
+    }
+
+    // What SQL narrows the rows by must let through every text the search matches: case
+    // beyond ASCII, characters that LIKE reads as patterns, a number stored as a number, and whole words at a text's edges. Each row: the text searched for, match
+    // case, whole word, and "number@position" of each match among the messages.
+    void narrowingKeepsEveryMatch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("accented, any case") << u"été"_s << false << false << QStringList{"20@3", "21@0"};
+        QTest::newRow("accented, match case") << u"ÉTÉ"_s << true << false << QStringList{"20@3"};
+        QTest::newRow("accented, match case, other case") << u"Été"_s << true << false << QStringList{};
+        QTest::newRow("capital sharp s folds to sharp s") << u"groß"_s << false << false << QStringList{"22@0", "23@0"};
+        QTest::newRow("sharp s, match case") << u"groß"_s << true << false << QStringList{"23@0"};
+        QTest::newRow("Kelvin sign is a k") << u"20 k"_s << false << false << QStringList{"24@0"};
+        QTest::newRow("long s is an s") << u"SKY"_s << false << true << QStringList{"25@4"};
+        QTest::newRow("a percent sign is itself") << u"0% s"_s << false << false << QStringList{"26@2"};
+        QTest::newRow("an underscore is itself") << u"a_b"_s << false << false << QStringList{"27@0"};
+        QTest::newRow("a backslash is itself") << u"\\"_s << false << false << QStringList{"28@2"};
+        QTest::newRow("a backslash, match case") << u"\\"_s << true << false << QStringList{"28@2"};
+        QTest::newRow("a number stored as a number") << u"234"_s << false << false << QStringList{"29@1"};
+        QTest::newRow("a whole word at both edges") << u"Lamp"_s << false << true << QStringList{"31@0", "32@0", "32@10"};
+        QTest::newRow("a whole word at both edges, match case") << u"Lamp"_s << true << true << QStringList{"32@10"};
+        QTest::newRow("beyond the first plane") << u"\U00010400"_s << false << false << QStringList{"33@1"};
+    }
+    void narrowingKeepsEveryMatch()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, wholeWord);
+        QFETCH(QStringList, found);
+        const QList<std::pair<int, QVariant>> messages = {
+            {20, u"Un ÉTÉ chaud"_s},  {21, u"été"_s},          {22, u"GROẞ"_s},           {23, u"groß"_s},
+            {24, u"20 \u212A"_s},     {25, u"Big \u017Fky"_s}, {26, u"100% sure"_s},      {27, u"a_b"_s},
+            {28, u"a \\ b"_s},        {29, 1234},
+            {31, u"lamp"_s},          {32, u"lamp, the Lamp"_s}, {33, u"x\U00010428y"_s},
+            {34, u"100 percent sure, ab, a-b, a b"_s}};
+        for (const auto& [id, message] : messages)
+            cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (?, ?)"), {id, message});
+        QStringList got;
+        for (const AdventureSearch::Hit& h : AdventureSearch::find(*cn, text, {matchCase, wholeWord}).hits)
+            if (h.table == u"Messages" && h.number.toInt() >= 20)
+                got << QStringLiteral("%1@%2").arg(h.number).arg(h.position);
+        cn->Execute(QStringLiteral("DELETE FROM Messages WHERE msg_id >= 20"));
+        QCOMPARE(got, found);
     }
 
     // Each hit carries the record to open, where the match begins and the text around it.
