@@ -1,3 +1,4 @@
+#include "bench/BenchFigures.h"
 #include "Map/MapPainter.h"
 #include "Map/MapLayout.h"
 #include "Platform/Database/Connection.h"
@@ -44,14 +45,8 @@ namespace {
 constexpr double BudgetMs = 100;
 // The layout of a many-block map against reading its adventure: no slower than the read.
 constexpr double ManyBlocksBudget = 1;
-constexpr int Rounds = 7;
 const QSize View(1280, 960);
-
-double medianMs(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return ms.empty() ? 0 : ms[ms.size() / 2];
-}
+using BenchFigures::medianMs;
 
 // The map painted into a view-sized image, fitted as the window fits it.
 void paintFitted(QImage& img, const MapLayout::Adventure& a, const MapLayout::Map& m)
@@ -169,30 +164,30 @@ void BenchMap::manyBlocks()
     ConnectionPtr cn = Connection::open(path);
     // Rounds taken in turn, each side's best kept: a round that lands on a slow core says
     // nothing about the code.
-    double layoutMs = 1e9, readMs = 1e9;
-    MapLayout::Adventure a;
+    MapLayout::Adventure a = MapLayout::read(*cn); // each round's layout lays out the adventure read
     MapLayout::Map m;
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        a = MapLayout::read(*cn);
-        readMs = std::min(readMs, t.nsecsElapsed() / 1e6);
-        t.restart();
-        m = MapLayout::layout(a);
-        layoutMs = std::min(layoutMs, t.nsecsElapsed() / 1e6);
-    }
+    const auto [layoutMs, readMs] = BenchFigures::bestOfRounds(
+        BenchFigures::Rounds,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            m = MapLayout::layout(a);
+            return t.nsecsElapsed() / 1e6;
+        },
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            a = MapLayout::read(*cn);
+            return t.nsecsElapsed() / 1e6;
+        });
     cn->Close();
     QCOMPARE(m.boxes.size(), a.locations.size());
     const int blocks = m.blocks.isEmpty() ? 0 : *std::max_element(m.blocks.cbegin(), m.blocks.cend()) + 1;
-    const double ratio = readMs > 0 ? layoutMs / readMs : 0;
-    const bool ok = ratio <= ManyBlocksBudget;
-    std::printf("map-bench blocks=%d locations=%d layout_ms=%.3f read_ms=%.3f ratio=%.2f budget=%.2f%s\n", blocks,
-                int(a.locations.size()), layoutMs, readMs, ratio, ManyBlocksBudget, ok ? "" : "  MISSED");
-    std::fflush(stdout);
-    QVERIFY2(ok, qPrintable(QStringLiteral("the layout of %1 blocks takes %2 times reading them; the budget is %3")
-                                .arg(blocks)
-                                .arg(ratio, 0, 'f', 2)
-                                .arg(ManyBlocksBudget, 0, 'f', 2)));
+    QByteArray name = QByteArray("map_layout_") + QTest::currentDataTag();
+    const QByteArray extra = QStringLiteral(" blocks=%1 locations=%2").arg(blocks).arg(a.locations.size()).toUtf8();
+    QVERIFY2(BenchFigures::report(name.replace(' ', '_').constData(), layoutMs, readMs, ManyBlocksBudget,
+                                  extra.constData()),
+             "a figure missed its budget");
 }
 
 void BenchMap::cleanupTestCase()
@@ -200,7 +195,7 @@ void BenchMap::cleanupTestCase()
     if (!m_measured)
         return;
     const double ratio = m_floorMs > 0 ? m_ms / m_floorMs : 0;
-    const bool ok = m_ms <= BudgetMs;
+    const bool ok = BenchFigures::judge("map_layout_paint", m_ms, BudgetMs, "ms");
     std::printf("map-bench layout_paint_ms=%.3f floor_ms=%.3f ratio=%.2f budget_ms=%.3f of_budget=%.2f boxes=%d "
                 "lines=%d stubs=%d%s\n",
                 m_ms, m_floorMs, ratio, BudgetMs, m_ms / BudgetMs, m_boxes, m_lines, m_stubs, ok ? "" : "  MISSED");
