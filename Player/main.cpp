@@ -16,8 +16,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Taleweave"));
     // The installed menu entry and icon (packaging/), which the desktop matches windows to.
     QApplication::setDesktopFileName(QStringLiteral("org.example.taleweave.player"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("taleweave")));
     PromptsWidgets::install();
+    // Looking the icon up in the icon themes reads every theme's index: it waits for the window.
+    const auto setIcon = [] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("taleweave"))); };
 
     std::unique_ptr<Player::frmMain> story;
     const auto loadStoryWindow = [&story] {
@@ -34,12 +35,13 @@ int main(int argc, char** argv)
         Player::frmMain* w = loadStoryWindow();
         FirstPaint::Watcher* painted = FirstPaint::watch(*w);
         w->show();
+        painted->whenPainted(setIcon);
         painted->whenPainted([w, adventure] { w->openAdventure(adventure); });
     } else {
         auto* box = new Player::frmAbout;
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->loadStoryWindow = loadStoryWindow;
-        FirstPaint::watch(*box);
+        FirstPaint::watch(*box)->whenPainted(setIcon);
         box->show();
     }
     const int rc = app.exec();
