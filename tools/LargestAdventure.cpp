@@ -116,7 +116,7 @@ QString fullWalkCommand()
     return QStringLiteral("examine object");
 }
 
-Result<Outcome> generate(const QString& path)
+Result<Outcome> generateWith(const QString& path, const std::function<void(Connection&)>& fillRows)
 {
     if (AdventureFile::exists(path))
         return Result<Outcome>::failed(Outcome::Exists, QStringLiteral("%1 already exists").arg(path));
@@ -125,7 +125,7 @@ Result<Outcome> generate(const QString& path)
         if (!StandardContent::LoadStandardContent(c))
             return false;
         try {
-            fill(c);
+            fillRows(c);
         } catch (const VbError& e) {
             failure = descriptionOf(e);
             return false;
@@ -137,6 +137,11 @@ Result<Outcome> generate(const QString& path)
                                        failure.isEmpty() ? QStringLiteral("the adventure could not be made") : failure);
     cn->Close();
     return Result<Outcome>::done();
+}
+
+Result<Outcome> generate(const QString& path)
+{
+    return generateWith(path, fill);
 }
 
 } // namespace LargestAdventure

@@ -8,6 +8,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class Connection;
+
 namespace LargestAdventure {
 
 // The typed line whose verb and noun select every event entry but the six standard ones.
@@ -18,5 +22,9 @@ QString fullWalkCommand();
 // why when it could not be made.
 enum class Outcome { Made, Exists, NotMade };
 Result<Outcome> generate(const QString& path);
+
+// Makes a new adventure at `path` the same way, with the standard content and then the rows
+// that `fill` writes (it throws VbError to fail), for the other generated adventures.
+Result<Outcome> generateWith(const QString& path, const std::function<void(Connection&)>& fill);
 
 } // namespace LargestAdventure

@@ -1,8 +1,7 @@
 #include "tools/MapAdventures.h"
 
-#include "Common/Format/AdventureFile.h"
-#include "Common/Format/AdventureSchema.h"
-#include "Common/Format/StandardContent.h"
+#include "tools/LargestAdventure.h"
+
 #include "Platform/Database/Connection.h"
 
 namespace MapAdventures {
@@ -115,35 +114,23 @@ QList<Row> rows(Kind kind)
 
 Result<Outcome> generate(const QString& path, Kind kind)
 {
-    if (AdventureFile::exists(path))
-        return Result<Outcome>::failed(Outcome::Exists, QStringLiteral("%1 already exists").arg(path));
-    QString failure;
-    const ConnectionPtr cn = AdventureSchema::createAdventure(path, [&](Connection& c) {
-        if (!StandardContent::LoadStandardContent(c))
-            return false;
-        try {
-            QString sql = QStringLiteral("INSERT INTO Locations (loc_id, loc_desc");
-            for (int k = 1; k <= 12; ++k)
-                sql += QStringLiteral(", loc_exit%1").arg(k);
-            sql += QStringLiteral(") VALUES (?, ?") + QStringLiteral(", ?").repeated(12) + u')';
-            for (const Row& r : rows(kind)) {
-                QVariantList values{r.number, r.text};
-                for (const QString& e : r.exits)
-                    values << (e.isEmpty() ? QVariant() : QVariant(e));
-                c.Execute(sql, values);
-            }
-            c.Execute(QStringLiteral("UPDATE Sys SET sys_startlocation = 0"), {});
-        } catch (const VbError& e) {
-            failure = descriptionOf(e);
-            return false;
+    const Result<LargestAdventure::Outcome> made = LargestAdventure::generateWith(path, [kind](Connection& c) {
+        QString sql = QStringLiteral("INSERT INTO Locations (loc_id, loc_desc");
+        for (int k = 1; k <= 12; ++k)
+            sql += QStringLiteral(", loc_exit%1").arg(k);
+        sql += QStringLiteral(") VALUES (?, ?") + QStringLiteral(", ?").repeated(12) + u')';
+        for (const Row& r : rows(kind)) {
+            QVariantList values{r.number, r.text};
+            for (const QString& e : r.exits)
+                values << (e.isEmpty() ? QVariant() : QVariant(e));
+            c.Execute(sql, values);
         }
-        return true;
+        c.Execute(QStringLiteral("UPDATE Sys SET sys_startlocation = 0"), {});
     });
-    if (!cn)
-        return Result<Outcome>::failed(Outcome::NotMade,
-                                       failure.isEmpty() ? QStringLiteral("the adventure could not be made") : failure);
-    cn->Close();
-    return Result<Outcome>::done();
+    if (made.ok())
+        return Result<Outcome>::done();
+    const Outcome outcome = made.outcome == LargestAdventure::Outcome::Exists ? Outcome::Exists : Outcome::NotMade;
+    return Result<Outcome>::failed(outcome, made.reason);
 }
 
 } // namespace MapAdventures
