@@ -404,6 +404,9 @@ void TestMapLayout::otherDirectionsJoinBlocksThroughGraphviz()
     const Map m = layout(a);
     QVERIFY(m.blocks[0] != m.blocks[2]);
     QVERIFY(!overlapping(m));
+    // Graphviz ranks the floor the stairs lead up to above the other; packing (as when
+    // Graphviz's libraries could not be loaded) would put the first floor first.
+    QVERIFY2(m.boxes[2].bottom() <= m.boxes[0].top(), "the blocks were not ranked by Graphviz");
     // Each floor keeps its compass shape.
     QCOMPARE(m.boxes[1].center() - m.boxes[0].center(), QPointF(PitchX, 0));
     QCOMPARE(m.boxes[3].center() - m.boxes[2].center(), QPointF(PitchX, 0));
