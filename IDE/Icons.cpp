@@ -1,76 +1,49 @@
 #include "IDE/Icons.h"
 
-#include "Engine/Ui/Logo.h"
+#include "IDE/IconPictures.h"
 
-#include <QPainter>
-#include <QPainterPath>
+#include <QResource>
+
+#include <functional>
 
 namespace Icons {
 
 namespace {
 
-struct Look {
-    QColor colour;
-    QString glyph;
-};
-
-Look lookOf(int index)
+// The copy the build drew (render-pictures), else the picture drawn now. Drawing them at start
+// took a bold font at four sizes: a tenth of the IDE's work before its window first showed.
+QPixmap drawnOnce(const QString& name, const std::function<QPixmap()>& draw)
 {
-    static const Look looks[] = {
-        {QColor(90, 70, 140), QStringLiteral("T")},  {QColor(46, 125, 50), QStringLiteral("L")},
-        {QColor(191, 120, 30), QStringLiteral("O")}, {QColor(30, 110, 170), QStringLiteral("M")},
-        {QColor(160, 50, 50), QStringLiteral("E")},  {QColor(120, 60, 150), QStringLiteral("S")},
-        {QColor(80, 90, 100), QStringLiteral("Y")},  {QColor(0, 128, 128), QStringLiteral("V")},
-        {QColor(110, 110, 40), QStringLiteral("*")}, {QColor(60, 100, 60), QStringLiteral("#")},
-    };
-    return looks[qBound(0, index, 9)];
-}
-
-QPixmap tile(const QColor& colour, const QString& glyph, int size)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
-    p.fillPath(path, colour);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(qMax(6, size * 3 / 5));
-    p.setFont(f);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-    return pm;
+    const QResource copy(QStringLiteral(":/pictures/") + name + QStringLiteral(".argb"));
+    if (copy.isValid() && copy.compressionAlgorithm() == QResource::NoCompression) {
+        const QImage image = IconPictures::unpacked(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(copy.data()), qsizetype(copy.size())));
+        if (!image.isNull())
+            return QPixmap::fromImage(image);
+    }
+    return draw();
 }
 
 } // namespace
 
 QPixmap kind(int index, int size)
 {
-    const Look l = lookOf(index);
-    return tile(l.colour, l.glyph, size);
+    const int i = qBound(0, index, IconPictures::KindCount - 1);
+    return drawnOnce(IconPictures::kindName(i, size), [&] { return IconPictures::kind(i, size); });
 }
 
 QIcon toolbar(const QString& key)
 {
-    static const QList<QPair<QString, Look>> looks = {
-        {QStringLiteral("new"), {QColor(46, 125, 50), QStringLiteral("+")}},
-        {QStringLiteral("open"), {QColor(191, 120, 30), QStringLiteral("O")}},
-        {QStringLiteral("decompile"), {QColor(80, 90, 100), QStringLiteral("D")}},
-        {QStringLiteral("import"), {QColor(30, 110, 170), QStringLiteral("I")}},
-        {QStringLiteral("run"), {QColor(160, 50, 50), QStringLiteral(">")}},
-        {QStringLiteral("verify"), {QColor(0, 128, 128), QStringLiteral("V")}},
-    };
-    for (const auto& [k, l] : looks)
-        if (k == key)
-            return QIcon(tile(l.colour, l.glyph, 16));
-    return {};
+    const QPixmap pm =
+        drawnOnce(IconPictures::toolbarName(key), [&] { return IconPictures::toolbar(key); });
+    return pm.isNull() ? QIcon() : QIcon(pm);
 }
 
 QPixmap logo(const QSize& size)
 {
-    return Logo::draw(size);
+    if (size != IconPictures::LogoSize)
+        return IconPictures::logo(size);
+    return drawnOnce(IconPictures::logoName(), [&] { return IconPictures::logo(size); });
 }
 
 } // namespace Icons

@@ -1,5 +1,6 @@
 #pragma once
-// The program's own pictures, drawn in code: the icon of each record kind and the logo.
+// The program's own pictures: the icon of each record kind, the tool bar's and the logo.
+// The sizes the main window shows are drawn by the build (IconPictures.h), the rest when asked.
 
 #include <QIcon>
 #include <QPixmap>

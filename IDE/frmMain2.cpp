@@ -4,6 +4,7 @@
 #include "Common/StepRunner.h"
 #include "Common/ClassicText.h"
 #include "Engine/Ui/frmRun.h"
+#include "IDE/DesignFont.h"
 #include "IDE/Editors/EditorFactory.h"
 #include "IDE/Icons.h"
 #include "IDE/MainLayout.h"
@@ -417,9 +418,7 @@ void frmMain2::createHeader(QWidget* central)
     lblback->setAutoFillBackground(true);
     lblback->setBackgroundRole(QPalette::Dark);
     lblfront = new QLabel(QStringLiteral("Taleweave"), central);
-    QFont header(QStringLiteral("Tahoma"));
-    header.setPointSizeF(15.75);
-    lblfront->setFont(header);
+    lblfront->setFont(designFont(15.75));
     QPalette hp = lblfront->palette();
     hp.setColor(QPalette::WindowText, palette().color(QPalette::Base));
     lblfront->setPalette(hp);

@@ -2,6 +2,7 @@
 
 #include "Common/StepRunner.h"
 #include "IDE/Editors/SpellMarks.h"
+#include "IDE/DesignFont.h"
 #include "IDE/Icons.h"
 #include "IDE/RecordKinds.h"
 #include "Authoring/UsedBy.h"
@@ -38,9 +39,7 @@ EditorFrame::EditorFrame(Traits traits, EditorHost& host, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_traits.caption);
     setWindowIcon(QIcon(Icons::kind(m_traits.kind)));
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    setFont(designFont(8.25));
     const QSize size(m_traits.twips.width() / TwipsPerPixel, m_traits.twips.height() / TwipsPerPixel);
     if (m_traits.sizable)
         resize(size);
@@ -53,9 +52,7 @@ EditorFrame::EditorFrame(Traits traits, EditorHost& host, QWidget* parent)
     const int h = m_traits.twips.height();
     lblName = new QLabel(m_traits.banner, this);
     lblName->setObjectName(QStringLiteral("lblName"));
-    QFont banner(QStringLiteral("Tahoma"));
-    banner.setPointSizeF(18);
-    lblName->setFont(banner);
+    lblName->setFont(designFont(18));
     lblName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblName->setAutoFillBackground(true);
     QPalette bp = lblName->palette();
