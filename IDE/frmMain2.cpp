@@ -308,7 +308,7 @@ void frmMain2::buildPanels()
     createButtonBar(central);
     createHeader(central);
     createCatalogue(central);
-    createGrid(central);
+    createGrid();
     createLogoPanel(central);
 }
 
@@ -449,22 +449,45 @@ void frmMain2::createCatalogue(QWidget* central)
     treeLayout->addWidget(tvwCatalog);
 }
 
-void frmMain2::createGrid(QWidget* central)
+void frmMain2::createGrid()
 {
-    grdMain = new QTableView(central);
-    grdMain->setObjectName(QStringLiteral("grdMain"));
+    // The grid's view is hidden until a kind of record is shown: it is made when first asked
+    // for (grid()), which keeps it out of the window's start. Its rows are kept from the start.
     m_gridModel = new RecordsetModel(this);
     m_gridSort = new QSortFilterProxyModel(this);
     m_gridSort->setSourceModel(m_gridModel);
     m_gridSort->setSortRole(Qt::UserRole);
+}
+
+QTableView* frmMain2::grid() const
+{
+    if (!grdMain)
+        const_cast<frmMain2*>(this)->createGridView();
+    return grdMain;
+}
+
+void frmMain2::createGridView()
+{
+    grdMain = new QTableView(centralWidget());
+    grdMain->setObjectName(QStringLiteral("grdMain"));
+    // As if made in its place among the panels: below the logo panel, after the tree for Tab.
+    grdMain->hide();
+    grdMain->setGeometry(m_gridGeometry);
+    grdMain->stackUnder(picMain);
+    setTabOrder(tvwCatalog, grdMain);
     grdMain->setModel(m_gridSort);
     grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdMain->horizontalHeader()->setSectionsClickable(true);
     grdMain->horizontalHeader()->setSortIndicatorShown(true);
-    grdMain->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    grdMain->horizontalHeader()->setSortIndicator(m_gridSort->sortColumn(), m_gridSort->sortOrder());
     connect(grdMain->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain2::grdMain_ColumnHeaderClick);
+    connect(grdMain, &QTableView::doubleClicked, this, &frmMain2::grdMain_DblClick);
+    grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdMain, &QTableView::customContextMenuRequested, this, &frmMain2::grdMain_ContextMenu);
+    if (m_gridModel->columnCount() > 0)
+        grdMain->resizeColumnsToContents();
 }
 
 void frmMain2::createLogoPanel(QWidget* central)
@@ -497,7 +520,6 @@ void frmMain2::Form_Load()
         const QSignalBlocker quiet(tvwCatalog);
         tvwCatalog->setCurrentItem(root);
     });
-    grdMain->hide();
     Form_Resize();
 }
 
@@ -524,7 +546,7 @@ void frmMain2::Form_Resize()
     l.lblfront = QRect(toDesign(lblfront->geometry()).x(), 480, 0, 0);
     l.imgCat = QRect(toDesign(imgCat->geometry()).x(), 440, 480, 480);
     l.picTvw = QRect(toDesign(picTvw->geometry()).topLeft(), QSize(2190, toDesign(picTvw->geometry()).height()));
-    l.grdMain = toDesign(grdMain->geometry());
+    l.grdMain = toDesign(grdMain ? grdMain->geometry() : m_gridGeometry);
     l.apply();
 
     twBBar->setVisible(l.buttonBarShown);
@@ -535,7 +557,9 @@ void frmMain2::Form_Resize()
     lblfront->adjustSize();
     imgCat->setGeometry(toArea(l.imgCat));
     picTvw->setGeometry(toArea(l.picTvw));
-    grdMain->setGeometry(toArea(l.grdMain));
+    m_gridGeometry = toArea(l.grdMain);
+    if (grdMain)
+        grdMain->setGeometry(m_gridGeometry);
     picMain->setGeometry(toArea(l.picMain));
     imgLogo->move(logoPosition(picMain->size(), imgLogo->size()));
     lblfront->raise();
@@ -614,7 +638,7 @@ void frmMain2::bindGrid(const RecordKind& kind, GridBinding binding)
     rsGrid = cn->OpenTable(kind.table, {}, {}, columns);
     // The sort proxy and the header's indicator keep their column across the model's reset.
     m_gridModel->setRecordset(rsGrid, kind.captions);
-    grdMain->resizeColumnsToContents();
+    grid()->resizeColumnsToContents();
 }
 
 void frmMain2::setGridSort(int column, Qt::SortOrder order)
@@ -623,7 +647,7 @@ void frmMain2::setGridSort(int column, Qt::SortOrder order)
     m_sortOrder = order;
     m_gridSort->sort(column, order);
     // The header clicked has flipped its own indicator already; it shows this sort instead.
-    grdMain->horizontalHeader()->setSortIndicator(column, order);
+    grid()->horizontalHeader()->setSortIndicator(column, order);
 }
 
 void frmMain2::updateBarArrows(const QScrollBar* items)
@@ -657,7 +681,7 @@ void frmMain2::tvwCatalog_NodeClick(QTreeWidgetItem* Node)
         return;
     const qint32 kind = selected->data(0, Qt::UserRole).toInt();
     if (kind != lCurrentCatalog) {
-        grdMain->show();
+        grid()->show();
         cmdNewRecord->setEnabled(true);
     }
     if (kind > 0) {
@@ -669,7 +693,8 @@ void frmMain2::tvwCatalog_NodeClick(QTreeWidgetItem* Node)
     if (kind == 0) {
         clearButtonBarSelection();
         picMain->show();
-        grdMain->hide();
+        if (grdMain)
+            grdMain->hide();
         cmdNewRecord->setEnabled(false);
     } else {
         if (QAbstractButton* b = twBBarGroup->button(kind))
@@ -715,7 +740,7 @@ void frmMain2::twBBar_ItemClick(int key)
     LoadTree(short(key));
     if (picMain->isVisible()) {
         picMain->hide();
-        grdMain->show();
+        grid()->show();
         cmdNewRecord->setEnabled(true);
     }
     QTreeWidgetItem* root = tvwCatalog->topLevelItem(0);
@@ -1105,7 +1130,7 @@ void frmMain2::showAdventure()
     LoadTree(1);
     if (picMain->isVisible()) {
         picMain->hide();
-        grdMain->show();
+        grid()->show();
         cmdNewRecord->setEnabled(true);
     }
     if (QTreeWidgetItem* root = tvwCatalog->topLevelItem(0); root && root->child(0)) {

@@ -195,7 +195,8 @@ public:
     QLabel* headerCaption() const { return lblfront; }
     QWidget* logoPanel() const;
     QPushButton* newRecordButton() const { return cmdNewRecord; }
-    QTableView* grid() const { return grdMain; }
+    // Made when first asked for.
+    QTableView* grid() const;
     // The grid's rows in stored order, and as shown (sorted).
     RecordsetModel* gridModel() const { return m_gridModel; }
     QSortFilterProxyModel* gridSort() const { return m_gridSort; }
@@ -246,7 +247,8 @@ private:
     void connectBarArrows(QScrollBar* barSteps);
     void createHeader(QWidget* central);
     void createCatalogue(QWidget* central);
-    void createGrid(QWidget* central);
+    void createGrid();
+    void createGridView();
     void createLogoPanel(QWidget* central);
     void clearButtonBarSelection();
     // The shortcuts bar's arrows: each enabled while there is more to scroll its way.
@@ -321,7 +323,9 @@ private:
     QLabel* imgCat;
     QFrame* picTvw;
     QTreeWidget* tvwCatalog;
-    QTableView* grdMain;
+    QTableView* grdMain = nullptr;
+    // Where the grid's view goes, kept while it is not made yet (a new child widget's place).
+    QRect m_gridGeometry{0, 0, 100, 30};
     RecordsetModel* m_gridModel;
     QSortFilterProxyModel* m_gridSort;
     QFrame* picMain;

@@ -83,9 +83,6 @@ void frmMain2::connectRecordCommands()
     connect(mnuNewRecord, &QAction::triggered, this, &frmMain2::mnuNewRecord_Click);
     connect(mnuEditRecord, &QAction::triggered, this, &frmMain2::mnuEditRecord_Click);
     connect(mnuDelRecord, &QAction::triggered, this, &frmMain2::mnuDelRecord_Click);
-    connect(grdMain, &QTableView::doubleClicked, this, &frmMain2::grdMain_DblClick);
-    grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdMain, &QTableView::customContextMenuRequested, this, &frmMain2::grdMain_ContextMenu);
     mnuGrid = new QMenu(this);
     QAction* usedBy = mnuGrid->addAction(QStringLiteral("&Used By\u2026"));
     usedBy->setObjectName(QStringLiteral("mnuUsedBy"));

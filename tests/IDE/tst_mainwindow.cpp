@@ -283,6 +283,13 @@ private slots:
         QVERIFY(!w.logoPanel()->isVisible());
         QCOMPARE(w.newRecordButton()->isEnabled(), newEnabled);
         QCOMPARE(w.gridModel()->rowCount(), rows);
+        // The grid, made after the other panels, stands where it was designed to: in the area
+        // between the tree and the window's edge, and next after the tree for Tab.
+        QCOMPARE(w.grid()->geometry(), w.logoPanel()->geometry());
+        QWidget* next = w.catalogTree()->nextInFocusChain();
+        while (next != w.catalogTree() && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, w.grid());
         w.mnuFile_Click();
         QStringList offered;
         for (QAction* a : {w.action("mnuNewRecord"), w.action("mnuEditRecord"), w.action("mnuDelRecord")})
