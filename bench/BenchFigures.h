@@ -64,6 +64,37 @@ inline Pair bestOfRounds(int rounds, const std::function<double()>& figure, cons
     return {best[0], best[1]};
 }
 
+// A figure and its floor measured as whole processes (the start-up), whose times move with the
+// machine's state both ways: on a shared machine a process now and then starts in two thirds
+// of its usual time, so the least of each side may pair a lucky floor with a usual figure.
+// Each round measures both sides back to back (their order alternating), the ratio is the
+// median of the rounds' ratios, and the figure and floor shown are each side's median.
+struct Paired {
+    double figure = 0, floor = 0, ratio = 0;
+};
+
+inline Paired medianOfPairedRounds(int rounds, const std::function<double()>& figure,
+                                   const std::function<double()>& floor)
+{
+    std::vector<double> figures, floors, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double f, g;
+        if (round % 2 == 0) {
+            f = figure();
+            g = floor();
+        } else {
+            g = floor();
+            f = figure();
+        }
+        if (f < 0 || g <= 0)
+            return {-1, -1, -1};
+        figures.push_back(f);
+        floors.push_back(g);
+        ratios.push_back(f / g);
+    }
+    return {medianMs(figures), medianMs(floors), medianMs(ratios)};
+}
+
 // The line that names a miss, for scripts/run-bench.
 inline void printMiss(const char* name, double value, double budget, const char* what)
 {
@@ -76,17 +107,24 @@ inline void printMiss(const char* name, const char* why)
     std::printf("MISS %s %s\n", name, why);
 }
 
-// One figure beside its floor: prints the line and says whether the ratio is within budget.
-inline bool report(const char* name, double ms, double floorMs, double budget, const char* extra = "")
+// One figure beside its floor and their ratio, taken by the caller: prints the line and says
+// whether the ratio is within budget.
+inline bool reportRatio(const char* name, double ms, double floorMs, double ratio, double budget,
+                        const char* extra = "")
 {
-    const double ratio = floorMs > 0 ? ms / floorMs : 0;
-    const bool ok = floorMs > 0 && ratio <= budget;
+    const bool ok = floorMs > 0 && ratio > 0 && ratio <= budget;
     std::printf("%s_ms=%.3f floor_ms=%.3f ratio=%.2f budget=%.2f%s%s\n", name, ms, floorMs, ratio, budget, extra,
                 ok ? "" : "  MISSED");
     if (!ok)
         printMiss(name, ratio, budget, "ratio");
     std::fflush(stdout);
     return ok;
+}
+
+// One figure beside its floor: prints the line and says whether the ratio is within budget.
+inline bool report(const char* name, double ms, double floorMs, double budget, const char* extra = "")
+{
+    return reportRatio(name, ms, floorMs, floorMs > 0 ? ms / floorMs : 0, budget, extra);
 }
 
 // The growth exponent of a time between two sizes: 1 is linear, 2 quadratic.

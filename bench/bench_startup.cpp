@@ -10,9 +10,10 @@
 
 // The programs' start-up: from starting the process to the first paint of its window, for
 // the IDE alone, the IDE opening the demo and the player playing it, each beside a Qt window
-// of one line (hello-window) started the same way. Each figure and its floor are the best of
-// rounds taken in turn. The programs say when they have painted (TALEWEAVE_REPORT_FIRST_PAINT);
-// their settings go to a folder of this run's own.
+// of one line (hello-window) started the same way. Each ratio is the median of rounds that
+// start both back to back (BenchFigures::medianOfPairedRounds says why not the least of each).
+// The programs say when they have painted (TALEWEAVE_REPORT_FIRST_PAINT); their settings go
+// to a folder of this run's own.
 class BenchStartup : public QObject {
     Q_OBJECT
 private slots:
@@ -23,7 +24,7 @@ private slots:
 
 private:
     static constexpr double Budget = 1.1;
-    static constexpr int Rounds = 11;
+    static constexpr int Rounds = 21;
     // The time to the first paint of `program` with `args`, in ms; -1 when it never painted.
     double firstPaintMs(const QString& program, const QStringList& args);
 
@@ -78,13 +79,15 @@ void BenchStartup::startup()
 {
     QFETCH(QString, program);
     QFETCH(QStringList, args);
-    const BenchFigures::Pair best = BenchFigures::bestOfRounds(
+    const BenchFigures::Paired m = BenchFigures::medianOfPairedRounds(
         Rounds, [&] { return firstPaintMs(program, args); },
         [&] { return firstPaintMs(QStringLiteral("hello-window"), {}); });
-    QVERIFY2(best.figure > 0 && best.floor > 0, "a program did not paint its window");
+    QVERIFY2(m.figure > 0 && m.floor > 0, "a program did not paint its window");
     char name[64];
     std::snprintf(name, sizeof name, "startup_%s", QTest::currentDataTag());
-    m_ok = BenchFigures::report(name, best.figure, best.floor, Budget, " (floor: hello-window)") && m_ok;
+    char extra[80];
+    std::snprintf(extra, sizeof extra, " (medians of %d paired rounds; floor: hello-window)", Rounds);
+    m_ok = BenchFigures::reportRatio(name, m.figure, m.floor, m.ratio, Budget, extra) && m_ok;
 }
 
 void BenchStartup::cleanupTestCase()
