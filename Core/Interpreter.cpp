@@ -706,19 +706,36 @@ bool StoryEngine::ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfReques
                 at = At::Messages;
                 break;
             case At::Messages:
-                if (k >= Core::Size(program->steps.size())) {
-                    if (!program->rest.isEmpty())
-                        return Needs::ReadOn;
-                    at = At::EntryOver;
-                    break;
+                // The steps of an entry in a loop of their own: through the switch, each step
+                // took three of its jumps. `at` still says at each point where the walk stands.
+                for (;;) {
+                    if (k >= Core::Size(program->steps.size())) {
+                        if (!program->rest.isEmpty())
+                            return Needs::ReadOn;
+                        at = At::EntryOver;
+                        break;
+                    }
+                    if constexpr (decltype(quiet)::value) {
+                        if (m_host.closedMark())
+                            throw SessionEnded{};
+                    } else {
+                        letMessagesRun();
+                    }
+                    at = At::Step;
+                    if (guarded)
+                        return Needs::Step;
+                    inStep = inBareStep = true;
+                    const bool bare = walk.runLeaf<true>(program->steps[std::size_t(k)]);
+                    inStep = inBareStep = false;
+                    if (!bare)
+                        return Needs::Step;
+                    if (walk.bEnded || !walk.bResult) {
+                        at = At::EntryOver;
+                        break;
+                    }
+                    ++k;
+                    at = At::Messages;
                 }
-                if constexpr (decltype(quiet)::value) {
-                    if (m_host.closedMark())
-                        throw SessionEnded{};
-                } else {
-                    letMessagesRun();
-                }
-                at = At::Step;
                 break;
             case At::Step: {
                 if (guarded)
