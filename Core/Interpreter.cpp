@@ -706,22 +706,26 @@ bool StoryEngine::ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfReques
                 at = At::Messages;
                 break;
             case At::Messages:
+            case At::Step:
                 // The steps of an entry in a loop of their own: through the switch, each step
-                // took three of its jumps. `at` still says at each point where the walk stands.
-                for (;;) {
-                    if (k >= Core::Size(program->steps.size())) {
-                        if (!program->rest.isEmpty())
-                            return Needs::ReadOn;
-                        at = At::EntryOver;
-                        break;
+                // took three of its jumps. `at` still says at each point where the walk stands;
+                // a walk that goes on at a step (after a failure) skips that step's messages.
+                for (bool messages = at == At::Messages;; messages = true) {
+                    if (messages) {
+                        if (k >= Core::Size(program->steps.size())) {
+                            if (!program->rest.isEmpty())
+                                return Needs::ReadOn;
+                            at = At::EntryOver;
+                            break;
+                        }
+                        if constexpr (decltype(quiet)::value) {
+                            if (m_host.closedMark())
+                                throw SessionEnded{};
+                        } else {
+                            letMessagesRun();
+                        }
+                        at = At::Step;
                     }
-                    if constexpr (decltype(quiet)::value) {
-                        if (m_host.closedMark())
-                            throw SessionEnded{};
-                    } else {
-                        letMessagesRun();
-                    }
-                    at = At::Step;
                     if (guarded)
                         return Needs::Step;
                     inStep = inBareStep = true;
@@ -737,17 +741,6 @@ bool StoryEngine::ProcessEvent(Core::Text& sResponse, std::int16_t iTypeOfReques
                     at = At::Messages;
                 }
                 break;
-            case At::Step: {
-                if (guarded)
-                    return Needs::Step;
-                inStep = inBareStep = true;
-                const bool bare = walk.runLeaf<true>(program->steps[std::size_t(k)]);
-                inStep = inBareStep = false;
-                if (!bare)
-                    return Needs::Step;
-                at = At::Stepped;
-                break;
-            }
             case At::Stepped:
                 if (walk.bEnded || !walk.bResult) {
                     at = At::EntryOver;
