@@ -1,4 +1,5 @@
 #include "IDE/frmMain2.h"
+#include "Platform/Widgets/EarlyFonts.h"
 #include "Platform/Widgets/FirstPaint.h"
 #include "Platform/Widgets/PromptsWidgets.h"
 
@@ -7,7 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    EarlyFonts fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     QApplication::setApplicationName(QStringLiteral("Taleweave IDE"));
     // The installed menu entry and icon (packaging/), which the desktop matches windows to.
     QApplication::setDesktopFileName(QStringLiteral("org.example.taleweave.ide"));

@@ -1,6 +1,7 @@
 #include "Player/CommandLine.h"
 #include "Player/frmAbout.h"
 #include "Player/frmMain.h"
+#include "Platform/Widgets/EarlyFonts.h"
 #include "Platform/Widgets/FirstPaint.h"
 #include "Platform/Widgets/PromptsWidgets.h"
 
@@ -11,8 +12,10 @@
 
 int main(int argc, char** argv)
 {
+    EarlyFonts fonts;
     QString adventure = Player::takeAdventureArgument(argc, argv);
     QApplication app(argc, argv);
+    fonts.wait();
     QApplication::setApplicationName(QStringLiteral("Taleweave"));
     // The installed menu entry and icon (packaging/), which the desktop matches windows to.
     QApplication::setDesktopFileName(QStringLiteral("org.example.taleweave.player"));
