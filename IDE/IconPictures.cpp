@@ -85,6 +85,14 @@ QString kindName(int index, int size)
     return QStringLiteral("kind-%1-%2").arg(index).arg(size);
 }
 
+QStringList toolbarKeys()
+{
+    QStringList keys;
+    for (const auto& entry : toolbarLooks())
+        keys << entry.first;
+    return keys;
+}
+
 QString toolbarName(const QString& key)
 {
     return QStringLiteral("toolbar-") + key;
@@ -102,8 +110,9 @@ QPixmap byName(const QString& name)
         const int index = m.captured(1).toInt(), size = m.captured(2).toInt();
         return index < KindCount && size >= 8 ? kind(index, size) : QPixmap();
     }
-    if (name.startsWith(QLatin1String("toolbar-")))
-        return toolbar(name.mid(8));
+    for (const QString& key : toolbarKeys())
+        if (name == toolbarName(key))
+            return toolbar(key);
     if (name == logoName())
         return logo(LogoSize);
     return {};

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace IconPictures {
 
@@ -18,6 +19,7 @@ inline const QSize LogoSize(320, 200);
 QPixmap kind(int index, int size);
 // A null pixmap for a key the tool bar does not have.
 QPixmap toolbar(const QString& key);
+QStringList toolbarKeys();
 QPixmap logo(const QSize& size);
 
 // The names of the drawn copies, without the ".argb": "kind-3-32", "toolbar-open", "logo".

@@ -17,11 +17,12 @@ private slots:
         QTest::addColumn<QImage>("shown");
         QTest::newRow("logo") << IconPictures::logoName() << IconPictures::logo(IconPictures::LogoSize).toImage()
                               << Icons::logo().toImage();
-        for (const char* key : {"new", "open", "decompile", "import", "run", "verify"}) {
-            const QString k = QString::fromLatin1(key);
-            QTest::addRow("toolbar %s", key) << IconPictures::toolbarName(k) << IconPictures::toolbar(k).toImage()
-                                             << Icons::toolbar(k).pixmap(IconPictures::ToolbarSize).toImage();
-        }
+        // Every key the drawing code has: one missing from the build's list is drawn at start.
+        const QStringList keys = IconPictures::toolbarKeys();
+        QCOMPARE(keys.size(), 6);
+        for (const QString& k : keys)
+            QTest::addRow("toolbar %s", qPrintable(k)) << IconPictures::toolbarName(k) << IconPictures::toolbar(k).toImage()
+                                                       << Icons::toolbar(k).pixmap(IconPictures::ToolbarSize).toImage();
         for (int kind = 0; kind < IconPictures::KindCount; ++kind)
             for (int size : {16, 32})
                 QTest::addRow("kind %d at %d", kind, size)
