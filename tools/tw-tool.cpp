@@ -225,6 +225,18 @@ int play(const QString& file, quint32 seed)
     return 0;
 }
 
+// As the windows ask before they write over a file, the commands ask for --force: true (after
+// saying so) when `out` is there, a dangling link included, and may not be replaced. A folder
+// is left to fail as it would.
+bool refusesToReplace(const QString& out, bool force)
+{
+    const QFileInfo target(out);
+    if (force || !(target.exists() || target.isSymLink()) || target.isDir())
+        return false;
+    QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " already exists. Give --force to replace it.\n";
+    return true;
+}
+
 // Opens an existing adventure; null (after saying why) when it cannot be opened.
 // `readOnly` for work that only reads the file: one that cannot be written opens all the same.
 ConnectionPtr openAdventure(const QString& file, bool readOnly = false)
@@ -343,13 +355,8 @@ bool spellingArgs(QStringList args, SpellingArgs& a)
 int exportText(const QString& file, const QString& out, bool savedGames, bool force)
 {
     Prompts::ScriptedPrompts prompts;
-    // As the windows ask before they write over a file, this asks for --force. A folder is
-    // left to fail as it would.
-    const QFileInfo target(out);
-    if (!force && out != QLatin1String("-") && (target.exists() || target.isSymLink()) && !target.isDir()) {
-        QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " already exists. Give --force to replace it.\n";
+    if (out != QLatin1String("-") && refusesToReplace(out, force))
         return 1;
-    }
     const ConnectionPtr cn = openAdventure(file);
     if (!cn)
         return 1;
@@ -665,11 +672,8 @@ int exploreAdventure(const ExploreArgs& a)
 {
     QTextStream out(stdout), err(stderr);
     SpareFiles::sweep(QDir::tempPath(), {Explore::copyFolderPattern(), Walkthrough::copyFolderPattern()});
-    const QFileInfo junitFile(a.junit.value_or(QString()));
-    if (a.junit && !a.force && (junitFile.exists() || junitFile.isSymLink()) && !junitFile.isDir()) {
-        err << "tw-tool: " << QDir::toNativeSeparators(*a.junit) << " already exists. Give --force to replace it.\n";
+    if (a.junit && refusesToReplace(*a.junit, a.force))
         return 2;
-    }
     ConnectionPtr cn;
     Prompts::ScriptedPrompts prompts;
     // The name is checked before the search, which may take long.
@@ -779,12 +783,10 @@ int drawMap(int argc, char** argv)
         return 2;
     }
     Prompts::ScriptedPrompts prompts;
-    const QFileInfo target(out);
-    if (!force && (target.exists() || target.isSymLink()) && !target.isDir()) {
-        QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " already exists. Give --force to replace it.\n";
+    if (refusesToReplace(out, force != 0))
         return 1;
-    }
-    const ConnectionPtr cn = openAdventure(file);
+    // Only read: a file that cannot be written, or that another program is writing, is drawn.
+    const ConnectionPtr cn = openAdventure(file, true);
     if (!cn)
         return 2;
     MapLayout::Adventure adventure;

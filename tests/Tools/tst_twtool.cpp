@@ -991,18 +991,22 @@ private slots:
         }
     }
 
-    // A release only reads the adventure: a file it cannot write is released all the same,
-    // and so is one that another program is writing meanwhile (which holds the file's write
-    // lock). Either way the file is left as it was.
-    void releaseWebOnlyReadsTheAdventure_data()
+    // A release and a map only read the adventure: a file they cannot write is read all the
+    // same, and so is one that another program is writing meanwhile (which holds the file's
+    // write lock). Either way the file is left as it was.
+    void commandsOnlyReadTheAdventure_data()
     {
+        QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("situation");
-        QTest::newRow("being written by another program") << QStringLiteral("locked");
-        QTest::newRow("file and folder read-only") << QStringLiteral("read-only");
+        for (const char* command : {"release-web", "map"}) {
+            QTest::addRow("%s, being written by another program", command) << QString::fromLatin1(command) << QStringLiteral("locked");
+            QTest::addRow("%s, file and folder read-only", command) << QString::fromLatin1(command) << QStringLiteral("read-only");
+        }
     }
 
-    void releaseWebOnlyReadsTheAdventure()
+    void commandsOnlyReadTheAdventure()
     {
+        QFETCH(QString, command);
         QFETCH(QString, situation);
         QTemporaryDir work;
         const QString folder = work.filePath(QStringLiteral("adventures"));
@@ -1026,18 +1030,21 @@ private slots:
             QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         }
-        const QString out = work.filePath(QStringLiteral("release"));
+        const bool release = command == QLatin1String("release-web");
+        const QString out = work.filePath(release ? QStringLiteral("release") : QStringLiteral("map.svg"));
         int rc = -1;
         QByteArray err;
-        const QByteArray said = run({QStringLiteral("release-web"), file, out, QStringLiteral("--fake-runtime")}, {}, &err, &rc);
+        const QByteArray said = run(release ? QStringList{command, file, out, QStringLiteral("--fake-runtime")}
+                                            : QStringList{command, file, out},
+                                    {}, &err, &rc);
         if (writer) {
             writer->RollbackTrans();
             writer->Close();
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(rc == 0, err.constData());
-        QVERIFY(said.startsWith("Released to "));
-        QVERIFY(QFileInfo(out + QStringLiteral("/adventure.json")).isFile());
+        QVERIFY(said.startsWith(release ? "Released to " : "Wrote the map of "));
+        QVERIFY(QFileInfo(release ? out + QStringLiteral("/adventure.json") : out).isFile());
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), before);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("demo.sk")});
@@ -1253,6 +1260,7 @@ private slots:
         QTest::newRow("no adventure, existing, --force") << "text" << "kept.svg" << true << true << 2 << QByteArray("tw-tool: ");
         QTest::newRow("no such file") << "missing" << "map.svg" << false << false << 2 << QByteArray("does not exist");
         QTest::newRow("another kind of picture") << "demo" << "map.jpg" << false << false << 2 << QByteArray("no .svg or .png");
+        QTest::newRow("folder that is not there") << "demo" << "gone/map.svg" << false << false << 1 << QByteArray("could not be written");
     }
 
     void mapRefuses()
