@@ -1,7 +1,5 @@
 #include "tools/MapAdventures.h"
 
-#include "tools/LargestAdventure.h"
-
 #include "Platform/Database/Connection.h"
 
 namespace MapAdventures {
@@ -114,7 +112,7 @@ QList<Row> rows(Kind kind)
 
 Result<Outcome> generate(const QString& path, Kind kind)
 {
-    const Result<LargestAdventure::Outcome> made = LargestAdventure::generateWith(path, [kind](Connection& c) {
+    return LargestAdventure::generateWith(path, [kind](Connection& c) {
         QString sql = QStringLiteral("INSERT INTO Locations (loc_id, loc_desc");
         for (int k = 1; k <= 12; ++k)
             sql += QStringLiteral(", loc_exit%1").arg(k);
@@ -127,10 +125,6 @@ Result<Outcome> generate(const QString& path, Kind kind)
         }
         c.Execute(QStringLiteral("UPDATE Sys SET sys_startlocation = 0"), {});
     });
-    if (made.ok())
-        return Result<Outcome>::done();
-    const Outcome outcome = made.outcome == LargestAdventure::Outcome::Exists ? Outcome::Exists : Outcome::NotMade;
-    return Result<Outcome>::failed(outcome, made.reason);
 }
 
 } // namespace MapAdventures

@@ -5,6 +5,7 @@
 // same adventure.
 
 #include "Common/Result.h"
+#include "tools/LargestAdventure.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +38,7 @@ QList<Row> rows(Kind kind);
 // Makes the adventure as a new file at `path` (which must not exist yet), with the standard
 // content and the kind's locations, the start at location 0, in the creation's one
 // transaction; the reason says why when it could not be made.
-enum class Outcome { Made, Exists, NotMade };
+using Outcome = LargestAdventure::Outcome;
 Result<Outcome> generate(const QString& path, Kind kind);
 
 } // namespace MapAdventures
