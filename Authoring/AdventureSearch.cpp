@@ -184,7 +184,8 @@ QSet<QString> textColumns(Connection& cn, const Table& t)
 
 // The row's number, rowid and each searched column; only rows where one may hold the match.
 // A real number in a column without text affinity (an old file's) is always let through:
-// the database layer shows it with more digits than SQL's text of it.
+// the database layer shows it with more digits than SQL's text of it. So is a text holding
+// a NUL, which LIKE reads no further than.
 QString narrowedQueryOf(Connection& cn, const Table& t, Narrowing::Kind kind)
 {
     QStringList tests, columns;
@@ -194,7 +195,7 @@ QString narrowedQueryOf(Connection& cn, const Table& t, Narrowing::Kind kind)
         if (kind == Narrowing::Instr)
             test = QStringLiteral("instr(%1, ?1) > 0").arg(c);
         else if (kind == Narrowing::Like)
-            test = QStringLiteral("%1 LIKE ?1 ESCAPE '\\'").arg(c);
+            test = QStringLiteral("(%1 LIKE ?1 ESCAPE '\\' OR instr(%1, char(0)) > 0)").arg(c);
         else
             test = QStringLiteral("1");
         if (kind != Narrowing::None && !onlyText.contains(c.toLower()))

@@ -98,6 +98,8 @@ private slots:
         QTest::newRow("a backslash is itself") << u"\\"_s << false << false << QStringList{"28@2"};
         QTest::newRow("a backslash, match case") << u"\\"_s << true << false << QStringList{"28@2"};
         QTest::newRow("a number stored as a number") << u"234"_s << false << false << QStringList{"29@1"};
+        QTest::newRow("after a NUL") << u"Passage"_s << false << false << QStringList{"35@2"};
+        QTest::newRow("after a NUL, match case") << u"passage"_s << true << false << QStringList{"35@2"};
         QTest::newRow("a whole word at both edges") << u"Lamp"_s << false << true << QStringList{"31@0", "32@0", "32@10"};
         QTest::newRow("a whole word at both edges, match case") << u"Lamp"_s << true << true << QStringList{"32@10"};
         QTest::newRow("beyond the first plane") << u"\U00010400"_s << false << false << QStringList{"33@1"};
@@ -113,7 +115,7 @@ private slots:
             {24, u"20 \u212A"_s},     {25, u"Big \u017Fky"_s}, {26, u"100% sure"_s},      {27, u"a_b"_s},
             {28, u"a \\ b"_s},        {29, 1234},
             {31, u"lamp"_s},          {32, u"lamp, the Lamp"_s}, {33, u"x\U00010428y"_s},
-            {34, u"100 percent sure, ab, a-b, a b"_s}};
+            {34, u"100 percent sure, ab, a-b, a b"_s}, {35, QString(u"a"_s + QChar(0) + u"passage"_s)}};
         for (const auto& [id, message] : messages)
             cn->Execute(QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (?, ?)"), {id, message});
         QStringList got;
