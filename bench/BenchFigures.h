@@ -23,6 +23,11 @@ inline double medianMs(std::vector<double> ms)
     std::sort(ms.begin(), ms.end());
     return ms.empty() ? 0 : ms[ms.size() / 2];
 }
+inline double medianMs(std::vector<long long> ns) // nanoseconds
+{
+    std::sort(ns.begin(), ns.end());
+    return ns.empty() ? 0 : double(ns[ns.size() / 2]) / 1e6;
+}
 
 // The best (least) of a side's rounds, for a benchmark that takes its sides in turn itself.
 inline double bestMs(const std::vector<double>& ms)

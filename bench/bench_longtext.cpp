@@ -4,6 +4,7 @@
 #include "Engine/HeadlessHost.h"
 #include "Core/StoryEngine.h"
 #include "Platform/ScriptedPrompts.h"
+#include "bench/BenchFigures.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -34,13 +35,6 @@ private:
     static constexpr int Runs = 5;
     static constexpr qsizetype Megabyte = 1 << 20;
 
-    static double medianMs(std::vector<qint64>& ns)
-    {
-        if (ns.empty())
-            return 0;
-        std::sort(ns.begin(), ns.end());
-        return double(ns[ns.size() / 2]) / 1e6;
-    }
     void type(const QString& line)
     {
         m_host->input = line;
@@ -58,7 +52,7 @@ private:
             work();
             ns.push_back(t.nsecsElapsed());
         }
-        return medianMs(ns);
+        return BenchFigures::medianMs(std::move(ns));
     }
 
     QTemporaryDir m_dir;

@@ -37,12 +37,6 @@ private:
     static constexpr double Budget = 3.0;                  // times the native figure
     static constexpr qint64 ReleaseBudget = 1536 * 1024;   // bytes, compressed
 
-    static double medianMs(std::vector<qint64> ns)
-    {
-        std::sort(ns.begin(), ns.end());
-        return ns.empty() ? 0 : double(ns[ns.size() / 2]) / 1e6;
-    }
-
     struct Figures {
         double load = 0, turn = 0; // ms
     };
@@ -99,7 +93,7 @@ BenchWeb::Figures BenchWeb::nativeRound(const QString& command)
     }
     if (!Core::toQString(engine->storyText()).contains(QStringLiteral("I cant do that.")))
         return {};
-    return {medianMs(loads), medianMs(turns)};
+    return {BenchFigures::medianMs(loads), BenchFigures::medianMs(turns)};
 }
 
 // The same in node, as the runtime measures it; no figures when it fails.
