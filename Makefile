@@ -72,6 +72,7 @@ web: build
 deb: deps
 	@scripts/install-deps --deb
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DTW_WEB_RUNTIME_DIR=$(abspath $(or $(WEB_BUILD),build-web)) \
 	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	cmake --build $(DEB_BUILD) -j $(JOBS) --target taleweave taleweave-ide tw-tool examples packaging-files
 	cd $(DEB_BUILD) && cpack -G DEB
