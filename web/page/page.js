@@ -86,26 +86,31 @@
     return text.slice(from);
   }
 
+  // Takes `count` shown characters off the story's start or end, keeping shownLength, which
+  // the bound relies on, in step. At the end only line breaks are ever taken, so a plain cut
+  // splits no character.
+  function dropShown(count, atEnd) {
+    while (count > 0 && story.firstChild) {
+      const node = atEnd ? story.lastChild : story.firstChild;
+      const n = node.data.length;
+      if (n <= count) {
+        story.removeChild(node);
+        shownLength -= n;
+        count -= n;
+      } else {
+        const kept = atEnd ? node.data.slice(0, n - count) : lastOf(node.data, n - count);
+        shownLength -= n - kept.length;
+        node.data = kept;
+        count = 0;
+      }
+    }
+  }
+
   // Drops the oldest characters shown down to three quarters of the most, once past it, so
   // that a story near the bound is not cut again at every addition.
   function boundShown() {
-    if (shownLength <= MaxShown)
-      return;
-    let drop = shownLength - (MaxShown - (MaxShown >> 2));
-    while (drop > 0 && story.firstChild) {
-      const first = story.firstChild;
-      const n = first.nodeType === Node.TEXT_NODE ? first.data.length : 0;
-      if (n <= drop) {
-        story.removeChild(first);
-        shownLength -= n;
-        drop -= n;
-      } else {
-        const kept = lastOf(first.data, n - drop);
-        shownLength -= n - kept.length;
-        first.data = kept;
-        drop = 0;
-      }
-    }
+    if (shownLength > MaxShown)
+      dropShown(shownLength - (MaxShown - (MaxShown >> 2)), false);
   }
 
   function scrollStoryToEnd() {
@@ -148,20 +153,7 @@
       return renderWhole();
     // The shown characters the tail took, with the character before it (a CR of a CR LF).
     const around = before.slice(storyText.length - 1);
-    let cut = shown(around).length - shown(around.slice(0, 1)).length;
-    while (cut > 0 && story.lastChild) {
-      const last = story.lastChild;
-      const n = last.nodeType === Node.TEXT_NODE ? last.data.length : 0;
-      if (n <= cut) {
-        story.removeChild(last);
-        shownLength -= n;
-        cut -= n;
-      } else {
-        last.data = last.data.slice(0, n - cut);
-        shownLength -= cut;
-        cut = 0;
-      }
-    }
+    dropShown(shown(around).length - shown(around.slice(0, 1)).length, true);
     scrollStoryToEnd();
   }
 
