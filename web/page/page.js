@@ -405,10 +405,13 @@
     again.focus();
   }
 
-  // A new story over the same adventure, as a new page would begin it: the saved games stay.
+  // A new story over the same adventure, as a new page would begin it: the saved games stay,
+  // the last story's colours and fonts go.
   async function playAgain() {
     if (!runtime || !adventureJson || !ended)
       return;
+    for (const el of [story, input, prompt, document.body])
+      el.removeAttribute('style');
     ending.hidden = true;
     command.hidden = false;
     ended = false;

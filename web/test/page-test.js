@@ -193,6 +193,10 @@
     check(host.storyText().length > 3000000, 'the engine\'s story is whole');
     await type('look');
     await expect('After the long word.\n[look]\nYou typed: look\n');
+    const looks = (el) => [getComputedStyle(el).color, getComputedStyle(el).backgroundColor, getComputedStyle(el).fontFamily];
+    const before = new Map([story, input, $('prompt')].map((el) => [el, looks(el).join()]));
+    await type('colours');
+    await expect('Colours set.\n');
     await type('end');
     await expect('Would you like another go?\n');
     await settled(() => !input.disabled, 'the command line open at another go');
@@ -207,6 +211,8 @@
     await settled(() => over.hidden && !input.disabled, 'a new story');
     check(!shown().includes('Would you like another go?') && shown().startsWith('Test runtime: '), 'the story begun again: ' + shown());
     check(!$('command').hidden, 'the command line is back');
+    check([story, input, $('prompt')].every((el) => looks(el).join() === before.get(el)),
+          'the last story\'s colours and fonts gone: ' + looks(story).join());
     await type('look');
     await expect('You typed: look\n');
     location.replace('test.html?phase=failures');
