@@ -70,12 +70,15 @@ QString contextOf(const QString& text, qsizetype at, qsizetype length, qsizetype
     return out;
 }
 
-QString queryOf(const Table& t)
+// The row's number, rowid and each searched column, of the rows `where` lets through (all
+// when it is empty).
+QString queryOf(const Table& t, const QString& where = {})
 {
     const QString number = QString::fromLatin1(t.number);
-    return QStringLiteral("SELECT rowid, %1, %2 FROM %3 ORDER BY rowid")
+    return QStringLiteral("SELECT rowid, %1, %2 FROM %3%4 ORDER BY rowid")
         .arg(number.isEmpty() ? QStringLiteral("NULL") : Connection::quoted(number), t.columns.join(QStringLiteral(", ")),
-             Connection::quoted(QString::fromLatin1(t.table)));
+             Connection::quoted(QString::fromLatin1(t.table)),
+             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
 }
 
 // How SQL narrows the rows before they are read: the test it puts to each column lets
@@ -182,32 +185,25 @@ QSet<QString> textColumns(Connection& cn, const Table& t)
     return out;
 }
 
-// The row's number, rowid and each searched column; only rows where one may hold the match.
-// A real number in a column without text affinity (an old file's) is always let through:
-// the database layer shows it with more digits than SQL's text of it. So is a text holding
-// a NUL, which LIKE reads no further than.
+// The table's query, of only the rows where a column may hold the match. A real number in a
+// column without text affinity (an old file's) is always let through: the database layer
+// shows it with more digits than SQL's text of it. So is a text holding a NUL, which LIKE
+// reads no further than.
 QString narrowedQueryOf(Connection& cn, const Table& t, Narrowing::Kind kind)
 {
-    QStringList tests, columns;
-    const QSet<QString> onlyText = kind == Narrowing::None ? QSet<QString>() : textColumns(cn, t);
+    if (kind == Narrowing::None)
+        return queryOf(t);
+    QStringList tests;
+    const QSet<QString> onlyText = textColumns(cn, t);
     for (const QString& c : t.columns) {
-        QString test;
-        if (kind == Narrowing::Instr)
-            test = QStringLiteral("instr(%1, ?1) > 0").arg(c);
-        else if (kind == Narrowing::Like)
-            test = QStringLiteral("(%1 LIKE ?1 ESCAPE '\\' OR instr(%1, char(0)) > 0)").arg(c);
-        else
-            test = QStringLiteral("1");
-        if (kind != Narrowing::None && !onlyText.contains(c.toLower()))
+        QString test = kind == Narrowing::Instr
+            ? QStringLiteral("instr(%1, ?1) > 0").arg(c)
+            : QStringLiteral("(%1 LIKE ?1 ESCAPE '\\' OR instr(%1, char(0)) > 0)").arg(c);
+        if (!onlyText.contains(c.toLower()))
             test = QStringLiteral("(%1 OR typeof(%2) = 'real')").arg(test, c);
         tests << test;
-        columns << c;
     }
-    const QString number = QString::fromLatin1(t.number);
-    return QStringLiteral("SELECT rowid, %1, %2 FROM %3%4 ORDER BY rowid")
-        .arg(number.isEmpty() ? QStringLiteral("NULL") : Connection::quoted(number), columns.join(QStringLiteral(", ")),
-             Connection::quoted(QString::fromLatin1(t.table)),
-             kind == Narrowing::None ? QString() : QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR ")));
+    return queryOf(t, tests.join(QStringLiteral(" OR ")));
 }
 
 // A value as the database layer gives it as a text: a text as SQLite turns it into UTF-16,
