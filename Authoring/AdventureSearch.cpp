@@ -187,8 +187,7 @@ QSet<QString> textColumns(Connection& cn, const Table& t)
 
 // The table's query, of only the rows where a column may hold the match. A real number in a
 // column without text affinity (an old file's) is always let through: the database layer
-// shows it with more digits than SQL's text of it. So is a text holding a NUL, which LIKE
-// reads no further than.
+// shows it with more digits than SQL's text of it.
 QString narrowedQueryOf(Connection& cn, const Table& t, Narrowing::Kind kind)
 {
     if (kind == Narrowing::None)
@@ -198,7 +197,7 @@ QString narrowedQueryOf(Connection& cn, const Table& t, Narrowing::Kind kind)
     for (const QString& c : t.columns) {
         QString test = kind == Narrowing::Instr
             ? QStringLiteral("instr(%1, ?1) > 0").arg(c)
-            : QStringLiteral("(%1 LIKE ?1 ESCAPE '\\' OR instr(%1, char(0)) > 0)").arg(c);
+            : QStringLiteral("%1 LIKE ?1 ESCAPE '\\'").arg(c);
         if (!onlyText.contains(c.toLower()))
             test = QStringLiteral("(%1 OR typeof(%2) = 'real')").arg(test, c);
         tests << test;

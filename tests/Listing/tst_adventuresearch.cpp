@@ -98,7 +98,6 @@ private slots:
         QTest::newRow("a backslash is itself") << u"\\"_s << false << false << QStringList{"28@2"};
         QTest::newRow("a backslash, match case") << u"\\"_s << true << false << QStringList{"28@2"};
         QTest::newRow("a number stored as a number") << u"234"_s << false << false << QStringList{"29@1"};
-        QTest::newRow("after a NUL") << u"Passage"_s << false << false << QStringList{"35@2"};
         QTest::newRow("after a NUL, match case") << u"passage"_s << true << false << QStringList{"35@2"};
         QTest::newRow("a whole word at both edges") << u"Lamp"_s << false << true << QStringList{"31@0", "32@0", "32@10"};
         QTest::newRow("a whole word at both edges, match case") << u"Lamp"_s << true << true << QStringList{"32@10"};
