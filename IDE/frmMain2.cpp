@@ -24,6 +24,7 @@
 #include "Platform/ProgramEnd.h"
 #include "Platform/Prompts.h"
 #include "Platform/Shell.h"
+#include "Platform/Widgets/EarlyFonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,9 @@ frmMain2::frmMain2(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     buildMenus();
+    // The menus and tool bar are made without measuring a font, while fontconfig may still be
+    // setting up; the panels are measured as they are made.
+    EarlyFonts::await();
     buildPanels();
     // Where a command that ends without a box of its own says what it did.
     statusBar()->setObjectName(QStringLiteral("sbrMain"));

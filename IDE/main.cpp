@@ -10,7 +10,6 @@ int main(int argc, char** argv)
 {
     EarlyFonts fonts;
     QApplication app(argc, argv);
-    fonts.wait();
     QApplication::setApplicationName(QStringLiteral("Taleweave IDE"));
     // The installed menu entry and icon (packaging/), which the desktop matches windows to.
     QApplication::setDesktopFileName(QStringLiteral("org.example.taleweave.ide"));

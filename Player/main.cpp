@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     EarlyFonts fonts;
     QString adventure = Player::takeAdventureArgument(argc, argv);
     QApplication app(argc, argv);
-    fonts.wait();
+    EarlyFonts::await();
     QApplication::setApplicationName(QStringLiteral("Taleweave"));
     // The installed menu entry and icon (packaging/), which the desktop matches windows to.
     QApplication::setDesktopFileName(QStringLiteral("org.example.taleweave.player"));
