@@ -24,7 +24,8 @@ private slots:
 
 private:
     static constexpr double Budget = 1.1;
-    static constexpr int Rounds = 21;
+    // With 21 rounds the median moved by a tenth between runs of one build; with 61, by a hundredth.
+    static constexpr int Rounds = 61;
     // The time to the first paint of `program` with `args`, in ms; -1 when it never painted.
     double firstPaintMs(const QString& program, const QStringList& args);
 
