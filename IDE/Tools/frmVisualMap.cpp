@@ -426,7 +426,10 @@ frmVisualMap::frmVisualMap(MapHost& host, QWidget* parent) : QMainWindow(parent,
     m_burst = new QTimer(this);
     m_burst->setSingleShot(true);
     m_burst->setInterval(BurstMs);
-    connect(m_burst, &QTimer::timeout, this, [this] { startLayout(readAdventure()); });
+    connect(m_burst, &QTimer::timeout, this, &frmVisualMap::layOutAfresh);
+    layOut = [](const MapLayout::Adventure& adventure, const std::atomic<bool>& cancelled) {
+        return MapLayout::layout(adventure, cancelled);
+    };
 
     connect(mnuExportMap, &QAction::triggered, this, &frmVisualMap::mnuExportMap_Click);
     connect(close, &QAction::triggered, this, &QWidget::close);
@@ -475,11 +478,10 @@ void frmVisualMap::showMap(const ConnectionPtr& cn)
     m_cn = cn;
     show();
     if (layingOut()) {
-        startLayout(readAdventure());
-    } else {
-        MapLayout::Adventure adventure = readAdventure();
-        if (!relabelInPlace(adventure))
-            startLayout(std::move(adventure));
+        layOutAfresh();
+    } else if (std::optional<MapLayout::Adventure> adventure = readAdventure()) {
+        if (!relabelInPlace(*adventure))
+            startLayout(std::move(*adventure));
     }
     StepRunner::quietly("a courtesy: the map is shown whether or not it comes forward", [&] {
         raise();
@@ -495,19 +497,47 @@ void frmVisualMap::redraw()
             m_burst->start();
         return;
     }
-    if (!relabelInPlace(readAdventure()))
+    // A read that failed has said so once; the burst would read, and say so, again.
+    if (const std::optional<MapLayout::Adventure> adventure = readAdventure(); adventure && !relabelInPlace(*adventure))
         m_burst->start();
 }
 
-MapLayout::Adventure frmVisualMap::readAdventure()
+std::optional<MapLayout::Adventure> frmVisualMap::readAdventure()
 {
     MapLayout::Adventure adventure;
     const ConnectionPtr cn = m_cn.lock();
     if (cn && cn->isOpen()
         && StepRunner(QStringLiteral("DrawMap")).attempt([&] { adventure = MapLayout::read(*cn); })
-               != StepRunner::Outcome::Done)
-        adventure = {};
+               != StepRunner::Outcome::Done) {
+        // A layout still running is of the adventure as it was: it is not shown either.
+        m_burst->stop();
+        dropLayout();
+        fallBehind(QStringLiteral("The adventure could not be read; the map is not up to date."));
+        return std::nullopt;
+    }
     return adventure;
+}
+
+void frmVisualMap::layOutAfresh()
+{
+    if (std::optional<MapLayout::Adventure> adventure = readAdventure())
+        startLayout(std::move(*adventure));
+}
+
+void frmVisualMap::fallBehind(const QString& why)
+{
+    m_behind = why;
+    canvas->setNotice({});
+    lblSummary->setText(why);
+}
+
+bool frmVisualMap::refuseToExportBehind()
+{
+    if (m_behind.isEmpty())
+        return false;
+    Prompts::msgBox(m_behind + QStringLiteral(" Nothing was exported."), Prompts::Buttons::OkOnly,
+                    Prompts::Icon::Exclamation, QStringLiteral("Export Map"));
+    return true;
 }
 
 bool frmVisualMap::relabelInPlace(const MapLayout::Adventure& adventure)
@@ -543,9 +573,9 @@ void frmVisualMap::startLayout(MapLayout::Adventure adventure)
             [this, generation = job->generation] { layoutEnded(generation); });
     // The worker holds its own copy of the adventure and its flag: nothing of the window's.
     job->watcher->setFuture(QtConcurrent::run(
-        [adventure = std::move(adventure), cancelled = job->cancelled]() -> std::optional<MapLayout::Map> {
+        [adventure = std::move(adventure), cancelled = job->cancelled, layOut = layOut]() -> std::optional<MapLayout::Map> {
             try {
-                return MapLayout::layout(adventure, *cancelled);
+                return layOut(adventure, *cancelled);
             } catch (const std::exception&) {
                 return std::nullopt; // told as a layout that failed
             }
@@ -579,18 +609,16 @@ void frmVisualMap::layoutEnded(quint64 generation)
     m_job->watcher->disconnect(this);
     m_job->watcher->deleteLater();
     m_job.reset();
-    if (map) {
+    if (map)
         showLayout(std::move(adventure), std::move(*map));
-    } else {
-        canvas->setNotice({});
-        lblSummary->setText(QStringLiteral("The map could not be laid out."));
-    }
+    else
+        fallBehind(QStringLiteral("The map could not be laid out; it is not up to date."));
 }
 
 void frmVisualMap::flushLayout()
 {
     if (m_burst->isActive())
-        startLayout(readAdventure());
+        layOutAfresh();
 }
 
 void frmVisualMap::finishLayout()
@@ -614,6 +642,7 @@ void frmVisualMap::showLayout(MapLayout::Adventure adventure, MapLayout::Map map
                             .arg(adventure.locations.size())
                             .arg(exits)
                             .arg(missing));
+    m_behind.clear();
     canvas->setNotice({});
     canvas->setMap(std::move(adventure), std::move(map));
     // The first picture is fitted, or shown at the zoom kept from the last time; later ones
@@ -631,6 +660,10 @@ void frmVisualMap::showLayout(MapLayout::Adventure adventure, MapLayout::Map map
 void frmVisualMap::mnuExportMap_Click()
 {
     Prompts::OwnerScope owner(this);
+    // Said before a file is asked for: a map behind the adventure is not written.
+    finishLayout();
+    if (refuseToExportBehind())
+        return;
     const std::optional<QString> path =
         Prompts::host().file({Prompts::FileDialog::Save, QStringLiteral("Export Map"),
                               QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"), QStringLiteral("Map.png")});
@@ -643,6 +676,8 @@ void frmVisualMap::mnuExportMap_Click()
 bool frmVisualMap::exportMap(const QString& path)
 {
     finishLayout();
+    if (refuseToExportBehind())
+        return false;
     const QString target = exportTarget(path);
     const bool svg = QFileInfo(target).suffix().toLower() == QLatin1String("svg");
     return StepRunner(QStringLiteral("mnuExportMap_Click")).attempt([&] {

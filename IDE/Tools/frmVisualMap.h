@@ -17,8 +17,10 @@
 
 #include <QMainWindow>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -112,6 +114,9 @@ public:
     void finishLayout();
     // How many layouts have been started on a worker.
     quint64 layoutsStarted() const { return m_generation; }
+    // What lays the adventure out, on the worker: MapLayout's layout, which a test may replace
+    // with one that fails.
+    std::function<std::optional<MapLayout::Map>(const MapLayout::Adventure&, const std::atomic<bool>&)> layOut;
 
     MapCanvas* canvas = nullptr;
     QAction* mnuExportMap = nullptr;
@@ -128,9 +133,16 @@ private:
 
     // Keeps the window's place and zoom for its next opening.
     void keepPlace();
-    // The adventure open on the window's connection, read as the map reads it; none when the
-    // connection has closed (or the read failed, after its error box).
-    MapLayout::Adventure readAdventure();
+    // The adventure open on the window's connection, read as the map reads it; an empty one
+    // when the connection has closed, nothing when the read failed (after its error box).
+    std::optional<MapLayout::Adventure> readAdventure();
+    // Reads the adventure and lays it out; when it cannot be read, says so instead.
+    void layOutAfresh();
+    // The map shown is not the adventure as it stands, for the reason given: told in the
+    // status bar, and no export writes it.
+    void fallBehind(const QString& why);
+    // True, after a box that says why, when the map shown is behind the adventure.
+    bool refuseToExportBehind();
     // Shows the adventure with the map as it stands when that is laid out for the same shape;
     // false when it must be laid out again.
     bool relabelInPlace(const MapLayout::Adventure& adventure);
@@ -149,4 +161,7 @@ private:
     QTimer* m_burst = nullptr;
     std::unique_ptr<Job> m_job;
     quint64 m_generation = 0;
+    // Why the map shown is behind the adventure (a read or a layout that failed); empty while
+    // it is the adventure's.
+    QString m_behind;
 };

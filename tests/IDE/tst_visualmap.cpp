@@ -396,6 +396,65 @@ private slots:
         QVERIFY(prompts.shown().first().text.contains(QStringLiteral("Path/File access error")));
     }
 
+    // A read or a layout that fails leaves the last map up, says in the status bar that it is
+    // behind, and no export writes it; the next that succeeds brings it up to date. A read that
+    // fails says so once, not again at the end of the burst it would have started.
+    void aMapBehindTheAdventureIsNotExported_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<QString>("behind");
+        QTest::newRow("read") << true << "The adventure could not be read; the map is not up to date.";
+        QTest::newRow("layout") << false << "The map could not be laid out; it is not up to date.";
+    }
+
+    void aMapBehindTheAdventureIsNotExported()
+    {
+        QFETCH(bool, readFails);
+        QFETCH(QString, behind);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        w.mnuMap_Click();
+        frmVisualMap* m = mapOf(w);
+        QVERIFY(m);
+        Connection& cn = *w.adventure().connection();
+        const auto layOut = m->layOut;
+        cn.Execute(QStringLiteral("INSERT INTO Locations (loc_id, loc_desc, loc_exit1) VALUES (4, 'A well', 'u 3')"));
+        if (readFails) {
+            cn.Execute(QStringLiteral("ALTER TABLE Locations RENAME TO LocationsAway"));
+            prompts.queueAnswer(Prompts::Abort);
+        } else {
+            m->layOut = [](const MapLayout::Adventure&, const std::atomic<bool>&) -> std::optional<MapLayout::Map> {
+                throw std::runtime_error("out of memory");
+            };
+        }
+        m->redraw();
+        m->finishLayout();
+        QCOMPARE(prompts.shown().size(), readFails ? 1 : 0);
+        QCOMPARE(m->lblSummary->text(), behind);
+        QCOMPARE(m->canvas->adventure().locations.size(), 4);
+
+        const QString path = session.fresh(QStringLiteral("behind%1.svg"));
+        QVERIFY(!m->exportMap(path));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(prompts.shown().size(), readFails ? 2 : 1);
+        QCOMPARE(prompts.shown().last().text, behind + QStringLiteral(" Nothing was exported."));
+        // Asked from the menu, it says so before a file is asked for.
+        m->mnuExportMap->trigger();
+        QCOMPARE(prompts.shown().size(), readFails ? 3 : 2);
+        QCOMPARE(prompts.shown().last().kind, Prompts::Shown::Message);
+
+        if (readFails)
+            cn.Execute(QStringLiteral("ALTER TABLE LocationsAway RENAME TO Locations"));
+        else
+            m->layOut = layOut;
+        m->redraw();
+        m->finishLayout();
+        QCOMPARE(m->canvas->adventure().locations.size(), 5);
+        QCOMPARE(m->lblSummary->text(), QStringLiteral("5 locations, 5 exits, 1 leading nowhere"));
+        QVERIFY(m->exportMap(path));
+        QVERIFY(QFile::exists(path));
+    }
+
     // A hostile file: 10,000 rows, numbers far outside 0 to 255, twelve exits on every row,
     // some to themselves, some to numbers that no row holds.
     void hostileFileDraws()
