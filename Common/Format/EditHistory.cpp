@@ -2,13 +2,6 @@
 #define SQLITE_ENABLE_SESSION 1
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 
-// GCC 12 at -O2 and above takes an empty std::optional<QVariant> moved into a QList for one
-// whose QVariant is read uninitialised (a known false alarm of its optional); the warning would
-// stop a Release build with warnings as errors.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include "Common/Format/EditHistory.h"
 
 #include "Common/StepRunner.h"
@@ -395,11 +388,28 @@ struct Clashed {
     QString detail;
 };
 
+// A column's value in a row change, or none where the change does not say. Not a
+// std::optional<QVariant>: GCC 12 at -O2 takes an empty one moved into a QList for one whose
+// QVariant is read uninitialised, and the warning stops a Release build.
+class Said {
+public:
+    Said() = default;
+    Said(std::nullopt_t) {}
+    Said(QVariant value) : m_value(std::move(value)), m_said(true) {}
+    explicit operator bool() const { return m_said; }
+    const QVariant& operator*() const { return m_value; }
+    QVariant value_or(const QVariant& other) const { return m_said ? m_value : other; }
+
+private:
+    QVariant m_value;
+    bool m_said = false;
+};
+
 // One row change of a changeset, its values taken out of SQLite's iterator.
 struct Change {
     QString table;
     int op = 0;
-    QList<std::optional<QVariant>> before, after; // per column; none where the change does not say
+    QList<Said> before, after; // per column
 };
 
 // A table being written by an undo or a redo: its columns as the changeset numbers them.
@@ -691,7 +701,7 @@ private:
             whole.op = SQLITE_INSERT;
             for (int i = 0; i < t.names.size(); ++i) {
                 whole.before << std::nullopt;
-                whole.after << (c.after.at(i) ? c.after.at(i) : std::optional<QVariant>(row.value(i)));
+                whole.after << (c.after.at(i) ? c.after.at(i) : Said(row.value(i)));
             }
             row.finish();
             QVariantList keyParams;
