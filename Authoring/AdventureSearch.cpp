@@ -3,10 +3,11 @@
 #include "Platform/Database/SqliteStatement.h"
 
 #include <QLocale>
-#include <QSet>
 #include <QVariant>
 #include <QStringList>
 #include <QStringMatcher>
+
+#include <sqlite3.h>
 
 namespace AdventureSearch {
 
@@ -81,52 +82,104 @@ QString queryOf(const Table& t, const QString& where = {})
              where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
 }
 
-// How SQL narrows the rows before they are read: the test it puts to each column lets
-// through every text the search itself would match (and some it would not).
+// Without match case a search is looked for as its runs of ASCII, in order, in lower case:
+// a byte 0xFF (never in UTF-8) stands between two runs where the search has a character
+// beyond ASCII, which may be anything in a match. In a run, k and s also stand for the Kelvin
+// sign and the long s, the two characters beyond ASCII that fold to ASCII ones.
+constexpr char Gap = '\xFF';
+
+// The length of what `utf8` holds at `at` that stands for `lower` (ASCII lower case); 0 if none.
+qsizetype foldedAt(QByteArrayView utf8, qsizetype at, char lower)
+{
+    const char c = utf8[at];
+    if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) == lower)
+        return 1;
+    const QByteArrayView rest = utf8.sliced(at);
+    if (lower == 'k' && rest.startsWith("\xE2\x84\xAA"))
+        return 3;
+    if (lower == 's' && rest.startsWith("\xC5\xBF"))
+        return 2;
+    return 0;
+}
+
+// Whether `utf8` holds the runs of `folded`, in order.
+bool holdsFolded(QByteArrayView utf8, QByteArrayView folded)
+{
+    qsizetype from = 0;
+    for (qsizetype r = 0; r < folded.size();) {
+        qsizetype end = folded.indexOf(Gap, r);
+        if (end < 0)
+            end = folded.size();
+        const QByteArrayView run = folded.sliced(r, end - r);
+        r = end + 1;
+        if (run.isEmpty())
+            continue;
+        qsizetype found = -1;
+        for (qsizetype i = from; i + run.size() <= utf8.size() && found < 0; ++i) {
+            qsizetype at = i, j = 0;
+            for (qsizetype n; j < run.size() && at < utf8.size() && (n = foldedAt(utf8, at, run[j])) > 0; ++j)
+                at += n;
+            if (j == run.size())
+                found = at;
+        }
+        if (found < 0)
+            return false;
+        from = found;
+    }
+    return true;
+}
+
+// How SQL narrows the rows before they are read: its test lets through every row where the
+// search itself would find a match (and some where it would not).
 struct Narrowing {
-    enum Kind { None, Instr, Like } kind = None;
-    QByteArray parameter;
-    // Bytes that every text the search matches holds (ASCII lower case for Like, which finds
-    // them in either case): a row's texts without them are passed over unread.
+    enum Kind { None, Instr, Folded } kind = None;
+    // What every text the search matches holds, as its bytes for Instr and its runs of ASCII
+    // for Folded: a row's texts without it are passed over unread.
     QByteArray literal;
 
-    bool mayHold(QByteArrayView utf8) const
+    static bool holds(Kind kind, QByteArrayView literal, QByteArrayView utf8)
     {
-        if (literal.isEmpty())
-            return true;
-        if (kind == Instr)
-            return utf8.indexOf(literal) >= 0;
-        const char first = literal[0];
-        const char firstUpper = char(first >= 'a' && first <= 'z' ? first - 32 : first);
-        const qsizetype last = utf8.size() - literal.size();
-        for (qsizetype i = 0; i <= last; ++i) {
-            if (utf8[i] != first && utf8[i] != firstUpper)
-                continue;
-            qsizetype j = 1;
-            while (j < literal.size() && asciiLower(utf8[i + j]) == literal[j])
-                ++j;
-            if (j == literal.size())
-                return true;
-        }
-        return false;
+        return kind == Instr ? utf8.indexOf(literal) >= 0 : holdsFolded(utf8, literal);
     }
-    static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+    bool mayHold(QByteArrayView utf8) const { return holds(kind, literal, utf8); }
 };
 
-// The non-ASCII characters whose case folds to an ASCII letter (the Kelvin sign folds to k,
-// the long s to s): the ASCII letters they stand for, which LIKE alone would not find.
-const QSet<char16_t>& foldedIntoAscii()
+// SQL's test of a row, tw_may_hold(kind, literal, column...): one call for all the row's
+// columns. It reads a text to its end, where LIKE stops at a NUL, and lets a real number
+// through: the database layer shows one with more digits than SQL's text of it.
+constexpr const char* MayHold = "tw_may_hold";
+
+void mayHoldInSql(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    static const QSet<char16_t> set = [] {
-        QSet<char16_t> out;
-        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
-            const char32_t folded = QChar::toCaseFolded(c);
-            if (folded < 0x80)
-                out.insert(char16_t(QChar::toLower(folded)));
+    const auto kind = Narrowing::Kind(sqlite3_value_int(argv[0]));
+    const auto* literal = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const QByteArrayView literalBytes(literal, literal ? sqlite3_value_bytes(argv[1]) : 0);
+    for (int i = 2; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_NULL)
+            continue;
+        const auto* text = type == SQLITE_FLOAT ? nullptr : reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        if (type == SQLITE_FLOAT
+            || (text && Narrowing::holds(kind, literalBytes, QByteArrayView(text, sqlite3_value_bytes(argv[i]))))) {
+            sqlite3_result_int(context, 1);
+            return;
         }
-        return out;
-    }();
-    return set;
+    }
+    sqlite3_result_int(context, 0);
+}
+
+// Gives the connection that test, once; false when it cannot have it.
+bool givesMayHold(Connection& cn)
+{
+    auto* db = static_cast<sqlite3*>(cn.sqliteHandle());
+    sqlite3_stmt* probe = nullptr;
+    const bool there = sqlite3_prepare_v2(db, "SELECT tw_may_hold(1, '')", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    // Not for the file's own views and triggers to call.
+    return there
+        || sqlite3_create_function_v2(db, MayHold, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                      nullptr, mayHoldInSql, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 Narrowing narrowingOf(const QString& text, bool matchCase)
@@ -136,73 +189,34 @@ Narrowing narrowingOf(const QString& text, bool matchCase)
     for (QChar c : text)
         if (c.isSurrogate() || c == QChar::ReplacementCharacter)
             return {};
-    if (matchCase) {
-        const QByteArray utf8 = text.toUtf8(); // UTF-8 holds a text's bytes where UTF-16 holds its units
-        return {Narrowing::Instr, utf8, utf8};
-    }
-    // SQLite's LIKE folds ASCII case only: every other character, and every ASCII letter that
-    // another character folds to, matches any character; NUL would end the pattern.
-    // The longest run of characters that stand for themselves is what a text must hold.
-    QByteArray pattern("%"), run, longest;
+    if (matchCase)
+        return {Narrowing::Instr, text.toUtf8()}; // UTF-8 holds a text's bytes where UTF-16 holds its units
+    QByteArray folded;
+    bool anyAscii = false;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == 0 || u >= 0x80) {
-            if (!pattern.endsWith('%'))
-                pattern += '%';
-            run.clear();
-        } else if (foldedIntoAscii().contains(char16_t(QChar::toLower(u)))) {
-            pattern += '_';
-            run.clear();
+        if (u >= 0x80) {
+            if (!folded.endsWith(Gap))
+                folded += Gap;
         } else {
-            if (u == u'%' || u == u'_' || u == u'\\')
-                pattern += '\\';
-            pattern += char(u);
-            run += Narrowing::asciiLower(char(u));
-            if (run.size() > longest.size())
-                longest = run;
+            folded += char(QChar::toLower(u));
+            anyAscii = true;
         }
     }
-    if (!pattern.endsWith('%'))
-        pattern += '%';
-    if (pattern == "%")
+    if (!anyAscii)
         return {};
-    return {Narrowing::Like, pattern, longest};
+    return {Narrowing::Folded, folded};
 }
 
-// The table's columns whose declared type gives them SQLite's text affinity: a number
-// written to one is kept as text, the text SQL searches.
-QSet<QString> textColumns(Connection& cn, const Table& t)
-{
-    QSet<QString> out;
-    SqliteStatement st(cn, "SELECT lower(name), upper(type) FROM pragma_table_info(?1)");
-    const QByteArray table(t.table);
-    st.bindText(1, table);
-    while (st.step()) {
-        const QByteArrayView type = st.text(1);
-        if (!type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT")))
-            out.insert(QString::fromUtf8(st.text(0)));
-    }
-    return out;
-}
-
-// The table's query, of only the rows where a column may hold the match. A real number in a
-// column without text affinity (an old file's) is always let through: the database layer
-// shows it with more digits than SQL's text of it.
-QString narrowedQueryOf(Connection& cn, const Table& t, Narrowing::Kind kind)
+// The table's query, of only the rows where the search may find a match.
+QString narrowedQueryOf(const Table& t, Narrowing::Kind kind)
 {
     if (kind == Narrowing::None)
         return queryOf(t);
-    QStringList tests;
-    const QSet<QString> onlyText = textColumns(cn, t);
-    for (const QString& c : t.columns) {
-        QString test = kind == Narrowing::Instr
-            ? QStringLiteral("instr(%1, ?1) > 0").arg(c)
-            : QStringLiteral("%1 LIKE ?1 ESCAPE '\\'").arg(c);
-        if (!onlyText.contains(c.toLower()))
-            test = QStringLiteral("(%1 OR typeof(%2) = 'real')").arg(test, c);
-        tests << test;
-    }
-    return queryOf(t, tests.join(QStringLiteral(" OR ")));
+    return queryOf(t, QStringLiteral("%1(%2, ?1, %3)")
+                          .arg(QLatin1String(MayHold))
+                          .arg(int(kind))
+                          .arg(t.columns.join(QStringLiteral(", "))));
 }
 
 // A value as the database layer gives it as a text: a text as SQLite turns it into UTF-16,
@@ -241,11 +255,14 @@ void forEachMatch(Connection& cn, const QString& text, const Options& options,
     if (text.isEmpty())
         return;
     const QStringMatcher matcher(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    const Narrowing narrowing = narrowingOf(text, options.matchCase);
+    Narrowing narrowing = narrowingOf(text, options.matchCase);
+    // Without SQL's test, every row is read: slower, with the same findings.
+    if (narrowing.kind != Narrowing::None && !givesMayHold(cn))
+        narrowing = {};
     for (const Table& t : tables()) {
-        SqliteStatement st(cn, narrowedQueryOf(cn, t, narrowing.kind).toUtf8());
+        SqliteStatement st(cn, narrowedQueryOf(t, narrowing.kind).toUtf8());
         if (narrowing.kind != Narrowing::None)
-            st.bindText(1, narrowing.parameter);
+            st.bindText(1, narrowing.literal);
         Place place{QString::fromLatin1(t.kind), QString::fromLatin1(t.table), 0, {}, {}};
         while (st.step()) {
             place.rowid = st.integer(0);

@@ -98,6 +98,7 @@ private slots:
         QTest::newRow("a backslash is itself") << u"\\"_s << false << false << QStringList{"28@2"};
         QTest::newRow("a backslash, match case") << u"\\"_s << true << false << QStringList{"28@2"};
         QTest::newRow("a number stored as a number") << u"234"_s << false << false << QStringList{"29@1"};
+        QTest::newRow("after a NUL") << u"Passage"_s << false << false << QStringList{"35@2"};
         QTest::newRow("after a NUL, match case") << u"passage"_s << true << false << QStringList{"35@2"};
         QTest::newRow("a whole word at both edges") << u"Lamp"_s << false << true << QStringList{"31@0", "32@0", "32@10"};
         QTest::newRow("a whole word at both edges, match case") << u"Lamp"_s << true << true << QStringList{"32@10"};
@@ -123,6 +124,42 @@ private slots:
                 got << QStringLiteral("%1@%2").arg(h.number).arg(h.position);
         cn->Execute(QStringLiteral("DELETE FROM Messages WHERE msg_id >= 20"));
         QCOMPARE(got, found);
+    }
+
+    // An old file's column without text affinity may hold a real, which the database layer
+    // shows with more digits than SQL's text of it: the narrowing lets it through.
+    void aRealInAnOldColumnIsFound_data()
+    {
+        QTest::addColumn<bool>("matchCase");
+        QTest::newRow("any case") << false;
+        QTest::newRow("match case") << true;
+    }
+    void aRealInAnOldColumnIsFound()
+    {
+        QFETCH(bool, matchCase);
+        ScriptedPrompts prompts;
+        const ConnectionPtr old =
+            AdventureSchema::createAdventure(dir.filePath(QStringLiteral("old.sk")), &StandardContent::LoadStandardContent);
+        QVERIFY(old);
+        old->Execute(QStringLiteral("DROP TABLE Messages"));
+        old->Execute(QStringLiteral("CREATE TABLE Messages(msg_id long, msg_text memo)"));
+        old->Execute(QStringLiteral("INSERT INTO Messages VALUES (30, 0.1 + 0.2)"));
+        const auto hits = AdventureSearch::find(*old, QStringLiteral("00004"), {matchCase, false}).hits;
+        old->Close();
+        QFile::remove(dir.filePath(QStringLiteral("old.sk")));
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits[0].context, QStringLiteral("0.30000000000000004"));
+    }
+
+    // The search takes the long s and the Kelvin sign for the only non-ASCII characters that
+    // fold to ASCII ones; so must the Unicode data.
+    void onlyTheLongSAndTheKelvinSignFoldIntoAscii()
+    {
+        QString letters;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+            if (const char32_t folded = QChar::toCaseFolded(c); folded < 0x80)
+                letters += QChar(char16_t(QChar::toLower(folded)));
+        QCOMPARE(letters, u"sk"_s);
     }
 
     // Each hit carries the record to open, where the match begins and the text around it.
