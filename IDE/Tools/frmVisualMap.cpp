@@ -510,7 +510,6 @@ std::optional<MapLayout::Adventure> frmVisualMap::readAdventure()
         && StepRunner(QStringLiteral("DrawMap")).attempt([&] { adventure = MapLayout::read(*cn); })
                != StepRunner::Outcome::Done) {
         // A layout still running is of the adventure as it was: it is not shown either.
-        m_burst->stop();
         dropLayout();
         fallBehind(QStringLiteral("The adventure could not be read; the map is not up to date."));
         return std::nullopt;
@@ -520,6 +519,9 @@ std::optional<MapLayout::Adventure> frmVisualMap::readAdventure()
 
 void frmVisualMap::layOutAfresh()
 {
+    // Stopped first: a read that fails says so in a box, whose wait would let the burst's
+    // end read, and say so, again.
+    m_burst->stop();
     if (std::optional<MapLayout::Adventure> adventure = readAdventure())
         startLayout(std::move(*adventure));
 }
