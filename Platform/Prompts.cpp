@@ -121,10 +121,15 @@ Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& ti
     return host().message({text, title, buttons, icon, defaultButton});
 }
 
-bool mayReplace(const QString& path, const QString& title)
+bool wouldReplace(const QString& path)
 {
     const QFileInfo info(path);
-    if ((!info.exists() && !info.isSymLink()) || info.isDir())
+    return (info.exists() || info.isSymLink()) && !info.isDir();
+}
+
+bool mayReplace(const QString& path, const QString& title)
+{
+    if (!wouldReplace(path))
         return true;
     return msgBox(QStringLiteral("%1 already exists. Do you want to replace it?").arg(QDir::toNativeSeparators(path)),
                   Buttons::YesNo, Icon::Exclamation, title, 2)

@@ -90,5 +90,8 @@ Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& ti
 // is not asked about: writing there fails with its own error. Every command that writes a
 // file the user names asks here, since the file dialogs are told not to ask.
 bool mayReplace(const QString& path, const QString& title);
+// Whether writing `path` would replace what is there: a file, or a link (a broken one too);
+// not a folder. What mayReplace asks about, and what tw-tool wants --force for.
+bool wouldReplace(const QString& path);
 
 } // namespace Prompts

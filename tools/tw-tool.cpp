@@ -230,8 +230,7 @@ int play(const QString& file, quint32 seed)
 // is left to fail as it would.
 bool refusesToReplace(const QString& out, bool force)
 {
-    const QFileInfo target(out);
-    if (force || !(target.exists() || target.isSymLink()) || target.isDir())
+    if (force || !Prompts::wouldReplace(out))
         return false;
     QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " already exists. Give --force to replace it.\n";
     return true;
