@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <clocale>
 #include <future>
 
 namespace {
@@ -12,6 +13,9 @@ EarlyFonts* program = nullptr; // the program's one, while it lives
 // thread, and a later FcInit (Qt's) only finds it there.
 EarlyFonts::EarlyFonts()
 {
+    // The thread runs beside QApplication's construction, which sets the locale that
+    // fontconfig reads numbers in: set here first, Qt's own call changes nothing under it.
+    std::setlocale(LC_ALL, "");
     // The main thread goes on only once the new one runs: left to the scheduler, the new thread
     // could wait a whole time slice (3 ms here) behind the main thread on the same processor.
     std::promise<void> running;

@@ -5,6 +5,8 @@
 // display and makes what of its first window needs no font. Make one at the start of main(),
 // before the QApplication, and call EarlyFonts::await() before the first widget is measured:
 // Qt's own first call then finds fontconfig ready instead of loading it a second time.
+// What runs beside the thread must leave alone what fontconfig reads: the locale, which is
+// set before the thread starts, and the environment.
 
 #include <thread>
 
