@@ -490,8 +490,6 @@ void frmMain2::createGridView()
     connect(grdMain, &QTableView::doubleClicked, this, &frmMain2::grdMain_DblClick);
     grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdMain, &QTableView::customContextMenuRequested, this, &frmMain2::grdMain_ContextMenu);
-    if (m_gridModel->columnCount() > 0)
-        grdMain->resizeColumnsToContents();
 }
 
 void frmMain2::createLogoPanel(QWidget* central)
@@ -550,7 +548,7 @@ void frmMain2::Form_Resize()
     l.lblfront = QRect(toDesign(lblfront->geometry()).x(), 480, 0, 0);
     l.imgCat = QRect(toDesign(imgCat->geometry()).x(), 440, 480, 480);
     l.picTvw = QRect(toDesign(picTvw->geometry()).topLeft(), QSize(2190, toDesign(picTvw->geometry()).height()));
-    l.grdMain = toDesign(grdMain ? grdMain->geometry() : m_gridGeometry);
+    l.grdMain = toDesign(m_gridGeometry);
     l.apply();
 
     twBBar->setVisible(l.buttonBarShown);

@@ -143,9 +143,7 @@ Opened openForPlaying(const QString& path)
         return {cn, false};
     // The file reads but cannot be written: it is played through a connection that cannot
     // change it, checked like any other.
-    cn = Connection::openReadOnly(path);
-    check(*cn, path, false, nullptr);
-    return {cn, true};
+    return {openForReading(path), true};
 }
 
 ConnectionPtr create(const QString& path)

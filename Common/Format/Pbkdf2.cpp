@@ -13,8 +13,8 @@ namespace Pbkdf2 {
 namespace {
 
 // libcrypto is loaded when a password is first derived, not with the program: binding its
-// thousands of symbols was a noticeable part of the programs' start, and most sessions never
-// derive a password.
+// thousands of symbols was a noticeable part of the programs' start. The first file opened,
+// whose check derives one, loads it, after the window is up.
 struct Crypto {
     decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
     decltype(&EVP_sha256) sha256 = nullptr;
