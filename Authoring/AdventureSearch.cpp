@@ -184,11 +184,15 @@ bool givesMayHold(Connection& cn)
 
 Narrowing narrowingOf(const QString& text, bool matchCase)
 {
-    // A surrogate (a lone half has no UTF-8 form for SQL to look for) or the replacement
-    // character may stand in a text for bytes that are not UTF-8.
-    for (QChar c : text)
-        if (c.isSurrogate() || c == QChar::ReplacementCharacter)
+    // A lone half of a surrogate pair (it has no UTF-8 form for SQL to look for) or the
+    // replacement character may stand in a text for bytes that are not UTF-8.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() || c == QChar::ReplacementCharacter)
             return {};
+    }
     if (matchCase)
         return {Narrowing::Instr, text.toUtf8()}; // UTF-8 holds a text's bytes where UTF-16 holds its units
     QByteArray folded;

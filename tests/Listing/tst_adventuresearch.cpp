@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("a whole word at both edges") << u"Lamp"_s << false << true << QStringList{"31@0", "32@0", "32@10"};
         QTest::newRow("a whole word at both edges, match case") << u"Lamp"_s << true << true << QStringList{"32@10"};
         QTest::newRow("beyond the first plane") << u"\U00010400"_s << false << false << QStringList{"33@1"};
+        QTest::newRow("beyond the first plane, between ASCII") << u"X\U00010400Y"_s << false << false << QStringList{"33@0"};
+        QTest::newRow("beyond the first plane, match case") << u"x\U00010428y"_s << true << false << QStringList{"33@0"};
     }
     void narrowingKeepsEveryMatch()
     {
