@@ -927,7 +927,7 @@ Report explore(const QString& adventureFile, const Options& options,
     };
     // Only a Taleweave adventure made under this database password is played.
     try {
-        AdventureFile::open(adventureFile)->Close();
+        AdventureFile::openForReading(adventureFile)->Close();
     } catch (const std::exception& e) {
         return refuse(QString::fromUtf8(e.what()));
     }

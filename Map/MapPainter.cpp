@@ -1,10 +1,10 @@
 #include "Map/MapPainter.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -146,18 +146,56 @@ QImage image(const Adventure& adventure, const Map& map)
     return img;
 }
 
-bool writePng(const QString& path, const Adventure& adventure, const Map& map)
+namespace {
+
+FileReplacing::Report notPainted(const QString& path, const QString& what)
 {
-    const QImage img = image(adventure, map);
-    if (img.isNull())
-        return false;
-    // The file takes the picture's place only once it is whole.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && img.save(&file, "PNG") && file.commit();
+    FileReplacing::Report r;
+    r.outcome = FileReplacing::Outcome::NotWritten;
+    r.place = path;
+    r.cause = what;
+    r.reason = QStringLiteral("%1 could not be written (%2).").arg(QDir::toNativeSeparators(path), what);
+    return r;
 }
 
-bool writeSvg(const QString& path, const Adventure& adventure, const Map& map)
+} // namespace
+
+FileReplacing::Report writePng(const QString& path, const Adventure& adventure, const Map& map)
 {
+    const QImage img = image(adventure, map);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (img.isNull() || !img.save(&buffer, "PNG"))
+        return notPainted(path, QStringLiteral("the image could not be made"));
+    return FileReplacing::replace(path, buffer.data());
+}
+
+QString xmlSafe(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1].unicode())) {
+            ++i; // a whole pair: a character beyond the first plane, which XML holds
+            continue;
+        }
+        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+        if (control || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+FileReplacing::Report writeSvg(const QString& path, const Adventure& adventure, const Map& map)
+{
+    // Qt's SVG writer escapes markup but writes every other character as it stands, so the
+    // texts go in as XML can hold them.
+    Adventure safe = adventure;
+    for (Location& loc : safe.locations)
+        loc.caption = xmlSafe(loc.caption);
+    Map safeMap = map;
+    for (Stub& s : safeMap.stubs)
+        s.label = xmlSafe(s.label);
     const QRectF bounds = map.bounds.isEmpty() ? QRectF(0, 0, 200, 100) : map.bounds;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -172,14 +210,13 @@ bool writeSvg(const QString& path, const Adventure& adventure, const Map& map)
         svg.setTitle(QStringLiteral("Map"));
         QPainter p;
         if (!p.begin(&svg))
-            return false;
+            return notPainted(path, QStringLiteral("the drawing could not be made"));
         p.fillRect(QRectF(QPointF(0, 0), bounds.size()), Qt::white);
         p.translate(-bounds.topLeft());
-        paint(p, adventure, map);
+        paint(p, safe, safeMap);
         p.end();
     }
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.size() && file.commit();
+    return FileReplacing::replace(path, buffer.data());
 }
 
 } // namespace MapPainter

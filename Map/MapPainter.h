@@ -2,6 +2,7 @@
 // Paints a laid-out map on any painter: the map window, PNG and SVG export and the benchmark
 // all go through here, so that each shows the same picture.
 
+#include "Common/Format/FileReplacing.h"
 #include "Map/MapLayout.h"
 
 #include <QRectF>
@@ -18,8 +19,14 @@ void paint(QPainter& p, const MapLayout::Adventure& adventure, const MapLayout::
 // The whole map as an image, scaled down where it would be too large to hold.
 QImage image(const MapLayout::Adventure& adventure, const MapLayout::Map& map);
 
-// Writes the map as a PNG image or an SVG drawing; false when the file could not be written.
-bool writePng(const QString& path, const MapLayout::Adventure& adventure, const MapLayout::Map& map);
-bool writeSvg(const QString& path, const MapLayout::Adventure& adventure, const MapLayout::Map& map);
+// Writes the map as a PNG image or an SVG drawing over `path` (FileReplacing); the report
+// says why when the file could not be written.
+FileReplacing::Report writePng(const QString& path, const MapLayout::Adventure& adventure, const MapLayout::Map& map);
+FileReplacing::Report writeSvg(const QString& path, const MapLayout::Adventure& adventure, const MapLayout::Map& map);
+
+// `text` with what XML cannot hold (control characters other than tab, line feed and carriage
+// return, a lone half of a surrogate pair, U+FFFE and U+FFFF) each made U+FFFD, the mark of a
+// character that cannot be shown.
+QString xmlSafe(const QString& text);
 
 } // namespace MapPainter

@@ -1,6 +1,7 @@
 #include "Release/WebRelease.h"
 
 #include "Common/Format/AdventureFingerprint.h"
+#include "Common/Format/FileReplacing.h"
 #include "Platform/Database/RowReader.h"
 #include "Platform/Database/QtVbError.h"
 #include "Platform/DataFiles.h"
@@ -9,18 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace WebRelease {
 
@@ -133,92 +129,29 @@ Report failed(Outcome outcome, QString why)
     return report;
 }
 
-QString osError(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
-}
-
-// A file written beside its place under a name of its own, until it is put there or removed.
-struct Spare {
-    QString path, place;
-    bool placed = false;
-
-    Spare() = default;
-    Spare(const Spare&) = delete;
-    Spare& operator=(const Spare&) = delete;
-    ~Spare()
-    {
-        if (!placed && !path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
-// Writes `bytes` to a new spare beside `place`, synced to the disk; the system's reason when
-// it cannot. Nothing that stands at `place` is opened or followed: the spare is a new file
-// (made exclusively, so a link under its name is refused, never followed), and the rename
-// that puts it in place replaces a link there as a link.
-QString writeSpare(Spare& spare, const QString& place, const QByteArray& bytes)
-{
-    const QFileInfo info(place);
-    QFile out;
-    for (int attempt = 0;; ++attempt) {
-        out.setFileName(info.dir().filePath(QStringLiteral(".%1.%2.part")
-                                                .arg(info.fileName())
-                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
-        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            break;
-        if (!QFileInfo(out.fileName()).isSymLink() && !out.exists())
-            return out.errorString();
-        if (attempt == 8)
-            return out.errorString();
-    }
-    spare.path = out.fileName();
-    spare.place = place;
-    // A file replaced keeps its permissions, as an editor's save does; a link's target is
-    // none of the release's, and lends it nothing.
-    if (info.exists() && !info.isSymLink())
-        out.setPermissions(info.permissions());
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return out.errorString();
-        done += n;
-    }
-    if (::fsync(out.handle()) != 0)
-        return osError(errno);
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return out.errorString();
-    return QString();
-}
-
-// Puts every file of `files` in its place in `folder`, or none of them: all are written
-// beside their places first and only then renamed over them, so that a full disk or any
-// other failure leaves what was there whole and no spare behind. The sentence to show when
-// that failed.
+// Puts every file of `files` in its place in `folder`, or none of them (FileReplacing). The
+// sentence to show when that failed.
 QString replaceTogether(const QDir& folder, const std::vector<std::pair<QString, QByteArray>>& files)
 {
-    std::vector<std::unique_ptr<Spare>> spares;
-    for (const auto& [name, bytes] : files) {
-        const QString place = folder.filePath(name);
-        spares.push_back(std::make_unique<Spare>());
-        if (const QString why = writeSpare(*spares.back(), place, bytes); !why.isEmpty())
-            return QStringLiteral("%1 could not be written (%2); the folder was left as it was.")
-                .arg(QDir::toNativeSeparators(place), why);
+    QList<FileReplacing::File> placed;
+    for (const auto& [name, bytes] : files)
+        placed.append({folder.filePath(name), bytes});
+    const FileReplacing::Report r = FileReplacing::replaceTogether(placed);
+    const QString shown = QDir::toNativeSeparators(r.place);
+    switch (r.outcome) {
+    case FileReplacing::Outcome::Replaced:
+        return QString();
+    case FileReplacing::Outcome::NotAFile:
+    case FileReplacing::Outcome::NotWritten:
+        return QStringLiteral("%1 could not be written (%2); the folder was left as it was.").arg(shown, r.cause);
+    case FileReplacing::Outcome::NotPlaced:
+        return QStringLiteral("%1 could not be put in place (%2); the folder was left as it was.").arg(shown, r.cause);
+    case FileReplacing::Outcome::PartlyPlaced:
+        break;
     }
-    for (std::size_t i = 0; i < spares.size(); ++i) {
-        Spare& spare = *spares[i];
-        if (std::rename(QFile::encodeName(spare.path).constData(), QFile::encodeName(spare.place).constData()) != 0) {
-            const QString why = osError(errno);
-            return i == 0 ? QStringLiteral("%1 could not be put in place (%2); the folder was left as it was.")
-                                .arg(QDir::toNativeSeparators(spare.place), why)
-                          : QStringLiteral("%1 could not be put in place (%2) after other files of the release were; "
-                                           "release again to make it whole.")
-                                .arg(QDir::toNativeSeparators(spare.place), why);
-        }
-        spare.placed = true;
-    }
-    return QString();
+    return QStringLiteral("%1 could not be put in place (%2) after other files of the release were; "
+                          "release again to make it whole.")
+        .arg(shown, r.cause);
 }
 
 } // namespace
@@ -304,14 +237,22 @@ Report release(Connection& cn, const QString& folder, const Options& options)
             files.emplace_back(QLatin1String(RuntimeFile), resource(QStringLiteral("fake-runtime.js")));
         } else {
             const QString runtime = options.runtime.isEmpty() ? builtRuntime() : options.runtime;
-            QFile f(runtime);
-            if (!QFileInfo(runtime).isFile() || !f.open(QIODevice::ReadOnly))
+            const QFileInfo given(runtime);
+            if (!given.exists())
                 return failed(Outcome::NoRuntime,
                               QStringLiteral("The web runtime is not built: %1 is missing. Run make web first "
                                              "(it needs emscripten: scripts/install-deps --web).")
                                   .arg(QDir::toNativeSeparators(runtime)));
+            // Never opened when it is no file: a pipe would wait for a writer for ever.
+            if (!given.isFile())
+                return failed(Outcome::NoRuntime,
+                              given.isDir() ? QStringLiteral("The web runtime %1 is a folder, not a file.")
+                                                  .arg(QDir::toNativeSeparators(runtime))
+                                            : QStringLiteral("The web runtime %1 is no file but a device, a pipe or a socket.")
+                                                  .arg(QDir::toNativeSeparators(runtime)));
+            QFile f(runtime);
             QByteArray bytes;
-            if (!readWhole(f, bytes))
+            if (!f.open(QIODevice::ReadOnly) || !readWhole(f, bytes))
                 return failed(Outcome::NoRuntime, QStringLiteral("The web runtime %1 could not be read (%2).")
                                                       .arg(QDir::toNativeSeparators(runtime), f.errorString()));
             files.emplace_back(QLatin1String(RuntimeFile), std::move(bytes));
@@ -335,8 +276,11 @@ Report release(Connection& cn, const QString& folder, const Options& options)
         if (const QFileInfo place(QDir(folder).filePath(name)); place.isDir() && !place.isSymLink())
             return failed(Outcome::WriteFailed, QStringLiteral("%1 holds a folder named %2, where the release writes a file.")
                                                     .arg(shown, name));
-    if (!QDir().mkpath(folder))
-        return failed(Outcome::WriteFailed, QStringLiteral("The folder %1 could not be made.").arg(shown));
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+    if (made)
+        return failed(Outcome::WriteFailed, QStringLiteral("The folder %1 could not be made (%2).")
+                                                .arg(shown, QString::fromLocal8Bit(made.message())));
 
     Report report;
     if (QString why = replaceTogether(QDir(folder), files); !why.isEmpty()) {

@@ -3,13 +3,14 @@
 
 #include "TextFormat/AdventureText.h"
 
+#include "Common/Format/FileReplacing.h"
+
 #include "Platform/Database/SqliteStatement.h"
 #include "TextFormat/TextFields.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUtf8StringView>
 
 #include <array>
@@ -339,8 +340,7 @@ QByteArray exportText(Connection& cn, const ExportOptions& options)
 
 void exportToFile(Connection& cn, const QString& out, const ExportOptions& options)
 {
-    const QFileInfo target(out);
-    if (out != QLatin1String("-") && target.exists() && target.canonicalFilePath() == QFileInfo(cn.path()).canonicalFilePath())
+    if (out != QLatin1String("-") && FileReplacing::sameFile(out, cn.path()))
         throw VbError(VbError::PathFileAccessError,
                       QStringLiteral("Path/File access error: the text cannot take the place of the adventure it is made from (%1).")
                           .arg(QDir::toNativeSeparators(out)));
@@ -352,10 +352,9 @@ void exportToFile(Connection& cn, const QString& out, const ExportOptions& optio
                           QStringLiteral("Path/File access error: the text could not be written to standard output."));
         return;
     }
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (const FileReplacing::Report written = FileReplacing::replace(out, text); !written.ok())
         throw VbError(VbError::PathFileAccessError, QStringLiteral("Path/File access error: the text could not be written to %1 (%2).")
-                                                        .arg(QDir::toNativeSeparators(out), file.errorString()));
+                                                        .arg(QDir::toNativeSeparators(out), written.cause));
 }
 
 } // namespace AdventureText

@@ -17,9 +17,10 @@
 //                                check could not run (no dictionary for the language)
 //   tw-tool record FILE NAME [--seed N]  plays the lines of standard input and stores them,
 //                                with what each turn printed, as the walkthrough NAME
-//   tw-tool test FILE [NAME...] [--junit OUT.xml]  replays the walkthroughs: PASS or FAIL
-//                                with a diff for each; exit 0 all pass, 1 some fail, 2 the
-//                                file or a walkthrough cannot be read
+//   tw-tool test FILE [NAME...] [--junit OUT.xml [--force]]  replays the walkthroughs: PASS or
+//                                FAIL with a diff for each; exit 0 all pass, 1 some fail, 2 the
+//                                file or a walkthrough cannot be read, or the report cannot be
+//                                written (an existing one is replaced only with --force)
 //   tw-tool export FILE [OUT] [--saved-games] [--force]
 //                                writes FILE as text to OUT (standard output when OUT is "-"
 //                                or left out, as git's textconv calls it); saved games only
@@ -61,6 +62,7 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/Backups.h"
+#include "Common/Format/FileReplacing.h"
 #include "Common/Format/SpareFiles.h"
 #include "Common/Globals.h"
 #include "Common/Version.h"
@@ -89,7 +91,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QFile>
@@ -113,7 +114,7 @@ int usage()
                  "       tw-tool import LISTING FILE [--no-backup]\n       tw-tool verify FILE\n"
                  "       tw-tool check FILE [--spelling [--language xx_YY]]\n"
                  "       tw-tool record FILE NAME [--seed N] < COMMANDS\n"
-                 "       tw-tool test FILE [NAME...] [--junit OUT.xml]\n"
+                 "       tw-tool test FILE [NAME...] [--junit OUT.xml [--force]]\n"
                  "       tw-tool export FILE [OUT] [--saved-games] [--force]\n"
                  "       tw-tool import-text IN FILE [--force]\n"
                  "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n"
@@ -226,10 +227,16 @@ int play(const QString& file, quint32 seed)
 }
 
 // As the windows ask before they write over a file, the commands ask for --force: true (after
-// saying so) when `out` is there, a dangling link included, and may not be replaced. A folder
-// is left to fail as it would.
-bool refusesToReplace(const QString& out, bool force)
+// saying so) when `out` is there, a dangling link included, and may not be replaced. The
+// adventure `readFrom` is never replaced, whatever name or link leads to it. A folder is left
+// to fail as it would.
+bool refusesToReplace(const QString& out, bool force, const QString& readFrom)
 {
+    if (FileReplacing::sameFile(out, readFrom)) {
+        QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " is the adventure "
+                            << QDir::toNativeSeparators(readFrom) << " itself, which is never written over.\n";
+        return true;
+    }
     if (force || !Prompts::wouldReplace(out))
         return false;
     QTextStream(stderr) << "tw-tool: " << QDir::toNativeSeparators(out) << " already exists. Give --force to replace it.\n";
@@ -289,7 +296,7 @@ int importListing(const QString& listing, const QString& file, bool backUp)
 int verify(const QString& file)
 {
     Prompts::ScriptedPrompts prompts;
-    const ConnectionPtr cn = openAdventure(file);
+    const ConnectionPtr cn = openAdventure(file, true);
     if (!cn)
         return 1;
     QString log;
@@ -313,7 +320,7 @@ struct SpellingArgs {
 int checkAdventure(const QString& file, const SpellingArgs& asked = {})
 {
     Prompts::ScriptedPrompts prompts;
-    const ConnectionPtr cn = openAdventure(file);
+    const ConnectionPtr cn = openAdventure(file, true);
     if (!cn)
         return 1;
     QString log;
@@ -354,9 +361,9 @@ bool spellingArgs(QStringList args, SpellingArgs& a)
 int exportText(const QString& file, const QString& out, bool savedGames, bool force)
 {
     Prompts::ScriptedPrompts prompts;
-    if (out != QLatin1String("-") && refusesToReplace(out, force))
+    if (out != QLatin1String("-") && refusesToReplace(out, force, file))
         return 1;
-    const ConnectionPtr cn = openAdventure(file);
+    const ConnectionPtr cn = openAdventure(file, true);
     if (!cn)
         return 1;
     try {
@@ -521,14 +528,14 @@ int recordWalkthrough(const QString& file, const QString& name, quint32 seed)
     return 0;
 }
 
-// Writes a JUnit report: beside its place first, then renamed over it, so that a failed write
-// leaves an earlier report whole. False, after saying why, when it could not be written.
+// Writes a JUnit report over its place (FileReplacing), so that a failed write leaves an
+// earlier report whole. False, after saying why, when it could not be written.
 bool writeJUnit(const QString& path, const QString& suite, const QList<Walkthrough::CaseReport>& reports)
 {
     const QByteArray bytes = Walkthrough::junitXml(suite, reports, QDateTime::currentDateTimeUtc(), QSysInfo::machineHostName());
-    QSaveFile xml(path);
-    if (!xml.open(QIODevice::WriteOnly) || xml.write(bytes) != bytes.size() || !xml.commit()) {
-        QTextStream(stderr) << "tw-tool: the report " << path << " could not be written: " << xml.errorString() << '\n';
+    if (const FileReplacing::Report written = FileReplacing::replace(path, bytes); !written.ok()) {
+        QTextStream(stderr) << "tw-tool: the report " << QDir::toNativeSeparators(path) << " could not be written: "
+                            << written.cause << '\n';
         return false;
     }
     return true;
@@ -536,15 +543,17 @@ bool writeJUnit(const QString& path, const QString& suite, const QList<Walkthrou
 
 // Runs the adventure's walkthroughs (or those named): 0 when all pass, 1 when any fails, 2
 // when the file or a walkthrough in it cannot be read.
-int testWalkthroughs(const QString& file, const QStringList& names, const std::optional<QString>& junit)
+int testWalkthroughs(const QString& file, const QStringList& names, const std::optional<QString>& junit, bool force)
 {
     QTextStream out(stdout), err(stderr);
     if (junit && junit->isEmpty()) {
         err << "tw-tool: --junit needs the name of the report's file\n";
         return 2;
     }
+    if (junit && refusesToReplace(*junit, force, file))
+        return 2;
     Prompts::ScriptedPrompts prompts;
-    const ConnectionPtr cn = openAdventure(file);
+    const ConnectionPtr cn = openAdventure(file, true);
     if (!cn)
         return 2;
     QList<qint64> ids;
@@ -671,7 +680,7 @@ int exploreAdventure(const ExploreArgs& a)
 {
     QTextStream out(stdout), err(stderr);
     SpareFiles::sweep(QDir::tempPath(), {Explore::copyFolderPattern(), Walkthrough::copyFolderPattern()});
-    if (a.junit && refusesToReplace(*a.junit, a.force))
+    if (a.junit && refusesToReplace(*a.junit, a.force, a.file))
         return 2;
     ConnectionPtr cn;
     Prompts::ScriptedPrompts prompts;
@@ -782,7 +791,7 @@ int drawMap(int argc, char** argv)
         return 2;
     }
     Prompts::ScriptedPrompts prompts;
-    if (refusesToReplace(out, force != 0))
+    if (refusesToReplace(out, force != 0, file))
         return 1;
     // Only read: a file that cannot be written, or that another program is writing, is drawn.
     const ConnectionPtr cn = openAdventure(file, true);
@@ -798,11 +807,12 @@ int drawMap(int argc, char** argv)
     cn->Close();
     const MapLayout::Map map = MapLayout::layout(adventure);
     // Written beside OUT and renamed over it once whole, as the window's export does.
-    const bool written = suffix == QLatin1String("svg") ? MapPainter::writeSvg(out, adventure, map)
-                                                        : MapPainter::writePng(out, adventure, map);
+    const FileReplacing::Report written = suffix == QLatin1String("svg") ? MapPainter::writeSvg(out, adventure, map)
+                                                                         : MapPainter::writePng(out, adventure, map);
     reportBoxes(prompts);
-    if (!written) {
-        QTextStream(stderr) << "tw-tool: the map could not be written to " << QDir::toNativeSeparators(out) << '\n';
+    if (!written.ok()) {
+        QTextStream(stderr) << "tw-tool: the map could not be written to " << QDir::toNativeSeparators(out) << ": "
+                            << written.cause << '\n';
         return 1;
     }
     QTextStream(stdout) << "Wrote the map of " << adventure.locations.size() << " locations to "
@@ -901,9 +911,10 @@ int main(int argc, char** argv)
             junit = rest[at + 1];
             rest.remove(at, 2);
         }
-        if (rest.isEmpty())
+        const qsizetype force = rest.removeAll(QStringLiteral("--force"));
+        if (rest.isEmpty() || force > 1 || (force && !junit))
             return usage();
-        return testWalkthroughs(rest[0], rest.mid(1), junit);
+        return testWalkthroughs(rest[0], rest.mid(1), junit, force == 1);
     }
     return usage();
 }

@@ -24,6 +24,8 @@ public:
 
     bool isHeld() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
+    // The open file, for writing what the spare is to hold.
+    int handle() const { return m_fd; }
 
     // Lets the lock go and leaves the spare where it is (it has been renamed into place).
     void release();

@@ -683,9 +683,10 @@ bool frmVisualMap::exportMap(const QString& path)
     const QString target = exportTarget(path);
     const bool svg = QFileInfo(target).suffix().toLower() == QLatin1String("svg");
     return StepRunner(QStringLiteral("mnuExportMap_Click")).attempt([&] {
-        const bool written = svg ? MapPainter::writeSvg(target, canvas->adventure(), canvas->map())
-                                 : MapPainter::writePng(target, canvas->adventure(), canvas->map());
-        if (!written)
-            throw VbError(VbError::PathFileAccessError, QStringLiteral("Path/File access error: ") + target);
+        const FileReplacing::Report written = svg ? MapPainter::writeSvg(target, canvas->adventure(), canvas->map())
+                                                  : MapPainter::writePng(target, canvas->adventure(), canvas->map());
+        if (!written.ok())
+            throw VbError(VbError::PathFileAccessError,
+                          QStringLiteral("Path/File access error: %1 (%2)").arg(target, written.cause));
     }) == StepRunner::Outcome::Done;
 }
