@@ -1,3 +1,4 @@
+#include "Common/Format/FileReplacing.h"
 #include "Common/Format/SpareFiles.h"
 
 #include <QDir>
@@ -6,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +170,89 @@ private slots:
         write(path);
         QVERIFY(!SpareFiles::createFile(path, &why).isHeld());
         QVERIFY(QFile::exists(path));
+    }
+
+    // One file whatever name leads to it: itself, a hard link, a link; another file with the
+    // same bytes is not it, and what is not there is nothing.
+    void sameFileIsTheDeviceAndInode()
+    {
+        const QString f = folder();
+        const QString file = f + QStringLiteral("/game.sk"), copy = f + QStringLiteral("/copy.sk");
+        write(file);
+        write(copy);
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(f + QStringLiteral("/hard.sk")).constData()) == 0);
+        QVERIFY(QFile::link(file, f + QStringLiteral("/soft.sk")));
+        QVERIFY(FileReplacing::sameFile(file, file));
+        QVERIFY(FileReplacing::sameFile(f + QStringLiteral("/./game.sk"), file));
+        QVERIFY(FileReplacing::sameFile(f + QStringLiteral("/hard.sk"), file));
+        QVERIFY(FileReplacing::sameFile(f + QStringLiteral("/soft.sk"), file));
+        QVERIFY(!FileReplacing::sameFile(copy, file));
+        QVERIFY(!FileReplacing::sameFile(f + QStringLiteral("/missing.sk"), f + QStringLiteral("/missing.sk")));
+    }
+
+    // A file takes the place of a regular file (keeping its permissions) or of a link (the link
+    // itself goes, what it pointed at stays); a pipe or a folder is refused and left, with the
+    // system's words for why; nothing is left beside the place.
+    void replaceOnlyFilesAndLinks()
+    {
+        const QString f = folder();
+        const QString file = f + QStringLiteral("/map.svg");
+        write(file, "old");
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(FileReplacing::replace(file, "new").ok());
+        QFile read(file);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QCOMPARE(read.readAll(), QByteArray("new"));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0640));
+
+        const QString target = f + QStringLiteral("/target.svg"), link = f + QStringLiteral("/link.svg");
+        write(target, "pointed at");
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(FileReplacing::replace(link, "through the link").ok());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QFile pointed(target);
+        QVERIFY(pointed.open(QIODevice::ReadOnly));
+        QCOMPARE(pointed.readAll(), QByteArray("pointed at"));
+
+        const QString pipe = f + QStringLiteral("/pipe.svg");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        FileReplacing::Report r = FileReplacing::replace(pipe, "never");
+        QCOMPARE(r.outcome, FileReplacing::Outcome::NotAFile);
+        QVERIFY2(r.reason.contains(QStringLiteral("a device, a pipe or a socket")), qPrintable(r.reason));
+        QVERIFY(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+
+        QVERIFY(QDir(f).mkdir(QStringLiteral("folder.svg")));
+        r = FileReplacing::replace(f + QStringLiteral("/folder.svg"), "never");
+        QCOMPARE(r.outcome, FileReplacing::Outcome::NotAFile);
+        QCOMPARE(r.cause, QStringLiteral("a folder stands there"));
+
+        r = FileReplacing::replace(f + QStringLiteral("/gone/map.svg"), "never");
+        QCOMPARE(r.outcome, FileReplacing::Outcome::NotWritten);
+        QCOMPARE(r.cause, QString::fromLocal8Bit(std::strerror(ENOENT)));
+
+        // (A pipe is no file to QDir: it was seen above.)
+        QCOMPARE(namesIn(f), (QStringList{QStringLiteral("folder.svg"), QStringLiteral("link.svg"), QStringLiteral("map.svg"),
+                                          QStringLiteral("target.svg")}));
+    }
+
+    // A spare that a killed run left beside a place goes with the next write there; one that a
+    // live run holds stays, and so do the spares of other names.
+    void replacingSweepsItsLeftSpares()
+    {
+        const QString f = folder();
+        const QString left = f + QStringLiteral("/.index.html.0123abcd.part");
+        const QString other = f + QStringLiteral("/.page.js.0123abcd.part");
+        const QString live = f + QStringLiteral("/.index.html.89abcdef.part");
+        write(left);
+        write(other);
+        QString why;
+        SpareFiles::Held held = SpareFiles::createFile(live, &why);
+        QVERIFY2(held.isHeld(), qPrintable(why));
+        QVERIFY(FileReplacing::replace(f + QStringLiteral("/index.html"), "<html>").ok());
+        QCOMPARE(namesIn(f), (QStringList{QStringLiteral(".index.html.89abcdef.part"), QStringLiteral(".page.js.0123abcd.part"),
+                                          QStringLiteral("index.html")}));
     }
 };
 

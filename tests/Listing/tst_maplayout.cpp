@@ -5,6 +5,7 @@
 #include "Platform/QtText.h"
 #include "Listing/ListingImporter.h"
 #include "Map/MapLayout.h"
+#include "Map/MapPainter.h"
 #include "Platform/Database/Connection.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/SeededAdventure.h"
@@ -135,6 +136,8 @@ private slots:
     void tipsAndBoxesUnderThePointer();
     void boxTowardADirection_data();
     void boxTowardADirection();
+    void xmlSafeText_data();
+    void xmlSafeText();
 
 private:
     QTemporaryDir m_dir;
@@ -697,6 +700,30 @@ void TestMapLayout::boxTowardADirection()
     for (const QPointF& c : centres)
         m.boxes << QRectF(c - QPointF(BoxWidth / 2, BoxHeight / 2), QSizeF(BoxWidth, BoxHeight));
     QCOMPARE(boxToward(m, from, direction.x(), direction.y()), expected);
+}
+
+// What XML 1.0 cannot hold becomes U+FFFD, one for each; tab, line breaks and characters
+// beyond the first plane (a whole surrogate pair) stay as they are.
+void TestMapLayout::xmlSafeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("safe");
+    const QString mark(QChar::ReplacementCharacter);
+    QTest::newRow("plain") << QStringLiteral("Cellar & <stairs>") << QStringLiteral("Cellar & <stairs>");
+    QTest::newRow("tab and line breaks") << QStringLiteral("a\tb\nc\rd") << QStringLiteral("a\tb\nc\rd");
+    QTest::newRow("controls") << (QChar(0) + QStringLiteral("a\x01\x1f")) << (mark + u'a' + mark + mark);
+    QTest::newRow("non-characters") << (QStringLiteral("x") + QChar(0xFFFE) + QChar(0xFFFF)) << (u'x' + mark + mark);
+    QTest::newRow("lone high half") << (QStringLiteral("x") + QChar(0xD800) + u'y') << (u'x' + mark + u'y');
+    QTest::newRow("lone low half at the end") << (QStringLiteral("x") + QChar(0xDC00)) << (u'x' + mark);
+    QTest::newRow("halves the wrong way round") << (QString(QChar(0xDC00)) + QChar(0xD800)) << (mark + mark);
+    QTest::newRow("a whole pair") << QString::fromUtf8("\xF0\x9F\x94\x94 bell") << QString::fromUtf8("\xF0\x9F\x94\x94 bell");
+}
+
+void TestMapLayout::xmlSafeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, safe);
+    QCOMPARE(MapPainter::xmlSafe(text), safe);
 }
 
 QTEST_GUILESS_MAIN(TestMapLayout)

@@ -11,6 +11,9 @@
 #include <QProcessEnvironment>
 #include <QXmlStreamAttributes>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The headless runner end to end: a created adventure, then a whole game played from a script.
@@ -814,6 +817,9 @@ private slots:
         put("notes.txt", "mine\n");
         put("index.html", "old release\n");
         put("taleweave-web.wasm", "an older runtime's part\n");
+        // Spares that a killed release left are swept; the list below would show them.
+        put(".page.js.0123abcd.part", "half a page");
+        put(".adventure.json.deadbeef.part", "{\"format\"");
         const QString runtime = dir.filePath(QStringLiteral("built-runtime.js"));
         {
             QFile f(runtime);
@@ -939,6 +945,10 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("folder is a file") << "file" << 1 << "is a file, not a folder";
         QTest::newRow("runtime not built") << "no runtime" << 1 << "The web runtime is not built";
+        QTest::newRow("runtime is a folder") << "runtime folder" << 1 << "is a folder, not a file";
+        QTest::newRow("runtime is a pipe") << "runtime pipe" << 1 << "is no file but a device, a pipe or a socket";
+        QTest::newRow("folder in a link loop") << "loop" << 1 << QString::fromLocal8Bit(std::strerror(ELOOP));
+        QTest::newRow("folder name too long") << "long" << 1 << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
         QTest::newRow("a folder where a file goes") << "folder in the way" << 1 << "holds a folder named page.js";
         QTest::newRow("no adventure") << "no adventure" << 1 << "does not exist";
         QTest::newRow("both runtimes") << "both" << 2 << "usage:";
@@ -952,10 +962,20 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, says);
         QTemporaryDir work;
-        const QString out = work.filePath(QStringLiteral("release"));
+        const QString out = situation == QLatin1String("long") ? work.filePath(QString(300, u'r'))
+                                                               : work.filePath(QStringLiteral("release"));
         QString adventure = TestPaths::demo();
         QStringList extra{QStringLiteral("--fake-runtime")};
-        if (situation == QLatin1String("file")) {
+        if (situation == QLatin1String("runtime folder")) {
+            QVERIFY(QDir(work.path()).mkdir(QStringLiteral("taleweave-web.js")));
+            extra = {QStringLiteral("--runtime"), work.filePath(QStringLiteral("taleweave-web.js"))};
+        } else if (situation == QLatin1String("runtime pipe")) {
+            // Never opened: a pipe without a writer would hold the release for ever.
+            QVERIFY(::mkfifo(QFile::encodeName(work.filePath(QStringLiteral("taleweave-web.js"))).constData(), 0600) == 0);
+            extra = {QStringLiteral("--runtime"), work.filePath(QStringLiteral("taleweave-web.js"))};
+        } else if (situation == QLatin1String("loop")) {
+            QVERIFY(QFile::link(out, out));
+        } else if (situation == QLatin1String("file")) {
             QFile f(out);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("a file of mine\n");
@@ -991,14 +1011,101 @@ private slots:
         }
     }
 
-    // A release and a map only read the adventure: a file they cannot write is read all the
-    // same, and so is one that another program is writing meanwhile (which holds the file's
+    // Nothing is ever written over the adventure being read, whatever name or link leads to
+    // it, --force or not: a test report, the explorer's report, the map, the text.
+    void outputNeverReplacesTheAdventure_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("name"); // "itself", "hard link" or "link"
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        for (const auto& [command, code] : {std::pair{"test", 2}, {"explore", 2}, {"map", 1}, {"export", 1}})
+            for (const char* name : {"itself", "hard link", "link"})
+                for (const bool force : {false, true})
+                    QTest::addRow("%s, %s%s", command, name, force ? ", --force" : "")
+                        << QString::fromLatin1(command) << QString::fromLatin1(name) << force << code;
+    }
+
+    void outputNeverReplacesTheAdventure()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        QTemporaryDir here;
+        // An adventure may have any name: one that the map takes for a drawing's.
+        const QString file = here.filePath(QStringLiteral("game.svg"));
+        QVERIFY(QFile::copy(TestPaths::demo(), file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        QString out = file;
+        if (name == QLatin1String("hard link")) {
+            out = here.filePath(QStringLiteral("other.svg"));
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(out).constData()) == 0);
+        } else if (name == QLatin1String("link")) {
+            out = here.filePath(QStringLiteral("other.svg"));
+            QVERIFY(QFile::link(file, out));
+        }
+        QStringList args{command, file};
+        if (command == QLatin1String("test"))
+            args << QStringLiteral("--junit") << out;
+        else if (command == QLatin1String("explore"))
+            args << QStringLiteral("--max-states") << QStringLiteral("10") << QStringLiteral("--junit") << out;
+        else
+            args << out;
+        if (force)
+            args << QStringLiteral("--force");
+        int rc = -1;
+        QByteArray err;
+        run(args, {}, &err, &rc);
+        QCOMPARE(rc, exitCode);
+        QVERIFY2(err.contains("itself, which is never written over."), err.constData());
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QCOMPARE(QFileInfo(out).isSymLink(), name == QLatin1String("link"));
+    }
+
+    // test writes its report over an existing file only with --force; --force alone is no option.
+    void testReportIsReplacedOnlyWithForce()
+    {
+        QTemporaryDir here;
+        const QString file = here.filePath(QStringLiteral("game.sk"));
+        QVERIFY(QFile::copy(TestPaths::demo(), file));
+        const QString report = here.filePath(QStringLiteral("report.xml"));
+        {
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept\n");
+        }
+        int rc = -1;
+        QByteArray err;
+        run({QStringLiteral("test"), file, QStringLiteral("--junit"), report}, {}, &err, &rc);
+        QCOMPARE(rc, 2);
+        QVERIFY2(err.contains("already exists. Give --force to replace it."), err.constData());
+        QFile f(report);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept\n"));
+        f.close();
+        run({QStringLiteral("test"), file, QStringLiteral("--junit"), report, QStringLiteral("--force")}, {}, &err, &rc);
+        QVERIFY2(rc == 0, err.constData());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("<?xml"));
+        run({QStringLiteral("test"), file, QStringLiteral("--force")}, {}, &err, &rc);
+        QCOMPARE(rc, 2);
+        QVERIFY(err.contains("usage:"));
+    }
+
+    // The commands that only read the adventure (or play a copy) read a file they cannot write
+    // all the same, and one that another program is writing meanwhile (which holds the file's
     // write lock). Either way the file is left as it was.
     void commandsOnlyReadTheAdventure_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("situation");
-        for (const char* command : {"release-web", "map"}) {
+        for (const char* command : {"release-web", "map", "explore", "test", "check", "verify", "export"}) {
             QTest::addRow("%s, being written by another program", command) << QString::fromLatin1(command) << QStringLiteral("locked");
             QTest::addRow("%s, file and folder read-only", command) << QString::fromLatin1(command) << QStringLiteral("read-only");
         }
@@ -1030,21 +1137,44 @@ private slots:
             QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         }
-        const bool release = command == QLatin1String("release-web");
-        const QString out = work.filePath(release ? QStringLiteral("release") : QStringLiteral("map.svg"));
+        // Each command's arguments, what it writes (if anything), how it begins what it says.
+        const QString out = work.filePath(QStringLiteral("out"));
+        QStringList args{command, file};
+        QString written = out;
+        QByteArray says;
+        int expected = 0;
+        if (command == QLatin1String("release-web")) {
+            args << out << QStringLiteral("--fake-runtime");
+            written = out + QStringLiteral("/adventure.json");
+            says = "Released to ";
+        } else if (command == QLatin1String("map")) {
+            written = out + QStringLiteral(".svg");
+            args << written;
+            says = "Wrote the map of ";
+        } else if (command == QLatin1String("explore")) {
+            args << QStringLiteral("--max-states") << QStringLiteral("10") << QStringLiteral("--junit") << out;
+            says = "GOAL ";
+            expected = 3;
+        } else if (command == QLatin1String("test")) {
+            args << QStringLiteral("--junit") << out;
+        } else if (command == QLatin1String("export")) {
+            args << out;
+        } else {
+            written.clear();
+            says = "Verify";
+        }
         int rc = -1;
         QByteArray err;
-        const QByteArray said = run(release ? QStringList{command, file, out, QStringLiteral("--fake-runtime")}
-                                            : QStringList{command, file, out},
-                                    {}, &err, &rc);
+        const QByteArray said = run(args, {}, &err, &rc);
         if (writer) {
             writer->RollbackTrans();
             writer->Close();
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY2(rc == 0, err.constData());
-        QVERIFY(said.startsWith(release ? "Released to " : "Wrote the map of "));
-        QVERIFY(QFileInfo(release ? out + QStringLiteral("/adventure.json") : out).isFile());
+        QVERIFY2(rc == expected, err.constData());
+        QVERIFY2(said.startsWith(says), said.constData());
+        if (!written.isEmpty())
+            QVERIFY(QFileInfo(written).isFile());
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), before);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("demo.sk")});
@@ -1306,6 +1436,110 @@ private slots:
         } else {
             QVERIFY(!f.exists());
         }
+    }
+    // A location's text may hold what XML cannot (control characters, U+FFFE, U+FFFF): the
+    // drawing stays well-formed XML, each such character shown as U+FFFD.
+    void mapSvgIsWellFormedXml()
+    {
+        QTemporaryDir here;
+        const QString file = here.filePath(QStringLiteral("odd.sk"));
+        QVERIFY(QFile::copy(TestPaths::demo(), file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        int rc = -1;
+        {
+            const ConnectionPtr cn = AdventureFile::open(file);
+            QVERIFY(cn->Execute(QStringLiteral("UPDATE Locations SET loc_desc = ?"),
+                                {QStringLiteral("Bell\x01tower\x1b[0m") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("\x7f end")})
+                    > 0);
+            cn->Close();
+        }
+        const QString out = here.filePath(QStringLiteral("odd.svg"));
+        QByteArray err;
+        run({QStringLiteral("map"), file, out}, {}, &err, &rc);
+        QVERIFY2(rc == 0, err.constData());
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QString texts;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isCharacters())
+                texts += xml.text();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        const QString replaced(QChar::ReplacementCharacter);
+        QVERIFY2(texts.contains(QStringLiteral("Bell") + replaced + QStringLiteral("tower") + replaced + QStringLiteral("[0m") + replaced + replaced),
+                 qPrintable(texts));
+    }
+
+    // map --force over a link replaces the link itself; what it pointed at stays.
+    void mapReplacesALinkItself()
+    {
+        QTemporaryDir here;
+        const QString target = here.filePath(QStringLiteral("kept.svg")), link = here.filePath(QStringLiteral("map.svg"));
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("mine\n");
+        }
+        QVERIFY(QFile::link(target, link));
+        int rc = -1;
+        QByteArray err;
+        run({QStringLiteral("map"), TestPaths::demo(), link, QStringLiteral("--force")}, {}, &err, &rc);
+        QVERIFY2(rc == 0, err.constData());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QFile drawn(link), kept(target);
+        QVERIFY(drawn.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        QVERIFY(drawn.readAll().contains("<svg"));
+        QCOMPARE(kept.readAll(), QByteArray("mine\n"));
+    }
+
+    // What stands in the way of a file written is named: a folder, a pipe (never written over,
+    // even with --force, nor opened), a folder that is not there.
+    void writersNameWhatStopsThem_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("what"); // "folder", "pipe" or "missing folder"
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+        for (const auto& [command, code] : {std::pair{"map", 1}, {"export", 1}, {"test", 2}}) {
+            QTest::addRow("%s, a folder", command) << command << "folder" << code << "a folder stands there";
+            QTest::addRow("%s, a pipe", command) << command << "pipe" << code << "a device, a pipe or a socket";
+            QTest::addRow("%s, a missing folder", command) << command << "missing folder" << code << missing;
+        }
+    }
+
+    void writersNameWhatStopsThem()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, what);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QTemporaryDir here;
+        QString out = here.filePath(QStringLiteral("out.svg"));
+        if (what == QLatin1String("folder"))
+            QVERIFY(QDir(here.path()).mkdir(QStringLiteral("out.svg")));
+        else if (what == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(out).constData(), 0600) == 0);
+        else
+            out = here.filePath(QStringLiteral("gone/out.svg"));
+        QStringList args{command, TestPaths::demo()};
+        if (command == QLatin1String("test"))
+            args << QStringLiteral("--junit");
+        args << out << QStringLiteral("--force");
+        int rc = -1;
+        QByteArray err;
+        run(args, {}, &err, &rc);
+        QCOMPARE(rc, exitCode);
+        QVERIFY2(QString::fromUtf8(err).contains(says), err.constData());
+        QVERIFY2(err.contains(QFile::encodeName(QDir::toNativeSeparators(out))), err.constData());
+        struct stat st {};
+        if (what == QLatin1String("pipe"))
+            QVERIFY(::lstat(QFile::encodeName(out).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        else if (what == QLatin1String("folder"))
+            QVERIFY(QDir(out).isEmpty());
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 };
 
