@@ -1,6 +1,7 @@
 #include "Core/StoryEngine.h"
 
 #include "Common/Format/AdventureFingerprint.h"
+#include "Common/Format/FileReplacing.h"
 #include "Common/StepRunner.h"
 #include "Platform/QtText.h"
 #include "Engine/DesktopStore.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -96,10 +96,9 @@ bool exportSavedGame(StoryEngine& engine, const QString& name)
     const QByteArray text = SavedGameFormat::write(contents);
     // The file takes its place only when it is complete.
     if (!steps.run([&] {
-            QSaveFile file(*path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            if (const FileReplacing::Report written = FileReplacing::replace(*path, text); !written.ok())
                 throw VbError(VbError::PathFileAccessError,
-                              QStringLiteral("Path/File access error: '%1' (%2)").arg(*path, file.errorString()));
+                              QStringLiteral("Path/File access error: '%1' (%2)").arg(*path, written.cause));
         }))
         return false;
     tell(QStringLiteral("The saved game \"%1\" has been exported to '%2'.").arg(recordName, *path),

@@ -6,6 +6,7 @@
 
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/AdventureSchema.h"
+#include "Common/Format/FileReplacing.h"
 #include "Common/Format/SpareFiles.h"
 #include "Core/EngineLimits.h"
 #include "Platform/Database/SqliteStatement.h"
@@ -27,7 +28,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <istream>
 #include <memory>
 #include <new>
@@ -1099,15 +1099,10 @@ ImportReport importText(const QByteArray& source, const QString& file, bool repl
         return refusal ? *refusal : ended(Outcome::Failed, QStringLiteral("The adventure file could not be made."));
     }
     cn->Close();
-    if (QFileInfo::exists(file))
-        QFile::setPermissions(spare, QFile::permissions(file));
-    std::error_code failed;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(spare).toStdString()),
-                            std::filesystem::path(QFile::encodeName(file).toStdString()), failed);
-    if (failed) {
+    if (const FileReplacing::Report placed = FileReplacing::putInPlace(spare, file); !placed.ok()) {
         AdventureFile::remove(spare);
         return ended(Outcome::Failed, QStringLiteral("The adventure could not be put in place at %1 (%2).")
-                                          .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(failed.message())));
+                                          .arg(QDir::toNativeSeparators(file), placed.cause));
     }
     held.release();
     ImportReport r;

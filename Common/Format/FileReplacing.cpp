@@ -141,6 +141,18 @@ Report replaceTogether(const QList<File>& files)
     return {};
 }
 
+Report putInPlace(const QString& spare, const QString& place)
+{
+    mode_t mode = 0;
+    if (const QString why = refusal(place, mode); !why.isEmpty())
+        return failed(Outcome::NotAFile, place, why);
+    if (S_ISREG(mode))
+        ::chmod(QFile::encodeName(spare).constData(), mode & 07777);
+    if (std::rename(QFile::encodeName(spare).constData(), QFile::encodeName(place).constData()) != 0)
+        return failed(Outcome::NotPlaced, place, osError(errno));
+    return {};
+}
+
 Report replace(const QString& place, const QByteArray& bytes)
 {
     return replaceTogether({File{place, bytes}});

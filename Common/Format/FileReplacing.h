@@ -44,6 +44,11 @@ struct File {
 Report replaceTogether(const QList<File>& files);
 Report replace(const QString& place, const QByteArray& bytes);
 
+// Puts `spare`, a whole file that a step made beside `place` (a database built there, an
+// outside tool's output), in its place: refused as replaceTogether refuses, a regular file's
+// permissions kept. The spare stays where it was when this fails.
+Report putInPlace(const QString& spare, const QString& place);
+
 // The names of the spares that replacing the file `fileName` makes beside it, as a pattern
 // for SpareFiles::sweep.
 QString sparePattern(const QString& fileName);

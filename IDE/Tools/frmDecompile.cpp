@@ -1,5 +1,6 @@
 #include "IDE/Tools/frmDecompile.h"
 
+#include "Common/Format/FileReplacing.h"
 #include "Common/Globals.h"
 #include "Common/Registry.h"
 #include "Common/StepRunner.h"
@@ -25,8 +26,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -194,15 +193,10 @@ QString makeSpareFile(const QString& target, const QString& named, QString& why)
 // always either the old one or the whole new listing; an old file's permissions stay.
 void putInPlace(const QString& spare, const QString& target, const QString& named)
 {
-    if (QFileInfo::exists(target))
-        QFile::setPermissions(spare, QFile::permissions(target));
-    std::error_code failed;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(spare).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), failed);
-    if (failed)
+    if (const FileReplacing::Report placed = FileReplacing::putInPlace(spare, target); !placed.ok())
         throw VbError(VbError::PathFileAccessError,
                       QStringLiteral("Path/File access error: the listing could not be written to %1 (%2)")
-                          .arg(native(named), QString::fromLocal8Bit(failed.message())));
+                          .arg(native(named), placed.cause));
 }
 
 // Why a run that has ended did not end well; empty when it did.

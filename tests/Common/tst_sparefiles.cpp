@@ -237,6 +237,29 @@ private slots:
                                           QStringLiteral("target.svg")}));
     }
 
+    // A spare that another step made is put in place as a file written here is: over a file
+    // (keeping its permissions), never over a pipe, where it stays for its maker to remove.
+    void aMadeSpareIsPutInPlace()
+    {
+        const QString f = folder();
+        const QString spare = f + QStringLiteral("/.out.txt.0123abcd.part"), place = f + QStringLiteral("/out.txt");
+        write(spare, "new");
+        write(place, "old");
+        QVERIFY(QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(FileReplacing::putInPlace(spare, place).ok());
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(place).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QCOMPARE(namesIn(f), QStringList{QStringLiteral("out.txt")});
+
+        const QString pipe = f + QStringLiteral("/pipe.txt");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        write(spare, "new");
+        QCOMPARE(FileReplacing::putInPlace(spare, pipe).outcome, FileReplacing::Outcome::NotAFile);
+        QVERIFY(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QVERIFY(QFile::exists(spare));
+    }
+
     // A spare that a killed run left beside a place goes with the next write there; one that a
     // live run holds stays, and so do the spares of other names.
     void replacingSweepsItsLeftSpares()
