@@ -1,5 +1,7 @@
 #include "Map/MapPainter.h"
 
+#include "Common/XmlText.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -170,26 +172,10 @@ FileReplacing::Report writePng(const QString& path, const Adventure& adventure, 
     return FileReplacing::replace(path, buffer.data());
 }
 
-QString xmlSafe(const QString& text)
-{
-    QString out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const char16_t c = out[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1].unicode())) {
-            ++i; // a whole pair: a character beyond the first plane, which XML holds
-            continue;
-        }
-        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
-        if (control || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
-            out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
-}
-
 FileReplacing::Report writeSvg(const QString& path, const Adventure& adventure, const Map& map)
 {
     // Qt's SVG writer escapes markup but writes every other character as it stands, so the
-    // texts go in as XML can hold them.
+    // texts go in as XML can hold them (Common/XmlText.h).
     Adventure safe = adventure;
     for (Location& loc : safe.locations)
         loc.caption = xmlSafe(loc.caption);

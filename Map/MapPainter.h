@@ -24,9 +24,4 @@ QImage image(const MapLayout::Adventure& adventure, const MapLayout::Map& map);
 FileReplacing::Report writePng(const QString& path, const MapLayout::Adventure& adventure, const MapLayout::Map& map);
 FileReplacing::Report writeSvg(const QString& path, const MapLayout::Adventure& adventure, const MapLayout::Map& map);
 
-// `text` with what XML cannot hold (control characters other than tab, line feed and carriage
-// return, a lone half of a surrogate pair, U+FFFE and U+FFFF) each made U+FFFD, the mark of a
-// character that cannot be shown.
-QString xmlSafe(const QString& text);
-
 } // namespace MapPainter

@@ -1,29 +1,10 @@
 #include "Walkthrough/JUnitReport.h"
 
+#include "Common/XmlText.h"
+
 #include <QXmlStreamWriter>
 
 namespace Walkthrough {
-
-namespace {
-// XML 1.0 cannot hold every character a story text can: those it cannot hold become U+FFFD.
-QString xmlSafe(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out += c;
-            out += text[++i];
-            continue;
-        }
-        const char16_t u = c.unicode();
-        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
-        out += allowed ? c : QChar(0xFFFD);
-    }
-    return out;
-}
-} // namespace
 
 QByteArray junitXml(const QString& suite, const QList<CaseReport>& cases, const QDateTime& timestamp,
                     const QString& hostname)

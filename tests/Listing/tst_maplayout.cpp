@@ -4,8 +4,8 @@
 #include "Core/ExitText.h"
 #include "Platform/QtText.h"
 #include "Listing/ListingImporter.h"
+#include "Common/XmlText.h"
 #include "Map/MapLayout.h"
-#include "Map/MapPainter.h"
 #include "Platform/Database/Connection.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Support/SeededAdventure.h"
@@ -723,7 +723,7 @@ void TestMapLayout::xmlSafeText()
 {
     QFETCH(QString, text);
     QFETCH(QString, safe);
-    QCOMPARE(MapPainter::xmlSafe(text), safe);
+    QCOMPARE(xmlSafe(text), safe);
 }
 
 QTEST_GUILESS_MAIN(TestMapLayout)
