@@ -2,6 +2,7 @@
 
 #include "Common/Format/AdventureFile.h"
 #include "Common/Format/Backups.h"
+#include "Common/Format/FileReplacing.h"
 #include "Common/StepRunner.h"
 #include "Common/ClassicText.h"
 #include "Engine/Ui/frmRun.h"
@@ -49,12 +50,6 @@ AdventureText::ImportReport adventureFromText(const QString& text, const QString
         backupPath = backup.path;
     }
     return AdventureText::importTextFile(text, target, replace);
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QString left = QFileInfo(a).canonicalFilePath();
-    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -358,7 +353,7 @@ void frmMain2::mnuNewFromText_Click()
     if (!releaseAdventureWindows())
         return;
     // Made over the open adventure, the new one is a step that its backup undoes.
-    const bool overOpenOne = replace && m_adventure.isOpen() && sameFile(*target, m_adventure.sAdventureFile);
+    const bool overOpenOne = replace && m_adventure.isOpen() && FileReplacing::sameFile(*target, m_adventure.sAdventureFile);
     std::optional<OpenAdventure::Replacing> replacing;
     if (overOpenOne)
         replacing.emplace(m_adventure);
@@ -380,7 +375,7 @@ void frmMain2::mnuNewFromText_Click()
     openAdventureFile(*target);
     if (overOpenOne) {
         replacing.reset();
-        if (m_adventure.isOpen() && sameFile(m_adventure.sAdventureFile, *target))
+        if (m_adventure.isOpen() && FileReplacing::sameFile(m_adventure.sAdventureFile, *target))
             history().recordReplacement(title, m_adventure.connection(), backupPath);
         else
             history().bind(m_adventure.connection());

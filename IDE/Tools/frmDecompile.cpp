@@ -114,15 +114,11 @@ QString toolProgram(const QString& path)
     return info.absoluteFilePath();
 }
 
-// True when both paths name one file, also through links.
+// True when both paths name one file, also through links; one name is one file even before
+// it is made.
 bool sameFile(const QString& a, const QString& b)
 {
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    if (first.absoluteFilePath() == second.absoluteFilePath())
-        return true;
-    const QString canonical = first.canonicalFilePath();
-    return !canonical.isEmpty() && canonical == second.canonicalFilePath();
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath() || FileReplacing::sameFile(a, b);
 }
 
 QString native(const QString& path)
