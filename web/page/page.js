@@ -185,11 +185,16 @@
     }
   }
 
+  // The story's colours are the page's too, so that what stands beside the story (the end's
+  // "The story is over.") is written in the story's text colour on the story's background.
   function setForeColour(parts, colour) {
     const c = cssColour(colour);
-    if (c)
-      for (const el of partsOf(parts))
-        el.style.color = c;
+    if (!c)
+      return;
+    for (const el of partsOf(parts))
+      el.style.color = c;
+    if (parts & STORY)
+      document.body.style.color = c;
   }
 
   function setBackColour(parts, colour) {
