@@ -66,13 +66,17 @@ web: build
 	@scripts/web-selftest
 
 # The Debian package taleweave_VERSION_ARCH.deb, from a Release build of its own installed
-# under /usr (with the web runtime when make web has built it); scripts/check-deb checks it.
+# under /usr, with the web runtime that "Release for Web" copies: built here (into build-web/,
+# or $WEB_BUILD) when it is missing or older than its sources, as make web builds it, without
+# make web's checks. scripts/check-deb checks the package.
 # Warnings do not stop it (make test is where they do): GCC's -O3 warns of more than -O2.
 # Only the programs, the demo and the documents are built, not the tests.
+WEB_RUNTIME_DIR = $(abspath $(or $(WEB_BUILD),build-web))
 deb: deps
-	@scripts/install-deps --deb
+	@scripts/install-deps --deb --web-runtime
+	WEB_BUILD=$(WEB_RUNTIME_DIR) BUILD=$(abspath $(DEB_BUILD)) scripts/web-runtime
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DTW_WEB_RUNTIME_DIR=$(abspath $(or $(WEB_BUILD),build-web)) \
+	  -DTW_WEB_RUNTIME_DIR=$(WEB_RUNTIME_DIR) \
 	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	cmake --build $(DEB_BUILD) -j $(JOBS) --target taleweave taleweave-ide tw-tool examples packaging-files
 	cd $(DEB_BUILD) && cpack -G DEB

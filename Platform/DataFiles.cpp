@@ -11,6 +11,11 @@ QString installedFolder(const QString& programDir)
     return QDir::cleanPath(programDir + QStringLiteral("/../share/taleweave"));
 }
 
+bool runsInstalled(const QString& programDir)
+{
+    return QFileInfo(installedFolder(programDir)).isDir();
+}
+
 QString find(const QString& name, const QString& programDir)
 {
     const QString folder = installedFolder(programDir);
@@ -20,7 +25,7 @@ QString find(const QString& name, const QString& programDir)
         return installed;
     if (QFileInfo(beside).isFile())
         return beside;
-    return QFileInfo(folder).isDir() ? installed : beside;
+    return runsInstalled(programDir) ? installed : beside;
 }
 
 QString find(const QString& name)

@@ -11,6 +11,9 @@ namespace DataFiles {
 // PROGRAMDIR/../share/taleweave, cleaned.
 QString installedFolder(const QString& programDir);
 
+// Whether the program in `programDir` runs from an installation: its installed folder is there.
+bool runsInstalled(const QString& programDir);
+
 // The data file `name`: the installed one when it is there, else the one beside the program
 // when that is there; when neither is, the place it should be (the installed one when its
 // folder exists, as in an installation that lacks the file, else the one beside the program),

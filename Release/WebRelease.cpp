@@ -7,6 +7,7 @@
 #include "Platform/DataFiles.h"
 #include "web/runtime/AdventureData.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +204,23 @@ bool readWhole(QFile& f, QByteArray& bytes)
     return f.error() == QFileDevice::NoError && bytes.size() == f.size();
 }
 
+// What a release says of a runtime that is not there. An installation's own came with its
+// package, and whoever runs it has no source tree to build one in; any other is make web's.
+QString runtimeMissing(const QString& runtime)
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString shown = QDir::toNativeSeparators(runtime);
+    if (DataFiles::runsInstalled(programDir)
+        && QDir::cleanPath(QFileInfo(runtime).absoluteFilePath())
+               == DataFiles::installedFolder(programDir) + u'/' + QLatin1String(RuntimeFile))
+        return QStringLiteral("The web runtime is missing from this installation: %1 is not there. "
+                              "Reinstall the taleweave package, which holds it.")
+            .arg(shown);
+    return QStringLiteral("The web runtime is not built: %1 is missing. Run make web first "
+                          "(it needs emscripten: scripts/install-deps --web).")
+        .arg(shown);
+}
+
 } // namespace
 
 QString builtRuntime()
@@ -239,10 +257,7 @@ Report release(Connection& cn, const QString& folder, const Options& options)
             const QString runtime = options.runtime.isEmpty() ? builtRuntime() : options.runtime;
             const QFileInfo given(runtime);
             if (!given.exists())
-                return failed(Outcome::NoRuntime,
-                              QStringLiteral("The web runtime is not built: %1 is missing. Run make web first "
-                                             "(it needs emscripten: scripts/install-deps --web).")
-                                  .arg(QDir::toNativeSeparators(runtime)));
+                return failed(Outcome::NoRuntime, runtimeMissing(runtime));
             // Never opened when it is no file: a pipe would wait for a writer for ever.
             if (!given.isFile())
                 return failed(Outcome::NoRuntime,

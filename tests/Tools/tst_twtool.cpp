@@ -1221,11 +1221,32 @@ private slots:
         QCOMPARE(released.readAll(), QByteArray("// the runtime under test\n"));
     }
 
-    // Without a runtime anywhere the release names the place beside the program and writes nothing.
+    // Without a runtime anywhere the release names the place where this kind of tree keeps it
+    // and writes nothing. A build tree's is made by make web; an installation's came with its
+    // package, and there is no source tree to run make web in.
+    void releaseWebWithoutARuntimeNamesWhereItLooked_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("lookedAt");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("build tree") << false << QStringLiteral("bin/taleweave-web.js")
+                                    << QStringLiteral("The web runtime is not built: %1 is missing. Run make web first");
+        QTest::newRow("installation") << true << QStringLiteral("share/taleweave/taleweave-web.js")
+                                      << QStringLiteral("The web runtime is missing from this installation: %1 is not there. "
+                                                        "Reinstall the taleweave package, which holds it.");
+    }
+
     void releaseWebWithoutARuntimeNamesWhereItLooked()
     {
+        QFETCH(bool, installed);
+        QFETCH(QString, lookedAt);
+        QFETCH(QString, says);
         QTemporaryDir prefix;
         QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        if (installed) { // an installation's data folder, as a package without the runtime leaves it
+            QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/taleweave")));
+            QVERIFY(QFile::copy(TestPaths::demo(), prefix.filePath(QStringLiteral("share/taleweave/demo.sk"))));
+        }
         const QString program = prefix.filePath(QStringLiteral("bin/tw-tool"));
         QVERIFY(QFile::copy(tool(), program));
         QProcess p;
@@ -1237,7 +1258,9 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(err.contains(prefix.filePath(QStringLiteral("bin/taleweave-web.js"))), qPrintable(err));
+        const QString runtime = prefix.filePath(lookedAt);
+        QVERIFY2(err.contains(says.arg(runtime)), qPrintable(err));
+        QVERIFY2(installed != err.contains(QLatin1String("make web")), qPrintable(err));
         QVERIFY(!QFileInfo::exists(out));
     }
 

@@ -185,22 +185,19 @@
     }
   }
 
-  function setForeColour(parts, colour) {
-    const c = cssColour(colour);
-    if (c)
-      for (const el of partsOf(parts))
-        el.style.color = c;
-  }
-
-  function setBackColour(parts, colour) {
+  // The story's colours are the page's too, so that what stands beside the story (the end's
+  // "The story is over.") is written in the story's text colour on the story's background.
+  function setColour(parts, colour, property) {
     const c = cssColour(colour);
     if (!c)
       return;
     for (const el of partsOf(parts))
-      el.style.backgroundColor = c;
+      el.style[property] = c;
     if (parts & STORY)
-      document.body.style.backgroundColor = c;
+      document.body.style[property] = c;
   }
+  const setForeColour = (parts, colour) => setColour(parts, colour, 'color');
+  const setBackColour = (parts, colour) => setColour(parts, colour, 'backgroundColor');
 
   // A dialog answered once: its promise resolves with the answer, and the focus goes back.
   function openDialog(dialog, focus) {

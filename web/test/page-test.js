@@ -194,7 +194,7 @@
     await type('look');
     await expect('After the long word.\n[look]\nYou typed: look\n');
     const looks = (el) => [getComputedStyle(el).color, getComputedStyle(el).backgroundColor, getComputedStyle(el).fontFamily];
-    const before = new Map([story, input, $('prompt')].map((el) => [el, looks(el).join()]));
+    const before = new Map([story, input, $('prompt'), document.body].map((el) => [el, looks(el).join()]));
     await type('colours');
     await expect('Colours set.\n');
     await type('end');
@@ -204,6 +204,11 @@
     const over = $('ended'), again = $('again');
     await settled(() => !over.hidden, 'the end of the story said');
     check($('ended-text').textContent === 'The story is over.', 'the end said: ' + $('ended-text').textContent);
+    // Said in the story's colours, as the story itself is, not black on the story's blue.
+    check(getComputedStyle($('ended-text')).color === 'rgb(255, 255, 0)' &&
+          getComputedStyle(document.body).backgroundColor === 'rgb(0, 0, 128)',
+          'the end is said in the story\'s colours: ' + getComputedStyle($('ended-text')).color + ' on ' +
+          getComputedStyle(document.body).backgroundColor);
     check($('command').hidden && input.disabled, 'no command line after the story');
     check(document.activeElement === again, 'Play again has the focus');
     check(getComputedStyle(again).display !== 'none' && again.offsetWidth > 0, 'Play again is shown');
@@ -211,7 +216,7 @@
     await settled(() => over.hidden && !input.disabled, 'a new story');
     check(!shown().includes('Would you like another go?') && shown().startsWith('Test runtime: '), 'the story begun again: ' + shown());
     check(!$('command').hidden, 'the command line is back');
-    check([story, input, $('prompt')].every((el) => looks(el).join() === before.get(el)),
+    check([story, input, $('prompt'), document.body].every((el) => looks(el).join() === before.get(el)),
           'the last story\'s colours and fonts gone: ' + looks(story).join());
     await type('look');
     await expect('You typed: look\n');
@@ -287,6 +292,8 @@
       await type('box');
     } else if (phase === 'show-ended') {
       await expect('Test runtime: ');
+      await type('colours');
+      await expect('Colours set.');
       await type('end');
       await expect('Would you like another go?');
       await settled(() => !input.disabled, 'the command line open at another go');
