@@ -7,6 +7,8 @@
 #include "Platform/SettingsStore.h"
 #include "Support/StatementFaults.h"
 #include "Platform/ProgramEnd.h"
+#include "Platform/Speech.h"
+#include "Common/Registry.h"
 #include "tests/Engine/EngineFixture.h"
 #include "Support/StoryTyping.h"
 
@@ -24,6 +26,11 @@
 #include <QPushButton>
 
 #include <memory>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using Player::frmAbout;
 using Player::frmMain;
@@ -49,6 +56,68 @@ struct Played {
         w.openAdventure(fx.adventure(sql));
     }
     StoryEngine& e() { return w.engine(); }
+};
+
+// A speech service that takes the connection and never answers: a listening socket that the
+// client library is pointed at, as speech-dispatcher's own setting points it.
+struct SilentService {
+    QTemporaryDir dir;
+    int listener = -1, client = -1;
+    QByteArray previous = qgetenv("SPEECHD_ADDRESS");
+    SilentService()
+    {
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("speechd.sock")));
+        listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
+            qFatal("no socket for the silent speech service");
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + path);
+    }
+    ~SilentService()
+    {
+        // The client's thread, given up, sees the service go.
+        if (client >= 0)
+            ::close(client);
+        ::close(listener);
+        if (previous.isNull())
+            qunsetenv("SPEECHD_ADDRESS");
+        else
+            qputenv("SPEECHD_ADDRESS", previous);
+    }
+    // The first request of the client that connected, left unanswered. Empty when no client
+    // came (the bound is a guard against a hung test, not a time the test measures).
+    QByteArray firstRequest()
+    {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 30000) != 1)
+            return {};
+        client = ::accept(listener, nullptr, nullptr);
+        pollfd reading{client, POLLIN, 0};
+        if (client < 0 || ::poll(&reading, 1, 30000) != 1)
+            return {};
+        char buffer[256];
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+    }
+};
+
+// The speaker's time limit, run out by the test.
+struct ManualLimit final : Speech::TimeLimit {
+    bool running = false;
+    std::function<void()> expired;
+    void start(std::chrono::milliseconds, std::function<void()> e) override
+    {
+        running = true;
+        expired = std::move(e);
+    }
+    void stop() override { running = false; }
+    void runOut()
+    {
+        running = false;
+        expired();
+    }
 };
 
 } // namespace
@@ -176,6 +245,51 @@ private slots:
                                      "&Story So Far ", "-", "&Larger Text Ctrl++", "S&maller Text Ctrl+-",
                                      "&Normal Text Ctrl+0", "-", "&Colours ", "Leave Out the Command &Echo ",
                                      "Spea&k New Text ", "&Help", "&About Taleweave Ctrl+A"}));
+    }
+
+    // Speak New Text on, and a service that takes the connection and never answers: the window
+    // shows and plays, and when the time limit runs out the player is told and it goes off
+    // for good.
+    void speechServiceThatNeverAnswers()
+    {
+        QTemporaryDir settings;
+        SettingsStore::setInstanceFile(settings.filePath("Taleweave.ini"));
+        SilentService service;
+        auto* limit = new ManualLimit;
+        const std::unique_ptr<Speech::Speaker> system = Speech::makeSystemSpeaker(std::unique_ptr<Speech::TimeLimit>(limit));
+        Speech::Speaker* previous = Speech::setSpeaker(system.get());
+        const auto back = qScopeGuard([previous] {
+            Speech::setSpeaker(previous);
+            SettingsStore::setInstanceFile(QString());
+        });
+        if (!system->available())
+            QSKIP("built without speech-dispatcher");
+        const QString reading = TaleweaveKey + QStringLiteral("\\Reading");
+        SetRegValue(HKEY_CURRENT_USER, reading, QStringLiteral("Speak New Text"), 1);
+
+        Played p;
+        QVERIFY(p.w.isVisible());
+        QVERIFY(p.w.mnuSpeakNewText->isChecked());
+        QVERIFY(p.w.engine().storyText().contains(u"A quiet room"));
+        const QByteArray asked = service.firstRequest();
+        QVERIFY2(asked.startsWith("SET"), asked.constData());
+        QVERIFY(limit->running);
+        // The window plays on while the service keeps it waiting.
+        typeLine(p.w, QStringLiteral("look"));
+        QVERIFY(p.w.txtInput->isEnabled());
+        QVERIFY(p.fx.prompts.shown().isEmpty());
+
+        limit->runOut();
+        QCOMPARE(p.fx.boxes(), QStringList{QStringLiteral(
+                                   "New text cannot be spoken, because no speech service could be reached (the speech "
+                                   "service did not answer within 5 seconds). Speak New Text is turned off.")});
+        QVERIFY(!p.w.mnuSpeakNewText->isChecked());
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, reading, QStringLiteral("Speak New Text")), QVariant(0));
+        typeLine(p.w, QStringLiteral("look"));
+        QCOMPARE(p.fx.boxes().size(), 1);
+        // The next start does not try it again.
+        frmMain again;
+        QVERIFY(!again.mnuSpeakNewText->isChecked());
     }
 
     // An installed adventure that cannot be written: the player's window saves to the per-user
