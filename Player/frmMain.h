@@ -51,7 +51,6 @@ protected:
     // The input line is placed again for text of another size.
     void fontsApplied() override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Text larger than the input line was placed for: the line and the prompt grow upward
