@@ -335,8 +335,10 @@ void StoryWindow::storyAppended(const QString& added)
     QAccessibleTextInsertEvent inserted(txtLocation, at, text);
     announce(inserted);
     m_newText += text;
-    if (m_storyWork == 0)
+    if (m_storyWork == 0) {
         passOnNewText();
+        scrollStoryToEnd();
+    }
 }
 
 void StoryWindow::storyReplaced(const QString& whole)
@@ -555,6 +557,10 @@ void StoryWindow::endStoryWork()
 {
     if (--m_storyWork > 0)
         return;
+    // Text printed outside a turn (a saved game's report, say) comes into view as a turn's
+    // does at its prompt.
+    if (!m_newText.isEmpty())
+        scrollStoryToEnd();
     passOnNewText();
     writeTranscript();
     updateUndoCommand();

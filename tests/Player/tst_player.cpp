@@ -397,6 +397,23 @@ private slots:
         }
     }
 
+    // Text printed outside a turn (a saved game's report) comes into view each time, as a
+    // turn's does.
+    void messagesOutsideATurnScrollIntoView()
+    {
+        Played p({QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (0, '%1')")
+                      .arg(QStringLiteral("A long hall.\n").repeated(80))});
+        QScrollBar* bar = p.w.txtLocation->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (const QString& name : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+            bar->setValue(0);
+            p.fx.prompts.queueText(name);
+            p.w.mnuSaveGame->trigger();
+            QVERIFY(p.w.engine().storyText().contains(QStringLiteral("Game has been saved as %1\r\n").arg(name)));
+            QCOMPARE(bar->value(), bar->maximum());
+        }
+    }
+
     void minimisedWindowKeepsItsControls()
     {
         frmMain w;
