@@ -116,12 +116,17 @@ void frmMain::fontsApplied()
 
 void frmMain::fitInputLineToText()
 {
-    // At the adventure's own size the controls stand as placed.
-    if (textStep() <= 0)
-        return;
     const QRect input = txtInput->geometry(), prompt = lblPrompt->geometry(), story = txtLocation->geometry();
-    const int height = qMax(input.height(), txtInput->fontMetrics().height() + 2);
-    const int promptWidth = qMax(prompt.width(), lblPrompt->fontMetrics().horizontalAdvance(lblPrompt->text()) + 2);
+    // The line and the prompt are never smaller than placed, so that a small window keeps
+    // the line whole and the prompt shown; at the adventure's own text size that is enough,
+    // and the controls of a window at its own size or larger stand as the resizer put them.
+    const QSize placed = twips(0, 6000, 105, 285).size();
+    int height = qMax(input.height(), placed.height());
+    int promptWidth = qMax(prompt.width(), placed.width());
+    if (textStep() > 0) {
+        height = qMax(height, txtInput->fontMetrics().height() + 2);
+        promptWidth = qMax(promptWidth, lblPrompt->fontMetrics().horizontalAdvance(lblPrompt->text()) + 2);
+    }
     if (height == input.height() && promptWidth == prompt.width())
         return;
     // The bottom of the line stays where the resizer put it.

@@ -53,8 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Text larger than the input line was placed for: the line and the prompt grow upward
-    // to hold it, and the story ends above them.
+    // A window smaller than placed, or text larger than the input line was placed for: the
+    // line and the prompt grow upward to hold it, and the story ends above them.
     void fitInputLineToText();
 
     QPointer<frmAbout> m_about;

@@ -384,6 +384,30 @@ private slots:
     }
 
     // The resizer moves the story box too: the newest text stays in view.
+    // A small window keeps the command line whole and its prompt shown, above the window's
+    // bottom; the story takes what is left.
+    void smallWindowKeepsTheCommandLine()
+    {
+        frmMain w;
+        w.show();
+        const QRect placedInput = w.txtInput->geometry(), placedPrompt = w.lblPrompt->geometry();
+        w.resize(320, 240);
+        QWidget* inner = w.centralWidget();
+        const QRect input = w.txtInput->geometry(), prompt = w.lblPrompt->geometry();
+        QVERIFY2(input.height() >= placedInput.height(), qPrintable(QStringLiteral("%1").arg(input.height())));
+        QVERIFY(input.height() >= w.txtInput->fontMetrics().height());
+        QVERIFY(prompt.width() >= placedPrompt.width());
+        QVERIFY(input.bottom() < inner->height());
+        QVERIFY(input.left() >= prompt.right());
+        QVERIFY(input.right() < inner->width());
+        QVERIFY(w.txtLocation->geometry().bottom() <= input.top() + 1);
+        QVERIFY(w.txtLocation->height() > 0);
+        // Back at its own size the controls stand as placed.
+        w.resize(w.size() - inner->size() + QSize(585, 419));
+        QCOMPARE(w.txtInput->geometry(), placedInput);
+        QCOMPARE(w.lblPrompt->geometry(), placedPrompt);
+    }
+
     void resizeKeepsTheNewestTextInView()
     {
         frmMain w;
