@@ -1,6 +1,7 @@
 #include "Common/Format/AdventureFile.h"
 
 #include "Common/Format/Pbkdf2.h"
+#include "Platform/DataFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,10 @@ ConnectionPtr openForReading(const QString& path)
 
 Opened openForPlaying(const QString& path)
 {
+    // The package's own adventures (the demo) are played as a file that cannot be written
+    // is, also by a user who could write them: a reinstall would throw their saved games away.
+    if (DataFiles::isInstalled(path))
+        return {openForReading(path), true};
     ConnectionPtr cn = Connection::open(path);
     std::optional<DatabaseError> refused;
     check(*cn, path, true, &refused);

@@ -35,7 +35,8 @@ struct Opened {
     bool readOnly = false; // the file cannot be written: nothing through `cn` changes it
 };
 // As open(), except that a file which reads but cannot be written (its permissions, a folder
-// that refuses the database engine's journal) is opened for reading only instead of refused.
+// that refuses the database engine's journal) is opened for reading only instead of refused,
+// and so is a file of the installation's data folder.
 Opened openForPlaying(const QString& path);
 
 // Makes a new database file (never over an existing path) and opens it. The file is not an

@@ -7,12 +7,14 @@
 #include "Platform/SettingsStore.h"
 #include "Support/StatementFaults.h"
 #include "Platform/ProgramEnd.h"
+#include "Platform/DataFiles.h"
 #include "Platform/Speech.h"
 #include "Common/Registry.h"
 #include "tests/Engine/EngineFixture.h"
 #include "Support/StoryTyping.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -360,6 +362,39 @@ private slots:
 
         DesktopStore::connectionOf(w.engine())->Close();
         QCOMPARE(TestSupport::fileBytes(path), before);
+    }
+
+    // The package's own adventure, which this user could write: the player writes nothing
+    // into it, and keeps its saved games in the per-user file.
+    void installedAdventureIsNeverWritten()
+    {
+        QTemporaryDir settings;
+        SettingsStore::setInstanceFile(settings.filePath("Taleweave.ini"));
+        EngineFixture fx;
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath("bin"));
+        QVERIFY(QDir(prefix.path()).mkpath("share/taleweave"));
+        const QString demo = prefix.filePath("share/taleweave/demo.sk");
+        QVERIFY(QFile::copy(fx.adventure(Room), demo));
+        const QString previous = DataFiles::setProgramDir(prefix.filePath("bin"));
+        const auto back = qScopeGuard([previous] {
+            DataFiles::setProgramDir(previous);
+            SettingsStore::setInstanceFile(QString());
+        });
+        const QByteArray before = TestSupport::fileBytes(demo);
+        {
+            frmMain w;
+            w.show();
+            w.openAdventure(demo);
+            QVERIFY(w.engine().playingReadOnly());
+            fx.prompts.queueText("Mine");
+            w.mnuSaveGame->trigger();
+            QVERIFY2(w.engine().storyText().contains(u"Game has been saved as Mine\r\n"), qPrintable(fx.boxes().join("|")));
+            QVERIFY(QFile::exists(settings.filePath("SavedGames.sqlite")));
+            DesktopStore::connectionOf(w.engine())->Close();
+        }
+        QCOMPARE(TestSupport::fileBytes(demo), before);
+        QVERIFY(!QFile::exists(demo + "-journal") && !QFile::exists(demo + "-wal"));
     }
 
     // The controls scale with the window's inner size, and come back to their places.
