@@ -32,7 +32,7 @@ constexpr int MaxIterations = 1000000; // a damaged file must not make an open t
         notAnAdventure(path);
     case DatabaseError::Busy:
     case DatabaseError::Locked:
-        text = QStringLiteral("Could not use '%1'; the file is in use by another program (%2).");
+        AdventureFile::throwIfInUse(path, e);
         break;
     case DatabaseError::Corrupt:
     case DatabaseError::NotADatabase:
@@ -49,6 +49,14 @@ constexpr int MaxIterations = 1000000; // a damaged file must not make an open t
 }
 
 } // namespace
+
+void throwIfInUse(const QString& path, const DatabaseError& e)
+{
+    if (e.code == DatabaseError::Busy || e.code == DatabaseError::Locked)
+        throw VbError(VbError::ProviderError,
+                      QStringLiteral("Could not use '%1'; the file is in use by another program (%2).")
+                          .arg(path, descriptionOf(e)));
+}
 
 QString databasePassword()
 {

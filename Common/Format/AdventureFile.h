@@ -14,6 +14,10 @@ inline constexpr qint32 ApplicationId = 0x54574156; // "TWAV"
 // The database password: TALEWEAVE_DATABASE_PASSWORD from the environment, else the default.
 QString databasePassword();
 
+// For a database error that says another program holds the file (it is busy or locked):
+// throws VbError saying so, in the words opening uses. Returns for any other error.
+void throwIfInUse(const QString& path, const DatabaseError& e);
+
 // The connection text shown for an open adventure. It names the file and carries no password.
 QString openText(const QString& path);
 

@@ -364,6 +364,31 @@ private slots:
         QCOMPARE(TestSupport::fileBytes(path), before);
     }
 
+    // Another program writing the adventure while the player saves: the box says the file is
+    // in use, as opening does, and Retry saves once it is free.
+    void saveWhileAnotherProgramWrites()
+    {
+        Played p;
+        const QString path = DesktopStore::connectionOf(p.e())->path();
+        int refused = 0;
+        Connection::setStatementHook([&refused](const QString& sql) {
+            if (sql.startsWith(QLatin1String("DELETE FROM Saves ")) && refused++ == 0)
+                throw DatabaseError(QStringLiteral("database is locked"), DatabaseError::Busy);
+        });
+        const auto back = qScopeGuard([] { Connection::setStatementHook({}); });
+        p.fx.prompts.queueText("Kept");
+        p.fx.prompts.queueAnswer(Prompts::Retry);
+        p.w.mnuSaveGame->trigger();
+        QCOMPARE(refused, 2);
+        QCOMPARE(p.fx.boxes().size(), 2); // the name, then the error
+        QVERIFY2(p.fx.boxes().last().contains(
+                     QStringLiteral("Could not use '%1'; the file is in use by another program (database is locked).").arg(path)),
+                 qPrintable(p.fx.boxes().last()));
+        QCOMPARE(p.fx.prompts.shown().last().buttons, Prompts::Buttons::AbortRetryIgnore);
+        QVERIFY(p.e().storyText().contains(u"Game has been saved as Kept\r\n"));
+        QCOMPARE(p.e().store().savedNames().size(), 1u);
+    }
+
     // The package's own adventure, which this user could write: the player writes nothing
     // into it, and keeps its saved games in the per-user file.
     void installedAdventureIsNeverWritten()
