@@ -335,6 +335,11 @@ std::optional<Core::Text> StoryEngine::savedGameFault(const Core::SavedGame& rec
     } catch (const VbError& e) {
         return e.description;
     }
+    // A position for objects this adventure does not have would be taken in and then leave
+    // the adventure's own objects where they are: it is not this adventure's.
+    for (const SavedPosition::Object& o : saved.objects)
+        if (aObjects[o.id].obj_desc.isEmpty())
+            return Core::Text(u"The saved object %1 does not exist").arg(o.id);
     return std::nullopt;
 }
 

@@ -315,8 +315,8 @@ public:
     // The adventure file could not be written and is played read-only (its saved games are
     // kept elsewhere, as the store knows).
     bool playingReadOnly() const { return m_readOnlyFile; }
-    // What a restore would refuse in the saved game: the first fault's text, or none when
-    // every value is sound for this adventure.
+    // What a restore would refuse in the saved game, or an object this adventure does not
+    // have: the first fault's text, or none when every value is sound for this adventure.
     std::optional<Core::Text> savedGameFault(const Core::SavedGame& record);
 
     // ---- Debugging aids (Debug.cpp) ----

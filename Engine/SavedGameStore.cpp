@@ -1,6 +1,7 @@
 #include "Engine/SavedGameStore.h"
 
 #include "Platform/QtText.h"
+#include "Common/Format/AdventureFile.h"
 
 #include "Core/Numbers.h"
 #include "Platform/SettingsStore.h"
@@ -344,8 +345,20 @@ std::optional<Core::SavedGame> SavedGameStore::read(const QString& name)
 
 void SavedGameStore::write(const Core::SavedGame& record)
 {
-    const QString name = Core::toQString(record.name);
     Connection& cn = *connection(true);
+    try {
+        writeIn(cn, record);
+    } catch (const DatabaseError& e) {
+        // Another program writing the file is said as opening says it; the save's Retry
+        // then tries again once that program is done.
+        AdventureFile::throwIfInUse(cn.path(), e);
+        throw;
+    }
+}
+
+void SavedGameStore::writeIn(Connection& cn, const Core::SavedGame& record)
+{
+    const QString name = Core::toQString(record.name);
     const QString& key = m_fingerprint;
     const auto sql = [&key](const char* inAdventure, const char* perUser) { return keyed(inAdventure, perUser, key); };
     const auto params = [&key](QVariantList values) { return bound(std::move(values), key); };

@@ -68,6 +68,7 @@ public:
 
 private:
     SavedGameStore() = default;
+    void writeIn(Connection& cn, const Core::SavedGame& record);
     // The connection to write to or read from; none when the per-user file does not exist yet
     // and `create` is false.
     Connection* connection(bool create);

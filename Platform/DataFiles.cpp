@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace DataFiles {
 
 QString installedFolder(const QString& programDir)
@@ -28,9 +30,38 @@ QString find(const QString& name, const QString& programDir)
     return runsInstalled(programDir) ? installed : beside;
 }
 
+namespace {
+
+QString programDirInstead;
+
+QString programDir()
+{
+    return programDirInstead.isEmpty() ? QCoreApplication::applicationDirPath() : programDirInstead;
+}
+
+} // namespace
+
 QString find(const QString& name)
 {
-    return find(name, QCoreApplication::applicationDirPath());
+    return find(name, programDir());
+}
+
+bool isInstalled(const QString& path, const QString& programDir)
+{
+    // Both sides without links, so that another name for the file is known too.
+    const QString folder = QFileInfo(installedFolder(programDir)).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+bool isInstalled(const QString& path)
+{
+    return isInstalled(path, programDir());
+}
+
+QString setProgramDir(const QString& dir)
+{
+    return std::exchange(programDirInstead, dir);
 }
 
 } // namespace DataFiles

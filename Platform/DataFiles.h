@@ -22,4 +22,14 @@ QString find(const QString& name, const QString& programDir);
 // The same for this program (QCoreApplication::applicationDirPath()).
 QString find(const QString& name);
 
+// Whether `path` (through any link) is a file of the installation's data folder: such a file
+// belongs to the package and is never written, whoever runs the program.
+bool isInstalled(const QString& path, const QString& programDir);
+// The same for this program.
+bool isInstalled(const QString& path);
+
+// Puts `programDir` in the place of this program's folder (empty: the program's own again),
+// for tests; returns the one it replaces.
+QString setProgramDir(const QString& programDir);
+
 } // namespace DataFiles

@@ -62,8 +62,8 @@ frmMain::frmMain(QWidget* parent) : StoryWindow(EngineSettings::player(), parent
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     addStoryMenus();
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    // No shortcut: Ctrl+A is Select All in the command line.
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About Taleweave"));
-    mnuAbout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
     connect(mnuLoadScrivo, &QAction::triggered, this,
             [this] { storyWork([this] { engine().mnuLoadScrivo_Click(); }); });
@@ -75,10 +75,6 @@ frmMain::frmMain(QWidget* parent) : StoryWindow(EngineSettings::player(), parent
     });
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
-
-    // The menu's shortcuts come before the text boxes' own (Ctrl+A selects all in them).
-    txtInput->installEventFilter(this);
-    txtLocation->installEventFilter(this);
 
     // 8760 by 6285 twips outside; inside, room for the controls as placed.
     central->resize(txtLocation->width(), txtInput->geometry().bottom() + 1);
@@ -120,12 +116,17 @@ void frmMain::fontsApplied()
 
 void frmMain::fitInputLineToText()
 {
-    // At the adventure's own size the controls stand as placed.
-    if (textStep() <= 0)
-        return;
     const QRect input = txtInput->geometry(), prompt = lblPrompt->geometry(), story = txtLocation->geometry();
-    const int height = qMax(input.height(), txtInput->fontMetrics().height() + 2);
-    const int promptWidth = qMax(prompt.width(), lblPrompt->fontMetrics().horizontalAdvance(lblPrompt->text()) + 2);
+    // The line and the prompt are never smaller than placed, so that a small window keeps
+    // the line whole and the prompt shown; at the adventure's own text size that is enough,
+    // and the controls of a window at its own size or larger stand as the resizer put them.
+    const QSize placed = twips(0, 6000, 105, 285).size();
+    int height = qMax(input.height(), placed.height());
+    int promptWidth = qMax(prompt.width(), placed.width());
+    if (textStep() > 0) {
+        height = qMax(height, txtInput->fontMetrics().height() + 2);
+        promptWidth = qMax(promptWidth, lblPrompt->fontMetrics().horizontalAdvance(lblPrompt->text()) + 2);
+    }
     if (height == input.height() && promptWidth == prompt.width())
         return;
     // The bottom of the line stays where the resizer put it.
@@ -145,11 +146,10 @@ void frmMain::mnuAbout_Click()
             m_about = new frmAbout;
             m_about->setAttribute(Qt::WA_DeleteOnClose);
         }
+        m_about->showAsAbout();
         m_about->show();
         m_about->raise();
         m_about->activateWindow();
-        m_about->cmdProceed->setEnabled(false);
-        m_about->cmdCancel->setEnabled(false);
     });
 }
 
@@ -181,18 +181,6 @@ void frmMain::ShowDebugInfo()
 void frmMain::openAdventure(const QString& sFilename)
 {
     storyWork([&] { engine().openAdventure(Core::fromQString(sFilename)); });
-}
-
-bool frmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == txtInput || watched == txtLocation) && event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_A)) {
-            event->ignore();
-            return true;
-        }
-    }
-    return StoryWindow::eventFilter(watched, event);
 }
 
 } // namespace Player

@@ -51,11 +51,10 @@ protected:
     // The input line is placed again for text of another size.
     void fontsApplied() override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Text larger than the input line was placed for: the line and the prompt grow upward
-    // to hold it, and the story ends above them.
+    // A window smaller than placed, or text larger than the input line was placed for: the
+    // line and the prompt grow upward to hold it, and the story ends above them.
     void fitInputLineToText();
 
     QPointer<frmAbout> m_about;

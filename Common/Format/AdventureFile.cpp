@@ -1,6 +1,7 @@
 #include "Common/Format/AdventureFile.h"
 
 #include "Common/Format/Pbkdf2.h"
+#include "Platform/DataFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ constexpr int MaxIterations = 1000000; // a damaged file must not make an open t
         notAnAdventure(path);
     case DatabaseError::Busy:
     case DatabaseError::Locked:
-        text = QStringLiteral("Could not use '%1'; the file is in use by another program (%2).");
+        AdventureFile::throwIfInUse(path, e);
         break;
     case DatabaseError::Corrupt:
     case DatabaseError::NotADatabase:
@@ -48,6 +49,14 @@ constexpr int MaxIterations = 1000000; // a damaged file must not make an open t
 }
 
 } // namespace
+
+void throwIfInUse(const QString& path, const DatabaseError& e)
+{
+    if (e.code == DatabaseError::Busy || e.code == DatabaseError::Locked)
+        throw VbError(VbError::ProviderError,
+                      QStringLiteral("Could not use '%1'; the file is in use by another program (%2).")
+                          .arg(path, descriptionOf(e)));
+}
 
 QString databasePassword()
 {
@@ -136,6 +145,10 @@ ConnectionPtr openForReading(const QString& path)
 
 Opened openForPlaying(const QString& path)
 {
+    // The package's own adventures (the demo) are played as a file that cannot be written
+    // is, also by a user who could write them: a reinstall would throw their saved games away.
+    if (DataFiles::isInstalled(path))
+        return {openForReading(path), true};
     ConnectionPtr cn = Connection::open(path);
     std::optional<DatabaseError> refused;
     check(*cn, path, true, &refused);

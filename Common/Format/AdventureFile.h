@@ -14,6 +14,10 @@ inline constexpr qint32 ApplicationId = 0x54574156; // "TWAV"
 // The database password: TALEWEAVE_DATABASE_PASSWORD from the environment, else the default.
 QString databasePassword();
 
+// For a database error that says another program holds the file (it is busy or locked):
+// throws VbError saying so, in the words opening uses. Returns for any other error.
+void throwIfInUse(const QString& path, const DatabaseError& e);
+
 // The connection text shown for an open adventure. It names the file and carries no password.
 QString openText(const QString& path);
 
@@ -35,7 +39,8 @@ struct Opened {
     bool readOnly = false; // the file cannot be written: nothing through `cn` changes it
 };
 // As open(), except that a file which reads but cannot be written (its permissions, a folder
-// that refuses the database engine's journal) is opened for reading only instead of refused.
+// that refuses the database engine's journal) is opened for reading only instead of refused,
+// and so is a file of the installation's data folder.
 Opened openForPlaying(const QString& path);
 
 // Makes a new database file (never over an existing path) and opens it. The file is not an

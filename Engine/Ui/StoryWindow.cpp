@@ -335,8 +335,10 @@ void StoryWindow::storyAppended(const QString& added)
     QAccessibleTextInsertEvent inserted(txtLocation, at, text);
     announce(inserted);
     m_newText += text;
-    if (m_storyWork == 0)
+    if (m_storyWork == 0) {
         passOnNewText();
+        scrollStoryToEnd();
+    }
 }
 
 void StoryWindow::storyReplaced(const QString& whole)
@@ -555,6 +557,10 @@ void StoryWindow::endStoryWork()
 {
     if (--m_storyWork > 0)
         return;
+    // Text printed outside a turn (a saved game's report, say) comes into view as a turn's
+    // does at its prompt.
+    if (!m_newText.isEmpty())
+        scrollStoryToEnd();
     passOnNewText();
     writeTranscript();
     updateUndoCommand();
@@ -899,10 +905,15 @@ void StoryWindow::passOnNewText()
     QAccessibleEvent shown(m_news, QAccessible::ObjectShow);
     sendAlways(shown);
     if (mnuSpeakNewText && mnuSpeakNewText->isChecked()) {
-        QString why;
-        if (!Speech::speaker().say(text, why))
-            speechFailed(why);
+        listenToSpeaker();
+        Speech::speaker().say(text);
     }
+}
+
+void StoryWindow::listenToSpeaker()
+{
+    // The speaker answers later; a test may have put another in place since the last time.
+    connect(&Speech::speaker(), &Speech::Speaker::failed, this, &StoryWindow::speechFailed, Qt::UniqueConnection);
 }
 
 void StoryWindow::setSpeakNewText(bool speak)
@@ -919,11 +930,11 @@ void StoryWindow::setSpeakNewText(bool speak)
                             Prompts::Buttons::OkOnly, Prompts::Icon::Information, QStringLiteral("Speak New Text"));
             return;
         }
-        QString why;
-        if (!Speech::speaker().open(why)) {
-            speechFailed(why);
+        listenToSpeaker();
+        Speech::speaker().open();
+        // A service that cannot be reached has turned it off again by now, or does so later.
+        if (!mnuSpeakNewText->isChecked())
             return;
-        }
     }
     if (mnuSpeakNewText->isChecked() != speak) {
         const QSignalBlocker quiet(mnuSpeakNewText);
@@ -934,13 +945,18 @@ void StoryWindow::setSpeakNewText(bool speak)
 
 void StoryWindow::speechFailed(QString why)
 {
+    // Told once, by each window that was speaking.
+    if (!mnuSpeakNewText || !mnuSpeakNewText->isChecked())
+        return;
     while (why.endsWith(u'.'))
         why.chop(1);
-    // Off in this window only: the player's choice stays for a window where speech works.
+    // Off for good, as the box says: a service that hangs would otherwise be met again at
+    // every start.
     {
         const QSignalBlocker quiet(mnuSpeakNewText);
         mnuSpeakNewText->setChecked(false);
     }
+    keepReadingNumber(QStringLiteral("speechFailed"), QStringLiteral("Speak New Text"), 0);
     const Prompts::OwnerScope owner(this);
     Prompts::msgBox(QStringLiteral("New text cannot be spoken, because no speech service could be reached (%1). "
                                    "Speak New Text is turned off.")

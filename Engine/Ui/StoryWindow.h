@@ -115,7 +115,8 @@ public:
     // The size of a font at a text step: the font's own size scaled by an eighth a step.
     static double steppedPointSize(double pointSize, int step);
     // Speak New Text: each turn's new text read aloud by the speech service. Turning it on
-    // says so when there is no speech, and leaves it off.
+    // says so when there is no speech, and leaves it off; a service that cannot be reached or
+    // does not answer in time is told once and turns it off for good. Nothing waits for it.
     void setSpeakNewText(bool speak);
     // The object that tells screen readers of each turn's new text (a notification).
     QObject* storyNews() const { return m_news; }
@@ -181,6 +182,7 @@ private:
     // The new text of the turn so far goes to screen readers and to speech as one piece.
     void passOnNewText();
     void speechFailed(QString why);
+    void listenToSpeaker();
     void setUpWindowPlace();
     void applyFonts();
     void applyColours();

@@ -60,7 +60,8 @@ struct Announcements {
     }
 };
 
-// Stands in for the speech service: keeps what it is given, or cannot be reached.
+// Stands in for the speech service: keeps what it is given, or cannot be reached (and says
+// so at once, as a service that refuses the connection does).
 struct FakeSpeaker final : Speech::Speaker {
     bool built = true;
     bool reachable = true;
@@ -68,18 +69,17 @@ struct FakeSpeaker final : Speech::Speaker {
     Speech::Speaker* previous = Speech::setSpeaker(this);
     ~FakeSpeaker() override { Speech::setSpeaker(previous); }
     bool available() const override { return built; }
-    bool open(QString& why) override
+    void open() override
     {
         if (!reachable)
-            why = QStringLiteral("no socket");
-        return reachable;
+            emit failed(QStringLiteral("no socket"));
     }
-    bool say(const QString& text, QString& why) override
+    void say(const QString& text) override
     {
-        if (!open(why))
-            return false;
-        said << text;
-        return true;
+        if (reachable)
+            said << text;
+        else
+            open();
     }
 };
 
@@ -539,10 +539,10 @@ private slots:
         QVERIFY(fx.boxes().last().contains(QStringLiteral("Speak New Text is turned off.")));
         QVERIFY(speaker.said.isEmpty());
         QVERIFY(w.txtInput->isEnabled());
-        // The reader's choice stays for a window where speech works.
+        // Off for good, as the box says.
         speaker.reachable = true;
         frmRun again;
-        QVERIFY(again.mnuSpeakNewText->isChecked());
+        QVERIFY(!again.mnuSpeakNewText->isChecked());
     }
 
     void speakNewTextSaysWhenSpeechIsNotBuilt()

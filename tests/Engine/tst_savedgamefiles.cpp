@@ -335,6 +335,7 @@ private slots:
         row("objects not a list", "savedGame.objects", "{}", "The saved game has no list of \"objects\"");
         row("object not an object", "savedGame.objects.0", "7", "The saved object 1 in the list is not an object's values");
         row("object number outside 0 to 255", "savedGame.objects.0.id", "300", "The saved object 300 is outside 0 to 255");
+        row("object the adventure lacks", "savedGame.objects.0.id", "200", "The saved object 200 does not exist");
         row("object listed twice", "savedGame.objects.1.id", "0", "The saved object 0 is listed twice");
         row("carried as a number", "savedGame.objects.0.carried", "1",
             "The \"carried\" of saved object 1 in the list is not true or false");

@@ -49,6 +49,41 @@ private slots:
         QCOMPARE(DataFiles::find(QStringLiteral("taleweave.html"), prefix.filePath(QStringLiteral("bin"))),
                  prefix.filePath(found));
     }
+
+    // A file of the installed data folder is known by any of its names; one beside it, or in
+    // a folder whose name only begins like it, is not.
+    void isInstalled_data()
+    {
+        QTest::addColumn<QString>("made");  // relative to the prefix; empty: nothing is made
+        QTest::addColumn<QString>("asked"); // relative to the prefix
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("in the folder") << "share/taleweave/demo.sk" << "share/taleweave/demo.sk" << true;
+        QTest::newRow("in a folder inside") << "share/taleweave/more/demo.sk" << "share/taleweave/more/demo.sk" << true;
+        QTest::newRow("by another path") << "share/taleweave/demo.sk" << "bin/../share/taleweave/./demo.sk" << true;
+        QTest::newRow("through a link") << "share/taleweave/demo.sk" << "link.sk" << true;
+        QTest::newRow("a folder named like it") << "share/taleweave2/demo.sk" << "share/taleweave2/demo.sk" << false;
+        QTest::newRow("beside the program") << "bin/demo.sk" << "bin/demo.sk" << false;
+        QTest::newRow("missing") << "" << "share/taleweave/demo.sk" << false;
+    }
+
+    void isInstalled()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, asked);
+        QFETCH(bool, installed);
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/taleweave")));
+        if (!made.isEmpty())
+            QVERIFY(makeFile(prefix.filePath(made)));
+        QVERIFY(QFile::link(prefix.filePath(QStringLiteral("share/taleweave/demo.sk")), prefix.filePath(QStringLiteral("link.sk"))));
+        const QString bin = prefix.filePath(QStringLiteral("bin"));
+        QCOMPARE(DataFiles::isInstalled(prefix.filePath(asked), bin), installed);
+        // The same through this program's folder, put in place.
+        const QString previous = DataFiles::setProgramDir(bin);
+        QCOMPARE(DataFiles::isInstalled(prefix.filePath(asked)), installed);
+        QCOMPARE(DataFiles::setProgramDir(previous), bin);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDataFiles)

@@ -7,10 +7,14 @@
 #include "Platform/SettingsStore.h"
 #include "Support/StatementFaults.h"
 #include "Platform/ProgramEnd.h"
+#include "Platform/DataFiles.h"
+#include "Platform/Speech.h"
+#include "Common/Registry.h"
 #include "tests/Engine/EngineFixture.h"
 #include "Support/StoryTyping.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +28,11 @@
 #include <QPushButton>
 
 #include <memory>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using Player::frmAbout;
 using Player::frmMain;
@@ -49,6 +58,68 @@ struct Played {
         w.openAdventure(fx.adventure(sql));
     }
     StoryEngine& e() { return w.engine(); }
+};
+
+// A speech service that takes the connection and never answers: a listening socket that the
+// client library is pointed at, as speech-dispatcher's own setting points it.
+struct SilentService {
+    QTemporaryDir dir;
+    int listener = -1, client = -1;
+    QByteArray previous = qgetenv("SPEECHD_ADDRESS");
+    SilentService()
+    {
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("speechd.sock")));
+        listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
+            qFatal("no socket for the silent speech service");
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + path);
+    }
+    ~SilentService()
+    {
+        // The client's thread, given up, sees the service go.
+        if (client >= 0)
+            ::close(client);
+        ::close(listener);
+        if (previous.isNull())
+            qunsetenv("SPEECHD_ADDRESS");
+        else
+            qputenv("SPEECHD_ADDRESS", previous);
+    }
+    // The first request of the client that connected, left unanswered. Empty when no client
+    // came (the bound is a guard against a hung test, not a time the test measures).
+    QByteArray firstRequest()
+    {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 30000) != 1)
+            return {};
+        client = ::accept(listener, nullptr, nullptr);
+        pollfd reading{client, POLLIN, 0};
+        if (client < 0 || ::poll(&reading, 1, 30000) != 1)
+            return {};
+        char buffer[256];
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+    }
+};
+
+// The speaker's time limit, run out by the test.
+struct ManualLimit final : Speech::TimeLimit {
+    bool running = false;
+    std::function<void()> expired;
+    void start(std::chrono::milliseconds, std::function<void()> e) override
+    {
+        running = true;
+        expired = std::move(e);
+    }
+    void stop() override { running = false; }
+    void runOut()
+    {
+        running = false;
+        expired();
+    }
 };
 
 } // namespace
@@ -129,6 +200,7 @@ private slots:
         for (QPushButton* b : buttons)
             captions << b->text();
         QCOMPARE(captions, (QStringList{"&Proceed", "&Taleweave Web", "&Cancel"}));
+        QVERIFY(box.cmdProceed->isVisible() && box.cmdCancel->isVisible() && !box.cmdOK->isVisible());
         QCOMPARE(box.cmdProceed->geometry(), QRect(3000 / 15, 2520 / 15, 1335 / 15, 375 / 15));
         QCOMPARE(box.cmdCancel->geometry(), QRect(5880 / 15, 2520 / 15, 1335 / 15, 375 / 15));
         // The web button does nothing in the player.
@@ -175,7 +247,52 @@ private slots:
                                      "&Import Saved Game… ", "&Edit", "&Undo Turn Ctrl+Z", "&View",
                                      "&Story So Far ", "-", "&Larger Text Ctrl++", "S&maller Text Ctrl+-",
                                      "&Normal Text Ctrl+0", "-", "&Colours ", "Leave Out the Command &Echo ",
-                                     "Spea&k New Text ", "&Help", "&About Taleweave Ctrl+A"}));
+                                     "Spea&k New Text ", "&Help", "&About Taleweave "}));
+    }
+
+    // Speak New Text on, and a service that takes the connection and never answers: the window
+    // shows and plays, and when the time limit runs out the player is told and it goes off
+    // for good.
+    void speechServiceThatNeverAnswers()
+    {
+        QTemporaryDir settings;
+        SettingsStore::setInstanceFile(settings.filePath("Taleweave.ini"));
+        SilentService service;
+        auto* limit = new ManualLimit;
+        const std::unique_ptr<Speech::Speaker> system = Speech::makeSystemSpeaker(std::unique_ptr<Speech::TimeLimit>(limit));
+        Speech::Speaker* previous = Speech::setSpeaker(system.get());
+        const auto back = qScopeGuard([previous] {
+            Speech::setSpeaker(previous);
+            SettingsStore::setInstanceFile(QString());
+        });
+        if (!system->available())
+            QSKIP("built without speech-dispatcher");
+        const QString reading = TaleweaveKey + QStringLiteral("\\Reading");
+        SetRegValue(HKEY_CURRENT_USER, reading, QStringLiteral("Speak New Text"), 1);
+
+        Played p;
+        QVERIFY(p.w.isVisible());
+        QVERIFY(p.w.mnuSpeakNewText->isChecked());
+        QVERIFY(p.w.engine().storyText().contains(u"A quiet room"));
+        const QByteArray asked = service.firstRequest();
+        QVERIFY2(asked.startsWith("SET"), asked.constData());
+        QVERIFY(limit->running);
+        // The window plays on while the service keeps it waiting.
+        typeLine(p.w, QStringLiteral("look"));
+        QVERIFY(p.w.txtInput->isEnabled());
+        QVERIFY(p.fx.prompts.shown().isEmpty());
+
+        limit->runOut();
+        QCOMPARE(p.fx.boxes(), QStringList{QStringLiteral(
+                                   "New text cannot be spoken, because no speech service could be reached (the speech "
+                                   "service did not answer within 5 seconds). Speak New Text is turned off.")});
+        QVERIFY(!p.w.mnuSpeakNewText->isChecked());
+        QCOMPARE(GetRegValue(HKEY_CURRENT_USER, reading, QStringLiteral("Speak New Text")), QVariant(0));
+        typeLine(p.w, QStringLiteral("look"));
+        QCOMPARE(p.fx.boxes().size(), 1);
+        // The next start does not try it again.
+        frmMain again;
+        QVERIFY(!again.mnuSpeakNewText->isChecked());
     }
 
     // An installed adventure that cannot be written: the player's window saves to the per-user
@@ -247,6 +364,64 @@ private slots:
         QCOMPARE(TestSupport::fileBytes(path), before);
     }
 
+    // Another program writing the adventure while the player saves: the box says the file is
+    // in use, as opening does, and Retry saves once it is free.
+    void saveWhileAnotherProgramWrites()
+    {
+        Played p;
+        const QString path = DesktopStore::connectionOf(p.e())->path();
+        int refused = 0;
+        Connection::setStatementHook([&refused](const QString& sql) {
+            if (sql.startsWith(QLatin1String("DELETE FROM Saves ")) && refused++ == 0)
+                throw DatabaseError(QStringLiteral("database is locked"), DatabaseError::Busy);
+        });
+        const auto back = qScopeGuard([] { Connection::setStatementHook({}); });
+        p.fx.prompts.queueText("Kept");
+        p.fx.prompts.queueAnswer(Prompts::Retry);
+        p.w.mnuSaveGame->trigger();
+        QCOMPARE(refused, 2);
+        QCOMPARE(p.fx.boxes().size(), 2); // the name, then the error
+        QVERIFY2(p.fx.boxes().last().contains(
+                     QStringLiteral("Could not use '%1'; the file is in use by another program (database is locked).").arg(path)),
+                 qPrintable(p.fx.boxes().last()));
+        QCOMPARE(p.fx.prompts.shown().last().buttons, Prompts::Buttons::AbortRetryIgnore);
+        QVERIFY(p.e().storyText().contains(u"Game has been saved as Kept\r\n"));
+        QCOMPARE(p.e().store().savedNames().size(), 1u);
+    }
+
+    // The package's own adventure, which this user could write: the player writes nothing
+    // into it, and keeps its saved games in the per-user file.
+    void installedAdventureIsNeverWritten()
+    {
+        QTemporaryDir settings;
+        SettingsStore::setInstanceFile(settings.filePath("Taleweave.ini"));
+        EngineFixture fx;
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath("bin"));
+        QVERIFY(QDir(prefix.path()).mkpath("share/taleweave"));
+        const QString demo = prefix.filePath("share/taleweave/demo.sk");
+        QVERIFY(QFile::copy(fx.adventure(Room), demo));
+        const QString previous = DataFiles::setProgramDir(prefix.filePath("bin"));
+        const auto back = qScopeGuard([previous] {
+            DataFiles::setProgramDir(previous);
+            SettingsStore::setInstanceFile(QString());
+        });
+        const QByteArray before = TestSupport::fileBytes(demo);
+        {
+            frmMain w;
+            w.show();
+            w.openAdventure(demo);
+            QVERIFY(w.engine().playingReadOnly());
+            fx.prompts.queueText("Mine");
+            w.mnuSaveGame->trigger();
+            QVERIFY2(w.engine().storyText().contains(u"Game has been saved as Mine\r\n"), qPrintable(fx.boxes().join("|")));
+            QVERIFY(QFile::exists(settings.filePath("SavedGames.sqlite")));
+            DesktopStore::connectionOf(w.engine())->Close();
+        }
+        QCOMPARE(TestSupport::fileBytes(demo), before);
+        QVERIFY(!QFile::exists(demo + "-journal") && !QFile::exists(demo + "-wal"));
+    }
+
     // The controls scale with the window's inner size, and come back to their places.
     void resizeScalesTheControls()
     {
@@ -269,6 +444,30 @@ private slots:
     }
 
     // The resizer moves the story box too: the newest text stays in view.
+    // A small window keeps the command line whole and its prompt shown, above the window's
+    // bottom; the story takes what is left.
+    void smallWindowKeepsTheCommandLine()
+    {
+        frmMain w;
+        w.show();
+        const QRect placedInput = w.txtInput->geometry(), placedPrompt = w.lblPrompt->geometry();
+        w.resize(320, 240);
+        QWidget* inner = w.centralWidget();
+        const QRect input = w.txtInput->geometry(), prompt = w.lblPrompt->geometry();
+        QVERIFY2(input.height() >= placedInput.height(), qPrintable(QStringLiteral("%1").arg(input.height())));
+        QVERIFY(input.height() >= w.txtInput->fontMetrics().height());
+        QVERIFY(prompt.width() >= placedPrompt.width());
+        QVERIFY(input.bottom() < inner->height());
+        QVERIFY(input.left() >= prompt.right());
+        QVERIFY(input.right() < inner->width());
+        QVERIFY(w.txtLocation->geometry().bottom() <= input.top() + 1);
+        QVERIFY(w.txtLocation->height() > 0);
+        // Back at its own size the controls stand as placed.
+        w.resize(w.size() - inner->size() + QSize(585, 419));
+        QCOMPARE(w.txtInput->geometry(), placedInput);
+        QCOMPARE(w.lblPrompt->geometry(), placedPrompt);
+    }
+
     void resizeKeepsTheNewestTextInView()
     {
         frmMain w;
@@ -278,6 +477,23 @@ private slots:
         bar->setValue(bar->maximum());
         for (const QSize size : {w.size() * 2, w.size() / 2}) {
             w.resize(size);
+            QCOMPARE(bar->value(), bar->maximum());
+        }
+    }
+
+    // Text printed outside a turn (a saved game's report) comes into view each time, as a
+    // turn's does.
+    void messagesOutsideATurnScrollIntoView()
+    {
+        Played p({QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (0, '%1')")
+                      .arg(QStringLiteral("A long hall.\n").repeated(80))});
+        QScrollBar* bar = p.w.txtLocation->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (const QString& name : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+            bar->setValue(0);
+            p.fx.prompts.queueText(name);
+            p.w.mnuSaveGame->trigger();
+            QVERIFY(p.w.engine().storyText().contains(QStringLiteral("Game has been saved as %1\r\n").arg(name)));
             QCOMPARE(bar->value(), bar->maximum());
         }
     }
@@ -419,26 +635,40 @@ private slots:
         QVERIFY(p.fx.prompts.shown().isEmpty());
     }
 
+    // Ctrl+A selects all in the command line; About, from the menu, closes with its own OK
+    // and ends nothing.
     void aboutFromTheMenu()
     {
+        ProgramEnds ends;
         frmMain w;
         w.show();
         QVERIFY(!w.aboutBox());
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.txtInput->setFocus();
+        QTest::keyClicks(w.txtInput, QStringLiteral("get lamp"));
         QTest::keyClick(w.txtInput, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!w.aboutBox());
+        QCOMPARE(w.txtInput->selectedText(), QStringLiteral("get lamp"));
+
+        w.mnuAbout->trigger();
         frmAbout* box = w.aboutBox();
         QVERIFY(box && box->isVisible());
         QVERIFY(!box->parentWidget());
-        QVERIFY(!box->cmdProceed->isEnabled());
-        QVERIFY(!box->cmdCancel->isEnabled());
+        QVERIFY(!box->cmdProceed->isVisible());
+        QVERIFY(!box->cmdCancel->isVisible());
+        QVERIFY(box->cmdOK->isVisible() && box->cmdOK->isEnabled());
+        QCOMPARE(box->cmdOK->geometry(), QRect(5880 / 15, 2520 / 15, 1335 / 15, 375 / 15));
         w.mnuAbout->trigger();
         QCOMPARE(w.aboutBox(), box);
         int boxes = 0;
         for (QWidget* top : QApplication::topLevelWidgets())
             boxes += top->isVisible() && qobject_cast<frmAbout*>(top) ? 1 : 0;
         QCOMPARE(boxes, 1);
+        QTest::mouseClick(box->cmdOK, Qt::LeftButton);
+        QTRY_VERIFY(!w.aboutBox());
+        QCOMPARE(ends.count, 0);
+        QVERIFY(w.isVisible());
     }
 
     // The player's menus take their shortcuts before the text boxes: Ctrl+Z is Undo Turn.
