@@ -85,22 +85,11 @@ frmAbout::frmAbout(QWidget* parent)
     // The web button has no action in the player.
     cmdWWW = button("cmdWWW", QStringLiteral("&Taleweave Web"), twips(4440, 2520, 1335, 375));
     cmdCancel = button("cmdCancel", QStringLiteral("&Cancel"), twips(5880, 2520, 1335, 375));
-    cmdOK = button("cmdOK", QStringLiteral("OK"), twips(5880, 2520, 1335, 375));
-    cmdOK->hide();
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdProceed, &QPushButton::clicked, this, &frmAbout::cmdProceed_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAbout::cmdCancel_Click);
 
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
-}
-
-void frmAbout::showAsAbout()
-{
-    cmdProceed->hide();
-    cmdCancel->hide();
-    cmdOK->show();
-    cmdOK->setDefault(true);
 }
 
 void frmAbout::cmdProceed_Click()

@@ -30,11 +30,6 @@ public:
     QPushButton* cmdProceed;
     QPushButton* cmdWWW;
     QPushButton* cmdCancel;
-    QPushButton* cmdOK; // the about box's only way out, where Cancel stands in the start box
-
-    // The box as the Help menu opens it, over a story that is already playing: there is
-    // nothing to proceed to or cancel, so it shows OK, which only closes it.
-    void showAsAbout();
 
     void cmdProceed_Click();
     void cmdCancel_Click();

@@ -62,8 +62,8 @@ frmMain::frmMain(QWidget* parent) : StoryWindow(EngineSettings::player(), parent
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     addStoryMenus();
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    // No shortcut: Ctrl+A is Select All in the command line.
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About Taleweave"));
+    mnuAbout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
     connect(mnuLoadScrivo, &QAction::triggered, this,
             [this] { storyWork([this] { engine().mnuLoadScrivo_Click(); }); });
@@ -75,6 +75,10 @@ frmMain::frmMain(QWidget* parent) : StoryWindow(EngineSettings::player(), parent
     });
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+
+    // The menu's shortcuts come before the text boxes' own (Ctrl+A selects all in them).
+    txtInput->installEventFilter(this);
+    txtLocation->installEventFilter(this);
 
     // 8760 by 6285 twips outside; inside, room for the controls as placed.
     central->resize(txtLocation->width(), txtInput->geometry().bottom() + 1);
@@ -146,10 +150,11 @@ void frmMain::mnuAbout_Click()
             m_about = new frmAbout;
             m_about->setAttribute(Qt::WA_DeleteOnClose);
         }
-        m_about->showAsAbout();
         m_about->show();
         m_about->raise();
         m_about->activateWindow();
+        m_about->cmdProceed->setEnabled(false);
+        m_about->cmdCancel->setEnabled(false);
     });
 }
 
@@ -181,6 +186,18 @@ void frmMain::ShowDebugInfo()
 void frmMain::openAdventure(const QString& sFilename)
 {
     storyWork([&] { engine().openAdventure(Core::fromQString(sFilename)); });
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == txtInput || watched == txtLocation) && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_A)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return StoryWindow::eventFilter(watched, event);
 }
 
 } // namespace Player

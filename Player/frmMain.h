@@ -51,6 +51,7 @@ protected:
     // The input line is placed again for text of another size.
     void fontsApplied() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A window smaller than placed, or text larger than the input line was placed for: the
