@@ -8,7 +8,9 @@
 #include "Authoring/UsedBy.h"
 #include "Platform/Prompts.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <utility>
 
 namespace {
 
@@ -248,7 +252,7 @@ void EditorFrame::showEditor()
 
 void EditorFrame::abandon()
 {
-    close();
+    closeUnasked();
 }
 
 void EditorFrame::EditRecord(ConnectionPtr& cn, Recordset& rs)
@@ -273,7 +277,9 @@ void EditorFrame::EditRecord(ConnectionPtr& cn, Recordset& rs)
     if (!steps.run([&] { showEditor(); }) || steps.aborted()) {
         // Left before it was shown: it would stand for its kind unseen.
         abandon();
+        return;
     }
+    markUnchanged();
 }
 
 void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
@@ -292,6 +298,7 @@ void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
     StepRunner::quietly("the lists it fills report their own failures", [&] { creating(); });
     bDirty.fill(false);
     StepRunner::quietly("show and focus throw nothing the author could mend", [&] { showEditor(); });
+    markUnchanged();
 }
 
 void EditorFrame::cmdUsedBy_Click()
@@ -309,16 +316,15 @@ void EditorFrame::txtField_Change(int Index)
     });
 }
 
-QString EditorFrame::changeLabel() const
+QString EditorFrame::recordNumber() const
 {
-    // "Edit Location 3", "New Word 12": what the history names the save by. A new record's
-    // number is the one typed; a counter's comes with the save, and the label goes without it.
-    static const QStringList nouns = {{}, "Location", "Object", "Message", "Event", "Status", "System Message", "Word", "Settings"};
+    // A new record's number is the one typed; a counter's comes with the save, and the record
+    // goes without it until then.
     static const QStringList numbers = {{}, "loc_id", "obj_id", "msg_id", "evt_id", "evt_id", "sys_id", "wrd_id", {}};
     const int kind = m_traits.kind;
     QString number;
     if (!bNewRecord && vBookmark && !numbers.value(kind).isEmpty()) {
-        StepRunner::quietly("the label only goes without its number", [&] {
+        StepRunner::quietly("the record is only named without its number", [&] {
             Recordset row = rsRecord.Clone();
             row.setBookmark(*vBookmark);
             number = row.value(numbers.value(kind)).toString();
@@ -326,11 +332,131 @@ QString EditorFrame::changeLabel() const
     } else if (bNewRecord && kind != 4 && kind != 5 && txtField.value(0)) {
         number = fieldText(0).trimmed();
     }
-    return (bNewRecord ? QStringLiteral("New ") : QStringLiteral("Edit ")) + nouns.value(kind)
+    return number;
+}
+
+QString EditorFrame::changeLabel() const
+{
+    // "Edit Location 3", "New Word 12": what the history names the save by.
+    static const QStringList nouns = {{}, "Location", "Object", "Message", "Event", "Status", "System Message", "Word", "Settings"};
+    const QString number = recordNumber();
+    return (bNewRecord ? QStringLiteral("New ") : QStringLiteral("Edit ")) + nouns.value(m_traits.kind)
            + (number.isEmpty() ? QString() : u' ' + number);
 }
 
+QString EditorFrame::recordName() const
+{
+    static const QStringList nouns = {{}, "Location", "Object", "Message", "Event", "Status Entry", "System Message", "Word", "Adventure Settings"};
+    const int kind = m_traits.kind;
+    if (kind == 8)
+        return nouns.value(kind);
+    QString name = nouns.value(kind);
+    if (kind == 7) {
+        // Words share numbers: a word is known by its text.
+        QString word;
+        if (!bNewRecord && vBookmark)
+            StepRunner::quietly("the word is only named without its text", [&] {
+                Recordset row = rsRecord.Clone();
+                row.setBookmark(*vBookmark);
+                word = row.value(QStringLiteral("wrd_text")).toString();
+            });
+        else
+            word = fieldText(1).trimmed();
+        if (!word.isEmpty())
+            name += QStringLiteral(" \"%1\"").arg(word);
+    } else if (const QString number = recordNumber(); !number.isEmpty()) {
+        name += u' ' + number;
+    }
+    return bNewRecord ? QStringLiteral("the new ") + name : name;
+}
+
+void EditorFrame::notPartOfRecord(QWidget* control)
+{
+    control->setProperty("twNotPartOfRecord", true);
+}
+
+QStringList EditorFrame::controlState() const
+{
+    QStringList state;
+    for (const QWidget* w : findChildren<QWidget*>()) {
+        if (w->property("twNotPartOfRecord").toBool())
+            continue;
+        if (const auto* line = qobject_cast<const QLineEdit*>(w)) {
+            if (!qobject_cast<const QComboBox*>(line->parentWidget()))
+                state << line->text();
+        } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
+            state << memo->toPlainText();
+        } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+            state << QString::number(int(check->checkState()));
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            state << combo->currentText();
+        }
+    }
+    return state;
+}
+
+void EditorFrame::markUnchanged()
+{
+    m_unchanged = controlState();
+}
+
+bool EditorFrame::hasChanges() const
+{
+    // A window that never opened on a record holds nothing the author typed.
+    return !m_unchanged.isEmpty() && controlState() != m_unchanged;
+}
+
+bool EditorFrame::settleChanges(const QString& title)
+{
+    if (!hasChanges())
+        return true;
+    const Prompts::OwnerScope boxes(this);
+    StepRunner::quietly("a courtesy: the question names the window it asks about", [&] {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    });
+    switch (Prompts::msgBox(QStringLiteral("Save changes to %1?").arg(recordName()), Prompts::Buttons::YesNoCancel,
+                            Prompts::Icon::Question, title)) {
+    case Prompts::Yes:
+        // A save that fails or is refused keeps the window, with what was typed.
+        return saveAndReport();
+    case Prompts::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EditorFrame::mayClose(const QString& title)
+{
+    if (!hasChanges())
+        return true;
+    if (!settleChanges(title))
+        return false;
+    closeUnasked();
+    return true;
+}
+
+void EditorFrame::discardAndClose()
+{
+    closeUnasked();
+}
+
+void EditorFrame::closeUnasked()
+{
+    m_closeUnasked = true;
+    close();
+}
+
 void EditorFrame::cmdOK_Click()
+{
+    if (saveAndReport())
+        closeUnasked();
+}
+
+bool EditorFrame::saveAndReport()
 {
     StepRunner steps(QStringLiteral("cmdOK_Click"));
     enum class Then { Stay, Close, Report } then = Then::Stay;
@@ -355,14 +481,78 @@ void EditorFrame::cmdOK_Click()
             then = Then::Report;
         });
     }
-    if (then == Then::Close)
-        close();
+    if (std::exchange(m_fileReplaced, false)) {
+        m_host.adventureFileReplaced();
+        return false;
+    }
     if (then != Then::Report)
-        return;
+        return then == Then::Close;
     steps.run([&] { hide(); });
     steps.run([&] { m_host.OnRecordUpdate(m_traits.kind, vBookmark ? QVariant(*vBookmark) : QVariant()); });
     steps.run([&] { saved(); });
-    close();
+    return true;
+}
+
+bool EditorFrame::stillAsRead(StepRunner& steps)
+{
+    enum class Found { AsRead, Changed, Gone, FileReplaced } found = Found::AsRead;
+    const bool looked = steps.attempt([&] {
+        found = Found::AsRead;
+        if (!m_cn || !m_cn->isOpen())
+            throw VbError::objectClosed();
+        if (m_cn->fileMoved()) {
+            found = Found::FileReplaced;
+            return;
+        }
+        if (bNewRecord || !vBookmark)
+            return;
+        // The row as the window read it, against the row in the file now: another program
+        // may have written it, or put another record under its rowid.
+        QStringList columns;
+        for (int i = 0; i < rsRecord.fieldCount(); ++i)
+            columns << Connection::quoted(rsRecord.fieldName(i));
+        const Recordset now = m_cn->OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                                      .arg(columns.join(u','), Connection::quoted(rsRecord.table())),
+                                                  {*vBookmark});
+        if (now.isEOF()) {
+            found = Found::Gone;
+            return;
+        }
+        for (int i = 0; i < rsRecord.fieldCount(); ++i) {
+            const QVariant before = rsRecord.value(i);
+            const QVariant after = now.value(i);
+            if (before.isNull() != after.isNull() || (!before.isNull() && before != after)) {
+                found = Found::Changed;
+                return;
+            }
+        }
+    }) == StepRunner::Outcome::Done;
+    if (!looked)
+        return false;
+    QString why;
+    switch (found) {
+    case Found::AsRead:
+        return true;
+    case Found::Changed:
+        why = QStringLiteral("%1 has been changed since this window read it (by another program). Nothing was saved: "
+                             "what you typed stays here. Open the record again to see it as it is now.")
+                  .arg(recordName());
+        break;
+    case Found::Gone:
+        why = QStringLiteral("%1 is no longer there: another program has removed it since this window read it. "
+                             "Nothing was saved: what you typed stays here.")
+                  .arg(recordName());
+        break;
+    case Found::FileReplaced:
+        why = QStringLiteral("The adventure file has been removed or replaced by another program since Taleweave IDE "
+                             "opened it. Nothing was saved: what you typed stays here.");
+        break;
+    }
+    Prompts::msgBox(why, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, windowTitle());
+    // The offer to open the file anew waits for the end of the save: opening replaces the
+    // adventure that the save's change is being recorded on.
+    m_fileReplaced = found == Found::FileReplaced;
+    return false;
 }
 
 bool EditorFrame::storeRow(StepRunner& steps)
@@ -370,6 +560,8 @@ bool EditorFrame::storeRow(StepRunner& steps)
     // Until the row is stored, Ignore leaves the save as Abort does: the window stays with
     // what was typed, since nothing was saved.
     const auto write = [&](auto&& step) { return steps.attempt(step) == StepRunner::Outcome::Done; };
+    if (!stillAsRead(steps))
+        return false;
     const bool placed = write([&] {
         if (bNewRecord) {
             rsRecord.AddNew();
@@ -392,6 +584,7 @@ void EditorFrame::keepStoredRow()
     bNewRecord = false;
     bDirty.fill(false);
     StepRunner::quietly("the row is stored; only how the window looks lags behind", [&] { editing(); });
+    markUnchanged();
 }
 
 void EditorFrame::cmdCancel_Click()
@@ -412,7 +605,12 @@ void EditorFrame::Form_Unload()
 
 void EditorFrame::closeEvent(QCloseEvent* event)
 {
-    // Every closing goes on, and reports itself to the main window.
+    // Cancel, Esc and the close box ask first when the window holds changes; a closing that
+    // goes on reports itself to the main window.
+    if (!m_closeUnasked && !settleChanges(windowTitle())) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }

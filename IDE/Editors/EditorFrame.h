@@ -50,6 +50,18 @@ public:
     void cmdOK_Click();
     // What the history names the OK's change by ("Edit Location 3", "New Location 4").
     QString changeLabel() const;
+    // The record as the author knows it ("Location 3", "Word \"get\"", "the new Object 5"),
+    // as the question before its changes are lost names it.
+    QString recordName() const;
+
+    // Changes are what the window's fields hold now against what they held when it opened
+    // (or last saved): typing that was taken back again is none.
+    bool hasChanges() const override;
+    bool mayClose(const QString& title) override;
+    void discardAndClose() override;
+    // Marks a control whose value is no part of the record (a list to pick from), so that
+    // choosing in it is no change to lose.
+    static void notPartOfRecord(QWidget* control);
     // "Used By...": what refers to the record open (shown while one is open, for messages,
     // locations, objects and vocabulary words).
     void cmdUsedBy_Click();
@@ -134,6 +146,23 @@ protected:
 private:
     void addField(int index, const QString& label, QWidget* box, const QRect& twips);
     void showEditor();
+    // OK's work without the close: checks, saves and reports; true when the window may go
+    // (saved, or nothing to save), false when it stays with what was typed.
+    bool saveAndReport();
+    // What the author can change, control by control, to tell whether anything changed.
+    QStringList controlState() const;
+    // From now on the window holds no changes.
+    void markUnchanged();
+    // Asks under `title` whether to save the changes the window holds: true when it may go
+    // (saved, or the author dropped them), false when it stays.
+    bool settleChanges(const QString& title);
+    // Closes without the question: after a save, or once the author answered it.
+    void closeUnasked();
+    // Before a save: false, after saying why, when the file or the row is no longer the one
+    // the window read, so that the save would write over what another program wrote.
+    bool stillAsRead(StepRunner& steps);
+    // The record's number as the history and the question name it; "" where none is known.
+    QString recordNumber() const;
     // Writes and stores the row: false when the save ends with the window open.
     bool storeRow(StepRunner& steps);
     // After a save that stored a new row but failed later: the window edits that row from now
@@ -145,4 +174,7 @@ private:
     Traits m_traits;
     EditorHost& m_host;
     ConnectionPtr m_cn;
+    QStringList m_unchanged;
+    bool m_closeUnasked = false;
+    bool m_fileReplaced = false; // the save found the file replaced: the host offers to open it
 };
