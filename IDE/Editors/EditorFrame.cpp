@@ -1,6 +1,8 @@
 #include "IDE/Editors/EditorFrame.h"
 
 #include "Common/StepRunner.h"
+#include "Core/Numbers.h"
+#include "IDE/EditorNumbers.h"
 #include "IDE/Editors/SpellMarks.h"
 #include "IDE/DesignFont.h"
 #include "IDE/Icons.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 
 #include <utility>
 
@@ -247,7 +250,70 @@ void EditorFrame::showEditor()
     show();
     raise();
     activateWindow();
-    firstField()->setFocus();
+    QWidget* first = firstField();
+    first->setFocus();
+    // A proposed number is typed over.
+    if (auto* line = qobject_cast<QLineEdit*>(first))
+        line->selectAll();
+}
+
+std::optional<int> EditorFrame::freeNumber() const
+{
+    constexpr int Highest = 255;
+    std::optional<int> proposed;
+    StepRunner::quietly("no number is proposed; the author types one", [&] {
+        const QString table = Connection::quoted(recordKind(m_traits.kind).table);
+        const QString column = Connection::quoted(m_traits.uniqueNumber);
+        const QVariant highest = m_cn->scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(column, table));
+        if (highest.isNull()) {
+            proposed = 0;
+            return;
+        }
+        if (highest.toLongLong() < Highest) {
+            proposed = int(std::max<qint64>(highest.toLongLong() + 1, 0));
+            return;
+        }
+        QSet<qint64> taken;
+        for (RowReader r = m_cn->read(QStringLiteral("SELECT %1 FROM %2").arg(column, table)); r.next();)
+            taken.insert(r.value(0).toLongLong());
+        for (int n = 0; n <= Highest; ++n)
+            if (!taken.contains(n)) {
+                proposed = n;
+                return;
+            }
+    });
+    return proposed;
+}
+
+bool EditorFrame::numberFree()
+{
+    if (!bNewRecord || m_traits.uniqueNumber.isEmpty() || !txtField.value(0))
+        return true;
+    const qint64 number = Numbers::toLong(EditorNumbers::typedNumber(fieldText(0)));
+    bool taken = false;
+    // Where the look fails, the save's own write reports what is wrong.
+    StepRunner::quietly("the save's write reports a number that is taken", [&] {
+        taken = m_cn->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                 .arg(Connection::quoted(recordKind(m_traits.kind).table),
+                                      Connection::quoted(m_traits.uniqueNumber)),
+                             {number})
+                    .toLongLong()
+                > 0;
+    });
+    if (!taken)
+        return true;
+    static const QStringList nouns = {{}, "Location", "Object", "Message"};
+    QString text = QStringLiteral("The number %1 is taken: %2 %1 already exists. Type a number that no %3 has.")
+                       .arg(number)
+                       .arg(nouns.value(m_traits.kind), nouns.value(m_traits.kind).toLower());
+    if (const std::optional<int> proposed = freeNumber())
+        text += QStringLiteral(" (%1 is free.)").arg(*proposed);
+    Prompts::msgBox(text, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, m_traits.caption);
+    QWidget* box = txtField.value(0);
+    box->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->selectAll();
+    return false;
 }
 
 void EditorFrame::abandon()
@@ -296,6 +362,9 @@ void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
     vBookmark.reset();
     StepRunner::quietly("only the caption goes without", [&] { setWindowTitle(m_traits.newCaption); });
     StepRunner::quietly("the lists it fills report their own failures", [&] { creating(); });
+    if (!m_traits.uniqueNumber.isEmpty() && txtField.value(0))
+        if (const std::optional<int> proposed = freeNumber())
+            setFieldText(0, QString::number(*proposed));
     bDirty.fill(false);
     StepRunner::quietly("show and focus throw nothing the author could mend", [&] { showEditor(); });
     markUnchanged();
@@ -465,7 +534,7 @@ bool EditorFrame::saveAndReport()
         // Every write of the save, a word taken from an offer too, is one change that
         // Edit > Undo takes back; a save that wrote nothing leaves no step.
         m_host.recordChange(changeLabel(), [&] {
-            if (!checkFields())
+            if (!checkFields() || !numberFree())
                 return;
             if (!changesToSave()) {
                 then = Then::Close;

@@ -36,6 +36,9 @@ public:
         QSize twips;               // the window's size
         bool sizable = false;
         bool enterPressesOk = true; // OK is the default button, also in a multi-line box
+        // The number column of box 0 that no two records share (0 to 255): a new record's
+        // window proposes the next free number, and a taken one is refused before the save.
+        QString uniqueNumber;
     };
 
     EditorFrame(Traits traits, EditorHost& host, QWidget* parent);
@@ -161,6 +164,11 @@ private:
     // Before a save: false, after saying why, when the file or the row is no longer the one
     // the window read, so that the save would write over what another program wrote.
     bool stillAsRead(StepRunner& steps);
+    // The number New proposes: the one after the highest taken, or the lowest free one when
+    // that is past the range; none when every number is taken.
+    std::optional<int> freeNumber() const;
+    // Before a new record's save: false, after saying so, when its typed number is taken.
+    bool numberFree();
     // The record's number as the history and the question name it; "" where none is known.
     QString recordNumber() const;
     // Writes and stores the row: false when the save ends with the window open.

@@ -137,7 +137,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("numberEditable");
         QTest::newRow("edit message") << 3 << false << QVariant(1) << "frmMessages" << "Messages - 1" << "1" << "Hello" << false;
-        QTest::newRow("new message") << 3 << true << QVariant() << "frmMessages" << "Messages - New Message" << "" << "" << true;
+        QTest::newRow("new message") << 3 << true << QVariant() << "frmMessages" << "Messages - New Message" << "0" << "" << true;
         QTest::newRow("edit system message") << 6 << false << QVariant(3) << "frmSystemMessages" << "System Messages - 3"
                                              << "3" << "" << false;
         QTest::newRow("edit word") << 7 << false << QVariant("get") << "frmVocab" << "Vocab - 100" << "100" << "get" << false;
@@ -409,18 +409,10 @@ private slots:
                  word);
     }
 
-    // A number that another message has: the database refuses it; the window keeps what was
-    // typed until the number is put right.
-    void duplicateMessageNumber_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::newRow("Abort") << int(Abort);
-        QTest::newRow("Ignore") << int(Ignore);
-    }
-
+    // A number that another message has: the window says plainly that it is taken, keeps
+    // what was typed and puts the focus on the number.
     void duplicateMessageNumber()
     {
-        QFETCH(int, answer);
         IdeTest::OpenWindow fx(adventure());
         auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, 3, std::nullopt);
@@ -428,28 +420,63 @@ private slots:
         type(e, 0, QStringLiteral("1"));
         type(e, 1, QStringLiteral("Second one"));
         const QString before = tableText(w, 3);
-        prompts.queueAnswer(Answer(answer));
 
         e->cmdOK->click();
 
-        const QList<Shown> errors = boxes(prompts, QStringLiteral("Error"));
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().text.endsWith(QStringLiteral("[cmdOK_Click]")));
-        QCOMPARE(errors.first().buttons, Buttons::AbortRetryIgnore);
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY2(prompts.shown().first().text.startsWith(QStringLiteral("The number 1 is taken: Message 1 already exists.")),
+                 qPrintable(prompts.shown().first().text));
+        QCOMPARE(prompts.shown().first().buttons, Buttons::OkOnly);
+        QCOMPARE(boxes(prompts, QStringLiteral("Error")).size(), 0);
         settle();
         QVERIFY(e && e->isVisible());
         QCOMPARE(w.colOpenForms.value("Cat3-").data(), static_cast<QWidget*>(e.data()));
+        QCOMPARE(e->focusWidget(), e->txtField.at(0));
         QCOMPARE(e->fieldText(0), QStringLiteral("1"));
         QCOMPARE(e->fieldText(1), QStringLiteral("Second one"));
         QCOMPARE(tableText(w, 3), before);
 
         type(e, 0, QStringLiteral("9"));
         e->cmdOK->click();
-        QCOMPARE(boxes(prompts, QStringLiteral("Error")).size(), 1);
+        QCOMPARE(prompts.shown().size(), 1);
         QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 9")).toString(),
                  QStringLiteral("Second one"));
         QVERIFY(w.colOpenForms.isEmpty());
         QVERIFY(shownRow(w, RowRef{0, 9}).isValid());
+    }
+
+    // New proposes the number after the highest, or the lowest free one past the range.
+    void newProposesAFreeNumber_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("after the highest") << "DELETE FROM Messages WHERE msg_id > 200" << "";
+        QTest::newRow("a gap past the range") << "INSERT INTO Messages (msg_id, msg_text) VALUES (255, 'Last')" << "";
+    }
+
+    void newProposesAFreeNumber()
+    {
+        QFETCH(QString, sql);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        Connection& cn = *w.adventure().connection();
+        cn.Execute(sql);
+        const qint64 highest = cn.scalar(QStringLiteral("SELECT max(msg_id) FROM Messages")).toLongLong();
+        qint64 expected = highest + 1;
+        if (highest >= 255) {
+            expected = 0;
+            while (cn.scalar(QStringLiteral("SELECT count(*) FROM Messages WHERE msg_id = ?"), {expected}).toLongLong() > 0)
+                ++expected;
+        }
+        QPointer<EditorFrame> e = openEditor(w, 3, std::nullopt);
+        QVERIFY(e);
+        QCOMPARE(e->fieldText(0), QString::number(expected));
+        QVERIFY(!e->hasChanges());
+        type(e, 1, QStringLiteral("Proposed"));
+        e->cmdOK->click();
+        QCOMPARE(prompts.shown().size(), 0);
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = ?"), {expected}).toString(),
+                 QStringLiteral("Proposed"));
     }
 
     // A row that went while its editor was open: the save says so, and the window keeps what

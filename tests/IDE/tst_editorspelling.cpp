@@ -431,6 +431,8 @@ private slots:
         if (refused) {
             QCOMPARE(prompts.shown()[0].text, QStringLiteral("The spelling language must be the name of a language as its "
                                                              "dictionary is named, such as en_US or de_DE"));
+            // What was typed is dropped.
+            prompts.queueAnswer(No);
             e->cmdCancel->click();
         }
         QCOMPARE(hasTable(cn, QStringLiteral("AdventureLanguage")), !stored.isEmpty());
