@@ -605,6 +605,20 @@ void frmMain2::stepHistory(bool backwards)
         showChangedRecords();
         return;
     case EditHistory::Outcome::Conflict:
+        // The record in the way was written by another program: the windows show it as it is
+        // now. The step would meet it at every later try, and the steps behind it could never
+        // be reached: the author may drop it.
+        showChangedRecords();
+        if (Prompts::msgBox(report.reason
+                                + QStringLiteral("\n\nDrop \"%1\" from the history? It cannot be %2 then, and the "
+                                                 "steps before it can.")
+                                      .arg(report.label, backwards ? QStringLiteral("undone") : QStringLiteral("redone")),
+                            Prompts::Buttons::YesNo, Prompts::Icon::Exclamation, title, 2)
+            == Prompts::Yes) {
+            h.drop(backwards);
+            updateUndoCommands();
+        }
+        return;
     case EditHistory::Outcome::Failed:
     case EditHistory::Outcome::NotNow:
         Prompts::msgBox(report.reason, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, title);
