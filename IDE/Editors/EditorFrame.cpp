@@ -3,6 +3,7 @@
 #include "Common/StepRunner.h"
 #include "Core/Numbers.h"
 #include "IDE/EditorNumbers.h"
+#include "IDE/AdventureSpelling.h"
 #include "IDE/Editors/SpellMarks.h"
 #include "IDE/DesignFont.h"
 #include "IDE/Icons.h"
@@ -178,7 +179,11 @@ QPlainTextEdit* EditorFrame::addMultiLineField(int index, const QString& label, 
 void EditorFrame::markSpelling(QWidget* box)
 {
     // The box is marked against the adventure the editor was opened on.
-    SpellMarks::attach(box, [this] { return m_cn; });
+    // A word added to the adventure's words is part of the window's change.
+    SpellMarks::attach(box, [this] { return m_cn; }, [this](const QString& word) {
+        if (!m_pendingWords.contains(word, Qt::CaseInsensitive))
+            m_pendingWords << word;
+    });
 }
 
 QString EditorFrame::fieldText(int index) const
@@ -472,7 +477,7 @@ void EditorFrame::markUnchanged()
 bool EditorFrame::hasChanges() const
 {
     // A window that never opened on a record holds nothing the author typed.
-    return !m_unchanged.isEmpty() && controlState() != m_unchanged;
+    return !m_unchanged.isEmpty() && (controlState() != m_unchanged || !m_pendingWords.isEmpty());
 }
 
 bool EditorFrame::settleChanges(const QString& title)
@@ -537,12 +542,13 @@ bool EditorFrame::saveAndReport()
             if (!checkFields() || !numberFree())
                 return;
             if (!changesToSave()) {
-                then = Then::Close;
+                if (storeWords(steps))
+                    then = Then::Close;
                 return;
             }
             if (!storeRow(steps))
                 return;
-            if (!afterStore(steps)) {
+            if (!afterStore(steps) || !storeWords(steps)) {
                 if (bNewRecord)
                     keepStoredRow();
                 return;
@@ -643,6 +649,21 @@ bool EditorFrame::storeRow(StepRunner& steps)
         }
     });
     return placed && write([&] { writeColumns(); }) && write([&] { rsRecord.Update(); });
+}
+
+bool EditorFrame::storeWords(StepRunner& steps)
+{
+    while (!m_pendingWords.isEmpty()) {
+        const QString word = m_pendingWords.first();
+        Result<Spelling::AddOutcome> added;
+        if (steps.attempt([&] { added = AdventureSpelling::instance().addWord(m_cn, word); }) != StepRunner::Outcome::Done)
+            return false;
+        // A word the dictionary has already is no failure: the checker knows it now.
+        if (!added.ok() && added.outcome != Spelling::AddOutcome::AlreadyAdded)
+            Prompts::msgBox(added.reason, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, windowTitle());
+        m_pendingWords.removeFirst();
+    }
+    return true;
 }
 
 void EditorFrame::keepStoredRow()

@@ -161,6 +161,9 @@ private:
     bool settleChanges(const QString& title);
     // Closes without the question: after a save, or once the author answered it.
     void closeUnasked();
+    // Stores the words added from the window's boxes, in the save's change: false when a
+    // failure ends the save with the window open.
+    bool storeWords(StepRunner& steps);
     // Before a save: false, after saying why, when the file or the row is no longer the one
     // the window read, so that the save would write over what another program wrote.
     bool stillAsRead(StepRunner& steps);
@@ -184,5 +187,7 @@ private:
     ConnectionPtr m_cn;
     QStringList m_unchanged;
     bool m_closeUnasked = false;
+    // Words added to the adventure's words from the window's boxes: stored with its save.
+    QStringList m_pendingWords;
     bool m_fileReplaced = false; // the save found the file replaced: the host offers to open it
 };
