@@ -571,7 +571,7 @@ bool EditorFrame::saveAndReport()
 bool EditorFrame::stillAsRead(StepRunner& steps)
 {
     enum class Found { AsRead, Changed, Gone, FileReplaced } found = Found::AsRead;
-    const bool looked = steps.attempt([&] {
+    const bool looked = attemptWrite(steps, [&] {
         found = Found::AsRead;
         if (!m_cn || !m_cn->isOpen())
             throw VbError::objectClosed();
@@ -601,7 +601,7 @@ bool EditorFrame::stillAsRead(StepRunner& steps)
                 return;
             }
         }
-    }) == StepRunner::Outcome::Done;
+    });
     if (!looked)
         return false;
     QString why;
@@ -634,7 +634,7 @@ bool EditorFrame::storeRow(StepRunner& steps)
 {
     // Until the row is stored, Ignore leaves the save as Abort does: the window stays with
     // what was typed, since nothing was saved.
-    const auto write = [&](auto&& step) { return steps.attempt(step) == StepRunner::Outcome::Done; };
+    const auto write = [&](const std::function<void()>& step) { return attemptWrite(steps, step); };
     if (!stillAsRead(steps))
         return false;
     const bool placed = write([&] {
@@ -649,6 +649,33 @@ bool EditorFrame::storeRow(StepRunner& steps)
         }
     });
     return placed && write([&] { writeColumns(); }) && write([&] { rsRecord.Update(); });
+}
+
+bool EditorFrame::attemptWrite(StepRunner& steps, const std::function<void()>& step)
+{
+    for (;;) {
+        QString lockedBy;
+        const StepRunner::Outcome outcome = steps.attempt([&] {
+            lockedBy.clear();
+            try {
+                step();
+            } catch (const DatabaseError& e) {
+                if (e.code != DatabaseError::Busy && e.code != DatabaseError::Locked)
+                    throw;
+                lockedBy = descriptionOf(e);
+            }
+        });
+        if (lockedBy.isEmpty())
+            return outcome == StepRunner::Outcome::Done;
+        // Another program holds the file for its own write: no fault of this one, and gone
+        // once that program is done.
+        if (Prompts::msgBox(QStringLiteral("%1 could not be saved: the file is in use by another program (%2). "
+                                           "What you typed stays here; retry once the other program is done.")
+                                .arg(recordName(), lockedBy),
+                            Prompts::Buttons::RetryCancel, Prompts::Icon::Exclamation, windowTitle())
+            != Prompts::Retry)
+            return false;
+    }
 }
 
 bool EditorFrame::storeWords(StepRunner& steps)

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QList>
 #include <QSize>
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -161,6 +162,10 @@ private:
     bool settleChanges(const QString& title);
     // Closes without the question: after a save, or once the author answered it.
     void closeUnasked();
+    // A write step of the save: as the save's runner runs it, but a file that another program
+    // holds locked is said as opening says it, with Retry and Cancel. False when the save
+    // ends with the window open.
+    bool attemptWrite(StepRunner& steps, const std::function<void()>& step);
     // Stores the words added from the window's boxes, in the save's change: false when a
     // failure ends the save with the window open.
     bool storeWords(StepRunner& steps);

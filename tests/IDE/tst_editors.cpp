@@ -7,6 +7,7 @@
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
 #include "IdeFixture.h"
+#include "Support/StatementFaults.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -561,6 +562,47 @@ private slots:
         QVERIFY(w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE rowid = 1"))
                     .toString()
                     .startsWith(QStringLiteral("The")) == !sql.contains(QStringLiteral("HELLO")));
+    }
+
+    // Another program writing the file as OK saves: the box says so, as opening does, keeps
+    // the window and offers Retry.
+    void fileInUseOffersRetry_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Retry") << int(Retry);
+        QTest::newRow("Cancel") << int(Cancel);
+    }
+
+    void fileInUseOffersRetry()
+    {
+        QFETCH(int, answer);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        QPointer<EditorFrame> e = openEditor(w, 3, ref(1));
+        QVERIFY(e);
+        type(e, 1, QStringLiteral("Mine"));
+        prompts.queueAnswer(Answer(answer));
+        {
+            TestSupport::StatementFault fault(QStringLiteral("UPDATE"), 1, 1,
+                                              DatabaseError(QStringLiteral("database is locked"), DatabaseError::Busy));
+            e->cmdOK->click();
+            QCOMPARE(fault.failed(), 1);
+        }
+        QCOMPARE(prompts.shown().size(), 1);
+        const Shown box = prompts.shown().first();
+        QVERIFY2(box.text.contains(QStringLiteral("the file is in use by another program")), qPrintable(box.text));
+        QVERIFY(!box.text.contains(QStringLiteral("[cmdOK_Click]")));
+        QCOMPARE(box.buttons, Buttons::RetryCancel);
+        settle();
+        const QVariant text = w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 1"));
+        if (answer == Retry) {
+            QVERIFY(!e);
+            QCOMPARE(text.toString(), QStringLiteral("Mine"));
+        } else {
+            QVERIFY(e && e->isVisible());
+            QCOMPARE(e->fieldText(1), QStringLiteral("Mine"));
+            QCOMPARE(text.toString(), QStringLiteral("Hello"));
+        }
     }
 
     // The grid notices a file written behind it and reads it again, as the window becomes
