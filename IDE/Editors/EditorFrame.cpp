@@ -609,12 +609,12 @@ bool EditorFrame::stillAsRead(StepRunner& steps)
     case Found::AsRead:
         return true;
     case Found::Changed:
-        why = QStringLiteral("%1 has been changed since this window read it (by another program). Nothing was saved: "
-                             "what you typed stays here. Open the record again to see it as it is now.")
+        why = QStringLiteral("%1 has been changed since this window read it (by another program, say). Nothing was "
+                             "saved: what you typed stays here. Open the record again to see it as it is now.")
                   .arg(recordName());
         break;
     case Found::Gone:
-        why = QStringLiteral("%1 is no longer there: another program has removed it since this window read it. "
+        why = QStringLiteral("%1 is no longer there: it was deleted since this window read it. "
                              "Nothing was saved: what you typed stays here.")
                   .arg(recordName());
         break;
