@@ -30,6 +30,10 @@ public:
         save();
     }
 
+    // The editor found that the adventure's file was removed or replaced by another program
+    // since it was opened: the host says so and offers to open the file now at its path.
+    virtual void adventureFileReplaced() {}
+
     // "Used By...": what refers to the row `rowid` of `table`. A host without the list does
     // nothing.
     virtual void showUsedBy(const QString& table, qint64 rowid)

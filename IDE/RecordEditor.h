@@ -41,6 +41,21 @@ public:
     // Opens an empty editor for a new row of the kind's table.
     virtual void NewRecord(ConnectionPtr& cn, Recordset& rs) = 0;
 
+    // Whether the window holds changes that were not saved.
+    virtual bool hasChanges() const { return false; }
+    // Before the window goes for a reason of the main window's (the program quits): asks
+    // "Save changes to Location 1?" under `title` when it holds changes. Yes saves and closes
+    // (a save that fails keeps the window open), No closes it without saving, Cancel keeps it.
+    // True when the window closed or holds nothing to lose; an editor without changes stays
+    // open, to go with the program.
+    virtual bool mayClose(const QString& title)
+    {
+        (void)title;
+        return true;
+    }
+    // Closes the window without asking, dropping its changes: the author was asked already.
+    virtual void discardAndClose() {}
+
     // Reports the window's unload to the host that registered it. Only the first call counts, so
     // an editor may call it from its close and again from its destructor without harm.
     void Unloaded()

@@ -638,6 +638,8 @@ void frmMain2::bindGrid(const RecordKind& kind, GridBinding binding)
     // A recordset of its own: the editors' clones share the rows of the old one, and their
     // positions must not shift under them.
     rsGrid = cn->OpenTable(kind.table, {}, {}, columns);
+    m_seenDataVersion = cn->dataVersion();
+    m_seenOn = cn.get();
     // The sort proxy and the header's indicator keep their column across the model's reset.
     m_gridModel->setRecordset(rsGrid, kind.captions);
     grid()->resizeColumnsToContents();
@@ -800,10 +802,16 @@ void frmMain2::showDone(const QString& text)
 
 bool frmMain2::askToQuit()
 {
-    // A recording would be lost with the story window: its question stands for the general one.
+    // Typed work in the editors, then a recording, would be lost: their questions stand for
+    // the general one.
+    bool asked = false;
+    if (!settleEditorsToQuit(asked))
+        return false;
     if (m_run && m_run->recording() && !m_run->engine().turnRunning())
         return m_run->mayEndRecording(
             QStringLiteral("A walkthrough is being recorded. Store it before Taleweave IDE quits?"), QStringLiteral("Quit"));
+    if (asked)
+        return true;
     return Prompts::msgBox(QStringLiteral("Are you sure you wish to quit?"), Prompts::Buttons::YesNo,
                            Prompts::Icon::Question, QStringLiteral("Quit"), 2)
            == Prompts::Yes;

@@ -106,6 +106,18 @@ public:
     // Before the open adventure is replaced: true when no editor is open, or when the user
     // agreed to close them (they are closed then); false leaves everything as it is.
     bool confirmCloseEditors();
+    // Before the program quits: each editor that holds changes asks "Save changes to
+    // Location 1?" (Yes, No, Cancel). False when the author keeps one open (Cancel, or a save
+    // that failed); `asked` tells whether any question was asked.
+    bool settleEditorsToQuit(bool& asked);
+    // Another program may have written the adventure since the grid read it, or put another
+    // file in its place: the grid and the windows that list records read it again, and a file
+    // replaced is said and offered to be opened anew. Run as the window becomes active and
+    // before an editor opens.
+    void noticeChangesBehind();
+    // The open adventure's file was removed or replaced: says so, and offers to open the file
+    // now at its path (the editors are closed first, after the usual question).
+    void adventureFileReplaced() override;
     // Makes the editor window of a kind; the real editors plug in here. An editor sees the
     // main window only as its host.
     std::function<RecordEditor*(int kind, EditorHost& host)> editorFactory;
@@ -204,6 +216,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -364,4 +377,11 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_running = false;
     bool m_quitting = false;
+    // What noticeChangesBehind compares with: the file's count of others' changes when the
+    // grid last read it, on which connection; and the connection whose file was said to be
+    // replaced (said once).
+    qint64 m_seenDataVersion = -1;
+    const Connection* m_seenOn = nullptr;
+    const Connection* m_replacedSaidFor = nullptr;
+    bool m_noticing = false;
 };

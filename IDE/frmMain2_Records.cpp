@@ -10,6 +10,9 @@
 #include "Platform/Prompts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
@@ -111,6 +114,8 @@ void frmMain2::mnuEditRecord_Click()
 
 void frmMain2::ShowRecord(bool bNew)
 {
+    // The editor reads the grid's row: the grid first catches up with the file.
+    noticeChangesBehind();
     QString key;
     std::optional<qint64> bookmark;
     bool go = false;
@@ -430,7 +435,12 @@ bool frmMain2::confirmCloseEditors()
                         Prompts::Buttons::YesNo, Prompts::Icon::Question, QStringLiteral("Taleweave IDE"), 2)
         != Prompts::Yes)
         return false;
-    // Each editor unregisters itself as it closes, so the list is taken first.
+    // Each editor unregisters itself as it closes, so the lists are taken first. The author
+    // was told that changes go: no editor asks again.
+    const QList<RecordEditor*> editors = m_editors.keys();
+    for (RecordEditor* editor : editors)
+        if (m_editors.contains(editor))
+            editor->discardAndClose();
     for (const QPointer<QWidget>& w : open())
         if (w)
             w->close();
@@ -443,6 +453,88 @@ bool frmMain2::confirmCloseEditors()
             ++it;
     }
     return colOpenForms.isEmpty();
+}
+
+bool frmMain2::settleEditorsToQuit(bool& asked)
+{
+    // In the catalogue's order; each editor unregisters itself as it closes.
+    QMap<QString, RecordEditor*> byKey;
+    for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
+        byKey.insert(it.value().key, it.key());
+    for (RecordEditor* editor : std::as_const(byKey)) {
+        if (!m_editors.contains(editor) || !editor->hasChanges())
+            continue;
+        asked = true;
+        if (!editor->mayClose(QStringLiteral("Quit")))
+            return false;
+    }
+    return true;
+}
+
+void frmMain2::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        noticeChangesBehind();
+}
+
+void frmMain2::noticeChangesBehind()
+{
+    // A box shown here activates windows again.
+    if (m_noticing || m_quitting || !m_adventure.isOpen())
+        return;
+    const struct Guard {
+        bool& b;
+        explicit Guard(bool& flag) : b(flag) { b = true; }
+        ~Guard() { b = false; }
+    } guard{m_noticing};
+    const ConnectionPtr cn = m_adventure.connection();
+    bool moved = false;
+    qint64 version = 0;
+    if (!StepRunner::quietly("a look only: the next read or write of the file reports what fails", [&] {
+            moved = cn->fileMoved();
+            if (!moved)
+                version = cn->dataVersion();
+        }))
+        return;
+    if (moved) {
+        if (m_replacedSaidFor != cn.get())
+            adventureFileReplaced();
+        return;
+    }
+    if (m_seenOn == cn.get() && version == m_seenDataVersion)
+        return;
+    const bool seenBefore = m_seenOn == cn.get();
+    m_seenDataVersion = version;
+    m_seenOn = cn.get();
+    if (seenBefore)
+        showChangedRecords();
+}
+
+void frmMain2::adventureFileReplaced()
+{
+    if (!m_adventure.isOpen())
+        return;
+    m_replacedSaidFor = m_adventure.connection().get();
+    const QString file = m_adventure.sAdventureFile;
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!QFileInfo(file).isFile()) {
+        Prompts::msgBox(QStringLiteral("%1 has been removed by another program since Taleweave IDE opened it. "
+                                       "Changes made from now on cannot be saved there.")
+                            .arg(shown),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Taleweave IDE"));
+        return;
+    }
+    if (Prompts::msgBox(QStringLiteral("%1 has been replaced by another program since Taleweave IDE opened it, and the "
+                                       "IDE still shows the file it replaced. Changes cannot be saved into that one.\n\n"
+                                       "Open the adventure as it is now?")
+                            .arg(shown),
+                        Prompts::Buttons::YesNo, Prompts::Icon::Exclamation, QStringLiteral("Taleweave IDE"))
+        != Prompts::Yes)
+        return;
+    if (!releaseAdventureWindows())
+        return;
+    openAdventureFile(file);
 }
 
 // ---------------------------------------------------------------- undo and redo
@@ -513,6 +605,20 @@ void frmMain2::stepHistory(bool backwards)
         showChangedRecords();
         return;
     case EditHistory::Outcome::Conflict:
+        // The record in the way was written by another program: the windows show it as it is
+        // now. The step would meet it at every later try, and the steps behind it could never
+        // be reached: the author may drop it.
+        showChangedRecords();
+        if (Prompts::msgBox(report.reason
+                                + QStringLiteral("\n\nDrop \"%1\" from the history? It cannot be %2 then, and the "
+                                                 "steps before it can.")
+                                      .arg(report.label, backwards ? QStringLiteral("undone") : QStringLiteral("redone")),
+                            Prompts::Buttons::YesNo, Prompts::Icon::Exclamation, title, 2)
+            == Prompts::Yes) {
+            h.drop(backwards);
+            updateUndoCommands();
+        }
+        return;
     case EditHistory::Outcome::Failed:
     case EditHistory::Outcome::NotNow:
         Prompts::msgBox(report.reason, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, title);

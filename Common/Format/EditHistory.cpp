@@ -730,6 +730,21 @@ QString EditHistory::Record::text() const
 {
     if (table.isEmpty())
         return {};
+    // The author's names of the adventure's records, by the number that the IDE shows.
+    static const QHash<QString, QPair<QString, QString>> named = {
+        {QStringLiteral("Locations"), {QStringLiteral("loc_id"), QStringLiteral("Location")}},
+        {QStringLiteral("Objects"), {QStringLiteral("obj_id"), QStringLiteral("Object")}},
+        {QStringLiteral("Messages"), {QStringLiteral("msg_id"), QStringLiteral("Message")}},
+        {QStringLiteral("Events"), {QStringLiteral("evt_id"), QStringLiteral("Event")}},
+        {QStringLiteral("Status"), {QStringLiteral("evt_id"), QStringLiteral("Status Entry")}},
+        {QStringLiteral("SysMsg"), {QStringLiteral("sys_id"), QStringLiteral("System Message")}},
+        {QStringLiteral("Words"), {QStringLiteral("wrd_id"), QStringLiteral("Word")}},
+    };
+    if (table == QLatin1String("Sys"))
+        return QStringLiteral("Adventure Settings");
+    if (const auto it = named.constFind(table); it != named.cend() && columns.size() == 1 && values.size() == 1
+                                               && columns.first() == it->first && !values.first().isNull())
+        return it->second + u' ' + values.first().toString();
     QStringList parts;
     for (int i = 0; i < columns.size() && i < values.size(); ++i) {
         const QVariant& v = values.at(i);
@@ -1124,6 +1139,15 @@ EditHistory::Report EditHistory::Impl::step(bool backwards)
     from.removeLast();
     remember();
     return r;
+}
+
+bool EditHistory::drop(bool undoStep)
+{
+    QList<Step>& from = undoStep ? d->undo : d->redo;
+    if (from.isEmpty())
+        return false;
+    from.removeLast();
+    return true;
 }
 
 bool EditHistory::canUndo() const

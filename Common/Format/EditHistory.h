@@ -60,7 +60,9 @@ public:
         QString table;
         QStringList columns;
         QVariantList values;
-        // "Locations (loc_id 3)"; "" when there is no record.
+        // The record as the author knows it, "Location 3", "Adventure Settings"; a record
+        // named otherwise by its table and columns, "Walkthroughs (name 'Start')"; "" when
+        // there is no record.
         QString text() const;
     };
 
@@ -117,6 +119,9 @@ public:
 
     Report undo();
     Report redo();
+    // Drops the step the next undo (true) or redo would make, without applying it: after it
+    // was refused, so that the steps behind it can be reached. False when there is none.
+    bool drop(bool undoStep);
 
     bool canUndo() const;
     bool canRedo() const;

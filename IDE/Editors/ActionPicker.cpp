@@ -51,6 +51,8 @@ ActionPicker::ActionPicker(EditorFrame& editor, const QString& tipLabelName, con
     cmbAction->setInsertPolicy(QComboBox::NoInsert);
     cmbAction->setCompleter(nullptr);
     cmbAction->setMaxVisibleItems(16);
+    // A keyword is picked here and only its Add puts it in the record.
+    EditorFrame::notPartOfRecord(cmbAction);
     cmbAction->setGeometry(pixels({1260, 1680, 1335, 315}));
 
     cmdAdd = new QPushButton(QStringLiteral("&Add to Actions"), &editor);

@@ -1,6 +1,9 @@
 #include "IDE/Editors/EditorFrame.h"
 
 #include "Common/StepRunner.h"
+#include "Core/Numbers.h"
+#include "IDE/EditorNumbers.h"
+#include "IDE/AdventureSpelling.h"
 #include "IDE/Editors/SpellMarks.h"
 #include "IDE/DesignFont.h"
 #include "IDE/Icons.h"
@@ -8,7 +11,9 @@
 #include "Authoring/UsedBy.h"
 #include "Platform/Prompts.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +21,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -171,7 +179,11 @@ QPlainTextEdit* EditorFrame::addMultiLineField(int index, const QString& label, 
 void EditorFrame::markSpelling(QWidget* box)
 {
     // The box is marked against the adventure the editor was opened on.
-    SpellMarks::attach(box, [this] { return m_cn; });
+    // A word added to the adventure's words is part of the window's change.
+    SpellMarks::attach(box, [this] { return m_cn; }, [this](const QString& word) {
+        if (!m_pendingWords.contains(word, Qt::CaseInsensitive))
+            m_pendingWords << word;
+    });
 }
 
 QString EditorFrame::fieldText(int index) const
@@ -243,12 +255,75 @@ void EditorFrame::showEditor()
     show();
     raise();
     activateWindow();
-    firstField()->setFocus();
+    QWidget* first = firstField();
+    first->setFocus();
+    // A proposed number is typed over.
+    if (auto* line = qobject_cast<QLineEdit*>(first))
+        line->selectAll();
+}
+
+std::optional<int> EditorFrame::freeNumber() const
+{
+    constexpr int Highest = 255;
+    std::optional<int> proposed;
+    StepRunner::quietly("no number is proposed; the author types one", [&] {
+        const QString table = Connection::quoted(recordKind(m_traits.kind).table);
+        const QString column = Connection::quoted(m_traits.uniqueNumber);
+        const QVariant highest = m_cn->scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(column, table));
+        if (highest.isNull()) {
+            proposed = 0;
+            return;
+        }
+        if (highest.toLongLong() < Highest) {
+            proposed = int(std::max<qint64>(highest.toLongLong() + 1, 0));
+            return;
+        }
+        QSet<qint64> taken;
+        for (RowReader r = m_cn->read(QStringLiteral("SELECT %1 FROM %2").arg(column, table)); r.next();)
+            taken.insert(r.value(0).toLongLong());
+        for (int n = 0; n <= Highest; ++n)
+            if (!taken.contains(n)) {
+                proposed = n;
+                return;
+            }
+    });
+    return proposed;
+}
+
+bool EditorFrame::numberFree()
+{
+    if (!bNewRecord || m_traits.uniqueNumber.isEmpty() || !txtField.value(0))
+        return true;
+    const qint64 number = Numbers::toLong(EditorNumbers::typedNumber(fieldText(0)));
+    bool taken = false;
+    // Where the look fails, the save's own write reports what is wrong.
+    StepRunner::quietly("the save's write reports a number that is taken", [&] {
+        taken = m_cn->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                 .arg(Connection::quoted(recordKind(m_traits.kind).table),
+                                      Connection::quoted(m_traits.uniqueNumber)),
+                             {number})
+                    .toLongLong()
+                > 0;
+    });
+    if (!taken)
+        return true;
+    static const QStringList nouns = {{}, "Location", "Object", "Message"};
+    QString text = QStringLiteral("The number %1 is taken: %2 %1 already exists. Type a number that no %3 has.")
+                       .arg(number)
+                       .arg(nouns.value(m_traits.kind), nouns.value(m_traits.kind).toLower());
+    if (const std::optional<int> proposed = freeNumber())
+        text += QStringLiteral(" (%1 is free.)").arg(*proposed);
+    Prompts::msgBox(text, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, m_traits.caption);
+    QWidget* box = txtField.value(0);
+    box->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->selectAll();
+    return false;
 }
 
 void EditorFrame::abandon()
 {
-    close();
+    closeUnasked();
 }
 
 void EditorFrame::EditRecord(ConnectionPtr& cn, Recordset& rs)
@@ -273,7 +348,9 @@ void EditorFrame::EditRecord(ConnectionPtr& cn, Recordset& rs)
     if (!steps.run([&] { showEditor(); }) || steps.aborted()) {
         // Left before it was shown: it would stand for its kind unseen.
         abandon();
+        return;
     }
+    markUnchanged();
 }
 
 void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
@@ -290,8 +367,12 @@ void EditorFrame::NewRecord(ConnectionPtr& cn, Recordset& rs)
     vBookmark.reset();
     StepRunner::quietly("only the caption goes without", [&] { setWindowTitle(m_traits.newCaption); });
     StepRunner::quietly("the lists it fills report their own failures", [&] { creating(); });
+    if (!m_traits.uniqueNumber.isEmpty() && txtField.value(0))
+        if (const std::optional<int> proposed = freeNumber())
+            setFieldText(0, QString::number(*proposed));
     bDirty.fill(false);
     StepRunner::quietly("show and focus throw nothing the author could mend", [&] { showEditor(); });
+    markUnchanged();
 }
 
 void EditorFrame::cmdUsedBy_Click()
@@ -309,16 +390,15 @@ void EditorFrame::txtField_Change(int Index)
     });
 }
 
-QString EditorFrame::changeLabel() const
+QString EditorFrame::recordNumber() const
 {
-    // "Edit Location 3", "New Word 12": what the history names the save by. A new record's
-    // number is the one typed; a counter's comes with the save, and the label goes without it.
-    static const QStringList nouns = {{}, "Location", "Object", "Message", "Event", "Status", "System Message", "Word", "Settings"};
+    // A new record's number is the one typed; a counter's comes with the save, and the record
+    // goes without it until then.
     static const QStringList numbers = {{}, "loc_id", "obj_id", "msg_id", "evt_id", "evt_id", "sys_id", "wrd_id", {}};
     const int kind = m_traits.kind;
     QString number;
     if (!bNewRecord && vBookmark && !numbers.value(kind).isEmpty()) {
-        StepRunner::quietly("the label only goes without its number", [&] {
+        StepRunner::quietly("the record is only named without its number", [&] {
             Recordset row = rsRecord.Clone();
             row.setBookmark(*vBookmark);
             number = row.value(numbers.value(kind)).toString();
@@ -326,11 +406,131 @@ QString EditorFrame::changeLabel() const
     } else if (bNewRecord && kind != 4 && kind != 5 && txtField.value(0)) {
         number = fieldText(0).trimmed();
     }
-    return (bNewRecord ? QStringLiteral("New ") : QStringLiteral("Edit ")) + nouns.value(kind)
+    return number;
+}
+
+QString EditorFrame::changeLabel() const
+{
+    // "Edit Location 3", "New Word 12": what the history names the save by.
+    static const QStringList nouns = {{}, "Location", "Object", "Message", "Event", "Status", "System Message", "Word", "Settings"};
+    const QString number = recordNumber();
+    return (bNewRecord ? QStringLiteral("New ") : QStringLiteral("Edit ")) + nouns.value(m_traits.kind)
            + (number.isEmpty() ? QString() : u' ' + number);
 }
 
+QString EditorFrame::recordName() const
+{
+    static const QStringList nouns = {{}, "Location", "Object", "Message", "Event", "Status Entry", "System Message", "Word", "Adventure Settings"};
+    const int kind = m_traits.kind;
+    if (kind == 8)
+        return nouns.value(kind);
+    QString name = nouns.value(kind);
+    if (kind == 7) {
+        // Words share numbers: a word is known by its text.
+        QString word;
+        if (!bNewRecord && vBookmark)
+            StepRunner::quietly("the word is only named without its text", [&] {
+                Recordset row = rsRecord.Clone();
+                row.setBookmark(*vBookmark);
+                word = row.value(QStringLiteral("wrd_text")).toString();
+            });
+        else
+            word = fieldText(1).trimmed();
+        if (!word.isEmpty())
+            name += QStringLiteral(" \"%1\"").arg(word);
+    } else if (const QString number = recordNumber(); !number.isEmpty()) {
+        name += u' ' + number;
+    }
+    return bNewRecord ? QStringLiteral("the new ") + name : name;
+}
+
+void EditorFrame::notPartOfRecord(QWidget* control)
+{
+    control->setProperty("twNotPartOfRecord", true);
+}
+
+QStringList EditorFrame::controlState() const
+{
+    QStringList state;
+    for (const QWidget* w : findChildren<QWidget*>()) {
+        if (w->property("twNotPartOfRecord").toBool())
+            continue;
+        if (const auto* line = qobject_cast<const QLineEdit*>(w)) {
+            if (!qobject_cast<const QComboBox*>(line->parentWidget()))
+                state << line->text();
+        } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
+            state << memo->toPlainText();
+        } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+            state << QString::number(int(check->checkState()));
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            state << combo->currentText();
+        }
+    }
+    return state;
+}
+
+void EditorFrame::markUnchanged()
+{
+    m_unchanged = controlState();
+}
+
+bool EditorFrame::hasChanges() const
+{
+    // A window that never opened on a record holds nothing the author typed.
+    return !m_unchanged.isEmpty() && (controlState() != m_unchanged || !m_pendingWords.isEmpty());
+}
+
+bool EditorFrame::settleChanges(const QString& title)
+{
+    if (!hasChanges())
+        return true;
+    const Prompts::OwnerScope boxes(this);
+    StepRunner::quietly("a courtesy: the question names the window it asks about", [&] {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    });
+    switch (Prompts::msgBox(QStringLiteral("Save changes to %1?").arg(recordName()), Prompts::Buttons::YesNoCancel,
+                            Prompts::Icon::Question, title)) {
+    case Prompts::Yes:
+        // A save that fails or is refused keeps the window, with what was typed.
+        return saveAndReport();
+    case Prompts::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EditorFrame::mayClose(const QString& title)
+{
+    if (!hasChanges())
+        return true;
+    if (!settleChanges(title))
+        return false;
+    closeUnasked();
+    return true;
+}
+
+void EditorFrame::discardAndClose()
+{
+    closeUnasked();
+}
+
+void EditorFrame::closeUnasked()
+{
+    m_closeUnasked = true;
+    close();
+}
+
 void EditorFrame::cmdOK_Click()
+{
+    if (saveAndReport())
+        closeUnasked();
+}
+
+bool EditorFrame::saveAndReport()
 {
     StepRunner steps(QStringLiteral("cmdOK_Click"));
     enum class Then { Stay, Close, Report } then = Then::Stay;
@@ -339,15 +539,16 @@ void EditorFrame::cmdOK_Click()
         // Every write of the save, a word taken from an offer too, is one change that
         // Edit > Undo takes back; a save that wrote nothing leaves no step.
         m_host.recordChange(changeLabel(), [&] {
-            if (!checkFields())
+            if (!checkFields() || !numberFree())
                 return;
             if (!changesToSave()) {
-                then = Then::Close;
+                if (storeWords(steps))
+                    then = Then::Close;
                 return;
             }
             if (!storeRow(steps))
                 return;
-            if (!afterStore(steps)) {
+            if (!afterStore(steps) || !storeWords(steps)) {
                 if (bNewRecord)
                     keepStoredRow();
                 return;
@@ -355,21 +556,87 @@ void EditorFrame::cmdOK_Click()
             then = Then::Report;
         });
     }
-    if (then == Then::Close)
-        close();
+    if (std::exchange(m_fileReplaced, false)) {
+        m_host.adventureFileReplaced();
+        return false;
+    }
     if (then != Then::Report)
-        return;
+        return then == Then::Close;
     steps.run([&] { hide(); });
     steps.run([&] { m_host.OnRecordUpdate(m_traits.kind, vBookmark ? QVariant(*vBookmark) : QVariant()); });
     steps.run([&] { saved(); });
-    close();
+    return true;
+}
+
+bool EditorFrame::stillAsRead(StepRunner& steps)
+{
+    enum class Found { AsRead, Changed, Gone, FileReplaced } found = Found::AsRead;
+    const bool looked = attemptWrite(steps, [&] {
+        found = Found::AsRead;
+        if (!m_cn || !m_cn->isOpen())
+            throw VbError::objectClosed();
+        if (m_cn->fileMoved()) {
+            found = Found::FileReplaced;
+            return;
+        }
+        if (bNewRecord || !vBookmark)
+            return;
+        // The row as the window read it, against the row in the file now: another program
+        // may have written it, or put another record under its rowid.
+        QStringList columns;
+        for (int i = 0; i < rsRecord.fieldCount(); ++i)
+            columns << Connection::quoted(rsRecord.fieldName(i));
+        const Recordset now = m_cn->OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                                      .arg(columns.join(u','), Connection::quoted(rsRecord.table())),
+                                                  {*vBookmark});
+        if (now.isEOF()) {
+            found = Found::Gone;
+            return;
+        }
+        for (int i = 0; i < rsRecord.fieldCount(); ++i) {
+            const QVariant before = rsRecord.value(i);
+            const QVariant after = now.value(i);
+            if (before.isNull() != after.isNull() || (!before.isNull() && before != after)) {
+                found = Found::Changed;
+                return;
+            }
+        }
+    });
+    if (!looked)
+        return false;
+    QString why;
+    switch (found) {
+    case Found::AsRead:
+        return true;
+    case Found::Changed:
+        why = QStringLiteral("%1 has been changed since this window read it (by another program, say). Nothing was "
+                             "saved: what you typed stays here. Open the record again to see it as it is now.")
+                  .arg(recordName());
+        break;
+    case Found::Gone:
+        why = QStringLiteral("%1 is no longer there: it was deleted since this window read it. "
+                             "Nothing was saved: what you typed stays here.")
+                  .arg(recordName());
+        break;
+    case Found::FileReplaced:
+        why = QStringLiteral("The adventure file has been removed or replaced by another program since Taleweave IDE "
+                             "opened it. Nothing was saved: what you typed stays here.");
+        break;
+    }
+    Prompts::msgBox(why, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, windowTitle());
+    // The offer to open the file anew waits for the end of the save: opening replaces the
+    // adventure that the save's change is being recorded on.
+    m_fileReplaced = found == Found::FileReplaced;
+    return false;
 }
 
 bool EditorFrame::storeRow(StepRunner& steps)
 {
     // Until the row is stored, Ignore leaves the save as Abort does: the window stays with
     // what was typed, since nothing was saved.
-    const auto write = [&](auto&& step) { return steps.attempt(step) == StepRunner::Outcome::Done; };
+    const auto write = [&](const std::function<void()>& step) { return attemptWrite(steps, step); };
+    if (!stillAsRead(steps))
+        return false;
     const bool placed = write([&] {
         if (bNewRecord) {
             rsRecord.AddNew();
@@ -384,6 +651,48 @@ bool EditorFrame::storeRow(StepRunner& steps)
     return placed && write([&] { writeColumns(); }) && write([&] { rsRecord.Update(); });
 }
 
+bool EditorFrame::attemptWrite(StepRunner& steps, const std::function<void()>& step)
+{
+    for (;;) {
+        QString lockedBy;
+        const StepRunner::Outcome outcome = steps.attempt([&] {
+            lockedBy.clear();
+            try {
+                step();
+            } catch (const DatabaseError& e) {
+                if (e.code != DatabaseError::Busy && e.code != DatabaseError::Locked)
+                    throw;
+                lockedBy = descriptionOf(e);
+            }
+        });
+        if (lockedBy.isEmpty())
+            return outcome == StepRunner::Outcome::Done;
+        // Another program holds the file for its own write: no fault of this one, and gone
+        // once that program is done.
+        if (Prompts::msgBox(QStringLiteral("%1 could not be saved: the file is in use by another program (%2). "
+                                           "What you typed stays here; retry once the other program is done.")
+                                .arg(recordName(), lockedBy),
+                            Prompts::Buttons::RetryCancel, Prompts::Icon::Exclamation, windowTitle())
+            != Prompts::Retry)
+            return false;
+    }
+}
+
+bool EditorFrame::storeWords(StepRunner& steps)
+{
+    while (!m_pendingWords.isEmpty()) {
+        const QString word = m_pendingWords.first();
+        Result<Spelling::AddOutcome> added;
+        if (steps.attempt([&] { added = AdventureSpelling::instance().addWord(m_cn, word); }) != StepRunner::Outcome::Done)
+            return false;
+        // A word the dictionary has already is no failure: the checker knows it now.
+        if (!added.ok() && added.outcome != Spelling::AddOutcome::AlreadyAdded)
+            Prompts::msgBox(added.reason, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, windowTitle());
+        m_pendingWords.removeFirst();
+    }
+    return true;
+}
+
 void EditorFrame::keepStoredRow()
 {
     // Plain steps, not the save's runner: after an Abort that runner runs nothing more.
@@ -392,6 +701,7 @@ void EditorFrame::keepStoredRow()
     bNewRecord = false;
     bDirty.fill(false);
     StepRunner::quietly("the row is stored; only how the window looks lags behind", [&] { editing(); });
+    markUnchanged();
 }
 
 void EditorFrame::cmdCancel_Click()
@@ -412,7 +722,12 @@ void EditorFrame::Form_Unload()
 
 void EditorFrame::closeEvent(QCloseEvent* event)
 {
-    // Every closing goes on, and reports itself to the main window.
+    // Cancel, Esc and the close box ask first when the window holds changes; a closing that
+    // goes on reports itself to the main window.
+    if (!m_closeUnasked && !settleChanges(windowTitle())) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QList>
 #include <QSize>
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -36,6 +37,9 @@ public:
         QSize twips;               // the window's size
         bool sizable = false;
         bool enterPressesOk = true; // OK is the default button, also in a multi-line box
+        // The number column of box 0 that no two records share (0 to 255): a new record's
+        // window proposes the next free number, and a taken one is refused before the save.
+        QString uniqueNumber;
     };
 
     EditorFrame(Traits traits, EditorHost& host, QWidget* parent);
@@ -50,6 +54,18 @@ public:
     void cmdOK_Click();
     // What the history names the OK's change by ("Edit Location 3", "New Location 4").
     QString changeLabel() const;
+    // The record as the author knows it ("Location 3", "Word \"get\"", "the new Object 5"),
+    // as the question before its changes are lost names it.
+    QString recordName() const;
+
+    // Changes are what the window's fields hold now against what they held when it opened
+    // (or last saved): typing that was taken back again is none.
+    bool hasChanges() const override;
+    bool mayClose(const QString& title) override;
+    void discardAndClose() override;
+    // Marks a control whose value is no part of the record (a list to pick from), so that
+    // choosing in it is no change to lose.
+    static void notPartOfRecord(QWidget* control);
     // "Used By...": what refers to the record open (shown while one is open, for messages,
     // locations, objects and vocabulary words).
     void cmdUsedBy_Click();
@@ -134,6 +150,35 @@ protected:
 private:
     void addField(int index, const QString& label, QWidget* box, const QRect& twips);
     void showEditor();
+    // OK's work without the close: checks, saves and reports; true when the window may go
+    // (saved, or nothing to save), false when it stays with what was typed.
+    bool saveAndReport();
+    // What the author can change, control by control, to tell whether anything changed.
+    QStringList controlState() const;
+    // From now on the window holds no changes.
+    void markUnchanged();
+    // Asks under `title` whether to save the changes the window holds: true when it may go
+    // (saved, or the author dropped them), false when it stays.
+    bool settleChanges(const QString& title);
+    // Closes without the question: after a save, or once the author answered it.
+    void closeUnasked();
+    // A write step of the save: as the save's runner runs it, but a file that another program
+    // holds locked is said as opening says it, with Retry and Cancel. False when the save
+    // ends with the window open.
+    bool attemptWrite(StepRunner& steps, const std::function<void()>& step);
+    // Stores the words added from the window's boxes, in the save's change: false when a
+    // failure ends the save with the window open.
+    bool storeWords(StepRunner& steps);
+    // Before a save: false, after saying why, when the file or the row is no longer the one
+    // the window read, so that the save would write over what another program wrote.
+    bool stillAsRead(StepRunner& steps);
+    // The number New proposes: the one after the highest taken, or the lowest free one when
+    // that is past the range; none when every number is taken.
+    std::optional<int> freeNumber() const;
+    // Before a new record's save: false, after saying so, when its typed number is taken.
+    bool numberFree();
+    // The record's number as the history and the question name it; "" where none is known.
+    QString recordNumber() const;
     // Writes and stores the row: false when the save ends with the window open.
     bool storeRow(StepRunner& steps);
     // After a save that stored a new row but failed later: the window edits that row from now
@@ -145,4 +190,9 @@ private:
     Traits m_traits;
     EditorHost& m_host;
     ConnectionPtr m_cn;
+    QStringList m_unchanged;
+    bool m_closeUnasked = false;
+    // Words added to the adventure's words from the window's boxes: stored with its save.
+    QStringList m_pendingWords;
+    bool m_fileReplaced = false; // the save found the file replaced: the host offers to open it
 };

@@ -56,7 +56,8 @@ private:
 class Marker final : public QObject {
     Q_OBJECT
 public:
-    Marker(QWidget* box, SpellMarks::Adventure adventure) : QObject(box), m_adventure(std::move(adventure))
+    Marker(QWidget* box, SpellMarks::Adventure adventure, SpellMarks::KeepWord keepWord)
+        : QObject(box), keepWord(std::move(keepWord)), m_adventure(std::move(adventure))
     {
         memo = qobject_cast<QPlainTextEdit*>(box);
         line = qobject_cast<QLineEdit*>(box);
@@ -78,6 +79,7 @@ public:
     }
 
     ConnectionPtr connection() const { return m_adventure ? m_adventure() : nullptr; }
+    const SpellMarks::KeepWord keepWord;
 
     // The checker to mark with; nullptr when nothing is to be marked.
     Spelling::Checker* checker()
@@ -237,6 +239,13 @@ void addToAdventure(QWidget* box, const QString& word)
     if (!marker)
         return;
     const Prompts::OwnerScope boxes(box->window());
+    if (marker->keepWord) {
+        // The window stores it with its changes; until then it is accepted as ignored.
+        StepRunner::once(QStringLiteral("AddToAdventureWords"),
+                         [&] { AdventureSpelling::instance().ignore(marker->connection(), word); });
+        marker->keepWord(word);
+        return;
+    }
     Result<Spelling::AddOutcome> added;
     if (!StepRunner::once(QStringLiteral("AddToAdventureWords"), false, [&] {
             added = AdventureSpelling::instance().addWord(marker->connection(), word);
@@ -261,10 +270,10 @@ void ignoreWord(QWidget* box, const QString& word)
 
 namespace SpellMarks {
 
-void attach(QWidget* box, Adventure adventure)
+void attach(QWidget* box, Adventure adventure, KeepWord keepWord)
 {
     if (box && !markerOf(box) && (qobject_cast<QPlainTextEdit*>(box) || qobject_cast<QLineEdit*>(box)))
-        new Marker(box, std::move(adventure));
+        new Marker(box, std::move(adventure), std::move(keepWord));
 }
 
 QMenu* menuFor(QWidget* box, int position)

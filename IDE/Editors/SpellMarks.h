@@ -19,9 +19,13 @@ namespace SpellMarks {
 // The connection of the adventure whose text the box holds; none while there is none, and
 // nothing is marked then.
 using Adventure = std::function<ConnectionPtr()>;
+// Where "Add to Adventure's Words" hands its word when the box's window stores it with its
+// own changes (on its save, in the same change); the word is accepted from now on meanwhile.
+// Empty: the word is stored at once.
+using KeepWord = std::function<void(const QString& word)>;
 
 // Marks `box`, a QPlainTextEdit or a QLineEdit, from now on; the marking goes with the box.
-void attach(QWidget* box, Adventure adventure);
+void attach(QWidget* box, Adventure adventure, KeepWord keepWord = {});
 
 // The box's context menu for the character position `position` of its text: the spelling's
 // entries when a misspelt word stands there, then the box's standard entries. The caller

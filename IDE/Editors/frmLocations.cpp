@@ -25,6 +25,7 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Locations - ");
     t.newCaption = QStringLiteral("Locations - New Location");
     t.idColumn = QStringLiteral("loc_id");
+    t.uniqueNumber = QStringLiteral("loc_id");
     t.dirtyEntries = 12;
     t.twips = QSize(7710, 5880);
     // A description runs over several lines: Enter types the line break here.

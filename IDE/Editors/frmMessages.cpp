@@ -19,6 +19,7 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Messages - ");
     t.newCaption = QStringLiteral("Messages - New Message");
     t.idColumn = QStringLiteral("msg_id");
+    t.uniqueNumber = QStringLiteral("msg_id");
     t.dirtyEntries = 3;
     t.twips = QSize(7710, 4095);
     return t;

@@ -29,6 +29,7 @@ EditorFrame::Traits editorTraits()
     t.editCaption = QStringLiteral("Objects - ");
     t.newCaption = QStringLiteral("Objects - New Object");
     t.idColumn = QStringLiteral("obj_desc");
+    t.uniqueNumber = QStringLiteral("obj_id");
     t.dirtyEntries = 5;
     t.twips = QSize(7710, 4095);
     return t;

@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 namespace {
 
 QString nextConnectionName()
@@ -303,4 +305,18 @@ void* Connection::sqliteHandle() const
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DatabaseError(QStringLiteral("The database driver gives no SQLite handle."), DatabaseError::Error);
     return *static_cast<void* const*>(handle.constData());
+}
+
+qint64 Connection::dataVersion()
+{
+    return scalar(QStringLiteral("PRAGMA main.data_version")).toLongLong();
+}
+
+bool Connection::fileMoved() const
+{
+    int moved = 0;
+    const int rc = sqlite3_file_control(static_cast<sqlite3*>(sqliteHandle()), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("Could not tell whether the file is still in its place."), rc & 0xff);
+    return moved != 0;
 }

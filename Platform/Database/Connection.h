@@ -72,6 +72,14 @@ public:
 
     QStringList tableNames();
 
+    // SQLite's count of the changes other connections committed to the file: it moves
+    // whenever another program (or another connection of this one) wrote, never for this
+    // connection's own writes. Compare two readings; the number itself means nothing.
+    qint64 dataVersion();
+    // True when the file this connection has open is no longer the one at its path: it was
+    // removed, or another file was put in its place (renamed over it). Writes then fail.
+    bool fileMoved() const;
+
     // SQLite's own handle of the open database (a `sqlite3*`), for reading whole tables where
     // QtSql's cost per value would be most of the work; the statement hook does not see what
     // runs on it. Throws when the connection is closed.

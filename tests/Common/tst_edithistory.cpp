@@ -402,32 +402,32 @@ void TestEditHistory::conflict_data()
 
     QTest::newRow("keyed row changed since")
         << QStringList{"UPDATE Events SET evt_action = 'message 2 ok' WHERE evt_id = 6"}
-        << QStringList{"UPDATE Events SET evt_action = 'message 3 ok' WHERE evt_id = 6"} << "Events (evt_id 6)"
+        << QStringList{"UPDATE Events SET evt_action = 'message 3 ok' WHERE evt_id = 6"} << "Event 6"
         << "has been changed since";
     QTest::newRow("numbered row changed since")
         << QStringList{"UPDATE Locations SET loc_desc = 'Dark cellar' WHERE loc_id = 1"}
-        << QStringList{"UPDATE Locations SET loc_desc = 'Wet cellar' WHERE loc_id = 1"} << "Locations (loc_id 1)"
+        << QStringList{"UPDATE Locations SET loc_desc = 'Wet cellar' WHERE loc_id = 1"} << "Location 1"
         << "has been changed since";
     QTest::newRow("only its case changed since")
         << QStringList{"UPDATE Messages SET msg_text = 'The door squeaks.' WHERE msg_id = 1"}
-        << QStringList{"UPDATE Messages SET msg_text = 'THE DOOR SQUEAKS.' WHERE msg_id = 1"} << "Messages (msg_id 1)"
+        << QStringList{"UPDATE Messages SET msg_text = 'THE DOOR SQUEAKS.' WHERE msg_id = 1"} << "Message 1"
         << "has been changed since";
     QTest::newRow("row gone since") << QStringList{"UPDATE Messages SET msg_text = 'Nothing at all.' WHERE msg_id = 2"}
-                                    << QStringList{"DELETE FROM Messages WHERE msg_id = 2"} << "Messages (msg_id 2)"
+                                    << QStringList{"DELETE FROM Messages WHERE msg_id = 2"} << "Message 2"
                                     << "is no longer there";
     QTest::newRow("inserted row changed since")
         << QStringList{"INSERT INTO Objects (obj_id, obj_desc, obj_startloc) VALUES (9, 'a map', 0)"}
-        << QStringList{"UPDATE Objects SET obj_startloc = 2 WHERE obj_id = 9"} << "Objects (obj_id 9)"
+        << QStringList{"UPDATE Objects SET obj_startloc = 2 WHERE obj_id = 9"} << "Object 9"
         << "has been changed since";
     QTest::newRow("keyed row in the way") << QStringList{"DELETE FROM Events WHERE evt_id = 7"}
                                           << QStringList{"INSERT INTO Events (evt_id, evt_word1) VALUES (7, 'dig')"}
-                                          << "Events (evt_id 7)" << "is in the way";
+                                          << "Event 7" << "is in the way";
     QTest::newRow("number taken since") << QStringList{"DELETE FROM Locations WHERE loc_id = 1"}
                                         << QStringList{"INSERT INTO Locations (loc_id, loc_desc) VALUES (1, 'Vault')"}
-                                        << "Locations (loc_id 1)" << "would break a rule of the file";
+                                        << "Location 1" << "would break a rule of the file";
     QTest::newRow("vocabulary word changed since")
         << QStringList{"UPDATE Words SET wrd_text = 'grab' WHERE wrd_text = 'get'"}
-        << QStringList{"UPDATE Words SET wrd_text = 'hold' WHERE wrd_text = 'grab'"} << "Words (wrd_id 100)"
+        << QStringList{"UPDATE Words SET wrd_text = 'hold' WHERE wrd_text = 'grab'"} << "Word 100"
         << "has been changed since";
 }
 
@@ -481,7 +481,7 @@ void TestEditHistory::redoConflict()
     const QStringList before = rowsOf(*cn);
     const EditHistory::Report refused = history.redo();
     QCOMPARE(refused.outcome, EditHistory::Outcome::Conflict);
-    QCOMPARE(refused.record.text(), QStringLiteral("Objects (obj_id 4)"));
+    QCOMPARE(refused.record.text(), QStringLiteral("Object 4"));
     QVERIFY2(refused.reason.contains(QStringLiteral("cannot be redone")), qPrintable(refused.reason));
     QCOMPARE(rowsOf(*cn), before);
     QCOMPARE(history.redoLabel(), QStringLiteral("Delete Objects"));

@@ -7,6 +7,7 @@
 #include "IDE/RecordsetModel.h"
 #include "IDE/frmMain2.h"
 #include "IdeFixture.h"
+#include "Support/StatementFaults.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
@@ -21,6 +22,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QPointer>
+#include <QFile>
+
+#include <cstdio>
 
 using namespace Prompts;
 
@@ -134,7 +138,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("numberEditable");
         QTest::newRow("edit message") << 3 << false << QVariant(1) << "frmMessages" << "Messages - 1" << "1" << "Hello" << false;
-        QTest::newRow("new message") << 3 << true << QVariant() << "frmMessages" << "Messages - New Message" << "" << "" << true;
+        QTest::newRow("new message") << 3 << true << QVariant() << "frmMessages" << "Messages - New Message" << "0" << "" << true;
         QTest::newRow("edit system message") << 6 << false << QVariant(3) << "frmSystemMessages" << "System Messages - 3"
                                              << "3" << "" << false;
         QTest::newRow("edit word") << 7 << false << QVariant("get") << "frmVocab" << "Vocab - 100" << "100" << "get" << false;
@@ -248,24 +252,34 @@ private slots:
         QVERIFY(openEditor(w, kind, RowRef{0, w.gridSort()->index(0, 0).data(Qt::UserRole)}));
     }
 
-    void closingWritesNothing_data()
+    // Cancel, Esc and the close box in a window that holds changes ask first: Yes saves, No
+    // drops them, Cancel keeps the window with what was typed.
+    void closingWithChangesAsks_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QVariant>("id");
         QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
         for (const char* how : {"Cancel", "Esc", "close box"}) {
-            QTest::addRow("messages, %s", how) << 3 << QVariant(1) << QString::fromLatin1(how);
-            QTest::addRow("new message, %s", how) << 3 << QVariant() << QString::fromLatin1(how);
-            QTest::addRow("system messages, %s", how) << 6 << QVariant(3) << QString::fromLatin1(how);
-            QTest::addRow("vocab, %s", how) << 7 << QVariant("get") << QString::fromLatin1(how);
+            QTest::addRow("messages, %s, No", how) << 3 << QVariant(1) << QString::fromLatin1(how) << int(No)
+                                                   << "Save changes to Message 1?";
+            QTest::addRow("new message, %s, No", how) << 3 << QVariant() << QString::fromLatin1(how) << int(No)
+                                                      << "Save changes to the new Message 77?";
+            QTest::addRow("system messages, %s, Cancel", how) << 6 << QVariant(3) << QString::fromLatin1(how)
+                                                              << int(Cancel) << "Save changes to System Message 3?";
+            QTest::addRow("vocab, %s, Yes", how) << 7 << QVariant("get") << QString::fromLatin1(how) << int(Yes)
+                                                 << "Save changes to Word \"get\"?";
         }
     }
 
-    void closingWritesNothing()
+    void closingWithChangesAsks()
     {
         QFETCH(int, kind);
         QFETCH(QVariant, id);
         QFETCH(QString, how);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
         IdeTest::OpenWindow fx(adventure());
         auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, maybeRef(id));
@@ -274,7 +288,8 @@ private slots:
             type(e, 0, QStringLiteral("77"));
         const QString before = tableText(w, kind);
         type(e, 1, QStringLiteral("abc"));
-        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+        const QString caption = e->windowTitle();
+        prompts.queueAnswer(Answer(answer));
 
         if (how == QLatin1String("Cancel"))
             e->cmdCancel->click();
@@ -283,26 +298,122 @@ private slots:
         else
             e->close();
 
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().text, question);
+        QCOMPARE(prompts.shown().first().title, caption);
+        QCOMPARE(prompts.shown().first().buttons, Buttons::YesNoCancel);
+        settle();
+        if (answer == Cancel) {
+            QVERIFY(e && e->isVisible());
+            QCOMPARE(e->fieldText(1), QStringLiteral("abc"));
+            QCOMPARE(w.colOpenForms.value(e->Key).data(), static_cast<QWidget*>(e.data()));
+            QCOMPARE(tableText(w, kind), before);
+            return;
+        }
+        QVERIFY(!e);
         QVERIFY(w.colOpenForms.isEmpty());
+        if (answer == No)
+            QCOMPARE(tableText(w, kind), before);
+        else
+            QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT count(*) FROM Words WHERE wrd_text = 'ABC'")),
+                     QVariant(1));
+    }
+
+    // A window without a change closes without a word, also after typing that was taken back.
+    void closingUnchangedAsksNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<bool>("typedBack");
+        QTest::newRow("message") << 3 << QVariant(1) << false;
+        QTest::newRow("message typed back") << 3 << QVariant(1) << true;
+        QTest::newRow("new message") << 3 << QVariant() << false;
+        QTest::newRow("word typed back") << 7 << QVariant("get") << true;
+    }
+
+    void closingUnchangedAsksNothing()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        QFETCH(bool, typedBack);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        QPointer<EditorFrame> e = openEditor(w, kind, maybeRef(id));
+        QVERIFY(e);
+        if (typedBack) {
+            const QString was = e->fieldText(1);
+            type(e, 1, QStringLiteral("other"));
+            QVERIFY(e->hasChanges());
+            type(e, 1, was);
+        }
+        QVERIFY(!e->hasChanges());
+        QTest::keyClick(e->txtField.at(1), Qt::Key_Escape);
         settle();
         QVERIFY(!e);
-        QCOMPARE(tableText(w, kind), before);
-        QCOMPARE(resets.size(), 0);
         QCOMPARE(prompts.shown().size(), 0);
     }
 
-    // A number that another message has: the database refuses it; the window keeps what was
-    // typed until the number is put right.
-    void duplicateMessageNumber_data()
+    // Exit asks for each editor with changes, in place of the general question; Cancel, or a
+    // save that is refused, keeps the program and the editor.
+    void exitAsksForEachEditor_data()
     {
-        QTest::addColumn<int>("answer");
-        QTest::newRow("Abort") << int(Abort);
-        QTest::newRow("Ignore") << int(Ignore);
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<QString>("message1");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("No, No") << QList<int>{No, No} << 2 << true << "Hello" << "GET";
+        QTest::newRow("Yes, Yes") << QList<int>{Yes, Yes} << 2 << true << "UNSAVED WORDS." << "TAKE";
+        QTest::newRow("Cancel") << QList<int>{Cancel} << 1 << false << "Hello" << "GET";
+        QTest::newRow("No, Cancel") << QList<int>{No, Cancel} << 2 << false << "Hello" << "GET";
+        QTest::newRow("Yes, No") << QList<int>{Yes, No} << 2 << true << "UNSAVED WORDS." << "GET";
     }
 
+    void exitAsksForEachEditor()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, questions);
+        QFETCH(bool, quits);
+        QFETCH(QString, message1);
+        QFETCH(QString, word);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        QPointer<EditorFrame> message = openEditor(w, 3, ref(1));
+        QVERIFY(message);
+        type(message, 1, QStringLiteral("UNSAVED WORDS."));
+        QPointer<EditorFrame> vocab = openEditor(w, 7, ref(QStringLiteral("get")));
+        QVERIFY(vocab);
+        type(vocab, 1, QStringLiteral("take"));
+        // An editor without changes asks nothing, and goes with the program.
+        QPointer<EditorFrame> plain = openEditor(w, 6, ref(3));
+        QVERIFY(plain);
+        for (int a : answers)
+            prompts.queueAnswer(Answer(a));
+
+        w.action("mnuExit")->trigger();
+
+        QStringList asked;
+        for (const Shown& b : prompts.shown())
+            asked << b.title + u':' + b.text;
+        QStringList expected = {QStringLiteral("Quit:Save changes to Message 1?"), QStringLiteral("Quit:Save changes to Word \"get\"?")};
+        QCOMPARE(asked, expected.mid(0, questions));
+        QCOMPARE(session.programEnds, quits ? 1 : 0);
+        settle();
+        QCOMPARE(bool(message), answers.first() == Cancel);
+        QCOMPARE(bool(vocab), !quits);
+        if (vocab)
+            QCOMPARE(vocab->fieldText(1), QStringLiteral("take"));
+        QVERIFY(plain);
+        Connection& cn = *w.adventure().connection();
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 1")).toString(), message1);
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT wrd_text FROM Words WHERE wrd_id = 100 ORDER BY rowid LIMIT 1")).toString().toUpper(),
+                 word);
+    }
+
+    // A number that another message has: the window says plainly that it is taken, keeps
+    // what was typed and puts the focus on the number.
     void duplicateMessageNumber()
     {
-        QFETCH(int, answer);
         IdeTest::OpenWindow fx(adventure());
         auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, 3, std::nullopt);
@@ -310,46 +421,82 @@ private slots:
         type(e, 0, QStringLiteral("1"));
         type(e, 1, QStringLiteral("Second one"));
         const QString before = tableText(w, 3);
-        prompts.queueAnswer(Answer(answer));
 
         e->cmdOK->click();
 
-        const QList<Shown> errors = boxes(prompts, QStringLiteral("Error"));
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().text.endsWith(QStringLiteral("[cmdOK_Click]")));
-        QCOMPARE(errors.first().buttons, Buttons::AbortRetryIgnore);
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY2(prompts.shown().first().text.startsWith(QStringLiteral("The number 1 is taken: Message 1 already exists.")),
+                 qPrintable(prompts.shown().first().text));
+        QCOMPARE(prompts.shown().first().buttons, Buttons::OkOnly);
+        QCOMPARE(boxes(prompts, QStringLiteral("Error")).size(), 0);
         settle();
         QVERIFY(e && e->isVisible());
         QCOMPARE(w.colOpenForms.value("Cat3-").data(), static_cast<QWidget*>(e.data()));
+        QCOMPARE(e->focusWidget(), e->txtField.at(0));
         QCOMPARE(e->fieldText(0), QStringLiteral("1"));
         QCOMPARE(e->fieldText(1), QStringLiteral("Second one"));
         QCOMPARE(tableText(w, 3), before);
 
         type(e, 0, QStringLiteral("9"));
         e->cmdOK->click();
-        QCOMPARE(boxes(prompts, QStringLiteral("Error")).size(), 1);
+        QCOMPARE(prompts.shown().size(), 1);
         QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 9")).toString(),
                  QStringLiteral("Second one"));
         QVERIFY(w.colOpenForms.isEmpty());
         QVERIFY(shownRow(w, RowRef{0, 9}).isValid());
     }
 
+    // New proposes the number after the highest, or the lowest free one past the range.
+    void newProposesAFreeNumber_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("after the highest") << "DELETE FROM Messages WHERE msg_id > 200" << "";
+        QTest::newRow("a gap past the range") << "INSERT INTO Messages (msg_id, msg_text) VALUES (255, 'Last')" << "";
+    }
+
+    void newProposesAFreeNumber()
+    {
+        QFETCH(QString, sql);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        Connection& cn = *w.adventure().connection();
+        cn.Execute(sql);
+        const qint64 highest = cn.scalar(QStringLiteral("SELECT max(msg_id) FROM Messages")).toLongLong();
+        qint64 expected = highest + 1;
+        if (highest >= 255) {
+            expected = 0;
+            while (cn.scalar(QStringLiteral("SELECT count(*) FROM Messages WHERE msg_id = ?"), {expected}).toLongLong() > 0)
+                ++expected;
+        }
+        QPointer<EditorFrame> e = openEditor(w, 3, std::nullopt);
+        QVERIFY(e);
+        QCOMPARE(e->fieldText(0), QString::number(expected));
+        QVERIFY(!e->hasChanges());
+        type(e, 1, QStringLiteral("Proposed"));
+        e->cmdOK->click();
+        QCOMPARE(prompts.shown().size(), 0);
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = ?"), {expected}).toString(),
+                 QStringLiteral("Proposed"));
+    }
+
+    // A row that went while its editor was open: the save says so, and the window keeps what
+    // was typed.
     void rowDeletedMeanwhile_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QVariant>("id");
-        QTest::addColumn<int>("answer");
-        QTest::newRow("message, Abort") << 3 << QVariant(5) << int(Abort);
-        QTest::newRow("message, Ignore") << 3 << QVariant(5) << int(Ignore);
-        QTest::newRow("system message") << 6 << QVariant(3) << int(Abort);
-        QTest::newRow("word, Ignore") << 7 << QVariant("drop") << int(Ignore);
+        QTest::addColumn<QString>("name");
+        QTest::newRow("message") << 3 << QVariant(5) << "Message 5";
+        QTest::newRow("system message") << 6 << QVariant(3) << "System Message 3";
+        QTest::newRow("word") << 7 << QVariant("drop") << "Word \"drop\"";
     }
 
     void rowDeletedMeanwhile()
     {
         QFETCH(int, kind);
         QFETCH(QVariant, id);
-        QFETCH(int, answer);
+        QFETCH(QString, name);
         IdeTest::OpenWindow fx(adventure());
         auto& [prompts, w] = fx;
         QPointer<EditorFrame> e = openEditor(w, kind, ref(id));
@@ -360,19 +507,169 @@ private slots:
         w.action("mnuDelRecord")->trigger();
         QVERIFY(!shownRow(w, ref(id)).isValid());
         type(e, 1, QStringLiteral("late"));
-        prompts.queueAnswer(Answer(answer));
+        prompts.clear();
 
         e->cmdOK->click();
 
-        const QList<Shown> errors = boxes(prompts, QStringLiteral("Error"));
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().text.endsWith(QStringLiteral("[cmdOK_Click]")));
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY2(prompts.shown().first().text.startsWith(name + QStringLiteral(" is no longer there")),
+                 qPrintable(prompts.shown().first().text));
         settle();
         QVERIFY(e && e->isVisible());
         QCOMPARE(e->fieldText(1), QStringLiteral("late"));
         QCOMPARE(w.colOpenForms.value(QStringLiteral("Cat%1-").arg(kind)).data(), static_cast<QWidget*>(e.data()));
         QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE rowid = ?").arg(tableOf(kind)), {rowid}),
                  QVariant(0));
+    }
+
+    // Another program wrote the row while its editor was open, or put another record under its
+    // rowid (an import): the save refuses, writes nothing over it and keeps what was typed.
+    void rowChangedBehindIsNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("text changed") << "UPDATE Messages SET msg_text = 'Theirs' WHERE msg_id = 1";
+        QTest::newRow("another record under the rowid")
+            << "DELETE FROM Messages WHERE msg_id = 1; INSERT INTO Messages (rowid, msg_id, msg_text) VALUES (1, 40, 'Theirs')";
+        QTest::newRow("case only") << "UPDATE Messages SET msg_text = 'HELLO' WHERE msg_id = 1";
+    }
+
+    void rowChangedBehindIsNotOverwritten()
+    {
+        QFETCH(QString, sql);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        QPointer<EditorFrame> e = openEditor(w, 3, ref(1));
+        QVERIFY(e && e->vBookmark);
+        QCOMPARE(*e->vBookmark, qint64(1));
+        {
+            ConnectionPtr other = Connection::open(w.adventure().sAdventureFile);
+            for (const QString& statement : sql.split(QStringLiteral("; ")))
+                other->Execute(statement);
+            other->Close();
+        }
+        type(e, 1, QStringLiteral("Mine"));
+
+        e->cmdOK->click();
+
+        QCOMPARE(prompts.shown().size(), 1);
+        QVERIFY2(prompts.shown().first().text.startsWith(QStringLiteral("Message 1 has been changed since")),
+                 qPrintable(prompts.shown().first().text));
+        settle();
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(e->fieldText(1), QStringLiteral("Mine"));
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT count(*) FROM Messages WHERE msg_text = 'Mine'")),
+                 QVariant(0));
+        QVERIFY(w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE rowid = 1"))
+                    .toString()
+                    .startsWith(QStringLiteral("The")) == !sql.contains(QStringLiteral("HELLO")));
+    }
+
+    // Another program writing the file as OK saves: the box says so, as opening does, keeps
+    // the window and offers Retry.
+    void fileInUseOffersRetry_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Retry") << int(Retry);
+        QTest::newRow("Cancel") << int(Cancel);
+    }
+
+    void fileInUseOffersRetry()
+    {
+        QFETCH(int, answer);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        QPointer<EditorFrame> e = openEditor(w, 3, ref(1));
+        QVERIFY(e);
+        type(e, 1, QStringLiteral("Mine"));
+        prompts.queueAnswer(Answer(answer));
+        {
+            TestSupport::StatementFault fault(QStringLiteral("UPDATE"), 1, 1,
+                                              DatabaseError(QStringLiteral("database is locked"), DatabaseError::Busy));
+            e->cmdOK->click();
+            QCOMPARE(fault.failed(), 1);
+        }
+        QCOMPARE(prompts.shown().size(), 1);
+        const Shown box = prompts.shown().first();
+        QVERIFY2(box.text.contains(QStringLiteral("the file is in use by another program")), qPrintable(box.text));
+        QVERIFY(!box.text.contains(QStringLiteral("[cmdOK_Click]")));
+        QCOMPARE(box.buttons, Buttons::RetryCancel);
+        settle();
+        const QVariant text = w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 1"));
+        if (answer == Retry) {
+            QVERIFY(!e);
+            QCOMPARE(text.toString(), QStringLiteral("Mine"));
+        } else {
+            QVERIFY(e && e->isVisible());
+            QCOMPARE(e->fieldText(1), QStringLiteral("Mine"));
+            QCOMPARE(text.toString(), QStringLiteral("Hello"));
+        }
+    }
+
+    // The grid notices a file written behind it and reads it again, as the window becomes
+    // active and before an editor opens: the editor shows the row as it is now.
+    void gridReadsAgainAfterAWriteBehind()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        IdeTest::chooseKind(w, 3);
+        w.grid()->setCurrentIndex(shownRow(w, ref(5)));
+        {
+            ConnectionPtr other = Connection::open(w.adventure().sAdventureFile);
+            other->Execute(QStringLiteral("UPDATE Messages SET msg_text = 'Theirs' WHERE msg_id = 5"));
+            other->Close();
+        }
+        QCOMPARE(shownRow(w, ref(5)).siblingAtColumn(1).data().toString(), QStringLiteral("Five"));
+        QSignalSpy resets(w.gridModel(), &QAbstractItemModel::modelReset);
+        w.noticeChangesBehind();
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(shownRow(w, ref(5)).siblingAtColumn(1).data().toString(), QStringLiteral("Theirs"));
+        // Nothing changed since: nothing is read again.
+        w.noticeChangesBehind();
+        QCOMPARE(resets.size(), 1);
+
+        {
+            ConnectionPtr other = Connection::open(w.adventure().sAdventureFile);
+            other->Execute(QStringLiteral("UPDATE Messages SET msg_text = 'Theirs again' WHERE msg_id = 5"));
+            other->Close();
+        }
+        w.action("mnuEditRecord")->trigger();
+        QPointer<EditorFrame> e = qobject_cast<EditorFrame*>(w.colOpenForms.value(QStringLiteral("Cat3-")).data());
+        QVERIFY(e);
+        QCOMPARE(e->fieldText(1), QStringLiteral("Theirs again"));
+        QCOMPARE(prompts.shown().size(), 0);
+    }
+
+    // A file put in the place of the open one (written anew by another program): the save says
+    // so and keeps the window, and the main window offers to open the file as it is now.
+    void fileReplacedBehind()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        const QString file = w.adventure().sAdventureFile;
+        QPointer<EditorFrame> e = openEditor(w, 3, ref(1));
+        QVERIFY(e);
+        const QString replacement = IdeTest::seededAdventure(
+            session.fresh(QStringLiteral("r%1.sk")), {QStringLiteral("INSERT INTO Messages (msg_id, msg_text) VALUES (1, 'Replaced')")});
+        QVERIFY(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0);
+        type(e, 1, QStringLiteral("Mine"));
+        prompts.queueAnswer(Ok);
+        prompts.queueAnswer(Yes); // open it as it is now
+        prompts.queueAnswer(Yes); // close the editors, what they hold is lost
+
+        e->cmdOK->click();
+
+        QVERIFY(prompts.shown().size() >= 2);
+        QVERIFY2(prompts.shown().at(0).text.contains(QStringLiteral("replaced by another program")),
+                 qPrintable(prompts.shown().at(0).text));
+        QVERIFY(!prompts.shown().at(0).text.contains(QStringLiteral("readonly")));
+        QVERIFY2(prompts.shown().at(1).text.contains(QStringLiteral("Open the adventure as it is now?")),
+                 qPrintable(prompts.shown().at(1).text));
+        settle();
+        QVERIFY(!e);
+        QVERIFY(w.adventure().isOpen());
+        QVERIFY(!w.adventure().connection()->fileMoved());
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 1")).toString(),
+                 QStringLiteral("Replaced"));
     }
 
     // The number box of a new message or word; the number stored, or -1 for refused.

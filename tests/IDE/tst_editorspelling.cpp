@@ -267,9 +267,9 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
     }
 
-    // "Add to Adventure's Words" stores the word in the adventure's own dictionary, made by
-    // it, and every open editor takes its marks off; "Ignore" takes them off for this run
-    // and stores nothing.
+    // "Add to Adventure's Words" is part of the editor's change: the word goes into the
+    // adventure's own dictionary (made by it) with the editor's save, and every open editor
+    // takes its marks off at once; "Ignore" takes them off for this run and stores nothing.
     void addOrIgnoreTakesTheMarksOff_data()
     {
         QTest::addColumn<QString>("choice");
@@ -291,18 +291,23 @@ private slots:
         const ConnectionPtr cn = w.adventure().connection();
         QVERIFY(!hasTable(cn, QStringLiteral("AdventureWords")));
 
-        const std::unique_ptr<QMenu> menu(SpellMarks::menuFor(message, 12));
+        std::unique_ptr<QMenu> menu(SpellMarks::menuFor(message, 12));
         QAction* chosen = actionNamed(menu.get(), choice);
         QVERIFY(chosen);
         chosen->trigger();
+        menu.reset(); // the box owns it, and the box goes with its editor
         QCOMPARE(markedWords(message), QStringList{});
         QCOMPARE(redPixels(message), 0);
         QCOMPARE(markedWords(location), QStringList{"vawlt"});
+        QVERIFY(!hasTable(cn, QStringLiteral("AdventureWords")));
+        // Neither is an edit of the texts; the word added is a change of its editor's.
+        auto* messageEditor = qobject_cast<EditorFrame*>(message->window());
+        QVERIFY(!messageEditor->bDirty.contains(true));
+        QVERIFY(!qobject_cast<EditorFrame*>(location->window())->bDirty.contains(true));
+        QCOMPARE(messageEditor->hasChanges(), stored);
+        messageEditor->cmdOK->click();
         QCOMPARE(hasTable(cn, QStringLiteral("AdventureWords")), stored);
         QCOMPARE(Spelling::addedWords(*cn), stored ? QStringList{"snarfles"} : QStringList{});
-        // Neither is an edit of the texts.
-        QVERIFY(!qobject_cast<EditorFrame*>(message->window())->bDirty.contains(true));
-        QVERIFY(!qobject_cast<EditorFrame*>(location->window())->bDirty.contains(true));
         // The verify window goes by the same checker.
         frmVerify* verify = runVerify(w);
         QVERIFY(verify);
@@ -312,26 +317,50 @@ private slots:
         QVERIFY(prompts.shown().isEmpty());
     }
 
-    // A word the file cannot take goes to the error box, and stays marked.
-    void addThatFailsIsShown()
+    // A word added is gone with the editor's Cancel (No to its question) and with the Undo
+    // of its save; a word the file cannot take goes to the save's error box, and the editor
+    // stays open.
+    void addedWordGoesWithTheChange_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancelled") << "cancel";
+        QTest::newRow("undone") << "undo";
+        QTest::newRow("failed") << "fail";
+    }
+    void addedWordGoesWithTheChange()
+    {
+        QFETCH(QString, how);
         IdeTest::OpenWindow fx(adventure({store(3, 4, QStringLiteral("The troll snarfles."))}));
         auto& [prompts, w] = fx;
         QWidget* message = openText(w, 3, 4);
         QVERIFY(message);
-        const std::unique_ptr<QMenu> menu(SpellMarks::menuFor(message, 12));
+        QPointer<EditorFrame> editor = qobject_cast<EditorFrame*>(message->window());
+        std::unique_ptr<QMenu> menu(SpellMarks::menuFor(message, 12));
         QAction* add = actionNamed(menu.get(), QStringLiteral("&Add to Adventure's Words"));
         QVERIFY(add);
-        {
+        add->trigger();
+        menu.reset(); // the box owns it, and the box goes with its editor
+        const ConnectionPtr cn = w.adventure().connection();
+        if (how == QLatin1String("cancel")) {
+            prompts.queueAnswer(Prompts::No);
+            editor->cmdCancel->click();
+            QCOMPARE(prompts.shown().size(), 1);
+            QCOMPARE(prompts.shown()[0].text, QStringLiteral("Save changes to Message 4?"));
+        } else if (how == QLatin1String("undo")) {
+            editor->cmdOK->click();
+            QCOMPARE(Spelling::addedWords(*cn), QStringList{"snarfles"});
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            w.action("mnuUndo")->trigger();
+        } else {
             TestSupport::StatementFault fault(QStringLiteral("INSERT INTO AdventureWords"));
             prompts.queueAnswer(Prompts::Abort);
-            add->trigger();
+            editor->cmdOK->click();
             QCOMPARE(fault.failed(), 1);
+            QCOMPARE(prompts.shown().size(), 1);
+            QVERIFY2(prompts.shown()[0].text.contains(QStringLiteral("[cmdOK_Click]")), qPrintable(prompts.shown()[0].text));
+            QVERIFY(editor && editor->isVisible() && editor->hasChanges());
         }
-        QCOMPARE(prompts.shown().size(), 1);
-        QVERIFY2(prompts.shown()[0].text.contains(QStringLiteral("[AddToAdventureWords]")), qPrintable(prompts.shown()[0].text));
-        QCOMPARE(markedWords(message), QStringList{"snarfles"});
-        QVERIFY(!hasTable(w.adventure().connection(), QStringLiteral("AdventureWords")));
+        QCOMPARE(Spelling::addedWords(*cn), QStringList{});
     }
 
     // A language without an installed dictionary marks nothing and says nothing while the
@@ -431,6 +460,8 @@ private slots:
         if (refused) {
             QCOMPARE(prompts.shown()[0].text, QStringLiteral("The spelling language must be the name of a language as its "
                                                              "dictionary is named, such as en_US or de_DE"));
+            // What was typed is dropped.
+            prompts.queueAnswer(No);
             e->cmdCancel->click();
         }
         QCOMPARE(hasTable(cn, QStringLiteral("AdventureLanguage")), !stored.isEmpty());

@@ -329,9 +329,56 @@ private slots:
         w.action("mnuUndo")->trigger();
         const Shown* box = boxTitled(prompts, QStringLiteral("Undo"));
         QVERIFY(box);
-        QCOMPARE(box->buttons, Buttons::OkOnly);
-        QVERIFY2(box->text.contains(QStringLiteral("Locations (loc_id 1)")), qPrintable(box->text));
+        QCOMPARE(box->buttons, Buttons::YesNo);
+        QCOMPARE(box->defaultButton, 2);
+        QVERIFY2(box->text.contains(QStringLiteral("Location 1 has been changed since")), qPrintable(box->text));
         QCOMPARE(rowsOf(file), now);
+        QVERIFY(w.action("mnuUndo")->isEnabled());
+    }
+
+    // After a refused step the grid shows the record as another program left it, and the step
+    // can be dropped, so that the steps before it are reached again.
+    void aRefusedStepCanBeDropped()
+    {
+        const QString file = adventure();
+        IdeTest::OpenWindow fx(file);
+        auto& [prompts, w] = fx;
+        useFakeEditors(w);
+        IdeTest::chooseKind(w, 3);
+        QVERIFY(w.history().record(QStringLiteral("Edit Message 4"), [&] {
+            w.adventure().connection()->Execute(QStringLiteral("UPDATE Messages SET msg_text = 'Mine' WHERE msg_id = 4"));
+        }).ok());
+        QVERIFY(w.history().record(QStringLiteral("Edit Location 2"), [&] {
+            w.adventure().connection()->Execute(QStringLiteral("UPDATE Locations SET loc_desc = 'Loft' WHERE loc_id = 2"));
+        }).ok());
+        w.updateUndoCommands();
+        IdeTest::chooseKind(w, 1);
+        ConnectionPtr other = AdventureFile::open(file);
+        other->Execute(QStringLiteral("UPDATE Locations SET loc_desc = 'Theirs' WHERE loc_id = 2"));
+        other->Close();
+        auto shown = [&](int locId) {
+            for (int r = 0; r < w.gridSort()->rowCount(); ++r)
+                if (w.gridSort()->index(r, 0).data(Qt::UserRole).toInt() == locId)
+                    return w.gridSort()->index(r, 1).data().toString();
+            return QString();
+        };
+        // The grid still shows what this window read.
+        QCOMPARE(shown(2), QStringLiteral("Loft"));
+        prompts.clear();
+        prompts.queueAnswer(Yes);
+
+        w.action("mnuUndo")->trigger();
+
+        const Shown* box = boxTitled(prompts, QStringLiteral("Undo"));
+        QVERIFY(box);
+        QVERIFY2(box->text.contains(QStringLiteral("Drop \"Edit Location 2\" from the history?")), qPrintable(box->text));
+        QCOMPARE(shown(2), QStringLiteral("Theirs"));
+        QCOMPARE(w.action("mnuUndo")->text(), QStringLiteral("U&ndo Edit Message 4"));
+        prompts.clear();
+        w.action("mnuUndo")->trigger();
+        QVERIFY(!boxTitled(prompts, QStringLiteral("Undo")));
+        QCOMPARE(AdventureFile::open(file)->scalar(QStringLiteral("SELECT msg_text FROM Messages WHERE msg_id = 4")).toString(),
+                 QStringLiteral("The cellar door creaks."));
     }
 
     // An open editor would write its record as it read it over the step: it closes first,

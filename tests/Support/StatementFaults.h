@@ -20,10 +20,12 @@ inline VbError diskError(const QString& description = QStringLiteral("disk I/O e
 }
 
 // While it lives, statements that start with `prefix` fail with `error`: from the `from`-th of
-// them (1, the first), `count` in a row (-1: all from there on). A ROLLBACK never fails.
+// them (1, the first), `count` in a row (-1: all from there on). A ROLLBACK never fails. The
+// error is thrown as its own type (a DatabaseError with its result code, say).
 class StatementFault {
 public:
-    explicit StatementFault(const QString& prefix, int from = 1, int count = -1, const VbError& error = diskError())
+    template <typename Error = VbError>
+    explicit StatementFault(const QString& prefix, int from = 1, int count = -1, const Error& error = diskError())
     {
         Connection::setStatementHook([this, prefix, from, count, error](const QString& sql) {
             if (!sql.startsWith(prefix) || sql.startsWith(QLatin1String("ROLLBACK")))
