@@ -490,6 +490,7 @@ void frmMain2::createGridView()
     connect(grdMain, &QTableView::doubleClicked, this, &frmMain2::grdMain_DblClick);
     grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdMain, &QTableView::customContextMenuRequested, this, &frmMain2::grdMain_ContextMenu);
+    addGridKeys();
 }
 
 void frmMain2::createLogoPanel(QWidget* central)
@@ -763,13 +764,7 @@ void frmMain2::grdMain_ColumnHeaderClick(int column)
 void frmMain2::mnuFile_Click()
 {
     StepRunner(QStringLiteral("mnuFile_Click")).run([&] {
-        if (lCurrentCatalog != 0) {
-            // The kind's name is plain text: an "&" in it marks no key.
-            const QString caption = lblfront->text().trimmed().replace(u'&', QStringLiteral("&&"));
-            mnuNewRecord->setText(QStringLiteral("New ") + caption);
-            mnuEditRecord->setText(QStringLiteral("Edit ") + caption);
-            mnuDelRecord->setText(QStringLiteral("Delete ") + caption);
-        }
+        nameRecordCommands();
         mnuPrintPreview->setEnabled(lCurrentCatalog != 0);
     });
 }
