@@ -6,6 +6,7 @@
 #include "Map/MapPainter.h"
 #include "Platform/Database/Connection.h"
 #include "Platform/Prompts.h"
+#include "Platform/Widgets/EscapeCloses.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -688,4 +689,10 @@ bool frmVisualMap::exportMap(const QString& path)
         if (!written)
             throw VbError(VbError::PathFileAccessError, QStringLiteral("Path/File access error: ") + target);
     }) == StepRunner::Outcome::Done;
+}
+
+void frmVisualMap::keyPressEvent(QKeyEvent* event)
+{
+    if (!EscapeCloses::closeOnEscape(*this, event))
+        QMainWindow::keyPressEvent(event);
 }
