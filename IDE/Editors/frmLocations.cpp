@@ -27,7 +27,8 @@ EditorFrame::Traits editorTraits()
     t.idColumn = QStringLiteral("loc_id");
     t.dirtyEntries = 12;
     t.twips = QSize(7710, 5880);
-    // A description runs over several lines: Enter types the line break here.
+    // A description runs over several lines: Enter types the line break there (OK is the default
+    // button only for the one-line boxes, below).
     t.enterPressesOk = false;
     return t;
 }
@@ -96,6 +97,9 @@ frmLocations::frmLocations(EditorHost& host, QWidget* parent) : EditorFrame(edit
     setTabOrder(previous, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     setTabOrder(cmdCancel, lstObjects);
+    // Enter in a one-line box presses OK, as in the other editors; the description, which
+    // takes the key for its line break, keeps it.
+    cmdOK->setDefault(true);
 }
 
 frmLocations::Exit frmLocations::splitExit(const QString& stored)
