@@ -120,6 +120,9 @@ public:
     void mnuNewFromText_Click();
     void mnuImport_Click() override;
     void CreateNewAdventure(bool bStandardContent);
+    // Where the file dialogs start: `name` beside the open adventure (in the working folder
+    // while none is open).
+    QString besideAdventure(const QString& name) const;
     // Before the open adventure is replaced: closes the windows that work on it (asking first
     // when editors are open). False when the user keeps them; nothing is replaced then.
     bool releaseAdventureWindows();

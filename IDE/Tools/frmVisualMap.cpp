@@ -669,11 +669,20 @@ void frmVisualMap::mnuExportMap_Click()
         return;
     const std::optional<QString> path =
         Prompts::host().file({Prompts::FileDialog::Save, QStringLiteral("Export Map"),
-                              QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"), QStringLiteral("Map.png")});
+                              QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"), proposedExport()});
     // Asked about the file that is written, which may carry a suffix the name lacked.
     if (!path || path->isEmpty() || !Prompts::mayReplace(exportTarget(*path), QStringLiteral("Export Map")))
         return;
     exportMap(*path);
+}
+
+QString frmVisualMap::proposedExport() const
+{
+    // Named after the adventure, beside it, as its text export is.
+    const ConnectionPtr cn = m_cn.lock();
+    const QString adventure = cn ? cn->path() : QString();
+    const QString base = QFileInfo(adventure).completeBaseName();
+    return Prompts::besideFile(adventure, (base.isEmpty() ? QStringLiteral("Map") : base) + QStringLiteral(".png"));
 }
 
 bool frmVisualMap::exportMap(const QString& path)
