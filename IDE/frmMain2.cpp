@@ -835,16 +835,21 @@ void frmMain2::mnuHelpMe_Click()
 {
     // Installed in PREFIX/share/taleweave, or beside the program in the build tree.
     const QString page = DataFiles::find(QStringLiteral("taleweave.html"));
-    // A help command that silently does nothing looks broken; say why and where the page is.
-    QString problem;
-    if (!QFileInfo(page).isFile())
-        problem = QStringLiteral("The help file was not found:\n%1").arg(QDir::toNativeSeparators(page));
-    else if (!Shell::host().openUrl(QUrl::fromLocalFile(page)))
-        problem = QStringLiteral("No web browser could be started to show the help.\n"
-                                 "The help file is:\n%1").arg(QDir::toNativeSeparators(page));
-    if (!problem.isEmpty())
-        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation,
-                        QStringLiteral("Help"));
+    const QString where = QDir::toNativeSeparators(page);
+    const auto tell = [](const QString& problem) {
+        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Help"));
+    };
+    // A help command that silently does nothing looks broken; say why and where the page is,
+    // also when the desktop's opener started and then found no browser to show it.
+    if (!QFileInfo(page).isFile()) {
+        tell(QStringLiteral("The help file was not found:\n%1").arg(where));
+        return;
+    }
+    const auto noProgram = [tell, where] {
+        tell(QStringLiteral("No web browser or other program could open the help page.\nThe page is:\n%1").arg(where));
+    };
+    if (!Shell::host().openPage(QUrl::fromLocalFile(page), noProgram))
+        noProgram();
 }
 
 void frmMain2::mnuAbout_Click()
