@@ -101,7 +101,8 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, const QLi
     : QDialog(parent), m_changes(changes), m_words(words)
 {
     setWindowTitle(QStringLiteral("Replace"));
-    resize(760, 420);
+    // Wide enough for the text around a change, before and after, side by side.
+    resize(980, 420);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("The changes to make; only the ticked ones are written:"), this));
     // The list is bounded; the changes past it are made too, and this line says so.
@@ -141,7 +142,7 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, const QLi
     lstChanges->addTopLevelItems(items);
     for (int c = ColKind; c < ColBefore; ++c)
         lstChanges->resizeColumnToContents(c);
-    lstChanges->setColumnWidth(ColBefore, 260);
+    lstChanges->setColumnWidth(ColBefore, 390);
     layout->addWidget(lstChanges);
 
     auto* buttons = new QHBoxLayout;
