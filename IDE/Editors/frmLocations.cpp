@@ -97,8 +97,10 @@ frmLocations::frmLocations(EditorHost& host, QWidget* parent) : EditorFrame(edit
     setTabOrder(previous, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     setTabOrder(cmdCancel, lstObjects);
-    // Enter in a one-line box presses OK, as in the other editors; the description, which
-    // takes the key for its line break, keeps it.
+    // Enter in a one-line box presses OK, as in the other editors, and on a focused button
+    // that button; the description, which takes the key for its line break, keeps it.
+    cmdOK->setAutoDefault(true);
+    cmdCancel->setAutoDefault(true);
     cmdOK->setDefault(true);
 }
 

@@ -343,6 +343,24 @@ private slots:
         settle();
     }
 
+    // Enter on the focused Cancel button is Cancel's: nothing typed is saved.
+    void enterOnCancelCancels()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        QPointer<frmLocations> e = open(w, 12);
+        QVERIFY(e);
+        const QStringList before = row(w, 12);
+        IdeTest::typeInto(e->txtField[3], QStringLiteral("1"));
+        e->cmdCancel->setFocus();
+        // Should Cancel ask whether to keep what was typed: not kept.
+        prompts.queueAnswer(No);
+        QTest::keyClick(e->cmdCancel, Qt::Key_Return);
+        QVERIFY(!e || !e->isVisible());
+        QCOMPARE(row(w, 12), before);
+        settle();
+    }
+
     void enterInTheDescriptionBreaksTheLine()
     {
         IdeTest::OpenWindow fx(adventure());
