@@ -51,26 +51,6 @@ bool wordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// The text around [at, at + length) on one line: line breaks and tabs become blanks.
-// `shownAt` is told where the match begins in it.
-QString contextOf(const QString& text, qsizetype at, qsizetype length, qsizetype* shownAt)
-{
-    const qsizetype from = qMax<qsizetype>(0, at - Around);
-    const qsizetype to = qMin(text.size(), at + length + Around);
-    QString out = text.mid(from, to - from);
-    for (QChar& c : out)
-        if (c == u'\r' || c == u'\n' || c == u'\t')
-            c = u' ';
-    *shownAt = at - from;
-    if (from > 0) {
-        out.prepend(QStringLiteral("..."));
-        *shownAt += 3;
-    }
-    if (to < text.size())
-        out.append(QStringLiteral("..."));
-    return out;
-}
-
 // The row's number, rowid and each searched column, of the rows `where` lets through (all
 // when it is empty).
 QString queryOf(const Table& t, const QString& where = {})
@@ -304,6 +284,24 @@ Found find(Connection& cn, const QString& text, const Options& options, qsizetyp
         }
     });
     return found;
+}
+
+QString contextOf(const QString& text, qsizetype at, qsizetype length, qsizetype* shownAt)
+{
+    const qsizetype from = qMax<qsizetype>(0, at - Around);
+    const qsizetype to = qMin(text.size(), at + length + Around);
+    QString out = text.mid(from, to - from);
+    for (QChar& c : out)
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            c = u' ';
+    *shownAt = at - from;
+    if (from > 0) {
+        out.prepend(QStringLiteral("..."));
+        *shownAt += 3;
+    }
+    if (to < text.size())
+        out.append(QStringLiteral("..."));
+    return out;
 }
 
 QString countText(const Found& found)

@@ -66,6 +66,11 @@ Found find(Connection& cn, const QString& text, const Options& options, qsizetyp
 void forEachMatch(Connection& cn, const QString& text, const Options& options,
                   const std::function<void(const Place&, const QString& value, qsizetype at)>& each);
 
+// The text around [at, at + length) of `text` on one line, as a Hit's context shows it: up
+// to 30 characters on each side, "..." where the text goes on, line breaks and tabs as
+// blanks. `shownAt` is told where the part begins in it.
+QString contextOf(const QString& text, qsizetype at, qsizetype length, qsizetype* shownAt);
+
 // The line that says how many matches there are, and how many of them are shown.
 QString countText(const Found& found);
 

@@ -168,6 +168,11 @@ QList<Range> words(QStringView text)
     return out;
 }
 
+bool hasDictionary(const QString& language)
+{
+    return isLanguageName(language) && !dictionaryFiles(language).first.isEmpty();
+}
+
 QStringList installedLanguages()
 {
     QSet<QString> seen;

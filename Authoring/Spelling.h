@@ -49,6 +49,8 @@ QList<Range> words(QStringView text);
 
 // The languages whose dictionaries are installed ("en_US", ...), sorted.
 QStringList installedLanguages();
+// Whether a dictionary for `language` is installed; a text that names no language has none.
+bool hasDictionary(const QString& language);
 
 // A dictionary of one language, with the words it accepts beside it. Loading one takes a
 // noticeable moment (en_US: tens of milliseconds), so a window keeps its checker.

@@ -78,3 +78,33 @@ void AdventureSpelling::languageChanged(const ConnectionPtr& cn)
     }
     emit changed(cn.get());
 }
+
+QString AdventureSpelling::offText(const ConnectionPtr& cn)
+{
+    const Spelling::Checker* c = checker(cn);
+    if (!c || c->ready())
+        return {};
+    if (c->state().outcome == Spelling::Outcome::NoDictionary)
+        return noDictionaryText(c->language());
+    return c->state().reason;
+}
+
+QString AdventureSpelling::noDictionaryText(const QString& language)
+{
+    if (!Spelling::isLanguageName(language) || Spelling::hasDictionary(language))
+        return {};
+    return QStringLiteral("Spelling is off: no dictionary for %1 is installed. On Debian, the package %2 brings it.")
+        .arg(language, dictionaryPackage(language));
+}
+
+QString AdventureSpelling::dictionaryPackage(const QString& language)
+{
+    // Debian packs the German, English and Portuguese dictionaries one to a country
+    // (hunspell-de-at, hunspell-en-gb, hunspell-pt-br), the others one to a language
+    // (hunspell-fr for fr_FR and fr_BE alike).
+    QString name = language.toLower();
+    name.replace(u'_', u'-');
+    const QString base = name.section(u'-', 0, 0);
+    static const QStringList byCountry = {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("pt")};
+    return QStringLiteral("hunspell-") + (byCountry.contains(base) ? name : base);
+}

@@ -35,6 +35,15 @@ public:
     // The adventure's language was set: its checker is loaded again, in that language.
     void languageChanged(const ConnectionPtr& cn);
 
+    // Why the spelling of the adventure on `cn` is off, for the editors to say; empty while
+    // it is checked (or no adventure is open). Throws what the database layer throws.
+    QString offText(const ConnectionPtr& cn);
+    // The line that says no dictionary for `language` is installed, naming the Debian package
+    // that brings one; empty when one is installed, or when the text names no language.
+    static QString noDictionaryText(const QString& language);
+    // The Debian package of the dictionary for `language` ("hunspell-de-de" for de_DE).
+    static QString dictionaryPackage(const QString& language);
+
 signals:
     // What the checker of the adventure on `cn` accepts has changed: its texts are marked
     // again. `cn` is for comparing only.

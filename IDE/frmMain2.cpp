@@ -490,6 +490,7 @@ void frmMain2::createGridView()
     connect(grdMain, &QTableView::doubleClicked, this, &frmMain2::grdMain_DblClick);
     grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdMain, &QTableView::customContextMenuRequested, this, &frmMain2::grdMain_ContextMenu);
+    addGridKeys();
 }
 
 void frmMain2::createLogoPanel(QWidget* central)
@@ -765,13 +766,7 @@ void frmMain2::grdMain_ColumnHeaderClick(int column)
 void frmMain2::mnuFile_Click()
 {
     StepRunner(QStringLiteral("mnuFile_Click")).run([&] {
-        if (lCurrentCatalog != 0) {
-            // The kind's name is plain text: an "&" in it marks no key.
-            const QString caption = lblfront->text().trimmed().replace(u'&', QStringLiteral("&&"));
-            mnuNewRecord->setText(QStringLiteral("New ") + caption);
-            mnuEditRecord->setText(QStringLiteral("Edit ") + caption);
-            mnuDelRecord->setText(QStringLiteral("Delete ") + caption);
-        }
+        nameRecordCommands();
         mnuPrintPreview->setEnabled(lCurrentCatalog != 0);
     });
 }
@@ -848,16 +843,21 @@ void frmMain2::mnuHelpMe_Click()
 {
     // Installed in PREFIX/share/taleweave, or beside the program in the build tree.
     const QString page = DataFiles::find(QStringLiteral("taleweave.html"));
-    // A help command that silently does nothing looks broken; say why and where the page is.
-    QString problem;
-    if (!QFileInfo(page).isFile())
-        problem = QStringLiteral("The help file was not found:\n%1").arg(QDir::toNativeSeparators(page));
-    else if (!Shell::host().openUrl(QUrl::fromLocalFile(page)))
-        problem = QStringLiteral("No web browser could be started to show the help.\n"
-                                 "The help file is:\n%1").arg(QDir::toNativeSeparators(page));
-    if (!problem.isEmpty())
-        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation,
-                        QStringLiteral("Help"));
+    const QString where = QDir::toNativeSeparators(page);
+    const auto tell = [](const QString& problem) {
+        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Help"));
+    };
+    // A help command that silently does nothing looks broken; say why and where the page is,
+    // also when the desktop's opener started and then found no browser to show it.
+    if (!QFileInfo(page).isFile()) {
+        tell(QStringLiteral("The help file was not found:\n%1").arg(where));
+        return;
+    }
+    const auto noProgram = [tell, where] {
+        tell(QStringLiteral("No web browser or other program could open the help page.\nThe page is:\n%1").arg(where));
+    };
+    if (!Shell::host().openPage(QUrl::fromLocalFile(page), noProgram))
+        noProgram();
 }
 
 void frmMain2::mnuAbout_Click()

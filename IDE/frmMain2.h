@@ -132,6 +132,9 @@ public:
     void mnuNewFromText_Click();
     void mnuImport_Click() override;
     void CreateNewAdventure(bool bStandardContent);
+    // Where the file dialogs start: `name` beside the open adventure (in the working folder
+    // while none is open).
+    QString besideAdventure(const QString& name) const;
     // Before the open adventure is replaced: closes the windows that work on it (asking first
     // when editors are open). False when the user keeps them; nothing is replaced then.
     bool releaseAdventureWindows();
@@ -180,7 +183,8 @@ public:
     // "Used By...": the window listing what refers to the row `rowid` of `table` (a message,
     // location, object or vocabulary word); nothing for a table whose records nothing names.
     void showUsedBy(const QString& table, qint64 rowid) override;
-    // The grid's context menu, with "Used By..." for the current row.
+    // The grid's context menu: the File menu's record commands (New, and Edit and Delete for
+    // the row clicked) and "Used By..." for it.
     void grdMain_ContextMenu(const QPoint& at);
     void mnuUsedBy_Click();
     // "Flag Used By...": where a flag, asked for by number, is set and tested.
@@ -241,6 +245,13 @@ private:
     // An open walkthroughs window of `file` lists its walkthroughs again.
     void refreshWalkthroughs(const QString& file);
     void connectRecordCommands();
+    // The grid's context menu and its keys (frmMain2_Records.cpp).
+    void buildGridMenu();
+    // The record commands' captions name the kind shown ("New Location").
+    void nameRecordCommands();
+    // The grid's context menu takes them, each with its own access key.
+    void nameGridCommands();
+    void addGridKeys();
     void connectAdventureCommands();
     void openRecent(QAction* item, const QString& procedure);
     void buildMenus();
@@ -321,6 +332,10 @@ private:
     QAction* mnuFindInAdventure;
     QAction* mnuFlagUsedBy;
     QMenu* mnuGrid = nullptr; // the grid's context menu
+    QAction* mnuGridNewRecord = nullptr;
+    QAction* mnuGridEditRecord = nullptr;
+    QAction* mnuGridDelRecord = nullptr;
+    QAction* mnuGridUsedBy = nullptr;
     QMenu* mnuHelp;
     QAction* mnuHelpMe;
     QAction* mnuTutorial;

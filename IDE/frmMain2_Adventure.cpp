@@ -54,6 +54,11 @@ AdventureText::ImportReport adventureFromText(const QString& text, const QString
 
 } // namespace
 
+QString frmMain2::besideAdventure(const QString& name) const
+{
+    return Prompts::besideFile(m_adventure.sAdventureFile, name);
+}
+
 void frmMain2::connectAdventureCommands()
 {
     connect(mnuNewAdventure, &QAction::triggered, this, &frmMain2::mnuNewAdventure_Click);
@@ -94,7 +99,7 @@ void frmMain2::CreateNewAdventure(bool bStandardContent)
 {
     StepRunner steps(QStringLiteral("CreateNewAdventure"));
     m_db.bCancelled = false;
-    const auto file = chooseFile(Prompts::FileDialog::Save, QStringLiteral("New Adventure.sk"),
+    const auto file = chooseFile(Prompts::FileDialog::Save, besideAdventure(QStringLiteral("New Adventure.sk")),
                                  QStringLiteral("Taleweave Games (*.sk)"));
     if (!file || !releaseAdventureWindows()) {
         m_db.bCancelled = true;
@@ -127,7 +132,7 @@ void frmMain2::mnuNewAdventure_Click()
 void frmMain2::mnuLoadAdventure_Click()
 {
     StepRunner steps(QStringLiteral("mnuLoadAdventure_Click"));
-    const auto file = chooseFile(Prompts::FileDialog::Open, QStringLiteral("*.sk"),
+    const auto file = chooseFile(Prompts::FileDialog::Open, besideAdventure(QStringLiteral("*.sk")),
                                  QStringLiteral("Taleweave Adventures (*.sk)"));
     if (!file || !releaseAdventureWindows())
         return;
@@ -171,7 +176,7 @@ void frmMain2::mnuImport_Click()
             return;
     }
 
-    const auto listing = chooseFile(Prompts::FileDialog::Open, QStringLiteral("*.txt"),
+    const auto listing = chooseFile(Prompts::FileDialog::Open, besideAdventure(QStringLiteral("*.txt")),
                                     QStringLiteral("Descrivo v0.6 Text Output (*.txt)"));
     if (!listing) {
         m_db.bCancelled = true;
@@ -300,7 +305,7 @@ void frmMain2::mnuExportText_Click()
     if (!cn)
         return;
     const QFileInfo adventure(m_adventure.sAdventureFile);
-    const auto file = chooseFile(Prompts::FileDialog::Save, adventure.dir().filePath(adventure.completeBaseName() + QStringLiteral(".yaml")),
+    const auto file = chooseFile(Prompts::FileDialog::Save, besideAdventure(adventure.completeBaseName() + QStringLiteral(".yaml")),
                                  QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
     if (!file || !Prompts::mayReplace(*file, QStringLiteral("Export as Text")))
         return;
@@ -330,7 +335,7 @@ void frmMain2::mnuNewFromText_Click()
 {
     StepRunner steps(QStringLiteral("mnuNewFromText_Click"));
     const QString title = QStringLiteral("New Adventure from Text");
-    const auto text = chooseFile(Prompts::FileDialog::Open, QStringLiteral("*.yaml"),
+    const auto text = chooseFile(Prompts::FileDialog::Open, besideAdventure(QStringLiteral("*.yaml")),
                                  QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
     if (!text)
         return;

@@ -14,10 +14,12 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -86,10 +88,62 @@ void frmMain2::connectRecordCommands()
     connect(mnuNewRecord, &QAction::triggered, this, &frmMain2::mnuNewRecord_Click);
     connect(mnuEditRecord, &QAction::triggered, this, &frmMain2::mnuEditRecord_Click);
     connect(mnuDelRecord, &QAction::triggered, this, &frmMain2::mnuDelRecord_Click);
+    buildGridMenu();
+}
+
+void frmMain2::buildGridMenu()
+{
     mnuGrid = new QMenu(this);
-    QAction* usedBy = mnuGrid->addAction(QStringLiteral("&Used By\u2026"));
-    usedBy->setObjectName(QStringLiteral("mnuUsedBy"));
-    connect(usedBy, &QAction::triggered, this, &frmMain2::mnuUsedBy_Click);
+    mnuGrid->setObjectName(QStringLiteral("mnuGrid"));
+    // The File menu's record commands, run through them: the same question and backup come
+    // with Delete whichever way it is asked for.
+    const auto forward = [this](const char* name, QAction* command) {
+        QAction* a = mnuGrid->addAction(QString());
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, command, &QAction::trigger);
+        return a;
+    };
+    mnuGridNewRecord = forward("mnuGridNewRecord", mnuNewRecord);
+    mnuGridEditRecord = forward("mnuGridEditRecord", mnuEditRecord);
+    mnuGridDelRecord = forward("mnuGridDelRecord", mnuDelRecord);
+    mnuGrid->addSeparator();
+    mnuGridUsedBy = mnuGrid->addAction(QStringLiteral("&Used By\u2026"));
+    mnuGridUsedBy->setObjectName(QStringLiteral("mnuUsedBy"));
+    connect(mnuGridUsedBy, &QAction::triggered, this, &frmMain2::mnuUsedBy_Click);
+    connect(mnuGrid, &QMenu::aboutToShow, this, &frmMain2::nameGridCommands);
+    nameGridCommands();
+}
+
+void frmMain2::nameRecordCommands()
+{
+    if (lCurrentCatalog == 0)
+        return;
+    // The kind's name is plain text: an "&" in it marks no key.
+    const QString caption = lblfront->text().trimmed().replace(u'&', QStringLiteral("&&"));
+    mnuNewRecord->setText(QStringLiteral("New ") + caption);
+    mnuEditRecord->setText(QStringLiteral("Edit ") + caption);
+    mnuDelRecord->setText(QStringLiteral("Delete ") + caption);
+}
+
+void frmMain2::nameGridCommands()
+{
+    nameRecordCommands();
+    // The File menu's captions, each with its first letter as the access key of this menu.
+    const auto keyed = [](const QAction* command, const QString& verb) {
+        return command->text().isEmpty() ? u'&' + verb + QStringLiteral(" Record") : u'&' + command->text();
+    };
+    mnuGridNewRecord->setText(keyed(mnuNewRecord, QStringLiteral("New")));
+    mnuGridEditRecord->setText(keyed(mnuEditRecord, QStringLiteral("Edit")));
+    mnuGridDelRecord->setText(keyed(mnuDelRecord, QStringLiteral("Delete")));
+}
+
+void frmMain2::addGridKeys()
+{
+    // Delete in the grid is the File menu's Delete, which shows the key; elsewhere the key
+    // stays the focused control's own.
+    mnuDelRecord->setShortcut(QKeySequence(QKeySequence::Delete));
+    mnuDelRecord->setShortcutContext(Qt::WidgetShortcut);
+    grdMain->addAction(mnuDelRecord);
 }
 
 void frmMain2::cmdNewRecord_Click()
@@ -231,12 +285,25 @@ void frmMain2::openRecord(const QString& table, qint64 rowid)
 void frmMain2::grdMain_ContextMenu(const QPoint& at)
 {
     const RecordKind* kind = shownKind(lCurrentCatalog);
-    if (!kind || !UsedBy::kindOfTable(kind->table) || !gridShows(*this, *kind))
+    if (!kind || kind->table.isEmpty() || !gridShows(*this, *kind))
         return;
     const QModelIndex index = grdMain->indexAt(at);
-    if (index.isValid())
-        grdMain->setCurrentIndex(index);
-    if (!currentBookmark(*this))
+    if (index.isValid()) {
+        // A click on one of the chosen rows keeps them chosen: Delete takes them together.
+        if (grdMain->selectionModel()->isRowSelected(index.row(), index.parent()))
+            grdMain->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        else
+            grdMain->setCurrentIndex(index);
+    }
+    // Below the rows only New is offered: Edit and Delete would act on a row not pointed at.
+    const bool onRow = index.isValid() && currentBookmark(*this);
+    nameGridCommands();
+    mnuGridNewRecord->setVisible(mnuNewRecord->isVisible() && takesNewRecord());
+    mnuGridEditRecord->setVisible(onRow && mnuEditRecord->isVisible());
+    mnuGridDelRecord->setVisible(onRow && mnuDelRecord->isVisible());
+    mnuGridUsedBy->setVisible(onRow && UsedBy::kindOfTable(kind->table));
+    const QList<QAction*> items = mnuGrid->actions();
+    if (std::none_of(items.begin(), items.end(), [](const QAction* a) { return a->isVisible() && !a->isSeparator(); }))
         return;
     mnuGrid->popup(grdMain->viewport()->mapToGlobal(at));
 }

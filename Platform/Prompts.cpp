@@ -121,6 +121,11 @@ Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& ti
     return host().message({text, title, buttons, icon, defaultButton});
 }
 
+QString besideFile(const QString& file, const QString& name)
+{
+    return file.trimmed().isEmpty() ? name : QFileInfo(file).dir().filePath(name);
+}
+
 bool wouldReplace(const QString& path)
 {
     const QFileInfo info(path);

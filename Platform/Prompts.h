@@ -42,6 +42,10 @@ struct FileDialog {
     QString directory;  // initial folder or file
 };
 
+// Where a file dialog starts beside a file the user works on (the open adventure): `name` in
+// that file's folder; `name` alone, in the working folder, when `file` is empty.
+QString besideFile(const QString& file, const QString& name);
+
 // The answer each button position stands for.
 QList<Answer> buttonAnswers(Buttons buttons);
 

@@ -1,6 +1,7 @@
 #include "Engine/Ui/frmStorySoFar.h"
 
 #include "Platform/QtText.h"
+#include "Platform/Widgets/EscapeCloses.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,4 +132,10 @@ void frmStorySoFar::sessionRolledBack(const Core::Text& wholeText)
 {
     const QStringView whole(wholeText.data(), wholeText.size());
     showWhole(whole.toString());
+}
+
+void frmStorySoFar::keyPressEvent(QKeyEvent* event)
+{
+    if (!EscapeCloses::closeOnEscape(*this, event))
+        QWidget::keyPressEvent(event);
 }

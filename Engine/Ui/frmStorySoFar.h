@@ -35,6 +35,9 @@ public:
     void sessionChopped(Core::TextView removed) override;
     void sessionRolledBack(const Core::Text& whole) override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool find(bool backward);
     void showWhole(const QString& whole);

@@ -80,7 +80,7 @@ ActionPicker::ActionPicker(EditorFrame& editor, const QString& tipLabelName, con
     cmdTip->setObjectName(QStringLiteral("cmdTip"));
     cmdTip->setAutoDefault(false);
     cmdTip->setIcon(editor.style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    cmdTip->setToolTip(QStringLiteral("Hightlight Action and Number to Show What This Is"));
+    cmdTip->setToolTip(QStringLiteral("Highlight Action and Number to Show What This Is"));
     cmdTip->setGeometry(pixels({7800, 2160, 375, 375}));
     // The highlight stays in the box while the button is pressed.
     cmdTip->setFocusPolicy(Qt::TabFocus);

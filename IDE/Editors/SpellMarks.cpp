@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolTip>
 
 namespace {
 
@@ -100,6 +102,17 @@ public:
         return found && found->ready() ? found : nullptr;
     }
 
+    // Why nothing is marked in this box, for its tooltip and menu; empty while it is marked.
+    QString offText() const
+    {
+        if (line && (line->isReadOnly() || line->echoMode() != QLineEdit::Normal))
+            return {};
+        QString off;
+        StepRunner::quietly("a courtesy: without it the box only lacks its marks, as it would anyway",
+                            [&] { off = AdventureSpelling::instance().offText(connection()); });
+        return off;
+    }
+
     // The misspelt word at a character position of the box's text.
     Word wordAt(int position)
     {
@@ -166,6 +179,8 @@ protected:
             showMenu(static_cast<QContextMenuEvent*>(event), watched);
             return true;
         }
+        if (event->type() == QEvent::ToolTip && showOffTip(static_cast<QHelpEvent*>(event)))
+            return true;
         if (line && watched == line && event->type() == QEvent::InputMethod && !m_sending) {
             // The input method's own formats stand while it composes; its end puts the
             // marks back once the box has taken what it typed.
@@ -177,6 +192,18 @@ protected:
     }
 
 private:
+    // The box's tooltip says that its spelling is off, and why; false while it is marked.
+    bool showOffTip(const QHelpEvent* event)
+    {
+        const QString off = offText();
+        if (off.isEmpty())
+            return false;
+        auto* box = static_cast<QWidget*>(parent());
+        const QString own = box->toolTip();
+        QToolTip::showText(event->globalPos(), own.isEmpty() ? off : own + u'\n' + off, box);
+        return true;
+    }
+
     void showMenu(const QContextMenuEvent* event, QObject* watched)
     {
         const bool mouse = event->reason() == QContextMenuEvent::Mouse;
@@ -266,6 +293,20 @@ void ignoreWord(QWidget* box, const QString& word)
     StepRunner::once(QStringLiteral("IgnoreWord"), [&] { AdventureSpelling::instance().ignore(marker->connection(), word); });
 }
 
+// Says at the top of a box's menu why its spelling is off: no suggestions will come.
+void addOffLine(QMenu* menu, const QString& off)
+{
+    if (off.isEmpty())
+        return;
+    QAction* first = menu->actions().value(0);
+    auto* line = new QAction(off, menu);
+    line->setObjectName(QStringLiteral("mnuSpellingOff"));
+    line->setEnabled(false);
+    menu->insertAction(first, line);
+    if (first)
+        menu->insertSeparator(first);
+}
+
 } // namespace
 
 namespace SpellMarks {
@@ -286,6 +327,8 @@ QMenu* menuFor(QWidget* box, int position)
     else
         menu = new QMenu(box);
     Marker* marker = markerOf(box);
+    if (marker)
+        addOffLine(menu, marker->offText());
     const Word word = marker ? marker->wordAt(position) : Word{};
     if (!word.found())
         return menu;

@@ -93,6 +93,15 @@ frmSystem::frmSystem(EditorHost& host, QWidget* parent)
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     labelBefore(PasswordBox, QStringLiteral("Password:"), {3600, 2640, 960, 345});
 
+    // Under the boxes: that the language chosen has no dictionary, so nothing will be marked.
+    lblDictionary = new QLabel(this);
+    lblDictionary->setObjectName(QStringLiteral("lblDictionary"));
+    lblDictionary->setWordWrap(true);
+    lblDictionary->setTextFormat(Qt::PlainText);
+    lblDictionary->setGeometry(toPixels({120, 3030, 7470, 450}));
+    lblDictionary->hide();
+    connect(cmbLanguage, &QComboBox::editTextChanged, this, &frmSystem::showDictionary);
+
     // The font list comes between the carry limit and the font size.
     setTabOrder(txtField[3], cmbFont);
     setTabOrder(cmbFont, txtField[4]);
@@ -144,6 +153,14 @@ void frmSystem::showLanguage()
     if (cmbLanguage->findText(m_language) < 0)
         cmbLanguage->addItem(m_language);
     cmbLanguage->setEditText(m_language);
+    showDictionary();
+}
+
+void frmSystem::showDictionary()
+{
+    const QString missing = AdventureSpelling::noDictionaryText(typedLanguage());
+    lblDictionary->setText(missing);
+    lblDictionary->setVisible(!missing.isEmpty());
 }
 
 QString frmSystem::typedLanguage() const

@@ -6,6 +6,7 @@
 #include "IDE/Editors/EditorFrame.h"
 
 class QComboBox;
+class QLabel;
 
 class frmSystem : public EditorFrame {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     QComboBox* cmbFont;
     // The adventure's spelling language: an installed dictionary's or any typed name.
     QComboBox* cmbLanguage;
+    // Says when the language typed has no dictionary installed, and which package brings it.
+    QLabel* lblDictionary;
 
     // The colour values that the swatches (boxes 5 and 6) stand for.
     qint32 colourValue(int Index) const;
@@ -41,6 +44,7 @@ private:
     // Shows the adventure's spelling language, as the file has it.
     void showLanguage();
     QString typedLanguage() const;
+    void showDictionary();
 
     qint32 m_colour[2];
     // The language as it was read: only another one is written, so that a file whose author

@@ -3,6 +3,7 @@
 #include "Engine/Ui/SaveAsWalkthrough.h"
 #include "Engine/Ui/WindowPlace.h"
 #include "Platform/Prompts.h"
+#include "Platform/Widgets/EscapeCloses.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -368,10 +369,8 @@ void frmExplore::closeEvent(QCloseEvent* event)
 
 void frmExplore::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+    if (EscapeCloses::closeOnEscape(*this, event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 

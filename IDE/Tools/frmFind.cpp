@@ -7,6 +7,7 @@
 #include "Authoring/AdventureReplace.h"
 #include "Authoring/AdventureSearch.h"
 #include "Platform/Prompts.h"
+#include "Platform/Widgets/EscapeCloses.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -131,7 +132,8 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(txtFind, &QLineEdit::returnPressed, this, &frmFind::cmdFind_Click);
     connect(cmdReplace, &QPushButton::clicked, this, &frmFind::cmdReplace_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(lstResults, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstResults_DblClick(item); });
+    // A double click or Return opens the match, as the platform activates a list's items.
+    connect(lstResults, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { lstResults_DblClick(item); });
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
 
@@ -167,10 +169,8 @@ void frmFind::keepChoices()
 
 void frmFind::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+    if (EscapeCloses::closeOnEscape(*this, event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "IDE/Tools/frmReplace.h"
 
+#include "IDE/Editors/FieldLabels.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,11 +34,52 @@ QString oneLine(const QString& whole)
     return text;
 }
 
+// The most characters of a change a row shows between its context: replacements far apart
+// in a long text would otherwise fill the column with what stays as it is.
+constexpr qsizetype MostChangeShown = 120;
+
+// Where the text before and the text after differ: from the first character that differs to
+// the last, at the same place in both.
+struct Span {
+    qsizetype at = 0;
+    qsizetype before = 0; // characters of the text before
+    qsizetype after = 0;  // and of the text after
+};
+
+Span changedSpan(const QString& before, const QString& after)
+{
+    const qsizetype common = qMin(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < common && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    // A character beyond the first plane is shown whole.
+    if (head > 0 && before[head - 1].isHighSurrogate())
+        --head;
+    if (tail > 0 && before[before.size() - tail].isLowSurrogate())
+        --tail;
+    return {head, before.size() - tail - head, after.size() - tail - head};
+}
+
+// A column's text as a row shows it: the change with the text around it, on one line, as the
+// find window shows a match; the start of the text when nothing in it changes.
+QString aroundChange(const AdventureReplace::Change& c, bool after)
+{
+    const QString& text = after ? c.after : c.before;
+    const Span span = changedSpan(c.before, c.after);
+    if (span.before == 0 && span.after == 0)
+        return oneLine(text);
+    qsizetype shownAt = 0;
+    return AdventureSearch::contextOf(text, span.at, qMin(after ? span.after : span.before, MostChangeShown), &shownAt);
+}
+
 // A row shows its change: the text after, or why it cannot be made, and a tick box only
 // when it can.
 void showChange(QTreeWidgetItem* item, const AdventureReplace::Change& c)
 {
-    item->setText(ColAfter, c.refused.isEmpty() ? oneLine(c.after) : QStringLiteral("(%1)").arg(c.refused));
+    item->setText(ColAfter, c.refused.isEmpty() ? aroundChange(c, true) : QStringLiteral("(%1)").arg(c.refused));
     item->setToolTip(ColAfter, c.refused.isEmpty() ? shortened(c.after) : c.refused);
     if (c.refused.isEmpty()) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
@@ -58,7 +101,8 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, const QLi
     : QDialog(parent), m_changes(changes), m_words(words)
 {
     setWindowTitle(QStringLiteral("Replace"));
-    resize(760, 420);
+    // Wide enough for the text around a change, before and after, side by side.
+    resize(980, 420);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("The changes to make; only the ticked ones are written:"), this));
     // The list is bounded; the changes past it are made too, and this line says so.
@@ -82,13 +126,14 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, const QLi
     lstChanges->setObjectName(QStringLiteral("lstChanges"));
     lstChanges->setRootIsDecorated(false);
     lstChanges->setUniformRowHeights(true);
-    lstChanges->setHeaderLabels({QStringLiteral("Kind"), QStringLiteral("No"), QStringLiteral("Column"),
+    lstChanges->setHeaderLabels({QStringLiteral("Kind"), QStringLiteral("No"), QStringLiteral("Field"),
                                  QStringLiteral("Before"), QStringLiteral("After")});
     QList<QTreeWidgetItem*> items;
     items.reserve(shown);
     for (qsizetype i = 0; i < shown; ++i) {
         const AdventureReplace::Change& c = m_changes[i];
-        auto* item = new QTreeWidgetItem({c.kind, c.number, c.column, oneLine(c.before)});
+        // The field as its editor labels it, as the find window names it.
+        auto* item = new QTreeWidgetItem({c.kind, c.number, FieldLabels::name(c.table, c.column), aroundChange(c, false)});
         item->setData(ColKind, RoleIndex, qint64(i));
         item->setToolTip(ColBefore, shortened(c.before));
         showChange(item, c);
@@ -97,7 +142,7 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, const QLi
     lstChanges->addTopLevelItems(items);
     for (int c = ColKind; c < ColBefore; ++c)
         lstChanges->resizeColumnToContents(c);
-    lstChanges->setColumnWidth(ColBefore, 260);
+    lstChanges->setColumnWidth(ColBefore, 390);
     layout->addWidget(lstChanges);
 
     auto* buttons = new QHBoxLayout;

@@ -1,11 +1,12 @@
 #pragma once
-// The preview of "Replace…": every planned change with its kind, number, column and text
-// before and after, each with a tick box, all ticked at first. A change its column cannot
-// hold is shown with the reason and cannot be ticked; so is an event word that the vocabulary
-// does not hold as the ticked vocabulary changes leave it, and it comes back ticked when a
-// ticked vocabulary change brings the word. Past the first AdventureSearch::MostShown
-// changes the list stops, and a line above it says how many more there are: those are made
-// as well. It only chooses; the find window backs up and writes.
+// The preview of "Replace…": every planned change with its kind, number, field (named as its
+// editor labels it) and the text around the change before and after, each with a tick box,
+// all ticked at first. A change its column cannot hold is shown with the reason and cannot be
+// ticked; so is an event word that the vocabulary does not hold as the ticked vocabulary
+// changes leave it, and it comes back ticked when a ticked vocabulary change brings the word.
+// Past the first AdventureSearch::MostShown changes the list stops, and a line above it says
+// how many more there are: those are made as well. It only chooses; the find window backs up
+// and writes.
 
 #include "Authoring/AdventureReplace.h"
 

@@ -1,5 +1,6 @@
 #include "IDE/Tools/frmUsedBy.h"
 
+#include "Platform/Widgets/EscapeCloses.h"
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +36,8 @@ frmUsedBy::frmUsedBy(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(lstUsedBy);
     layout->addWidget(cmdClose, 0, Qt::AlignRight);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(lstUsedBy, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstUsedBy_DblClick(item); });
+    // A double click or Return opens the record, as the platform activates a list's items.
+    connect(lstUsedBy, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { lstUsedBy_DblClick(item); });
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -68,9 +70,7 @@ void frmUsedBy::lstUsedBy_DblClick(QTreeWidgetItem* item)
 
 void frmUsedBy::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+    if (EscapeCloses::closeOnEscape(*this, event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -6,6 +6,7 @@
 #include "Common/StepRunner.h"
 #include "IDE/AdventureSpelling.h"
 #include "IDE/Editors/FieldLabels.h"
+#include "Platform/Widgets/EscapeCloses.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,4 +169,10 @@ bool frmVerify::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmVerify::keyPressEvent(QKeyEvent* event)
+{
+    if (!EscapeCloses::closeOnEscape(*this, event))
+        QWidget::keyPressEvent(event);
 }

@@ -6,6 +6,7 @@
 #include "Map/MapPainter.h"
 #include "Platform/Database/Connection.h"
 #include "Platform/Prompts.h"
+#include "Platform/Widgets/EscapeCloses.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -668,11 +669,20 @@ void frmVisualMap::mnuExportMap_Click()
         return;
     const std::optional<QString> path =
         Prompts::host().file({Prompts::FileDialog::Save, QStringLiteral("Export Map"),
-                              QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"), QStringLiteral("Map.png")});
+                              QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"), proposedExport()});
     // Asked about the file that is written, which may carry a suffix the name lacked.
     if (!path || path->isEmpty() || !Prompts::mayReplace(exportTarget(*path), QStringLiteral("Export Map")))
         return;
     exportMap(*path);
+}
+
+QString frmVisualMap::proposedExport() const
+{
+    // Named after the adventure, beside it, as its text export is.
+    const ConnectionPtr cn = m_cn.lock();
+    const QString adventure = cn ? cn->path() : QString();
+    const QString base = QFileInfo(adventure).completeBaseName();
+    return Prompts::besideFile(adventure, (base.isEmpty() ? QStringLiteral("Map") : base) + QStringLiteral(".png"));
 }
 
 bool frmVisualMap::exportMap(const QString& path)
@@ -689,4 +699,10 @@ bool frmVisualMap::exportMap(const QString& path)
             throw VbError(VbError::PathFileAccessError,
                           QStringLiteral("Path/File access error: %1 (%2)").arg(target, written.cause));
     }) == StepRunner::Outcome::Done;
+}
+
+void frmVisualMap::keyPressEvent(QKeyEvent* event)
+{
+    if (!EscapeCloses::closeOnEscape(*this, event))
+        QMainWindow::keyPressEvent(event);
 }

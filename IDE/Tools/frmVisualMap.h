@@ -101,6 +101,8 @@ public:
     void redraw() override;
 
     void mnuExportMap_Click();
+    // The file Export Map proposes: the adventure's name as a PNG beside it ("demo.png").
+    QString proposedExport() const;
     // Writes the map to `path`: SVG for a name ending in ".svg", PNG otherwise. False (and
     // the error box shown) when it could not be written.
     bool exportMap(const QString& path);
@@ -127,6 +129,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Job;

@@ -5,6 +5,7 @@
 #include "Engine/Ui/AskName.h"
 #include "Walkthrough/TurnDiff.h"
 #include "Walkthrough/WalkthroughStore.h"
+#include "Platform/Widgets/EscapeCloses.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -719,4 +720,10 @@ void frmWalkthroughs::closeEvent(QCloseEvent* event)
 {
     cmdStop_Click();
     QWidget::closeEvent(event);
+}
+
+void frmWalkthroughs::keyPressEvent(QKeyEvent* event)
+{
+    if (!EscapeCloses::closeOnEscape(*this, event))
+        QWidget::keyPressEvent(event);
 }

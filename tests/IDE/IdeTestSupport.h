@@ -117,4 +117,13 @@ inline void typeInto(QWidget* box, const QString& text, Qt::KeyboardModifiers ne
     }
 }
 
+// A double click as a mouse makes it: a click, then the second press that is a double click.
+inline void doubleClickAt(QWidget* at, const QPoint& point)
+{
+    QTest::mouseClick(at, Qt::LeftButton, {}, point);
+    QTest::mousePress(at, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(at, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(at, Qt::LeftButton, {}, point);
+}
+
 } // namespace IdeTest

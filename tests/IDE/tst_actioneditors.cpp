@@ -395,6 +395,16 @@ private slots:
             QVERIFY(prompts.shown().first().text.endsWith(QLatin1String("[FindTip]")));
     }
 
+    // The tip button says what it does, spelt right.
+    void tipButtonTooltip()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        QCOMPARE(e->picker->cmdTip->toolTip(), QStringLiteral("Highlight Action and Number to Show What This Is"));
+    }
+
     void tipClearedByClick()
     {
         IdeTest::OpenWindow fx(adventure());

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -269,6 +271,43 @@ private slots:
         QCOMPARE(w.adventure().connection()->path(), newFile ? created : first);
         // The grid shows the adventure that is open, never the other one.
         QCOMPARE(w.gridModel()->rowCount(), newFile ? 0 : 1);
+    }
+
+    // The file dialogs start beside the open adventure; with none open, in the working folder.
+    void dialogsStartBesideTheAdventure_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("answers"); // of the boxes before the dialog
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("new adventure") << true << "mnuNewAdventure" << QList<int>{} << "New Adventure.sk";
+        QTest::newRow("new adventure, none open") << false << "mnuNewAdventure" << QList<int>{} << "New Adventure.sk";
+        QTest::newRow("load adventure") << true << "mnuLoadAdventure" << QList<int>{} << "*.sk";
+        QTest::newRow("import into a new file") << true << "mnuImport" << QList<int>{int(Yes)} << "New Adventure.sk";
+        QTest::newRow("import into this one") << true << "mnuImport" << QList<int>{int(No), int(Yes)} << "*.txt";
+        QTest::newRow("new from text") << true << "mnuNewFromText" << QList<int>{} << "*.yaml";
+    }
+
+    void dialogsStartBesideTheAdventure()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, command);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, proposed);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        withImporter(w);
+        if (open)
+            IdeTest::openThroughRecent(w, adventure());
+        const qsizetype before = prompts.shown().size();
+        for (int a : answers)
+            prompts.queueAnswer(Answer(a));
+        w.action(command)->trigger(); // the dialog is cancelled
+        const QList<Shown> shown = prompts.shown().mid(before);
+        QCOMPARE(shown.size(), answers.size() + 1);
+        QCOMPARE(shown.last().kind, Shown::File);
+        QCOMPARE(shown.last().directory, open ? QDir(dir.path()).filePath(proposed) : proposed);
     }
 
     void noPasswordTextInTheFile()

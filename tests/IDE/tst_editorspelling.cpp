@@ -4,6 +4,7 @@
 // section. Needs Debian's hunspell-en-us.
 
 #include "Authoring/Spelling.h"
+#include "IDE/AdventureSpelling.h"
 #include "IDE/Editors/EditorFrame.h"
 #include "IDE/Editors/SpellMarks.h"
 #include "IDE/Editors/frmSystem.h"
@@ -15,7 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolTip>
 #include <algorithm>
 #include <memory>
 
@@ -383,6 +387,18 @@ private slots:
         QCOMPARE(redPixels(message), 0);
         const std::unique_ptr<QMenu> menu(SpellMarks::menuFor(message, 4));
         QVERIFY(!actionNamed(menu.get(), QStringLiteral("&Ignore")));
+        // The box says why: at the top of its menu, and in its tooltip after its own.
+        const QString off = QStringLiteral("Spelling is off: no dictionary for xx_XX is installed. On Debian, the package "
+                                           "hunspell-xx brings it.");
+        QAction* first = menu->actions().value(0);
+        QVERIFY(first);
+        QCOMPARE(first->objectName(), QStringLiteral("mnuSpellingOff"));
+        QCOMPARE(first->text(), off);
+        QVERIFY(!first->isEnabled());
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), message->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(qobject_cast<QPlainTextEdit*>(message)->viewport(), &hover);
+        QVERIFY2(QToolTip::text().endsWith(off), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
         frmVerify* verify = runVerify(w);
         QVERIFY(verify);
         QVERIFY(verify->txtLog->toPlainText().endsWith(
@@ -472,6 +488,56 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->cmbLanguage->currentText(), stored.isEmpty() ? QStringLiteral("en_US") : stored);
         again->cmdCancel->click();
+    }
+
+    // The settings editor says when the language shown or typed has no dictionary, and which
+    // package brings one.
+    void settingsEditorSaysWhenNoDictionary()
+    {
+        const QString path = adventure({});
+        {
+            const ConnectionPtr cn = Connection::open(path);
+            QVERIFY(Spelling::setLanguage(*cn, QStringLiteral("xx_XX")).ok());
+            cn->Close();
+        }
+        IdeTest::OpenWindow fx(path);
+        auto& [prompts, w] = fx;
+        const qint64 settings = w.adventure().connection()->scalar(QStringLiteral("SELECT rowid FROM Sys")).toLongLong();
+        frmSystem* e = IdeTest::openEditor<frmSystem>(w, 8, settings);
+        QVERIFY(e);
+        QVERIFY(e->lblDictionary->isVisible());
+        QCOMPARE(e->lblDictionary->text(), QStringLiteral("Spelling is off: no dictionary for xx_XX is installed. On "
+                                                          "Debian, the package hunspell-xx brings it."));
+        e->cmbLanguage->setEditText(QStringLiteral(" en_us "));
+        QVERIFY(!e->lblDictionary->isVisible());
+        e->cmbLanguage->setEditText(QStringLiteral("de_AT_frami"));
+        QVERIFY(e->lblDictionary->isVisible() || Spelling::hasDictionary(QStringLiteral("de_AT_frami")));
+        QVERIFY(e->lblDictionary->text().isEmpty()
+                || e->lblDictionary->text().endsWith(QStringLiteral("the package hunspell-de-at-frami brings it.")));
+        // A text that names no language is refused on OK, not here.
+        e->cmbLanguage->setEditText(QStringLiteral("../x"));
+        QVERIFY(!e->lblDictionary->isVisible());
+        e->cmdCancel->click();
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    void dictionaryPackage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("one to a country") << "de_DE" << "hunspell-de-de";
+        QTest::newRow("English") << "en_GB" << "hunspell-en-gb";
+        QTest::newRow("Portuguese") << "pt_BR" << "hunspell-pt-br";
+        QTest::newRow("a variant") << "de_CH_frami" << "hunspell-de-ch-frami";
+        QTest::newRow("one to a language") << "fr_FR" << "hunspell-fr";
+        QTest::newRow("a script") << "sr-Latn" << "hunspell-sr";
+    }
+
+    void dictionaryPackage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, package);
+        QCOMPARE(AdventureSpelling::dictionaryPackage(language), package);
     }
 
     // A new language is the one the open editors mark by.

@@ -110,12 +110,7 @@ class TestExploreWindow : public QObject {
     static void doubleClick(frmExplore& x, QListWidgetItem* item)
     {
         x.lstFindings->scrollToItem(item);
-        QWidget* at = x.lstFindings->viewport();
-        const QPoint centre = x.lstFindings->visualItemRect(item).center();
-        QTest::mouseClick(at, Qt::LeftButton, {}, centre);
-        QTest::mousePress(at, Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(at, Qt::LeftButton, {}, centre);
-        QTest::mouseRelease(at, Qt::LeftButton, {}, centre);
+        IdeTest::doubleClickAt(x.lstFindings->viewport(), x.lstFindings->visualItemRect(item).center());
     }
 
     static qint64 rowidOf(frmMain2& w, const QString& sql)

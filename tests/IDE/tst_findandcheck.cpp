@@ -9,6 +9,10 @@
 #include "IDE/Tools/frmUsedBy.h"
 #include "IdeTestSupport.h"
 #include "IDE/Tools/frmVerify.h"
+#include "IDE/Tools/frmVisualMap.h"
+#include "IDE/Tools/frmWalkthroughs.h"
+#include "Engine/Ui/frmStorySoFar.h"
+#include "Engine/Ui/frmRun.h"
 #include "IDE/frmMain2.h"
 #include "Authoring/UsedBy.h"
 #include "IdeFixture.h"
@@ -61,6 +65,11 @@ class TestFindAndCheck : public QObject {
         return w.adventure().connection()->scalar(sql).toLongLong();
     }
 
+    static void doubleClick(QTreeWidget* list, QTreeWidgetItem* item)
+    {
+        IdeTest::doubleClickAt(list->viewport(), list->visualItemRect(item).center());
+    }
+
 private slots:
     void init()
     {
@@ -103,7 +112,7 @@ private slots:
         QCOMPARE(message->text(1), QStringLiteral("4"));
         QCOMPARE(message->text(2), QStringLiteral("Message"));
         QCOMPARE(message->text(3), QStringLiteral("The cellar door creaks."));
-        emit finder->lstResults->itemDoubleClicked(message, 0);
+        doubleClick(finder->lstResults, message);
         QCOMPARE(made.size(), 1);
         QCOMPARE(made[0]->kind, 3);
         QCOMPARE(*made[0]->bookmark, rowidOf(w, QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 4")));
@@ -175,12 +184,12 @@ private slots:
         QCOMPARE(keys.size(), 7);
     }
 
-    // Esc closes the find window and the Used By window, wherever the focus is in them.
+    // Esc closes the tool windows, wherever the focus is in them.
     void escapeCloses_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("find") << "find";
-        QTest::newRow("used by") << "used by";
+        for (const char* name : {"find", "used by", "map", "verify", "walkthroughs", "story so far"})
+            QTest::newRow(name) << name;
     }
     void escapeCloses()
     {
@@ -195,15 +204,43 @@ private slots:
             QVERIFY(finder);
             shown = finder;
             focus = finder->txtFind;
-        } else {
+        } else if (window == QLatin1String("used by")) {
             prompts.queueText(QStringLiteral("5"));
             w.action(QStringLiteral("mnuFlagUsedBy"))->trigger();
             auto* usedBy = w.findChild<frmUsedBy*>();
             QVERIFY(usedBy);
             shown = usedBy;
             focus = usedBy->lstUsedBy;
+        } else if (window == QLatin1String("map")) {
+            w.action(QStringLiteral("mnuMap"))->trigger();
+            auto* map = dynamic_cast<frmVisualMap*>(w.mapWindow());
+            QVERIFY(map);
+            map->finishLayout();
+            shown = map;
+            focus = map->canvas;
+        } else if (window == QLatin1String("verify")) {
+            w.action(QStringLiteral("mnuVerify"))->trigger();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* v = dynamic_cast<frmVerify*>(top); v && v->isVisible())
+                    shown = v;
+            QVERIFY(shown);
+            focus = static_cast<frmVerify*>(shown.data())->txtLog;
+        } else if (window == QLatin1String("walkthroughs")) {
+            w.action(QStringLiteral("mnuWalkthroughs"))->trigger();
+            shown = w.walkthroughsWindow();
+            QVERIFY(shown);
+            focus = shown;
+        } else {
+            w.action(QStringLiteral("mnuRunAdventure"))->trigger();
+            QVERIFY(w.storyWindow());
+            w.storyWindow()->mnuStorySoFar->trigger();
+            auto* story = w.storyWindow()->findChild<frmStorySoFar*>();
+            QVERIFY(story);
+            shown = story;
+            focus = story->txtFind;
         }
         QVERIFY(shown->isVisible());
+        focus->setFocus();
         QTest::keyClick(focus, Qt::Key_Escape);
         QVERIFY(!shown || !shown->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -338,9 +375,56 @@ private slots:
         QTreeWidgetItem* entry = window->lstUsedBy->topLevelItem(0);
         QCOMPARE(entry->text(0), QStringLiteral("Status"));
         QCOMPARE(entry->text(2), QStringLiteral("message 5"));
-        emit window->lstUsedBy->itemDoubleClicked(entry, 0);
+        doubleClick(window->lstUsedBy, entry);
         QCOMPARE(made.size(), 1);
         QCOMPARE(made[0]->kind, 5);
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // Return on a line opens its record as a double click does, in the find window and in
+    // the Used By window.
+    void returnOpensTheRecord_data()
+    {
+        QTest::addColumn<bool>("find");
+        QTest::newRow("a match") << true;
+        QTest::newRow("a reference") << false;
+    }
+
+    void returnOpensTheRecord()
+    {
+        QFETCH(bool, find);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        QTreeWidget* list = nullptr;
+        QWidget* window = nullptr;
+        if (find) {
+            w.action(QStringLiteral("mnuFindInAdventure"))->trigger();
+            auto* finder = w.findChild<frmFind*>();
+            finder->txtFind->setText(QStringLiteral("creaks"));
+            finder->cmdFind->click();
+            list = finder->lstResults;
+            window = finder;
+        } else {
+            IdeTest::chooseKind(w, 3);
+            const qint64 row = rowidOf(w, QStringLiteral("SELECT rowid FROM Messages WHERE msg_id = 5"));
+            for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+                if (w.gridModel()->bookmarkAt(r) == row)
+                    w.grid()->setCurrentIndex(w.gridSort()->mapFromSource(w.gridModel()->index(r, 0)));
+            w.action(QStringLiteral("mnuUsedBy"))->trigger();
+            auto* usedBy = w.findChild<frmUsedBy*>();
+            list = usedBy->lstUsedBy;
+            window = usedBy;
+        }
+        QVERIFY(list && list->topLevelItemCount() == 1);
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(0));
+        QVERIFY(made.isEmpty());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0]->kind, find ? 3 : 5);
+        QVERIFY(window->isVisible());
         QVERIFY(prompts.shown().isEmpty());
     }
 

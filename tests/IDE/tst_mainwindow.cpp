@@ -486,18 +486,33 @@ private slots:
         QVERIFY(shell.calls.first().program.endsWith(QStringLiteral("/taleweave.html")));
     }
 
+    // No program to show the help: the box says so and where the page is, whether the
+    // desktop's opener could not start or started and then found no browser.
+    void helpWithoutBrowserSaysWhere_data()
+    {
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("no opener starts") << false;
+        QTest::newRow("the opener finds no browser") << true;
+    }
+
     void helpWithoutBrowserSaysWhere()
     {
+        QFETCH(bool, starts);
         ScriptedPrompts prompts;
         Shell::RecordingShell shell;
-        shell.openResult = false;
+        shell.openResult = starts;
         frmMain2 w;
         w.action("mnuHelpMe")->trigger();
         QCOMPARE(shell.calls.size(), 1);
+        QCOMPARE(prompts.shown().size(), starts ? 0 : 1);
+        if (starts) {
+            QVERIFY(shell.pageFailed);
+            shell.pageFailed();
+        }
         QCOMPARE(prompts.shown().size(), 1);
         const Prompts::Shown& box = prompts.shown().first();
         QCOMPARE(box.title, QStringLiteral("Help"));
-        QVERIFY(box.text.startsWith(QStringLiteral("No web browser could be started")));
+        QVERIFY(box.text.startsWith(QStringLiteral("No web browser or other program could open the help page.")));
         QVERIFY(box.text.endsWith(QStringLiteral("/taleweave.html")));
     }
 

@@ -463,6 +463,128 @@ private slots:
         QVERIFY(w.action("mnuDelRecord")->isVisible());
     }
 
+    // The grid's context menu: the File menu's record commands by their captions, Edit and
+    // Delete only on a row, then Used By where something can refer to the kind.
+    void gridMenu_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("onRow");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a location") << 1 << true
+                                    << QStringList{"&New Locations", "&Edit Locations", "&Delete Locations", "&Used By\u2026"};
+        QTest::newRow("below the locations") << 1 << false << QStringList{"&New Locations"};
+        QTest::newRow("a status entry") << 5 << true << QStringList{"&New Status", "&Edit Status", "&Delete Status"};
+        QTest::newRow("a system message") << 6 << true << QStringList{"&Edit System Messages"};
+        QTest::newRow("the settings") << 8 << true << QStringList{"&Edit Settings"};
+    }
+
+    void gridMenu()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, onRow);
+        QFETCH(QStringList, shown);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.resize(900, 600);
+        w.show();
+        open(w, adventure({"INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (0, '', 'at 1 message 5')"}));
+        choose(w, kind);
+        QVERIFY(w.gridSort()->rowCount() > 0);
+        const QRect first = w.grid()->visualRect(w.gridSort()->index(0, 0));
+        const QPoint at = onRow ? first.center() : QPoint(first.center().x(), w.grid()->viewport()->height() - 2);
+        QVERIFY(onRow == w.grid()->indexAt(at).isValid());
+        w.grdMain_ContextMenu(at);
+        auto* menu = w.findChild<QMenu*>(QStringLiteral("mnuGrid"));
+        QVERIFY(menu && menu->isVisible());
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                texts << a->text();
+        menu->close();
+        QCOMPARE(texts, shown);
+        if (onRow)
+            QCOMPARE(w.grid()->currentIndex().row(), 0);
+        QCOMPARE(prompts.shown().size(), 0);
+    }
+
+    // The context menu's commands are the File menu's: Edit opens the row clicked, Delete asks
+    // the same question and deletes every row chosen, the one clicked among them.
+    void gridMenuRunsTheFileMenusCommands()
+    {
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.resize(900, 600);
+        w.show();
+        open(w, adventure());
+        pick(w, {2});
+        w.grdMain_ContextMenu(w.grid()->visualRect(shownRow(w, 2)).center());
+        w.action("mnuGridEditRecord")->trigger();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0]->bookmark, std::optional<qint64>(rowidOfLocation(w, 2)));
+        made[0]->close();
+        w.findChild<QMenu*>(QStringLiteral("mnuGrid"))->close();
+
+        pick(w, {1, 3});
+        w.grdMain_ContextMenu(w.grid()->visualRect(shownRow(w, 1)).center());
+        w.findChild<QMenu*>(QStringLiteral("mnuGrid"))->close();
+        prompts.queueAnswer(Yes);
+        w.action("mnuGridDelRecord")->trigger();
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().text, QStringLiteral("Are you sure you wish to delete this record?"));
+        QCOMPARE(tableIds(w), (QList<int>{0, 2}));
+        QCOMPARE(gridIds(w), (QList<int>{0, 2}));
+        // The backup that a delete takes first.
+        QCOMPARE(w.history().undoLabel(), QStringLiteral("Delete Locations (2 records)"));
+    }
+
+    // Delete in the grid is the File menu's Delete; elsewhere, and where the kind has nothing
+    // to delete, the key deletes nothing.
+    void deleteKey_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("inGrid");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QList<int>>("remaining");
+        QTest::newRow("Yes") << 1 << true << int(Yes) << 1 << QList<int>{0, 3};
+        QTest::newRow("No") << 1 << true << int(No) << 1 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("in the tree") << 1 << false << int(Yes) << 0 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("system messages") << 6 << true << int(Yes) << 0 << QList<int>{0, 1, 2, 3};
+    }
+
+    void deleteKey()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, inGrid);
+        QFETCH(int, answer);
+        QFETCH(int, boxes);
+        QFETCH(QList<int>, remaining);
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.show();
+        open(w, adventure());
+        const int systemMessages = w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM SysMsg")).toInt();
+        QVERIFY(systemMessages > 0);
+        choose(w, kind);
+        if (kind == 1)
+            pick(w, {1, 2});
+        else
+            w.grid()->setCurrentIndex(w.gridSort()->index(0, 0));
+        w.activateWindow();
+        QCoreApplication::processEvents();
+        QVERIFY(w.isActiveWindow());
+        QWidget* target = inGrid ? static_cast<QWidget*>(w.grid()) : w.catalogTree();
+        target->setFocus();
+        prompts.queueAnswer(Answer(answer));
+        QTest::keyClick(target, Qt::Key_Delete);
+        QCOMPARE(prompts.shown().size(), boxes);
+        if (boxes)
+            QCOMPARE(prompts.shown().first().title, QStringLiteral("Delete"));
+        QCOMPARE(tableIds(w), remaining);
+        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM SysMsg")).toInt(), systemMessages);
+        QCOMPARE(w.action("mnuDelRecord")->shortcut(), QKeySequence(QKeySequence::Delete));
+    }
+
     void newOffered_data()
     {
         QTest::addColumn<int>("kind");

@@ -101,9 +101,9 @@ private slots:
             preview.cmdReplace->click();
         });
         finder->cmdReplace->click();
-        QCOMPARE(listed, (QStringList{"Locations|1|loc_desc|A damp cellar.|A damp vault.",
-                                      "Messages|4|msg_text|The cellar door creaks.|The vault door creaks.",
-                                      "Messages|5|msg_text|Cellar!|vault!"}));
+        QCOMPARE(listed, (QStringList{"Locations|1|Description|A damp cellar.|A damp vault.",
+                                      "Messages|4|Message|The cellar door creaks.|The vault door creaks.",
+                                      "Messages|5|Message|Cellar!|vault!"}));
         QCOMPARE(tickedAtFirst, 3);
         QCOMPARE(prompts.pending(), 0);
         const Shown* box = boxTitled(prompts, QStringLiteral("Replace"));
@@ -185,6 +185,33 @@ private slots:
     }
 
     // A change the column cannot hold is listed with its reason and cannot be ticked.
+    // A long text shows the change with the text around it, on both sides, the field named
+    // as its editor labels it.
+    void longTextShowsTheChangeInPlace()
+    {
+        const QString start = QStringLiteral("Walls of grey stone rise on every side of you here, and ");
+        const QString end = QStringLiteral(" drips somewhere in the dark beyond the reach of the lamp.");
+        IdeTest::OpenWindow fx(IdeTest::seededAdventure(
+            session.fresh(QStringLiteral("long%1.sk")),
+            {QStringLiteral("INSERT INTO Locations (loc_id, loc_desc) VALUES (0, '%1water%2')").arg(start, end)}));
+        auto& [prompts, w] = fx;
+        frmFind* finder = finderFor(w, QStringLiteral("water"), QStringLiteral("oil"));
+        QVERIFY(finder);
+        QStringList cells;
+        prompts.queueAct([&](QDialog& d) {
+            auto& preview = static_cast<frmReplace&>(d);
+            QCOMPARE(preview.lstChanges->headerItem()->text(2), QStringLiteral("Field"));
+            QTreeWidgetItem* item = preview.lstChanges->topLevelItem(0);
+            for (int c = 2; c < preview.lstChanges->columnCount(); ++c)
+                cells << item->text(c);
+            preview.cmdCancel->click();
+        });
+        finder->cmdReplace->click();
+        QCOMPARE(cells, (QStringList{QStringLiteral("Description"),
+                                     QStringLiteral("...") + start.right(30) + QStringLiteral("water") + end.left(30) + QStringLiteral("..."),
+                                     QStringLiteral("...") + start.right(30) + QStringLiteral("oil") + end.left(30) + QStringLiteral("...")}));
+    }
+
     void anOverflowCannotBeTicked()
     {
         IdeTest::OpenWindow fx(adventure());
@@ -197,7 +224,7 @@ private slots:
             auto& preview = static_cast<frmReplace&>(d);
             for (int i = 0; i < preview.lstChanges->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* item = preview.lstChanges->topLevelItem(i);
-                if (item->text(2) == QLatin1String("loc_exit1")) {
+                if (item->text(2) == QLatin1String("Exits 1")) {
                     checkable = item->flags() & Qt::ItemIsUserCheckable;
                     after = item->text(4);
                 }

@@ -12,17 +12,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
-#include <QPointer>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -357,6 +359,9 @@ private slots:
         m->mnuExportMap->trigger();
         QCOMPARE(prompts.shown().size(), 1); // the file dialog only
         QCOMPARE(prompts.shown().first().kind, Prompts::Shown::File);
+        // Named after the adventure, beside it.
+        const QFileInfo file(w.adventure().sAdventureFile);
+        QCOMPARE(prompts.shown().first().directory, file.dir().filePath(file.completeBaseName() + QStringLiteral(".png")));
         if (name.endsWith(QStringLiteral(".svg"))) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
