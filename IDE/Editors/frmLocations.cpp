@@ -28,8 +28,7 @@ EditorFrame::Traits editorTraits()
     t.uniqueNumber = QStringLiteral("loc_id");
     t.dirtyEntries = 12;
     t.twips = QSize(7710, 5880);
-    // A description runs over several lines: Enter types the line break there (OK is the default
-    // button only for the one-line boxes, below).
+    // A description runs over several lines: Enter types the line break here.
     t.enterPressesOk = false;
     return t;
 }
@@ -98,11 +97,6 @@ frmLocations::frmLocations(EditorHost& host, QWidget* parent) : EditorFrame(edit
     setTabOrder(previous, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     setTabOrder(cmdCancel, lstObjects);
-    // Enter in a one-line box presses OK, as in the other editors, and on a focused button
-    // that button; the description, which takes the key for its line break, keeps it.
-    cmdOK->setAutoDefault(true);
-    cmdCancel->setAutoDefault(true);
-    cmdOK->setDefault(true);
 }
 
 frmLocations::Exit frmLocations::splitExit(const QString& stored)

@@ -93,8 +93,7 @@ private slots:
         QVERIFY(qobject_cast<QLineEdit*>(e->txtField[0])->isReadOnly());
         QCOMPARE(e->focusWidget(), e->txtField[1]);
         QVERIFY(!e->bDirty.contains(true) && e->bDirty.size() == 12);
-        // OK is the default for the one-line boxes; the description keeps Enter for its breaks.
-        QVERIFY(e->cmdOK->isDefault());
+        QVERIFY(!e->cmdOK->isDefault());
         // Every combo offers an empty item, then the vocabulary as stored.
         const int words = w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt();
         for (QComboBox* c : e->cmbMove) {
@@ -312,68 +311,22 @@ private slots:
         QVERIFY(!e);
     }
 
-    // Enter in a one-line box presses OK, which saves what was typed; in the description it
-    // types a line break.
-    void enterInALineBoxPressesOk_data()
-    {
-        QTest::addColumn<QString>("box");
-        QTest::newRow("a destination") << "txtField(3)";
-        QTest::newRow("a direction word") << "cmbMove(1)";
-    }
-
-    void enterInALineBoxPressesOk()
-    {
-        QFETCH(QString, box);
-        IdeTest::OpenWindow fx(adventure());
-        auto& [prompts, w] = fx;
-        QPointer<frmLocations> e = open(w, 12);
-        QVERIFY(e);
-        IdeTest::typeInto(e->cmbMove[1], QStringLiteral("n"));
-        IdeTest::typeInto(e->txtField[3], QStringLiteral("1"));
-        QWidget* target = e->findChild<QWidget*>(box);
-        QVERIFY(target);
-        if (auto* combo = qobject_cast<QComboBox*>(target))
-            target = combo->lineEdit();
-        target->setFocus();
-        QTest::keyClick(target, Qt::Key_Return);
-        QCOMPARE(prompts.shown().size(), 0);
-        QVERIFY(!e || !e->isVisible());
-        QCOMPARE(w.adventure().connection()->scalar(QStringLiteral("SELECT loc_exit2 FROM Locations WHERE loc_id = 12")).toString(),
-                 QStringLiteral("n 1"));
-        settle();
-    }
-
-    // Enter on the focused Cancel button is Cancel's: nothing typed is saved.
-    void enterOnCancelCancels()
-    {
-        IdeTest::OpenWindow fx(adventure());
-        auto& [prompts, w] = fx;
-        QPointer<frmLocations> e = open(w, 12);
-        QVERIFY(e);
-        const QStringList before = row(w, 12);
-        IdeTest::typeInto(e->txtField[3], QStringLiteral("1"));
-        e->cmdCancel->setFocus();
-        // Should Cancel ask whether to keep what was typed: not kept.
-        prompts.queueAnswer(No);
-        QTest::keyClick(e->cmdCancel, Qt::Key_Return);
-        QVERIFY(!e || !e->isVisible());
-        QCOMPARE(row(w, 12), before);
-        settle();
-    }
-
-    void enterInTheDescriptionBreaksTheLine()
+    // Enter is no OK here: in the description it types a line break, elsewhere nothing.
+    void enterDoesNotPressOk()
     {
         IdeTest::OpenWindow fx(adventure());
         auto& [prompts, w] = fx;
         frmLocations* e = open(w, 1);
         QVERIFY(e);
+        QTest::keyClick(e->txtField[2], Qt::Key_Return);
+        QTest::keyClick(e->cmbMove[0]->lineEdit(), Qt::Key_Return);
         IdeTest::typeInto(e->txtField[1], QStringLiteral("Hall\nNorth wall"));
         QVERIFY(e->isVisible());
         QCOMPARE(e->fieldText(1), QStringLiteral("Hall\r\nNorth wall"));
         // Shift+Enter's break inside a paragraph is stored as a line break too.
         IdeTest::typeInto(e->txtField[1], QStringLiteral("Hall\nNorth wall"), Qt::ShiftModifier);
         QCOMPARE(e->fieldText(1), QStringLiteral("Hall\r\nNorth wall"));
-        QVERIFY(e->isVisible());
+        QCOMPARE(e->cmbMove[0]->count(), w.adventure().connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM Words")).toInt() + 1);
         QCOMPARE(prompts.shown().size(), 0);
     }
 
