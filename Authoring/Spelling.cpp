@@ -1,5 +1,6 @@
 #include "Authoring/Spelling.h"
 
+#include "Common/Format/SpellingTables.h"
 #include "Common/Format/StandardContent.h"
 #include "Core/ActionSteps.h"
 #include "Platform/QtText.h"
@@ -35,9 +36,8 @@ const QStringList& dictionaryFolders()
     return folders;
 }
 
-// The adventure's own tables.
-constexpr char WordsTable[] = "AdventureWords";
-constexpr char LanguageTable[] = "AdventureLanguage";
+using SpellingTables::LanguageTable;
+using SpellingTables::WordsTable;
 
 // The texts the check reads, in the order it reads them.
 struct Kind {
@@ -405,10 +405,7 @@ Result<AddOutcome> addWord(Connection& cn, const QString& word)
                 AddOutcome::AlreadyAdded,
                 QStringLiteral("%1 is already in the adventure's dictionary as %2.").arg(quotedValue(w), quotedValue(had)));
     Transaction t(cn);
-    cn.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(adw_id INTEGER PRIMARY KEY, adw_text TEXT NOT NULL COLLATE "
-                              "NOCASE UNIQUE CHECK(length(adw_text) BETWEEN 1 AND %2)) STRICT")
-                   .arg(QLatin1String(WordsTable))
-                   .arg(LongestWord));
+    SpellingTables::ensureWords(cn);
     cn.Execute(QStringLiteral("INSERT INTO %1(adw_text) VALUES (?)").arg(QLatin1String(WordsTable)), {w});
     t.commit();
     return Result<AddOutcome>::done();
@@ -456,9 +453,7 @@ Result<LanguageOutcome> setLanguage(Connection& cn, const QString& language)
             QStringLiteral("%1 is not the name of a language, so the adventure's language was not changed.")
                 .arg(quotedValue(language)));
     Transaction t(cn);
-    cn.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(lng_id INTEGER PRIMARY KEY CHECK(lng_id = 1), lng_name TEXT "
-                              "NOT NULL CHECK(length(lng_name) BETWEEN 2 AND 32)) STRICT")
-                   .arg(QLatin1String(LanguageTable)));
+    SpellingTables::ensureLanguage(cn);
     cn.Execute(QStringLiteral("INSERT INTO %1(lng_id, lng_name) VALUES (1, ?) ON CONFLICT(lng_id) DO UPDATE SET lng_name "
                               "= excluded.lng_name")
                    .arg(QLatin1String(LanguageTable)),

@@ -15,6 +15,7 @@
 // Nothing here but addWord and setLanguage writes to the file. Database failures throw as the
 // database layer does.
 
+#include "Common/Format/SpellingTables.h"
 #include "Common/Result.h"
 #include "Platform/Database/Connection.h"
 
@@ -32,7 +33,7 @@ inline constexpr char DefaultLanguage[] = "en_US";
 inline constexpr int MostSuggestions = 5;
 // The longest word the adventure's dictionary takes, and the longest that gets suggestions
 // (finding them costs more the longer the word).
-inline constexpr int LongestWord = 64;
+inline constexpr int LongestWord = SpellingTables::LongestWord;
 
 // Checked: the dictionary is loaded. Otherwise `reason` says why nothing was checked.
 enum class Outcome { Checked, NotALanguage, NoDictionary, UnreadableDictionary };

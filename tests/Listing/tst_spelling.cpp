@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(Spelling::check(*readOnly, kEnglish).findings.size(), qsizetype(5));
     }
 
-    void ownWordsKeptByAListingImportAndTheTextUnharmed()
+    void ownWordsKeptByAListingImportAndCarriedByTheText()
     {
         const QString file = adventure();
         {
@@ -440,13 +440,20 @@ private slots:
             QVERIFY2(imported.ok(), qPrintable(imported.reason));
             QCOMPARE(Spelling::addedWords(*cn), QStringList{QStringLiteral("Zorkmid")});
             QCOMPARE(Spelling::language(*cn), QStringLiteral("en_GB"));
-            // The text leaves the spelling's tables out, and what it holds comes back whole.
+            // The text carries the adventure's own words and language, and all of it comes back.
             const QByteArray text = AdventureText::exportText(*cn);
+            QVERIFY(text.contains("adventure-words:\n  - adw_id: 1\n    adw_text: \"Zorkmid\"\n"));
+            QVERIFY(text.contains("adventure-language:\n  - lng_id: 1\n    lng_name: \"en_GB\"\n"));
             const QString copy = dir.filePath(QStringLiteral("copy%1.sk").arg(++serial));
             const AdventureText::ImportReport back = AdventureText::importText(text, copy, false);
             QVERIFY2(back.ok(), qPrintable(back.reason));
             const ConnectionPtr made = AdventureFile::open(copy);
             QCOMPARE(AdventureText::exportText(*made), text);
+            QCOMPARE(Spelling::addedWords(*made), QStringList{QStringLiteral("Zorkmid")});
+            QCOMPARE(Spelling::language(*made), QStringLiteral("en_GB"));
+            // A word added after the import goes on from the numbers the text had.
+            QVERIFY(Spelling::addWord(*made, QStringLiteral("Frobozz")).ok());
+            QCOMPARE(Spelling::addedWords(*made), (QStringList{QStringLiteral("Zorkmid"), QStringLiteral("Frobozz")}));
         }
     }
 
