@@ -251,10 +251,10 @@ public:
                 std::function<void()> work = [this, k, make] { serve(k, make); };
                 m_threads.push_back(start ? start(std::move(work)) : std::thread(std::move(work)));
             } catch (const std::exception& e) {
-                m_threadFailure = QString::fromUtf8(e.what());
+                noteThreadFailure(QString::fromUtf8(e.what()));
                 break;
             } catch (...) {
-                m_threadFailure = QStringLiteral("a thread could not be started");
+                noteThreadFailure(QStringLiteral("a thread could not be started"));
                 break;
             }
         }
@@ -278,7 +278,17 @@ public:
     Player& first() { return *m_players[0]; }
     std::size_t size() const { return m_size; }
     // Why fewer threads than asked for play; empty when all started.
-    const QString& threadFailure() const { return m_threadFailure; }
+    QString threadFailure()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threadFailure;
+    }
+    // The players that play: a thread whose player could not be made leaves its share to the others.
+    int playing() const
+    {
+        return int(std::count_if(m_players.begin(), m_players.begin() + std::ptrdiff_t(m_size),
+                                 [](const auto& p) { return p != nullptr; }));
+    }
     // Calls `f` on each player; only between runs, while none plays.
     template <typename F>
     void each(F&& f)
@@ -290,11 +300,9 @@ public:
     // The reason the first player that could not open the adventure gave; empty when all did.
     QString failure() const
     {
-        for (std::size_t k = 0; k < m_size; ++k) {
-            const auto& p = m_players[k];
-            if (!p || !p->failure().isEmpty())
-                return p ? p->failure() : QStringLiteral("A player could not be made.");
-        }
+        for (std::size_t k = 0; k < m_size; ++k)
+            if (m_players[k] && !m_players[k]->failure().isEmpty())
+                return m_players[k]->failure();
         return {};
     }
     // work(player, item) for every item in [0, n); returns when all are done. The first
@@ -327,6 +335,12 @@ public:
     }
 
 private:
+    void noteThreadFailure(const QString& why)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_threadFailure.isEmpty())
+            m_threadFailure = why;
+    }
     void take(Player& p)
     {
         try {
@@ -344,8 +358,10 @@ private:
         std::unique_ptr<Player> mine;
         try {
             mine = make();
+        } catch (const std::exception& e) {
+            noteThreadFailure(QStringLiteral("a player could not be made: ") + QString::fromUtf8(e.what()));
         } catch (...) {
-            // Left without a player, which failure() names.
+            noteThreadFailure(QStringLiteral("a player could not be made"));
         }
         std::uint64_t seen = 0;
         {
@@ -1111,6 +1127,8 @@ Report explore(const QString& adventureFile, const Options& options,
         } else {
             Search search(crew, resolved, progress, stop);
             report = search.run(records);
+            report.threads = crew.playing();
+            report.threadFailure = crew.threadFailure();
         }
     } catch (const std::exception& e) {
         report = refuse(QStringLiteral("The adventure could not be explored: %1").arg(QString::fromUtf8(e.what())));

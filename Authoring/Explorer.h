@@ -97,6 +97,9 @@ struct Report : Result<Outcome> {
     bool stoppedByLimit = false; // the limit of states was reached
     bool stoppedByMemory = false; // the memory limit was reached, or memory ran out
     bool stoppedByUser = false;
+    // When fewer threads played than were asked for: why the others could not be started.
+    QString threadFailure;
+    int threads = 0; // the threads that played
     bool goalReached = false;
     Path goalPath;
     int endings = 0;

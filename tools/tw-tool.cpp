@@ -684,6 +684,9 @@ int exploreAdventure(const ExploreArgs& a)
         err << "tw-tool: " << report.reason << '\n';
         return 2;
     }
+    if (!report.threadFailure.isEmpty())
+        err << "tw-tool: only " << report.threads << " thread(s) could be started (" << report.threadFailure
+            << "); the search went on with those\n";
     for (const QString& line : report.lines())
         out << oneLine(line) << '\n';
     out.flush();

@@ -237,6 +237,9 @@ private slots:
         QCOMPARE(*started, 3);
         QVERIFY2(b.ok(), qPrintable(b.reason));
         QCOMPARE(b.lines(), a.lines());
+        QCOMPARE(b.threads, 3);
+        QVERIFY(!b.threadFailure.isEmpty());
+        QVERIFY(a.threadFailure.isEmpty());
 
         // None starting at all leaves the calling thread's player.
         Explore::Options none;
@@ -247,6 +250,7 @@ private slots:
         const Explore::Report c = run(file, none);
         QVERIFY2(c.ok(), qPrintable(c.reason));
         QCOMPARE(c.lines(), a.lines());
+        QCOMPARE(c.threads, 1);
     }
 
     void stopAsked()
