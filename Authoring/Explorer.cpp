@@ -25,6 +25,7 @@
 #include <set>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace Explore {
@@ -245,8 +246,10 @@ public:
     Crew(int count, const Make& make, const ThreadStarter& start) : m_players(std::size_t(std::max(1, count)))
     {
         m_players[0] = make();
-        m_threads.reserve(m_players.size() - 1);
-        for (std::size_t k = 1; k < m_players.size(); ++k) {
+        // An adventure the first player cannot play, no other can.
+        const std::size_t wanted = m_players[0]->failure().isEmpty() ? m_players.size() : 1;
+        m_threads.reserve(wanted - 1);
+        for (std::size_t k = 1; k < wanted; ++k) {
             try {
                 std::function<void()> work = [this, k, make] { serve(k, make); };
                 m_threads.push_back(start ? start(std::move(work)) : std::thread(std::move(work)));
@@ -297,14 +300,9 @@ public:
             if (m_players[k])
                 f(*m_players[k]);
     }
-    // The reason the first player that could not open the adventure gave; empty when all did.
-    QString failure() const
-    {
-        for (std::size_t k = 0; k < m_size; ++k)
-            if (m_players[k] && !m_players[k]->failure().isEmpty())
-                return m_players[k]->failure();
-        return {};
-    }
+    // Why the first player could not open the adventure; empty when it did. (Another that
+    // could not, where the first could, lacked what its thread needed: it plays no part.)
+    QString failure() const { return m_players[0]->failure(); }
     // work(player, item) for every item in [0, n); returns when all are done. The first
     // exception a work item throws is rethrown here.
     void run(std::size_t n, const std::function<void(Player&, std::size_t)>& work)
@@ -362,6 +360,10 @@ private:
             noteThreadFailure(QStringLiteral("a player could not be made: ") + QString::fromUtf8(e.what()));
         } catch (...) {
             noteThreadFailure(QStringLiteral("a player could not be made"));
+        }
+        if (mine && !mine->failure().isEmpty()) {
+            noteThreadFailure(mine->failure());
+            mine.reset();
         }
         std::uint64_t seen = 0;
         {
@@ -1066,10 +1068,21 @@ int Report::exitStatus() const
 
 std::int64_t defaultMaxMemory()
 {
+    // What the program may have: the machine's memory, or less where its control group or an
+    // address-space limit allows less.
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::int64_t(1) << 30;
-    return std::int64_t(pages) * pageSize / 2;
+    std::int64_t most = pages > 0 && pageSize > 0 ? std::int64_t(pages) * pageSize : std::int64_t(2) << 30;
+    QFile group(QStringLiteral("/sys/fs/cgroup/memory.max"));
+    if (group.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 allowed = group.readLine(32).trimmed().toLongLong(&ok);
+        if (ok && allowed > 0)
+            most = std::min<std::int64_t>(most, allowed);
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        most = std::min<std::int64_t>(most, std::int64_t(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)));
+    return most / 2;
 }
 
 QString copyFolderPattern()

@@ -47,7 +47,8 @@ struct Options {
     ThreadStarter startThread;
 };
 
-// The memory limit a search takes when given none: half the machine's memory.
+// The memory limit a search takes when given none: half the machine's memory (or of what
+// the program's control group or address-space limit allows, when that is less).
 std::int64_t defaultMaxMemory();
 
 // One command of a path: the line typed, and the answers its yes/no boxes were given, in

@@ -685,8 +685,8 @@ int exploreAdventure(const ExploreArgs& a)
         return 2;
     }
     if (!report.threadFailure.isEmpty())
-        err << "tw-tool: only " << report.threads << " thread(s) could be started (" << report.threadFailure
-            << "); the search went on with those\n";
+        err << "tw-tool: the search played on " << report.threads << " thread(s) only, as no more could play: "
+            << report.threadFailure << '\n';
     for (const QString& line : report.lines())
         out << oneLine(line) << '\n';
     out.flush();
