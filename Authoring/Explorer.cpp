@@ -533,6 +533,7 @@ private:
     std::int64_t m_turns = 0;
     bool m_limitReached = false;
     bool m_memoryReached = false;
+    bool m_outOfMemory = false; // memory ran out before the limit
     std::int64_t m_roundBytes = 0; // what the round being taken in holds
     std::map<std::pair<std::int32_t, std::int32_t>, EndingSeen> m_endings; // by score and last message
     std::vector<std::pair<std::uint32_t, std::int32_t>> m_endingStates;  // ids and scores
@@ -665,7 +666,6 @@ QString Search::line(const QString& head, const Path& path) const
 void Search::addStarts()
 {
     Player& first = m_crew.first();
-    QString failure;
     bool reopened = false;
     // As a turn's boxes are followed: the first opening answers every box Yes; each box it
     // met then gives another opening that answers it No.
@@ -882,7 +882,7 @@ Report Search::run(const Records& records)
     } catch (const std::bad_alloc&) {
         // Out of memory before the limit: the search stops as at the limit, with what it has.
         // A state whose turns were being taken in counts as not played from.
-        m_memoryReached = true;
+        m_memoryReached = m_outOfMemory = true;
         m_edges.resize(std::min(m_edges.size(), firstEdge));
         std::vector<Expansion>().swap(round);
     }
@@ -962,7 +962,7 @@ Report Search::run(const Records& records)
             deadIds = deadEnds(&anyDead);
         } catch (const std::bad_alloc&) {
             // No room left to trace them: none is claimed, as for states never played from.
-            m_memoryReached = report.stoppedByMemory = true;
+            m_memoryReached = m_outOfMemory = report.stoppedByMemory = true;
             report.complete = false;
         }
         for (const std::uint32_t id : deadIds) {
@@ -1013,6 +1013,7 @@ Report Search::run(const Records& records)
                         .arg(report.states)
                         .arg(report.turns)
                         .arg(report.complete ? QStringLiteral("(complete)")
+                             : m_outOfMemory ? QStringLiteral("(stopped at %1 states: out of memory)").arg(report.states)
                              : report.stoppedByMemory
                                  ? QStringLiteral("(stopped at %1 states: the search's memory limit of %2)")
                                        .arg(report.states)

@@ -216,7 +216,7 @@ private slots:
         QVERIFY(r.stoppedByMemory);
         QCOMPARE(r.exitStatus(), 3);
         QVERIFY2(r.lines().last().startsWith(QStringLiteral("EXPLORED ")), qPrintable(r.lines().last()));
-        QVERIFY(r.lines().last().contains(QStringLiteral("memory limit")));
+        QVERIFY(r.lines().last().endsWith(QStringLiteral(" states: out of memory)")));
     }
 
     // Threads that cannot be started leave the search to those that were: the report is the
