@@ -1043,11 +1043,15 @@ QString pathText(const Path& path)
 QStringList scriptOf(const Path& path)
 {
     QStringList lines;
-    // A script answers only the boxes of typed lines; the opening's are given their defaults.
     for (const Step& s : path)
         if (!s.command.isEmpty())
             lines << s.answers << s.command;
     return lines;
+}
+
+QStringList openingAnswersOf(const Path& path)
+{
+    return !path.isEmpty() && path.front().command.isEmpty() ? path.front().answers : QStringList();
 }
 
 QStringList Report::lines() const

@@ -64,9 +64,11 @@ using Path = QList<Step>;
 // "c1, c2, ..." with each command's answers after it ("quit ?no"); the opening's answers
 // come first, as "(opening) ?no".
 QString pathText(const Path& path);
-// The path as a walkthrough script: each command's answers on lines before it (a script
-// holds no answers for the opening, whose boxes a replay gives their defaults).
+// The path as a walkthrough script: each command's answers on lines before it. A script
+// holds no answers for the opening: openingAnswersOf gives those, as Walkthrough::record
+// takes them.
 QStringList scriptOf(const Path& path);
+QStringList openingAnswersOf(const Path& path);
 
 struct Finding {
     enum Kind { Ending, GoalReached, GoalMissed, DeadEnd, Never, Explored } kind = Explored;

@@ -699,7 +699,8 @@ int exploreAdventure(const ExploreArgs& a)
             return 2;
         }
         const Walkthrough::Recording recording =
-            Walkthrough::record(a.file, *a.walkthrough, a.options.seed, Explore::scriptOf(report.goalPath));
+            Walkthrough::record(a.file, *a.walkthrough, a.options.seed, Explore::scriptOf(report.goalPath),
+                                Explore::openingAnswersOf(report.goalPath));
         if (!storeRecording(*cn, recording))
             return 2;
         out << "Stored the goal's path as the walkthrough " << oneLine(*a.walkthrough) << " ("

@@ -479,7 +479,7 @@ void frmExplore::cmdSaveWalkthrough_Click()
     const std::optional<QString> name = Walkthrough::saveAsWalkthrough(
         *m_cn, file,
         {Explore::scriptOf(f->path), m_searchedWith.seed, title, QStringLiteral("cmdSaveWalkthrough_Click"),
-         QStringLiteral("path"), offeredName(*f)},
+         QStringLiteral("path"), offeredName(*f), Explore::openingAnswersOf(f->path)},
         [](bool busy) {
             if (busy)
                 QApplication::setOverrideCursor(Qt::BusyCursor);

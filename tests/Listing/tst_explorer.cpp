@@ -165,18 +165,34 @@ private slots:
     // the only start, and answering No plays on to the win.
     void boxAtTheOpening()
     {
-        const Explore::Report r = run(adventure(kCorridor + QStringList{
-            QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (1, '', 'zero 5 set 5 quit')"),
-        }));
+        const QString file = adventure(kCorridor + QStringList{
+            QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (1, '', 'zero 11 set 11 quit')"),
+        });
+        const Explore::Report r = run(file);
         QVERIFY2(r.ok(), qPrintable(r.reason));
         QVERIFY(r.complete);
         QCOMPARE(r.endings, 1);
         QCOMPARE(linesStarting(r, QStringLiteral("ENDING")),
                  QStringList{QStringLiteral("ENDING score 10 after 4 commands: (opening) ?no, n, get key, n, open door")});
         QVERIFY(linesStarting(r, QStringLiteral("NEVER location")).isEmpty());
-        // A script answers no box of the opening: the path's commands are what it types.
+        // A script answers no box of the opening: the path's commands are what it types, and
+        // the opening's answers are recorded beside them; the walkthrough replays and passes.
         QCOMPARE(Explore::scriptOf(r.goalPath), (QStringList{QStringLiteral("n"), QStringLiteral("get key"),
                                                              QStringLiteral("n"), QStringLiteral("open door")}));
+        QCOMPARE(Explore::openingAnswersOf(r.goalPath), QStringList{QStringLiteral("?no")});
+        Prompts::ScriptedPrompts prompts;
+        const Walkthrough::Recording rec = Walkthrough::record(file, QStringLiteral("win"), 1, Explore::scriptOf(r.goalPath),
+                                                               Explore::openingAnswersOf(r.goalPath));
+        QVERIFY2(rec.ok(), qPrintable(rec.reason));
+        QVERIFY(rec.warnings.isEmpty());
+        QCOMPARE(rec.walkthrough.turns.first().answers, QStringList{QStringLiteral("?no")});
+        QVERIFY(rec.walkthrough.turns.last().approved.contains(QStringLiteral("The door swings open.")));
+        QVERIFY(Walkthrough::check(file, rec.walkthrough).passed());
+        // An opening answer that no box asks for is refused, as a script's is.
+        const Walkthrough::Recording stray = Walkthrough::record(adventure(kCorridor), QStringLiteral("stray"), 1,
+                                                                 {QStringLiteral("n")}, {QStringLiteral("?no")});
+        QCOMPARE(stray.outcome, Walkthrough::RecordOutcome::BadAnswer);
+        QVERIFY2(stray.reason.contains(QStringLiteral("opening")), qPrintable(stray.reason));
     }
 
     // A flag counted up every turn makes a new state every turn, without end: the search
