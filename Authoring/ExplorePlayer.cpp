@@ -203,13 +203,15 @@ void Player::make()
     m_engine->setWatcher(m_watch.get());
 }
 
-void Player::open()
+void Player::open(std::uint32_t noBits, int scripted)
 {
     make();
     m_failure.clear();
+    m_host->beginTurn(0, noBits, scripted);
     m_engine->Form_Load();
     m_engine->sessionWork([&] { m_engine->LoadScrivoGame(Core::fromQString(m_file)); });
     m_openingDraws = m_host->draws();
+    m_openingAnswered = m_host->answered();
     // The load reads the objects last: a load that got there played its opening.
     const bool loaded = m_engine->rowsFetched().count(u"PopulateObjects") > 0;
     const std::int32_t start = m_engine->lFlags[StoryEngine::FLAG_LOCATION];

@@ -115,8 +115,11 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Plays the adventure's opening; failure() says why when it cannot be played.
-    void open();
+    // Plays the adventure's opening; failure() says why when it cannot be played. Its first
+    // `scripted` yes/no boxes are answered No where `noBits` has their bit, later ones Yes.
+    void open(std::uint32_t noBits = 0, int scripted = 0);
+    // The yes/no boxes the last opening answered (at most MaxAnswered).
+    int openingAnswered() const { return m_openingAnswered; }
     const QString& failure() const { return m_failure; }
     // Opens it again after a turn ended the session.
     void reopen();
@@ -157,6 +160,7 @@ private:
     std::unique_ptr<Watch> m_watch;
     std::unique_ptr<StoryEngine> m_engine;
     std::uint32_t m_openingDraws = 0;
+    int m_openingAnswered = 0;
     QString m_failure;
     Reached m_reached;
 };

@@ -25,6 +25,9 @@
 #include <set>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace Explore {
 
 namespace {
@@ -45,14 +48,18 @@ std::size_t commandOf(std::uint32_t label)
     return label & 0xFFFF;
 }
 
-Step stepOf(const std::vector<Core::Text>& commands, std::uint32_t label)
+QStringList answersOf(std::uint32_t label)
 {
-    Step s;
-    s.command = Core::toQString(commands[commandOf(label)]);
+    QStringList answers;
     const int answered = int((label >> 16) & 0xF);
     for (int i = 0; i < answered; ++i)
-        s.answers << ((label >> (20 + i)) & 1 ? QStringLiteral("?no") : QStringLiteral("?yes"));
-    return s;
+        answers << ((label >> (20 + i)) & 1 ? QStringLiteral("?no") : QStringLiteral("?yes"));
+    return answers;
+}
+
+Step stepOf(const std::vector<Core::Text>& commands, std::uint32_t label)
+{
+    return {Core::toQString(commands[commandOf(label)]), answersOf(label)};
 }
 
 // How much of the turns a state must keep: none when no entry reads them; up to the largest
@@ -147,12 +154,24 @@ public:
         }
     }
 
+    // Adds all of the state or, when memory runs out (std::bad_alloc), nothing.
     std::uint32_t add(const std::uint8_t* key, std::size_t size, std::uint64_t hash, std::uint32_t parent,
                       std::uint32_t label, std::uint32_t draws, std::uint8_t kind)
     {
         const auto id = std::uint32_t(size_t(this->size()));
         if ((size_t(id) + 1) * 2 > m_slots.size())
             grow();
+        const auto room = [](auto& v, std::size_t more) {
+            if (v.capacity() < v.size() + more)
+                v.reserve(std::max(v.size() + more, v.capacity() * 2));
+        };
+        room(m_keys, size);
+        room(m_keyEnd, 1);
+        room(m_parent, 1);
+        room(m_label, 1);
+        room(m_draws, 1);
+        room(m_kind, 1);
+        room(m_levelFirst, 1);
         m_keys.insert(m_keys.end(), key, key + size);
         m_keyEnd.push_back(m_keys.size());
         m_parent.push_back(parent);
@@ -177,6 +196,13 @@ public:
         return bytes / double(size());
     }
     double keyBytesPerState() const { return size() ? double(m_keys.size()) / double(size()) : 0; }
+    // Everything the states take, their keys' spare room included.
+    std::int64_t bytes() const
+    {
+        return std::int64_t(m_keys.capacity() + m_keyEnd.capacity() * 8 + m_parent.capacity() * 4
+                            + m_label.capacity() * 4 + m_draws.capacity() * 4 + m_kind.capacity()
+                            + m_levelFirst.capacity() * 4 + m_slots.capacity() * 4);
+    }
 
 private:
     std::uint64_t keyStart(std::size_t id) const { return id == 0 ? 0 : m_keyEnd[id - 1]; }
@@ -190,7 +216,8 @@ private:
     void grow()
     {
         const std::size_t count = std::max<std::size_t>(1024, m_slots.size() * 2);
-        m_slots.assign(count, 0);
+        std::vector<std::uint32_t> fresh(count, 0); // before the old ones go, should it fail
+        m_slots.swap(fresh);
         m_mask = count - 1;
         for (std::size_t id = 0; id < size(); ++id)
             place(std::uint32_t(id), hashKey(key(id), keySize(id)));
@@ -214,11 +241,27 @@ class Crew {
 public:
     using Make = std::function<std::unique_ptr<Player>()>;
 
-    Crew(int count, const Make& make) : m_players(std::size_t(std::max(1, count)))
+    // Threads that cannot be started leave the work to those that were, the calling thread's
+    // at least; threadFailure() says why.
+    Crew(int count, const Make& make, const ThreadStarter& start) : m_players(std::size_t(std::max(1, count)))
     {
         m_players[0] = make();
-        for (std::size_t k = 1; k < m_players.size(); ++k)
-            m_threads.emplace_back([this, k, make] { serve(k, make); });
+        // An adventure the first player cannot play, no other can.
+        const std::size_t wanted = m_players[0]->failure().isEmpty() ? m_players.size() : 1;
+        m_threads.reserve(wanted - 1);
+        for (std::size_t k = 1; k < wanted; ++k) {
+            try {
+                std::function<void()> work = [this, k, make] { serve(k, make); };
+                m_threads.push_back(start ? start(std::move(work)) : std::thread(std::move(work)));
+            } catch (const std::exception& e) {
+                noteThreadFailure(QString::fromUtf8(e.what()));
+                break;
+            } catch (...) {
+                noteThreadFailure(QStringLiteral("a thread could not be started"));
+                break;
+            }
+        }
+        m_size = m_threads.size() + 1;
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_started == m_threads.size(); });
     }
@@ -236,23 +279,30 @@ public:
     Crew& operator=(const Crew&) = delete;
 
     Player& first() { return *m_players[0]; }
-    std::size_t size() const { return m_players.size(); }
+    std::size_t size() const { return m_size; }
+    // Why fewer threads than asked for play; empty when all started.
+    QString threadFailure()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threadFailure;
+    }
+    // The players that play: a thread whose player could not be made leaves its share to the others.
+    int playing() const
+    {
+        return int(std::count_if(m_players.begin(), m_players.begin() + std::ptrdiff_t(m_size),
+                                 [](const auto& p) { return p != nullptr; }));
+    }
     // Calls `f` on each player; only between runs, while none plays.
     template <typename F>
     void each(F&& f)
     {
-        for (const auto& p : m_players)
-            if (p)
-                f(*p);
+        for (std::size_t k = 0; k < m_size; ++k)
+            if (m_players[k])
+                f(*m_players[k]);
     }
-    // The reason the first player that could not open the adventure gave; empty when all did.
-    QString failure() const
-    {
-        for (const auto& p : m_players)
-            if (!p || !p->failure().isEmpty())
-                return p ? p->failure() : QStringLiteral("A player could not be made.");
-        return {};
-    }
+    // Why the first player could not open the adventure; empty when it did. (Another that
+    // could not, where the first could, lacked what its thread needed: it plays no part.)
+    QString failure() const { return m_players[0]->failure(); }
     // work(player, item) for every item in [0, n); returns when all are done. The first
     // exception a work item throws is rethrown here.
     void run(std::size_t n, const std::function<void(Player&, std::size_t)>& work)
@@ -283,6 +333,12 @@ public:
     }
 
 private:
+    void noteThreadFailure(const QString& why)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_threadFailure.isEmpty())
+            m_threadFailure = why;
+    }
     void take(Player& p)
     {
         try {
@@ -300,8 +356,14 @@ private:
         std::unique_ptr<Player> mine;
         try {
             mine = make();
+        } catch (const std::exception& e) {
+            noteThreadFailure(QStringLiteral("a player could not be made: ") + QString::fromUtf8(e.what()));
         } catch (...) {
-            // Left without a player, which failure() names.
+            noteThreadFailure(QStringLiteral("a player could not be made"));
+        }
+        if (mine && !mine->failure().isEmpty()) {
+            noteThreadFailure(mine->failure());
+            mine.reset();
         }
         std::uint64_t seen = 0;
         {
@@ -329,7 +391,9 @@ private:
         m_players[k].reset();
     }
 
-    std::vector<std::unique_ptr<Player>> m_players;
+    std::vector<std::unique_ptr<Player>> m_players; // the first m_size have a thread
+    std::size_t m_size = 1;
+    QString m_threadFailure;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -440,6 +504,11 @@ public:
 
 private:
     bool stopped() const { return m_stop && m_stop->load(); }
+    // Plays the opening with each answer to its yes/no boxes: every start is a state.
+    void addStarts();
+    // What the search keeps: the states and the turns between them; a round's expansions.
+    std::int64_t bytesKept() const;
+    static std::int64_t bytesOf(const std::vector<Expansion>& round);
     // Plays commands [from, to) from the state into `out`.
     void expand(Player& p, std::uint32_t parent, std::size_t from, std::size_t to, Expansion& out) const;
     // Takes in what those turns found, the part of a state's turns; its successors so far
@@ -463,6 +532,9 @@ private:
     std::size_t m_expanded = 0;           // states [0, m_expanded) have been played from
     std::int64_t m_turns = 0;
     bool m_limitReached = false;
+    bool m_memoryReached = false;
+    bool m_outOfMemory = false; // memory ran out before the limit
+    std::int64_t m_roundBytes = 0; // what the round being taken in holds
     std::map<std::pair<std::int32_t, std::int32_t>, EndingSeen> m_endings; // by score and last message
     std::vector<std::pair<std::uint32_t, std::int32_t>> m_endingStates;  // ids and scores
     std::optional<std::pair<std::uint32_t, std::optional<std::uint32_t>>> m_goal; // parent and label
@@ -539,6 +611,11 @@ void Search::merge(std::uint32_t parent, const Expansion& x, std::size_t first)
                 m_states.kind(parent) |= Truncated;
                 continue;
             }
+            if (bytesKept() + m_roundBytes >= m_options.maxMemory) {
+                m_memoryReached = true;
+                m_states.kind(parent) |= Truncated;
+                continue;
+            }
             id = m_states.add(x.keys.data() + c.keyFrom, c.keySize, c.hash, parent, c.label, c.draws, c.kind);
             added = true;
         }
@@ -568,17 +645,77 @@ Path Search::pathTo(std::uint32_t state, std::optional<std::uint32_t> label) con
     Path path;
     if (label)
         path.prepend(stepOf(m_commands, *label));
-    for (std::uint32_t at = state; m_states.parent(at) != NoParent; at = m_states.parent(at))
+    std::uint32_t at = state;
+    for (; m_states.parent(at) != NoParent; at = m_states.parent(at))
         path.prepend(stepOf(m_commands, m_states.label(at)));
+    // A start's label holds the answers its opening was given.
+    if (const QStringList answers = answersOf(m_states.label(at)); !answers.isEmpty())
+        path.prepend(Step{QString(), answers});
     return path;
 }
 
 QString Search::line(const QString& head, const Path& path) const
 {
+    const auto commands = std::count_if(path.begin(), path.end(), [](const Step& s) { return !s.command.isEmpty(); });
     return QStringLiteral("%1 after %2 %3: %4")
         .arg(head)
-        .arg(path.size())
-        .arg(path.size() == 1 ? QStringLiteral("command") : QStringLiteral("commands"), pathText(path));
+        .arg(commands)
+        .arg(commands == 1 ? QStringLiteral("command") : QStringLiteral("commands"), pathText(path));
+}
+
+void Search::addStarts()
+{
+    Player& first = m_crew.first();
+    bool reopened = false;
+    // As a turn's boxes are followed: the first opening answers every box Yes; each box it
+    // met then gives another opening that answers it No.
+    std::vector<std::pair<std::uint32_t, int>> pending{{0u, 0}};
+    while (!pending.empty()) {
+        const auto [noBits, scripted] = pending.back();
+        pending.pop_back();
+        // The crew's own opening answered every box Yes.
+        if (noBits != 0) {
+            first.open(noBits, scripted);
+            reopened = true;
+        }
+        const int answered = first.openingAnswered();
+        for (int j = scripted; j < answered; ++j)
+            pending.emplace_back(noBits | (1u << j), j + 1);
+        if (!first.failure().isEmpty())
+            continue; // that answer ends the session before any turn: no start
+        std::vector<std::uint8_t> key;
+        m_codec->encode(first.engine(), key);
+        const std::uint64_t hash = hashKey(key.data(), key.size());
+        if (m_states.find(key.data(), key.size(), hash) >= 0)
+            continue;
+        const StoryEngine& e = first.engine();
+        const std::uint8_t kind = e.bQuitting ? Quit : e.bGameOver ? Ending : Live;
+        const std::uint32_t id = m_states.add(key.data(), key.size(), hash, NoParent,
+                                              labelOf(0, answered, noBits & ((1u << answered) - 1)),
+                                              first.drawsAfterOpening(), kind);
+        if (m_options.goal.kind == Goal::Score && e.lFlags[StoryEngine::FLAG_SCORE] >= m_options.goal.value) {
+            m_states.kind(id) |= GoalState;
+            if (!m_goal)
+                m_goal.emplace(id, std::nullopt);
+        }
+    }
+    // The first player plays on from kept states; its engine is left as a plain opening
+    // leaves it.
+    if (reopened)
+        first.open();
+}
+
+std::int64_t Search::bytesKept() const
+{
+    return m_states.bytes() + std::int64_t(m_edges.capacity() * 4 + m_edgeEnd.capacity() * 8);
+}
+
+std::int64_t Search::bytesOf(const std::vector<Expansion>& round)
+{
+    std::int64_t bytes = std::int64_t(round.capacity() * sizeof(Expansion));
+    for (const Expansion& x : round)
+        bytes += std::int64_t(x.children.capacity() * sizeof(Child) + x.keys.capacity());
+    return bytes;
 }
 
 // The dead ends worth naming: of the states played from that reach no goal, those that no
@@ -697,25 +834,16 @@ Report Search::run(const Records& records)
     clock.start();
 
     Player& first = m_crew.first();
-    {
-        std::vector<std::uint8_t> key;
-        m_codec->encode(first.engine(), key);
-        const StoryEngine& e = first.engine();
-        const std::uint8_t kind = e.bQuitting ? Quit : e.bGameOver ? Ending : Live;
-        m_states.add(key.data(), key.size(), hashKey(key.data(), key.size()), NoParent, 0, first.drawsAfterOpening(),
-                     kind);
-        if (m_options.goal.kind == Goal::Score && e.lFlags[StoryEngine::FLAG_SCORE] >= m_options.goal.value) {
-            m_states.kind(0) |= GoalState;
-            m_goal.emplace(0u, std::nullopt);
-        }
-    }
+    addStarts();
 
     // Rounds of parents in the order found, so that the states, their numbers and the first
     // path into each are the same for any number of threads.
     const std::size_t perRound = std::max<std::size_t>(4, 20'000 / std::max<std::size_t>(1, m_commands.size()));
     std::vector<Expansion> round;
     bool stoppedByUser = false;
-    while (m_expanded < m_states.size() && !m_limitReached) {
+    // Where the state being taken in began its turns, should memory run out in its middle.
+    std::size_t firstEdge = 0;
+    while (m_expanded < m_states.size() && !m_limitReached && !m_memoryReached) try {
         if (stopped()) {
             stoppedByUser = true;
             break;
@@ -737,25 +865,34 @@ Report Search::run(const Records& records)
             stoppedByUser = true;
             break;
         }
+        m_roundBytes = bytesOf(round);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t firstEdge = m_edges.size();
+            firstEdge = m_edges.size();
             for (std::size_t part = 0; part < parts; ++part)
                 merge(std::uint32_t(base + i), round[i * parts + part], firstEdge);
             m_edgeEnd.push_back(m_edges.size());
             ++m_expanded;
         }
+        firstEdge = m_edges.size();
         if (m_progress) {
             const double seconds = std::max(1e-9, double(clock.nsecsElapsed()) / 1e9);
             m_progress({std::int64_t(m_states.size()), m_turns, m_states.depth(m_expanded - 1),
                         double(m_states.size()) / seconds});
         }
+    } catch (const std::bad_alloc&) {
+        // Out of memory before the limit: the search stops as at the limit, with what it has.
+        // A state whose turns were being taken in counts as not played from.
+        m_memoryReached = m_outOfMemory = true;
+        m_edges.resize(std::min(m_edges.size(), firstEdge));
+        std::vector<Expansion>().swap(round);
     }
 
     report.states = std::int64_t(m_states.size());
     report.turns = m_turns;
     report.stoppedByLimit = m_limitReached;
+    report.stoppedByMemory = m_memoryReached;
     report.stoppedByUser = stoppedByUser;
-    report.complete = !m_limitReached && !stoppedByUser;
+    report.complete = !m_limitReached && !m_memoryReached && !stoppedByUser;
     report.bytesPerState = m_states.bytesPerState() + double(m_edges.capacity() * 4 + m_edgeEnd.capacity() * 8)
                                                           / double(std::max<std::size_t>(1, m_states.size()));
     report.keyBytesPerState = m_states.keyBytesPerState();
@@ -818,9 +955,17 @@ Report Search::run(const Records& records)
     report.findings << goal;
 
     // Dead ends: only where there is a goal to be cut off from.
+    std::vector<std::uint32_t> deadIds;
     if (report.goalReached) {
         bool anyDead = false;
-        for (const std::uint32_t id : deadEnds(&anyDead)) {
+        try {
+            deadIds = deadEnds(&anyDead);
+        } catch (const std::bad_alloc&) {
+            // No room left to trace them: none is claimed, as for states never played from.
+            m_memoryReached = m_outOfMemory = report.stoppedByMemory = true;
+            report.complete = false;
+        }
+        for (const std::uint32_t id : deadIds) {
             Finding f;
             f.kind = Finding::DeadEnd;
             f.path = pathTo(id, std::nullopt);
@@ -868,7 +1013,14 @@ Report Search::run(const Records& records)
                         .arg(report.states)
                         .arg(report.turns)
                         .arg(report.complete ? QStringLiteral("(complete)")
-                                             : QStringLiteral("(stopped at %1 states)").arg(report.states));
+                             : m_outOfMemory ? QStringLiteral("(stopped at %1 states: out of memory)").arg(report.states)
+                             : report.stoppedByMemory
+                                 ? QStringLiteral("(stopped at %1 states: the search's memory limit of %2)")
+                                       .arg(report.states)
+                                       .arg(m_options.maxMemory >= 1024 * 1024
+                                                ? QStringLiteral("%1 MB").arg(m_options.maxMemory / (1024 * 1024))
+                                                : QStringLiteral("%1 KB").arg(m_options.maxMemory / 1024))
+                                 : QStringLiteral("(stopped at %1 states)").arg(report.states));
     report.findings << explored;
     report.seconds = double(clock.nsecsElapsed()) / 1e9;
     return report;
@@ -881,8 +1033,10 @@ constexpr char CopyFolderPrefix[] = "taleweave-explore-";
 QString pathText(const Path& path)
 {
     QStringList parts;
-    for (const Step& s : path)
-        parts << (s.answers.isEmpty() ? s.command : s.command + u' ' + s.answers.join(u' '));
+    for (const Step& s : path) {
+        const QString command = s.command.isEmpty() ? QStringLiteral("(opening)") : s.command;
+        parts << (s.answers.isEmpty() ? command : command + u' ' + s.answers.join(u' '));
+    }
     return parts.join(QStringLiteral(", "));
 }
 
@@ -890,8 +1044,14 @@ QStringList scriptOf(const Path& path)
 {
     QStringList lines;
     for (const Step& s : path)
-        lines << s.answers << s.command;
+        if (!s.command.isEmpty())
+            lines << s.answers << s.command;
     return lines;
+}
+
+QStringList openingAnswersOf(const Path& path)
+{
+    return !path.isEmpty() && path.front().command.isEmpty() ? path.front().answers : QStringList();
 }
 
 QStringList Report::lines() const
@@ -909,6 +1069,25 @@ int Report::exitStatus() const
     if (!complete)
         return 3;
     return endings == 0 || deadEnds > 0 || !goalReached ? 1 : 0;
+}
+
+std::int64_t defaultMaxMemory()
+{
+    // What the program may have: the machine's memory, or less where its control group or an
+    // address-space limit allows less.
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    std::int64_t most = pages > 0 && pageSize > 0 ? std::int64_t(pages) * pageSize : std::int64_t(2) << 30;
+    QFile group(QStringLiteral("/sys/fs/cgroup/memory.max"));
+    if (group.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 allowed = group.readLine(32).trimmed().toLongLong(&ok);
+        if (ok && allowed > 0)
+            most = std::min<std::int64_t>(most, allowed);
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        most = std::min<std::int64_t>(most, std::int64_t(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)));
+    return most / 2;
 }
 
 QString copyFolderPattern()
@@ -951,18 +1130,23 @@ Report explore(const QString& adventureFile, const Options& options,
     Report report;
     try {
         const Records records = readRecords(copy);
+        Options resolved = options;
+        if (resolved.maxMemory <= 0)
+            resolved.maxMemory = defaultMaxMemory();
         const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
         Crew crew(threads, [&] {
             auto p = std::make_unique<Player>(copy, options.seed,
                                               options.goal.kind == Goal::Message ? options.goal.value : -1);
             p->open();
             return p;
-        });
+        }, options.startThread);
         if (const QString failed = crew.failure(); !failed.isEmpty()) {
             report = refuse(failed);
         } else {
-            Search search(crew, options, progress, stop);
+            Search search(crew, resolved, progress, stop);
             report = search.run(records);
+            report.threads = crew.playing();
+            report.threadFailure = crew.threadFailure();
         }
     } catch (const std::exception& e) {
         report = refuse(QStringLiteral("The adventure could not be explored: %1").arg(QString::fromUtf8(e.what())));

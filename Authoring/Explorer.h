@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 namespace Explore {
 
@@ -30,15 +31,29 @@ struct Goal {
     std::int32_t value = 0;
 };
 
+// Starts a thread that runs `work`; throws (std::system_error, as std::thread does) when it
+// cannot. Tests put in one that fails.
+using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+
 struct Options {
     Goal goal;
     std::int64_t maxStates = 1'000'000;
+    // The most bytes the states kept may take; 0: defaultMaxMemory().
+    std::int64_t maxMemory = 0;
     int threads = 0; // 0: as many as the machine has cores
     quint32 seed = 1;
+    // Empty: std::thread's own. A thread that cannot be started leaves the search to those
+    // that were.
+    ThreadStarter startThread;
 };
 
+// The memory limit a search takes when given none: half the machine's memory (or of what
+// the program's control group or address-space limit allows, when that is less).
+std::int64_t defaultMaxMemory();
+
 // One command of a path: the line typed, and the answers its yes/no boxes were given, in
-// order, as walkthrough answer lines ("?yes", "?no").
+// order, as walkthrough answer lines ("?yes", "?no"). A path's first step may have no command:
+// it holds the answers of the boxes the opening asked.
 struct Step {
     QString command;
     QStringList answers;
@@ -46,10 +61,14 @@ struct Step {
 };
 using Path = QList<Step>;
 
-// "c1, c2, ..." with each command's answers after it ("quit ?no").
+// "c1, c2, ..." with each command's answers after it ("quit ?no"); the opening's answers
+// come first, as "(opening) ?no".
 QString pathText(const Path& path);
-// The path as a walkthrough script: each command's answers on lines before it.
+// The path as a walkthrough script: each command's answers on lines before it. A script
+// holds no answers for the opening: openingAnswersOf gives those, as Walkthrough::record
+// takes them.
 QStringList scriptOf(const Path& path);
+QStringList openingAnswersOf(const Path& path);
 
 struct Finding {
     enum Kind { Ending, GoalReached, GoalMissed, DeadEnd, Never, Explored } kind = Explored;
@@ -79,7 +98,11 @@ struct Report : Result<Outcome> {
     std::int64_t turns = 0;
     bool complete = false;      // every state reachable by the commands tried was played
     bool stoppedByLimit = false; // the limit of states was reached
+    bool stoppedByMemory = false; // the memory limit was reached, or memory ran out
     bool stoppedByUser = false;
+    // When fewer threads played than were asked for: why the others could not be started.
+    QString threadFailure;
+    int threads = 0; // the threads that played
     bool goalReached = false;
     Path goalPath;
     int endings = 0;
@@ -92,7 +115,7 @@ struct Report : Result<Outcome> {
     // The report's lines, in order.
     QStringList lines() const;
     // 0 complete, the goal reached and no dead end; 1 a dead end or no ending; 2 the file
-    // cannot be read; 3 stopped before it was complete.
+    // cannot be read; 3 stopped before it was complete (by a limit, memory or the user).
     int exitStatus() const;
 };
 

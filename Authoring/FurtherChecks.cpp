@@ -101,7 +101,8 @@ const QStringList& queries()
             QStringLiteral("SELECT rowid, loc_id%1 FROM Locations WHERE loc_id IS NOT NULL ORDER BY loc_id").arg(exits),
             QStringLiteral("SELECT rowid, msg_id FROM Messages WHERE msg_id IS NOT NULL ORDER BY msg_id"),
             QStringLiteral("SELECT rowid, sys_startlocation FROM Sys ORDER BY rowid LIMIT 1"),
-            QStringLiteral("SELECT rowid, evt_id, evt_word1, evt_word2, evt_action FROM Events ORDER BY evt_id"),
+            QStringLiteral("SELECT rowid, evt_id, evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no FROM Events "
+                           "ORDER BY evt_id"),
             QStringLiteral("SELECT rowid, evt_id, evt_action FROM Status ORDER BY evt_id"),
         };
     }();
@@ -257,8 +258,9 @@ private:
     {
         return read(queries()[5],
                     [&](QSqlQuery& q) {
-                        checkEntry({false, q.value(0).toLongLong(), q.value(1).toString()}, textOf(q.value(2)),
-                                   textOf(q.value(3)), textOf(q.value(4)));
+                        const EntryName e{false, q.value(0).toLongLong(), q.value(1).toString()};
+                        checkEntry(e, textOf(q.value(2)), textOf(q.value(3)), textOf(q.value(4)));
+                        checkShadowed(e, q.value(4), q.value(5), q.value(6));
                     })
                && read(queries()[6], [&](QSqlQuery& q) {
                       checkEntry({true, q.value(0).toLongLong(), q.value(1).toString()}, {}, {}, textOf(q.value(2)));
@@ -313,12 +315,76 @@ private:
         }
     }
 
+    // Whether an entry's walk always ends in it, whatever the state: each step up to one that
+    // ends the walk either cannot fail, or ends the walk when it fails. A condition, or a step
+    // whose outcome is not known ahead, leaves it open.
+    bool alwaysEndsWalk() const
+    {
+        for (const ActionSteps::Step& s : m_entrySteps) {
+            switch (s.op) {
+            case Op::Desc:
+            case Op::Ok:
+            case Op::Done: return true;
+            case Op::Destroy:
+            case Op::Create:
+            case Op::Get:
+            case Op::Drop:
+            case Op::Wear:
+            case Op::Remove:
+                // Its failure ends the walk; an object that does not exist would bring the error box.
+                if (!isObject(s.number))
+                    return false;
+                break;
+            case Op::Message:
+                if (!s.number.fits || !m_messageIds.contains(s.number.value))
+                    return false;
+                break;
+            case Op::Quit: // No ends the walk, Yes goes on
+            case Op::Inven:
+            case Op::End:
+            case Op::Cls:
+            case Op::AnyKey: break;
+            default: return false;
+            }
+        }
+        return false;
+    }
+
+    // An event that an earlier one with the same word numbers always ends the walk before:
+    // the engine's search of the table finds the earlier one first, for every walk.
+    void checkShadowed(const EntryName& e, const QVariant& action, const QVariant& word1, const QVariant& word2)
+    {
+        if (m_eventTableEnded)
+            return;
+        // The engine's table ends at its size, or at the first entry without an action.
+        if (++m_events > StoryEngine::TableSize || textOf(action).isEmpty()) {
+            m_eventTableEnded = true;
+            return;
+        }
+        // The engine keeps word numbers in 16 bits: only numbers it keeps as they are are compared.
+        const auto kept = [](const QVariant& v) { return !v.isNull() && v.toLongLong() >= INT16_MIN && v.toLongLong() <= INT16_MAX; };
+        if (!kept(word1) || !kept(word2))
+            return;
+        const std::pair<qint64, qint64> words{word1.toLongLong(), word2.toLongLong()};
+        if (const auto first = m_walkEnders.constFind(words); first != m_walkEnders.cend()) {
+            m_shadowed.append({e.table(), e.rowid,
+                               QStringLiteral("%1 - never runs: event [%2] has the same words, comes before it and "
+                                              "always ends the walk of the events")
+                                   .arg(e.text(), first->id)});
+            return;
+        }
+        if (alwaysEndsWalk())
+            m_walkEnders.insert(words, e);
+    }
+
     // Notes a flag an entry sets or tests.
     void useFlag(const EntryName& e, const Numbers::Whole& flag, bool sets)
     {
         if (!isFlag(flag))
             return;
-        if (!m_engineFlags.contains(flag.value) && !UsedBy::engineChange(flag.value).isEmpty()) {
+        // A flag that is only tested loses nothing to the engine's change: the turns, say, are
+        // there to be tested.
+        if (sets && !m_engineFlags.contains(flag.value) && !UsedBy::engineChange(flag.value).isEmpty()) {
             m_engineFlags.insert(flag.value, e);
             m_engineFlagOrder.push_back(flag.value);
         }
@@ -423,6 +489,7 @@ private:
     {
         findCapitals();
         findAll(m_behindExits);
+        findAll(m_shadowed);
         findAll(m_emptyWords);
         findStart();
         findUnreached();
@@ -563,7 +630,12 @@ private:
     QHash<qint64, EntryName> m_engineFlags;
     std::vector<qint64> m_engineFlagOrder;
     // The entries' own findings, by check, written in the checks' order.
-    QList<Finding> m_behindExits, m_emptyWords, m_unknownKeywords, m_badNumbers;
+    QList<Finding> m_behindExits, m_shadowed, m_emptyWords, m_unknownKeywords, m_badNumbers;
+    // The events read so far, whether the engine's table ended among them, and the first
+    // event of each pair of word numbers that always ends the walk.
+    int m_events = 0;
+    bool m_eventTableEnded = false;
+    QHash<std::pair<qint64, qint64>, EntryName> m_walkEnders;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Checks that catch what the verifier cannot: vocabulary words the game never matches because
-// of their case, events that an exit always wins over, records nothing reaches or uses, action
+// of their case, events that an exit always wins over, events that an earlier event with the
+// same words always ends the walk before, records nothing reaches or uses, action
 // keywords the interpreter does not know, flags used one way only, flags the engine itself
 // changes every turn, and numbers that name no record. Action and exit texts are read as the engine reads them. No widgets: the verify
 // window and tw-tool both run it; it changes nothing in the database.

@@ -1,9 +1,12 @@
 #include "Authoring/Spelling.h"
 
+#include "Common/Format/SpellingTables.h"
+#include "Common/Format/StandardContent.h"
 #include "Core/ActionSteps.h"
 #include "Platform/QtText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -14,6 +17,7 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +36,8 @@ const QStringList& dictionaryFolders()
     return folders;
 }
 
-// The adventure's own tables.
-constexpr char WordsTable[] = "AdventureWords";
-constexpr char LanguageTable[] = "AdventureLanguage";
+using SpellingTables::LanguageTable;
+using SpellingTables::WordsTable;
 
 // The texts the check reads, in the order it reads them.
 struct Kind {
@@ -407,10 +410,7 @@ Result<AddOutcome> addWord(Connection& cn, const QString& word)
                 AddOutcome::AlreadyAdded,
                 QStringLiteral("%1 is already in the adventure's dictionary as %2.").arg(quotedValue(w), quotedValue(had)));
     Transaction t(cn);
-    cn.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(adw_id INTEGER PRIMARY KEY, adw_text TEXT NOT NULL COLLATE "
-                              "NOCASE UNIQUE CHECK(length(adw_text) BETWEEN 1 AND %2)) STRICT")
-                   .arg(QLatin1String(WordsTable))
-                   .arg(LongestWord));
+    SpellingTables::ensureWords(cn);
     cn.Execute(QStringLiteral("INSERT INTO %1(adw_text) VALUES (?)").arg(QLatin1String(WordsTable)), {w});
     t.commit();
     return Result<AddOutcome>::done();
@@ -458,9 +458,7 @@ Result<LanguageOutcome> setLanguage(Connection& cn, const QString& language)
             QStringLiteral("%1 is not the name of a language, so the adventure's language was not changed.")
                 .arg(quotedValue(language)));
     Transaction t(cn);
-    cn.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(lng_id INTEGER PRIMARY KEY CHECK(lng_id = 1), lng_name TEXT "
-                              "NOT NULL CHECK(length(lng_name) BETWEEN 2 AND 32)) STRICT")
-                   .arg(QLatin1String(LanguageTable)));
+    SpellingTables::ensureLanguage(cn);
     cn.Execute(QStringLiteral("INSERT INTO %1(lng_id, lng_name) VALUES (1, ?) ON CONFLICT(lng_id) DO UPDATE SET lng_name "
                               "= excluded.lng_name")
                    .arg(QLatin1String(LanguageTable)),
@@ -477,7 +475,7 @@ QStringList queries()
     return out;
 }
 
-Report check(Connection& cn, Checker& checker, int suggestions)
+Report check(Connection& cn, Checker& checker, int suggestions, const SuggestionTime& time)
 {
     Report report;
     report.language = checker.language();
@@ -487,26 +485,60 @@ Report check(Connection& cn, Checker& checker, int suggestions)
         return report;
     }
     checker.knowAdventure(cn);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto now = [&] { return time.clock ? time.clock() : elapsed.elapsed(); };
+    const qint64 until = now() + time.milliseconds;
+    // Each different word's suggestions, looked up once; those after the time ran out, none.
+    QHash<QString, std::optional<QStringList>> suggested;
+    const auto suggestionsOf = [&](const QString& word) -> const std::optional<QStringList>& {
+        auto it = suggested.find(word);
+        if (it == suggested.end()) {
+            std::optional<QStringList> found;
+            if (suggestions <= 0)
+                found.emplace();
+            else if (now() < until)
+                found = checker.suggestions(word, suggestions);
+            else
+                ++report.wordsWithoutSuggestions;
+            it = suggested.insert(word, found);
+        }
+        return *it;
+    };
     for (const Kind& k : kKinds) {
         QSqlQuery q = cn.run(queryOf(k));
         Finding found;
         found.kind = QString::fromLatin1(k.kind);
         found.table = QString::fromLatin1(k.table);
         found.column = QString::fromLatin1(k.column);
+        const bool systemMessages = found.table == QLatin1String("SysMsg");
         while (q.next()) {
             const QVariant value = q.value(2);
             if (value.isNull())
                 continue;
             const QString text = value.toString();
+            // The standard texts are the system's, not the author's to mend, until changed.
+            if (systemMessages && !q.value(1).isNull() && StandardContent::standardSysMessage(q.value(1).toLongLong()) == text)
+                continue;
             const QList<Range> wrong = checker.misspelt(text);
             if (wrong.isEmpty())
                 continue;
             found.rowid = q.value(0).toLongLong();
             found.number = q.value(1).toString();
+            // One finding a word in a record, however often it stands there.
+            QHash<QStringView, qsizetype> here;
             for (const Range& r : wrong) {
+                const QStringView word = QStringView(text).mid(r.start, r.length);
+                if (const auto it = here.constFind(word); it != here.cend()) {
+                    ++report.findings[*it].count;
+                    continue;
+                }
+                here.insert(word, report.findings.size());
                 found.position = r.start;
-                found.word = text.mid(r.start, r.length);
-                found.suggestions = checker.suggestions(found.word, suggestions);
+                found.word = word.toString();
+                const std::optional<QStringList>& given = suggestionsOf(found.word);
+                found.suggestions = given.value_or(QStringList());
+                found.suggestionsCut = !given;
                 report.findings.append(found);
             }
         }
@@ -514,10 +546,10 @@ Report check(Connection& cn, Checker& checker, int suggestions)
     return report;
 }
 
-Report check(Connection& cn, const QString& language, int suggestions)
+Report check(Connection& cn, const QString& language, int suggestions, const SuggestionTime& time)
 {
     Checker checker(language);
-    return check(cn, checker, suggestions);
+    return check(cn, checker, suggestions, time);
 }
 
 QString heading()
@@ -536,11 +568,19 @@ QString sectionText(const Report& report, const std::function<QString(QStringVie
             if (f.table == QLatin1String(k.table))
                 one = QString::fromLatin1(k.one);
         const QString field = fieldName ? fieldName(f.table, f.column) : f.column;
-        out += QStringLiteral("[%1] - %2 [%3] - %4 - %5: %6")
-                   .arg(f.table, one, f.number, field, quotedValue(f.word),
-                        f.suggestions.isEmpty() ? QStringLiteral("no suggestions") : f.suggestions.join(QStringLiteral(", ")))
+        const QString times = f.count > 1 ? QStringLiteral(" (%1 times)").arg(f.count) : QString();
+        const QString suggested = f.suggestionsCut         ? QStringLiteral("suggestions not looked up")
+                                  : f.suggestions.isEmpty() ? QStringLiteral("no suggestions")
+                                                            : f.suggestions.join(QStringLiteral(", "));
+        out += QStringLiteral("[%1] - %2 [%3] - %4 - %5%6: %7")
+                   .arg(f.table, one, f.number, field, quotedValue(f.word), times, suggested)
              + kBreak;
     }
+    if (report.wordsWithoutSuggestions > 0)
+        out += kBreak
+             + QStringLiteral("The time for suggestions ran out: %1 different word(s) were not looked up.")
+                   .arg(report.wordsWithoutSuggestions)
+             + kBreak;
     return out + kBreak + QStringLiteral("Spelling complete...") + kBreak
          + QStringLiteral("There were %1 misspelling(s)").arg(report.findings.size());
 }

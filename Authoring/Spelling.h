@@ -15,6 +15,7 @@
 // Nothing here but addWord and setLanguage writes to the file. Database failures throw as the
 // database layer does.
 
+#include "Common/Format/SpellingTables.h"
 #include "Common/Result.h"
 #include "Platform/Database/Connection.h"
 
@@ -32,7 +33,7 @@ inline constexpr char DefaultLanguage[] = "en_US";
 inline constexpr int MostSuggestions = 5;
 // The longest word the adventure's dictionary takes, and the longest that gets suggestions
 // (finding them costs more the longer the word).
-inline constexpr int LongestWord = 64;
+inline constexpr int LongestWord = SpellingTables::LongestWord;
 
 // Checked: the dictionary is loaded. Otherwise `reason` says why nothing was checked.
 enum class Outcome { Checked, NotALanguage, NoDictionary, UnreadableDictionary };
@@ -110,10 +111,11 @@ enum class LanguageOutcome { Set, NotALanguage };
 // without an installed dictionary may be set: the adventure may be checked elsewhere.
 Result<LanguageOutcome> setLanguage(Connection& cn, const QString& language);
 
-// One misspelt word of the adventure's texts: the record's kind as the catalogue names it
+// One misspelt word of one record's text: the record's kind as the catalogue names it
 // ("Locations"), its table and rowid (for opening its editor), its number, the column (a
-// window names it with FieldLabels::name, as the find window does), where the word begins in
-// the column's text, the word and the dictionary's suggestions.
+// window names it with FieldLabels::name, as the find window does), where the word first
+// stands in the column's text and how often it stands there, the word and the dictionary's
+// suggestions.
 struct Finding {
     QString kind;
     QString table;
@@ -121,24 +123,38 @@ struct Finding {
     QString number;
     QString column;
     qsizetype position = 0;
+    qsizetype count = 1;
     QString word;
     QStringList suggestions;
+    bool suggestionsCut = false; // the time for suggestions had run out before this word's
 };
 
 struct Report : Result<Outcome> {
     QString language;
-    QList<Finding> findings; // in the records' stored order, kind by kind
+    QList<Finding> findings; // in the records' stored order, kind by kind; a word once a record
+    qsizetype wordsWithoutSuggestions = 0; // different words the time for suggestions left out
+};
+
+// The time a check gives the dictionary's suggestions, all words together (each different
+// word costs tens of milliseconds); the words found after it ran out get none. `clock` gives
+// milliseconds from any fixed moment; empty: a monotonic clock. Tests put in their own.
+struct SuggestionTime {
+    qint64 milliseconds = 5000;
+    std::function<qint64()> clock;
 };
 
 // The statements the check reads the texts with, in the order they run.
 QStringList queries();
 
 // Every misspelt word of the location descriptions, object descriptions, messages and system
-// messages, with up to `suggestions` suggestions each (found once for each different word).
+// messages, with up to `suggestions` suggestions each (found once for each different word,
+// within `time`). A system message whose text is still the one a new adventure gives it is
+// not checked: it is the system's text, not the author's, until the author changes it.
 // Only reads; the work grows with the texts' length. Throws what the database layer throws.
-Report check(Connection& cn, Checker& checker, int suggestions = MostSuggestions);
+Report check(Connection& cn, Checker& checker, int suggestions = MostSuggestions, const SuggestionTime& time = {});
 // The same with a checker of its own for `language`.
-Report check(Connection& cn, const QString& language, int suggestions = MostSuggestions);
+Report check(Connection& cn, const QString& language, int suggestions = MostSuggestions,
+             const SuggestionTime& time = {});
 
 // The section's heading, written after the further checks' section.
 QString heading();

@@ -16,7 +16,8 @@
 //
 // Records stand sorted by their numbers; the vocabulary and the settings keep their stored
 // order, which the story engine reads them in. The Events and Status counters' next numbers
-// stand under `counters`. Saved games are left out unless asked for. Walkthroughs are written
+// stand under `counters`. Saved games are left out unless asked for. Walkthroughs, and the
+// spelling's own words and language (`adventure-words`, `adventure-language`), are written
 // when the adventure has them. The text ends with `record-counts`, the number of records of
 // each section, which only a whole text has: a text without it is refused as cut off, unless
 // its second line is `hand-written: yes` (a text written by hand may leave the counts out).

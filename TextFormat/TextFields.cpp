@@ -1,6 +1,7 @@
 #include "TextFormat/TextFields.h"
 
 #include "Common/Format/AdventureSchema.h"
+#include "Common/Format/SpellingTables.h"
 #include "Platform/Database/Catalog.h"
 #include "TextFormat/AdventureText.h"
 #include "Walkthrough/WalkthroughStore.h"
@@ -89,6 +90,18 @@ QList<Field> walkthroughFields(const QString& table)
     return fields;
 }
 
+// The fields of the adventure's own spelling tables, as SpellingTables makes them.
+QList<Field> spellingFields(const QString& table)
+{
+    if (table == QLatin1String(SpellingTables::WordsTable)) {
+        Field word = textField(QStringLiteral("adw_text"), true, SpellingTables::LongestWord);
+        word.nonEmpty = true;
+        return {integerField(QStringLiteral("adw_id"), Int64Min, Int64Max, true), word};
+    }
+    return {integerField(QStringLiteral("lng_id"), 1, 1, true),
+            textField(QStringLiteral("lng_name"), true, SpellingTables::LongestLanguage)};
+}
+
 } // namespace
 
 const QList<Section>& sections()
@@ -99,6 +112,7 @@ const QList<Section>& sections()
             const char* table;
             const char* orderBy;
             Presence presence;
+            void (*ensure)(Connection&) = nullptr;
         };
         // The vocabulary and the settings keep their stored order: the engine reads the words
         // in that order, and the first of two equal spellings is the one it finds.
@@ -111,8 +125,12 @@ const QList<Section>& sections()
             {"vocabulary", "Words", "rowid", Presence::Always},
             {"events", "Events", "evt_id", Presence::Always},
             {"status", "Status", "evt_id", Presence::Always},
-            {"walkthroughs", "Walkthroughs", "wlk_id", Presence::WhenStored},
-            {"walkthrough-steps", "WalkthroughSteps", "wlk_id, stp_no", Presence::WhenStored},
+            {"walkthroughs", "Walkthroughs", "wlk_id", Presence::WhenStored, &Walkthrough::Store::ensureTables},
+            {"walkthrough-steps", "WalkthroughSteps", "wlk_id, stp_no", Presence::WhenStored,
+             &Walkthrough::Store::ensureTables},
+            {"adventure-words", SpellingTables::WordsTable, "adw_id", Presence::WhenStored, &SpellingTables::ensureWords},
+            {"adventure-language", SpellingTables::LanguageTable, "lng_id", Presence::WhenStored,
+             &SpellingTables::ensureLanguage},
             {"saves", "Saves", "sav_id, rowid", Presence::SavedGames},
             {"saves-flags", "SavesFlags", "sav_id, rowid", Presence::SavedGames},
             {"saves-objects", "SavesObjects", "rowid", Presence::SavedGames},
@@ -124,7 +142,10 @@ const QList<Section>& sections()
             s.table = QString::fromLatin1(layout.table);
             s.orderBy = QString::fromLatin1(layout.orderBy);
             s.presence = layout.presence;
-            s.fields = s.presence == Presence::WhenStored ? walkthroughFields(s.table) : schemaFields(s.table);
+            s.ensure = layout.ensure;
+            s.fields = s.presence != Presence::WhenStored ? schemaFields(s.table)
+                       : s.name.startsWith("walkthrough")  ? walkthroughFields(s.table)
+                                                           : spellingFields(s.table);
             QStringList names;
             QStringList marks;
             for (const Field& f : s.fields) {

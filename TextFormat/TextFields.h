@@ -25,6 +25,7 @@ inline constexpr char RecordCountsName[] = "record-counts";
 
 inline constexpr qint64 Int32Min = std::numeric_limits<qint32>::min();
 inline constexpr qint64 Int32Max = std::numeric_limits<qint32>::max();
+inline constexpr qint64 Int64Min = std::numeric_limits<qint64>::min();
 inline constexpr qint64 Int64Max = std::numeric_limits<qint64>::max();
 
 // One field of a record: a column, with what the column holds.
@@ -47,6 +48,8 @@ struct Section {
     QString table;
     QString orderBy;
     Presence presence = Presence::Always;
+    // For a table of its own (Presence::WhenStored): makes it, when missing, before its first row.
+    void (*ensure)(Connection&) = nullptr;
     QList<Field> fields;
     QString selectSql;
     QString insertSql;

@@ -12,7 +12,6 @@
 #include "Platform/Database/SqliteStatement.h"
 #include "TextFormat/TextFields.h"
 #include "TextFormat/TextShape.h"
-#include "Walkthrough/WalkthroughStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -577,10 +576,12 @@ private:
 
     void insertRow()
     {
-        const bool walkthroughs = m_section->presence == Presence::WhenStored;
-        if (walkthroughs && !m_walkthroughTables) {
-            Walkthrough::Store::ensureTables(*m_cn);
-            m_walkthroughTables = true;
+        if (m_section->ensure) {
+            std::uint8_t& made = m_made[size_t(m_section - sections().constData())];
+            if (!made) {
+                m_section->ensure(*m_cn);
+                made = 1;
+            }
         }
         // Each row straight to SQLite, its texts bound as the UTF-8 the parser gave.
         std::unique_ptr<SqliteStatement>& insert = m_inserts[size_t(m_section - sections().constData())];
@@ -731,7 +732,7 @@ private:
     State m_state = State::Top;
     int m_documents = 0;
     bool m_formatSeen = false;
-    bool m_walkthroughTables = false;
+    std::vector<std::uint8_t> m_made = std::vector<std::uint8_t>(size_t(sections().size()), 0); // tables of their own made
     QList<QByteArray> m_seen;
     const Section* m_section = nullptr;
     int m_recordNo = 0;

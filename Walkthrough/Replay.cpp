@@ -379,7 +379,8 @@ QList<Turn> turnsOfScript(const QStringList& script, QStringList* warnings)
     return turns;
 }
 
-Recording record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script)
+Recording record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script,
+                 const QStringList& openingAnswers)
 {
     const auto refuse = [](const QString& why, RecordOutcome outcome = RecordOutcome::BadAnswer) {
         Recording refused;
@@ -410,18 +411,26 @@ Recording record(const QString& adventureFile, const QString& name, quint32 seed
     }
     if (!answerLines.last().isEmpty())
         return answersNothing(answerLines.last().first());
+    for (const QString& line : openingAnswers)
+        if (!parseAnswer(line))
+            return refuse(QStringLiteral("The opening's answer \"%1\" names no answer. Nothing was recorded.").arg(oneLine(line)));
 
     Walkthrough w;
     w.name = name;
     w.seed = seed;
     w.turns = turnsOfScript(script, nullptr);
+    w.turns[0].answers = openingAnswers;
     Replay replay(adventureFile, w, Replay::Mode::Record);
     while (!replay.atEnd()) {
         replay.step();
         if (!replay.result().error.isEmpty())
             return refuse(replay.result().error, RecordOutcome::Unplayable);
-        if (const QList<std::pair<int, qsizetype>> left = replay.unasked(); !left.isEmpty())
+        if (const QList<std::pair<int, qsizetype>> left = replay.unasked(); !left.isEmpty()) {
+            if (left.first().first == 0)
+                return refuse(QStringLiteral("The opening's answer \"%1\" answers no box. Nothing was recorded.")
+                                  .arg(oneLine(openingAnswers.value(left.first().second))));
             return answersNothing(answerLines.value(left.first().first).value(left.first().second));
+        }
     }
     const RunResult& result = replay.result();
     Recording recorded;

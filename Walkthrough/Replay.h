@@ -87,8 +87,10 @@ struct Recording : Result<RecordOutcome> {
 // line after them. A "?" line that names no answer, or that no box asks for (after the last
 // line, or before a line whose turn shows no box of its kind), ends the recording: the reason
 // names the line and nothing is recorded. Lines after the story ended are left out, named in
-// the warnings.
-Recording record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script);
+// the warnings. `openingAnswers` ("?" lines) answer the boxes the opening asks, before any
+// line is typed; one that no box asks for ends the recording too.
+Recording record(const QString& adventureFile, const QString& name, quint32 seed, const QStringList& script,
+                 const QStringList& openingAnswers = {});
 
 // The turns a script describes: answers go with the typed line after them; answers after the
 // last line go with no line and are named in *warnings.

@@ -36,13 +36,14 @@
 //                                web builds (or FILE.js);
 //                                --fake-runtime puts in the page's test stand-in instead, for
 //                                testing the page only. Exit 0 released, 1 refused or failed
-//   tw-tool explore FILE [--goal message N | --goal score S] [--max-states N] [--threads T]
-//                [--save-walkthrough NAME] [--junit OUT [--force]]
+//   tw-tool explore FILE [--goal message N | --goal score S] [--max-states N] [--max-memory MB]
+//                [--threads T] [--save-walkthrough NAME] [--junit OUT [--force]]
 //                                plays every path the adventure's commands can take, breadth
 //                                first, and prints its endings, the goal's shortest path, the
 //                                dead ends and what no path reaches; exit 0 complete, the goal
 //                                reached and no dead end, 1 a dead end or no ending, 2 the file
-//                                cannot be read, 3 stopped at the limit of states
+//                                cannot be read, 3 stopped at the limit of states or of memory
+//                                (--max-memory, half the machine's memory when not given)
 //   tw-tool play-web OUTDIR [--seed N]  plays a release's runtime (OUTDIR's taleweave-web.js
 //                                over its adventure.json) under node with the lines of standard
 //                                input, in the same notation and with the same output as play
@@ -120,8 +121,8 @@ int usage()
                  "       tw-tool release-web FILE OUTDIR [--runtime FILE.js] [--fake-runtime]\n"
                  "       tw-tool play-web OUTDIR [--seed N] < COMMANDS\n"
                  "       tw-tool map FILE OUT.svg|OUT.png [--force]\n"
-                 "       tw-tool explore FILE [--goal message N | --goal score S] [--max-states N] [--threads T]\n"
-                 "                       [--save-walkthrough NAME] [--junit OUT [--force]]\n"
+                 "       tw-tool explore FILE [--goal message N | --goal score S] [--max-states N] [--max-memory MB]\n"
+                 "                       [--threads T] [--save-walkthrough NAME] [--junit OUT [--force]]\n"
                  "       tw-tool --version\n";
     return 2;
 }
@@ -692,6 +693,9 @@ int exploreAdventure(const ExploreArgs& a)
         err << "tw-tool: " << report.reason << '\n';
         return 2;
     }
+    if (!report.threadFailure.isEmpty())
+        err << "tw-tool: the search played on " << report.threads << " thread(s) only, as no more could play: "
+            << report.threadFailure << '\n';
     for (const QString& line : report.lines())
         out << oneLine(line) << '\n';
     out.flush();
@@ -704,7 +708,8 @@ int exploreAdventure(const ExploreArgs& a)
             return 2;
         }
         const Walkthrough::Recording recording =
-            Walkthrough::record(a.file, *a.walkthrough, a.options.seed, Explore::scriptOf(report.goalPath));
+            Walkthrough::record(a.file, *a.walkthrough, a.options.seed, Explore::scriptOf(report.goalPath),
+                                Explore::openingAnswersOf(report.goalPath));
         if (!storeRecording(*cn, recording))
             return 2;
         out << "Stored the goal's path as the walkthrough " << oneLine(*a.walkthrough) << " ("
@@ -743,6 +748,9 @@ bool exploreArgs(QStringList args, ExploreArgs& a)
                 return false;
         } else if (option == QLatin1String("--max-states") && number(args.takeFirst(), 1, value)) {
             a.options.maxStates = value;
+        } else if (option == QLatin1String("--max-memory") && number(args.takeFirst(), 1, value)
+                   && value <= INT64_MAX / (1024 * 1024)) {
+            a.options.maxMemory = value * 1024 * 1024;
         } else if (option == QLatin1String("--threads") && number(args.takeFirst(), 1, value) && value <= 256) {
             a.options.threads = int(value);
         } else if (option == QLatin1String("--save-walkthrough")) {

@@ -43,46 +43,58 @@ bool LoadStandardVocab(Connection& cn)
                       QStringLiteral("INSERT INTO Words (wrd_id, wrd_text) VALUES (?, ?)"), rows);
 }
 
+namespace {
+
+// The texts as every adventure has always had them, missing apostrophes included.
+const char* const kSysMessages[] = {
+    "Its too dark to see anything",
+    "I can also see:",
+    "What now?",
+    "What next?",
+    "What should I do now?",
+    "What should I do next?",
+    "I was not able to understand any of that. Please try again.",
+    "I cant go in that direction.",
+    "I cant do that.",
+    "I have with me:",
+    "(worn)",
+    "nothing at all.",
+    "Are you sure?",
+    "Would you like another go?",
+    "Goodbye.",
+    "OK.",
+    "Press any key to continue.",
+    "You have taken",
+    "turn",
+    "s",
+    ".",
+    "You have scored",
+    "%",
+    "Im not wearing one of those.",
+    "I cant, my hands are full",
+    "I already have it.",
+    "There isnt one of those here.",
+    "I cant carry any more things.",
+    "I dont have one of those.",
+    "Im already wearing it.",
+    "Y",
+    "N",
+};
+
+} // namespace
+
+std::optional<QString> standardSysMessage(qint64 number)
+{
+    if (number < 0 || number >= qint64(std::size(kSysMessages)))
+        return std::nullopt;
+    return QString::fromLatin1(kSysMessages[number]);
+}
+
 bool LoadStandardSysMessages(Connection& cn)
 {
-    // The texts as every adventure has always had them, missing apostrophes included.
-    static const char* const texts[] = {
-        "Its too dark to see anything",
-        "I can also see:",
-        "What now?",
-        "What next?",
-        "What should I do now?",
-        "What should I do next?",
-        "I was not able to understand any of that. Please try again.",
-        "I cant go in that direction.",
-        "I cant do that.",
-        "I have with me:",
-        "(worn)",
-        "nothing at all.",
-        "Are you sure?",
-        "Would you like another go?",
-        "Goodbye.",
-        "OK.",
-        "Press any key to continue.",
-        "You have taken",
-        "turn",
-        "s",
-        ".",
-        "You have scored",
-        "%",
-        "Im not wearing one of those.",
-        "I cant, my hands are full",
-        "I already have it.",
-        "There isnt one of those here.",
-        "I cant carry any more things.",
-        "I dont have one of those.",
-        "Im already wearing it.",
-        "Y",
-        "N",
-    };
     QList<QVariantList> rows;
-    for (int i = 0; i < int(std::size(texts)); ++i)
-        rows.append({i, QString::fromLatin1(texts[i])});
+    for (int i = 0; i < int(std::size(kSysMessages)); ++i)
+        rows.append({i, QString::fromLatin1(kSysMessages[i])});
     return insertRows(QStringLiteral("LoadStandardSysMessages"), cn,
                       QStringLiteral("INSERT INTO SysMsg (sys_id, sys_msg) VALUES (?, ?)"), rows);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace StandardContent {
 
 [[nodiscard]] bool LoadStandardVocab(Connection& cn);
@@ -17,6 +19,9 @@ namespace StandardContent {
 [[nodiscard]] bool LoadStandardEvents(Connection& cn);
 // All four, in the order a new adventure gets them; stops at the first abort.
 [[nodiscard]] bool LoadStandardContent(Connection& cn);
+
+// The text a new adventure gives system message `number`; none for a number it has no text for.
+std::optional<QString> standardSysMessage(qint64 number);
 
 // The light source that every new adventure starts with: object 0, a source of light, that
 // starts nowhere until an action creates it.

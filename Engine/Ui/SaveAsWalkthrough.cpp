@@ -21,7 +21,7 @@ std::optional<QString> saveAsWalkthrough(Connection& cn, const QString& file, co
     const QString name = *asked;
     if (busy)
         busy(true);
-    const Recording recording = record(file, name, save.seed, save.script);
+    const Recording recording = record(file, name, save.seed, save.script, save.openingAnswers);
     if (busy)
         busy(false);
     if (!recording.ok()) {

@@ -19,6 +19,7 @@ struct ScriptToSave {
     QString procedure;  // the error box's procedure when a store fails
     QString what;       // what the script is, in the box that says it could not be played ("solution")
     QString name{};     // the name offered at first
+    QStringList openingAnswers{}; // "?" answers to the boxes the opening asks
 };
 
 // Asks the name, records the script played from `file` and stores it through `cn`. A play

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -30,6 +31,7 @@ namespace {
 constexpr int FindingRole = Qt::UserRole;
 // How often the search's progress is handed to the window at most.
 constexpr qint64 ProgressMs = 100;
+constexpr std::int64_t MegaByte = 1024 * 1024;
 
 bool hasPath(const Explore::Finding& f)
 {
@@ -150,6 +152,14 @@ QWidget* frmExplore::buildOptions()
     txtMaxStates->setGroupSeparatorShown(true);
     txtMaxStates->setToolTip(QStringLiteral("The search stops when it has seen this many states"));
     txtMaxStates->setMinimumWidth(txtMaxStates->fontMetrics().horizontalAdvance(QStringLiteral("2,000,000,000")) + 40);
+    txtMaxMemory = new QSpinBox(box);
+    txtMaxMemory->setObjectName(QStringLiteral("txtMaxMemory"));
+    txtMaxMemory->setRange(1, std::numeric_limits<int>::max());
+    txtMaxMemory->setValue(int(std::min<std::int64_t>(Explore::defaultMaxMemory() / MegaByte, txtMaxMemory->maximum())));
+    txtMaxMemory->setGroupSeparatorShown(true);
+    txtMaxMemory->setSuffix(QStringLiteral(" MB"));
+    txtMaxMemory->setToolTip(QStringLiteral("The search stops when the states it keeps take this much memory"));
+    txtMaxMemory->setMinimumWidth(txtMaxStates->minimumWidth());
 
     auto* goalRow = new QHBoxLayout;
     goalRow->addWidget(cboGoal);
@@ -162,10 +172,16 @@ QWidget* frmExplore::buildOptions()
     auto* limitRow = new QHBoxLayout;
     limitRow->addWidget(txtMaxStates);
     limitRow->addStretch(1);
+    auto* memoryLabel = new QLabel(QStringLiteral("&Memory limit:"), box);
+    memoryLabel->setBuddy(txtMaxMemory);
+    auto* memoryRow = new QHBoxLayout;
+    memoryRow->addWidget(txtMaxMemory);
+    memoryRow->addStretch(1);
     auto* form = new QFormLayout(box);
     form->setContentsMargins(0, 0, 0, 0);
     form->addRow(goalLabel, goalRow);
     form->addRow(limitLabel, limitRow);
+    form->addRow(memoryLabel, memoryRow);
     return box;
 }
 
@@ -218,6 +234,7 @@ Explore::Options frmExplore::options() const
     o.goal.kind = Explore::Goal::Kind(cboGoal->currentData().toInt());
     o.goal.value = o.goal.kind == Explore::Goal::BestEnding ? 0 : txtGoalValue->value();
     o.maxStates = txtMaxStates->value();
+    o.maxMemory = std::int64_t(txtMaxMemory->value()) * MegaByte;
     return o;
 }
 
@@ -353,6 +370,9 @@ void frmExplore::listReport()
     const QString sofar = QStringLiteral(" The NEVER lines name what the paths explored so far did not reach.");
     if (r.stoppedByUser)
         lblStatus->setText(QStringLiteral("Stopped at %L1 states, after %2 s.").arg(r.states).arg(seconds) + sofar);
+    else if (r.stoppedByMemory)
+        lblStatus->setText(QStringLiteral("Stopped at the memory limit, at %L1 states, after %2 s.").arg(r.states).arg(seconds)
+                           + sofar);
     else if (r.stoppedByLimit)
         lblStatus->setText(QStringLiteral("Stopped at the limit of %L1 states, after %2 s.").arg(r.states).arg(seconds)
                            + sofar);
@@ -458,7 +478,7 @@ void frmExplore::cmdSaveWalkthrough_Click()
     const std::optional<QString> name = Walkthrough::saveAsWalkthrough(
         *m_cn, file,
         {Explore::scriptOf(f->path), m_searchedWith.seed, title, QStringLiteral("cmdSaveWalkthrough_Click"),
-         QStringLiteral("path"), offeredName(*f)},
+         QStringLiteral("path"), offeredName(*f), Explore::openingAnswersOf(f->path)},
         [](bool busy) {
             if (busy)
                 QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -480,6 +500,7 @@ void frmExplore::updateCommands()
     cboGoal->setEnabled(!busy);
     txtGoalValue->setEnabled(!busy && cboGoal->currentData().toInt() != int(Explore::Goal::BestEnding));
     txtMaxStates->setEnabled(!busy);
+    txtMaxMemory->setEnabled(!busy);
     cmdPlayPath->setEnabled(!busy && current && hasPath(*current) && playPath);
     cmdSaveWalkthrough->setEnabled(!busy && chosenPath() && m_cn);
 }

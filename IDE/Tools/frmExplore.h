@@ -63,6 +63,7 @@ public:
     QComboBox* cboGoal;
     QSpinBox* txtGoalValue;
     QSpinBox* txtMaxStates;
+    QSpinBox* txtMaxMemory; // in MB
     QPushButton* cmdExplore;
     QPushButton* cmdStop;
     QPushButton* cmdPlayPath;

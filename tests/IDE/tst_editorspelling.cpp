@@ -408,21 +408,23 @@ private slots:
     }
 
     // The verify window's Spelling section follows the further checks, as tw-tool check
-    // --spelling writes it, and a finding's line double-clicked opens its record's editor.
+    // --spelling writes it, a word a record holds twice is one line, and a finding's line
+    // double-clicked opens its record's editor.
     void verifyListsTheSpelling()
     {
-        IdeTest::OpenWindow fx(adventure({store(3, 4, QStringLiteral("The troll snarfles.")),
+        IdeTest::OpenWindow fx(adventure({store(3, 4, QStringLiteral("The troll snarfles. It snarfles again.")),
                                           store(2, 5, QStringLiteral("a woollen cloak"))}));
         auto& [prompts, w] = fx;
         frmVerify* verify = runVerify(w);
         QVERIFY(verify);
         const QString log = verify->txtLog->toPlainText();
         const QString object = QStringLiteral("[Objects] - Object [5] - Description - \"woollen\": woolen, swollen");
-        const QString message = QStringLiteral("[Messages] - Message [4] - Message - \"snarfles\": ");
+        const QString message = QStringLiteral("[Messages] - Message [4] - Message - \"snarfles\" (2 times): ");
         const qsizetype further = log.indexOf(QStringLiteral("\nFurther checks complete...\n"));
         const qsizetype spelling = log.indexOf(QStringLiteral("\n\nSpelling\n\n") + object + u'\n');
         QVERIFY2(further > 0 && spelling > further, qPrintable(log));
         QVERIFY(log.indexOf(message, spelling) > spelling);
+        QCOMPARE(log.count(QStringLiteral("\"snarfles\"")), 1);
         QVERIFY(log.contains(QStringLiteral("\n\nSpelling complete...\nThere were ")));
 
         QTextBlock block = verify->txtLog->document()->begin();

@@ -146,6 +146,8 @@ private slots:
         QVERIFY(x && x->isVisible());
         QCOMPARE(x->adventureFile(), w.adventure().sAdventureFile);
         QCOMPARE(x->txtMaxStates->value(), 1'000'000);
+        QCOMPARE(x->txtMaxMemory->value(), int(std::min<std::int64_t>(Explore::defaultMaxMemory() >> 20, INT_MAX)));
+        QVERIFY(x->txtMaxMemory->isEnabled());
         QVERIFY(x->cmdExplore->isEnabled());
         QVERIFY(!x->cmdStop->isEnabled());
         QVERIFY(!x->cmdPlayPath->isEnabled());
@@ -271,6 +273,23 @@ private slots:
         QVERIFY(x->lblStatus->text().startsWith(QStringLiteral("Stopped at ")));
         QVERIFY(x->cmdExplore->isEnabled() || how != QLatin1String("stop"));
         QVERIFY(fx.prompts.shown().isEmpty());
+    }
+
+    // The memory limit the window is given ends a search that would not end by itself.
+    void memoryLimit()
+    {
+        IdeTest::OpenWindow fx(session.seeded(kEndless));
+        frmExplore* x = openWindow(fx.w);
+        QVERIFY(x);
+        x->txtMaxStates->setValue(x->txtMaxStates->maximum());
+        x->txtMaxMemory->setValue(1);
+        QVERIFY(explore(*x));
+        QVERIFY(x->report().ok());
+        QVERIFY(x->report().stoppedByMemory);
+        QVERIFY2(listed(*x).last().endsWith(QStringLiteral(" states: the search's memory limit of 1 MB)")),
+                 qPrintable(listed(*x).join(u'\n')));
+        QVERIFY2(x->lblStatus->text().startsWith(QStringLiteral("Stopped at the memory limit, at ")),
+                 qPrintable(x->lblStatus->text()));
     }
 
     // A file the explorer cannot read lists nothing, and the window says why.

@@ -13,6 +13,7 @@
 #include "Support/SeededAdventure.h"
 #include "Support/TestPaths.h"
 #include "Walkthrough/WalkthroughStore.h"
+#include "Common/Format/SpellingTables.h"
 #include "tools/LargestAdventure.h"
 
 #include <QDir>
@@ -362,6 +363,33 @@ private slots:
         QCOMPARE(dump(copy), dump(source));
     }
 
+    // The spelling's own words and language travel in sections of their own, as the
+    // walkthroughs do; a text without them makes a file without their tables.
+    void spellingTablesGoWithTheText()
+    {
+        const QString source = path("words.sk");
+        QVERIFY(!TestSupport::seededAdventure(source).isEmpty());
+        const QString copy = path("words-copy.sk");
+        QVERIFY(!exported(source).contains("adventure-"));
+        QCOMPARE(importInto(exported(source), copy).outcome, Outcome::Imported);
+        QVERIFY(!AdventureFile::open(copy)->tableNames().contains(QLatin1String(SpellingTables::WordsTable)));
+        QFile::remove(copy);
+        {
+            const ConnectionPtr cn = AdventureFile::open(source);
+            SpellingTables::ensureWords(*cn);
+            SpellingTables::ensureLanguage(*cn);
+            cn->Execute(QStringLiteral("INSERT INTO AdventureWords (adw_id, adw_text) VALUES (3, 'Zorkmid'), (7, 'grue')"));
+            cn->Execute(QStringLiteral("INSERT INTO AdventureLanguage (lng_id, lng_name) VALUES (1, 'de_DE')"));
+            cn->Close();
+        }
+        const QByteArray text = exported(source);
+        QVERIFY(text.contains("adventure-words:\n  - adw_id: 3\n    adw_text: \"Zorkmid\"\n  - adw_id: 7\n"));
+        QVERIFY(text.contains("adventure-language:\n  - lng_id: 1\n    lng_name: \"de_DE\"\n"));
+        QCOMPARE(importInto(text, copy).outcome, Outcome::Imported);
+        QCOMPARE(exported(copy), text);
+        QCOMPARE(dump(copy), dump(source));
+    }
+
     void savedGamesOnlyWhenAskedFor()
     {
         const QString source = path("saves.sk");
@@ -395,6 +423,9 @@ private slots:
                                       << QStringLiteral("locations, record 2, field loc_id: \"one\" is not a whole number");
         QTest::newRow("unknown field") << head + "    loc_colour: \"red\"\n" << 4 << 5
                                        << QStringLiteral("there is no field loc_colour in locations");
+        QTest::newRow("a second language") << formatLine() + "\nadventure-language:\n  - lng_id: 2\n    lng_name: \"en_GB\"\n"
+                                           << 3 << 13
+                                           << QStringLiteral("adventure-language, record 1, field lng_id: 2 is out of range");
         QTest::newRow("missing number") << formatLine() + "\nmessages:\n  - msg_text: \"hi\"\n" << 3 << 5
                                         << QStringLiteral("messages, record 1, field msg_id: the field is missing");
         QTest::newRow("no format line") << QByteArray("locations: []\n") << 1 << 1

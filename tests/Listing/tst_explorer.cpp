@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 using TestSupport::kCorridor;
@@ -154,6 +159,114 @@ private slots:
         QVERIFY(r.lines().last().endsWith(QStringLiteral(" (stopped at 5 states)")));
         // What was never played from might still win: no dead end is claimed.
         QCOMPARE(r.deadEnds, 0);
+    }
+
+    // A box the opening asks is followed both ways, as a turn's are: quitting at once is not
+    // the only start, and answering No plays on to the win.
+    void boxAtTheOpening()
+    {
+        const QString file = adventure(kCorridor + QStringList{
+            QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (1, '', 'zero 11 set 11 quit')"),
+        });
+        const Explore::Report r = run(file);
+        QVERIFY2(r.ok(), qPrintable(r.reason));
+        QVERIFY(r.complete);
+        QCOMPARE(r.endings, 1);
+        QCOMPARE(linesStarting(r, QStringLiteral("ENDING")),
+                 QStringList{QStringLiteral("ENDING score 10 after 4 commands: (opening) ?no, n, get key, n, open door")});
+        QVERIFY(linesStarting(r, QStringLiteral("NEVER location")).isEmpty());
+        // A script answers no box of the opening: the path's commands are what it types, and
+        // the opening's answers are recorded beside them; the walkthrough replays and passes.
+        QCOMPARE(Explore::scriptOf(r.goalPath), (QStringList{QStringLiteral("n"), QStringLiteral("get key"),
+                                                             QStringLiteral("n"), QStringLiteral("open door")}));
+        QCOMPARE(Explore::openingAnswersOf(r.goalPath), QStringList{QStringLiteral("?no")});
+        Prompts::ScriptedPrompts prompts;
+        const Walkthrough::Recording rec = Walkthrough::record(file, QStringLiteral("win"), 1, Explore::scriptOf(r.goalPath),
+                                                               Explore::openingAnswersOf(r.goalPath));
+        QVERIFY2(rec.ok(), qPrintable(rec.reason));
+        QVERIFY(rec.warnings.isEmpty());
+        QCOMPARE(rec.walkthrough.turns.first().answers, QStringList{QStringLiteral("?no")});
+        QVERIFY(rec.walkthrough.turns.last().approved.contains(QStringLiteral("The door swings open.")));
+        QVERIFY(Walkthrough::check(file, rec.walkthrough).passed());
+        // An opening answer that no box asks for is refused, as a script's is.
+        const Walkthrough::Recording stray = Walkthrough::record(adventure(kCorridor), QStringLiteral("stray"), 1,
+                                                                 {QStringLiteral("n")}, {QStringLiteral("?no")});
+        QCOMPARE(stray.outcome, Walkthrough::RecordOutcome::BadAnswer);
+        QVERIFY2(stray.reason.contains(QStringLiteral("opening")), qPrintable(stray.reason));
+    }
+
+    // A flag counted up every turn makes a new state every turn, without end: the search
+    // stops at its memory limit with what it found, as at the limit of states.
+    void memoryLimit()
+    {
+        Explore::Options options;
+        options.maxMemory = 256 * 1024;
+        const Explore::Report r = run(adventure(kCorridor + QStringList{
+            QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (1, '', 'plus 11-1')"),
+        }), options);
+        QVERIFY2(r.ok(), qPrintable(r.reason));
+        QVERIFY2(r.stoppedByMemory, qPrintable(r.lines().join(u'\n')));
+        QVERIFY(!r.stoppedByLimit);
+        QVERIFY(!r.complete);
+        QCOMPARE(r.exitStatus(), 3);
+        QCOMPARE(r.endings, 1);
+        QVERIFY2(r.lines().last().endsWith(QStringLiteral(" states: the search's memory limit of 256 KB)")),
+                 qPrintable(r.lines().last()));
+        QCOMPARE(r.deadEnds, 0);
+    }
+
+    // Memory that runs out before the limit ends the search the same way, with its report.
+    void outOfMemory()
+    {
+        int rounds = 0;
+        const auto progress = [&](const Explore::Progress&) {
+            if (++rounds == 3)
+                throw std::bad_alloc();
+        };
+        Explore::Options options;
+        options.threads = 2;
+        const Explore::Report r = Explore::explore(adventure(kCorridor + QStringList{
+            QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (1, '', 'plus 11-1')"),
+        }), options, progress);
+        QVERIFY2(r.ok(), qPrintable(r.reason));
+        QVERIFY(r.stoppedByMemory);
+        QCOMPARE(r.exitStatus(), 3);
+        QVERIFY2(r.lines().last().startsWith(QStringLiteral("EXPLORED ")), qPrintable(r.lines().last()));
+        QVERIFY(r.lines().last().endsWith(QStringLiteral(" states: out of memory)")));
+    }
+
+    // Threads that cannot be started leave the search to those that were: the report is the
+    // one a single thread makes.
+    void threadsThatCannotStart()
+    {
+        const QString file = adventure(kCorridor + kEatTheKey);
+        Explore::Options one, failing;
+        one.threads = 1;
+        failing.threads = 8;
+        auto started = std::make_shared<int>(0);
+        failing.startThread = [started](std::function<void()> work) {
+            if ((*started)++ >= 2)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(work));
+        };
+        const Explore::Report a = run(file, one), b = run(file, failing);
+        QCOMPARE(*started, 3);
+        QVERIFY2(b.ok(), qPrintable(b.reason));
+        QCOMPARE(b.lines(), a.lines());
+        QCOMPARE(b.threads, 3);
+        QVERIFY(!b.threadFailure.isEmpty());
+        QVERIFY(a.threadFailure.isEmpty());
+
+        // None starting at all leaves the calling thread's player.
+        Explore::Options none;
+        none.threads = 4;
+        none.startThread = [](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        };
+        const Explore::Report c = run(file, none);
+        QVERIFY2(c.ok(), qPrintable(c.reason));
+        QCOMPARE(c.lines(), a.lines());
+        QCOMPARE(c.threads, 1);
     }
 
     void stopAsked()

@@ -29,6 +29,18 @@ QString status(int id, const QString& action)
     return QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (%1, '', '%2')").arg(id).arg(action);
 }
 
+// A key at the start, and the words "drop key" (or another verb's number, with the key).
+const QString kKey = QStringLiteral("INSERT INTO Objects (obj_id, obj_desc, obj_name, obj_startloc) VALUES (1, 'a key', 'key', 0)");
+
+QString dropKey(int id, const QString& action, int verb = 101)
+{
+    return QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action, evt_word1no, evt_word2no) "
+                          "VALUES (%1, 'drop', 'key', '%2', %3, 50)")
+        .arg(id)
+        .arg(action)
+        .arg(verb);
+}
+
 } // namespace
 
 class TestFurtherChecks : public QObject {
@@ -84,6 +96,28 @@ private slots:
                                           "VALUES (20, 'n', '_', 'at 0 message 0 done')")}
             << QStringList{QStringLiteral("[Events] - Event [20] - verb [n] is taken first by the exit [n 1] of "
                                           "location [0]; the event never runs there")};
+        // The object editor's own "drop" entry ends every walk of its words: the win after it
+        // never runs. An earlier entry that may not end the walk leaves the later one alone.
+        QTest::newRow("event an earlier one always ends first")
+            << QStringList{kKey, dropKey(30, QStringLiteral("drop 1 ok")), dropKey(31, QStringLiteral("at 0 message 0 end"))}
+            << QStringList{QStringLiteral("[Events] - Event [31] - never runs: event [30] has the same words, comes "
+                                          "before it and always ends the walk of the events")};
+        QTest::newRow("earlier event whose steps all go on, then done")
+            << QStringList{kKey, dropKey(30, QStringLiteral("message 0 inven get 1 done")), dropKey(31, QStringLiteral("end"))}
+            << QStringList{QStringLiteral("[Events] - Event [31] - never runs: event [30] has the same words, comes "
+                                          "before it and always ends the walk of the events")};
+        QTest::newRow("earlier event with a condition")
+            << QStringList{kKey, dropKey(30, QStringLiteral("carried 1 drop 1 ok")), dropKey(31, QStringLiteral("at 0 message 0 end"))}
+            << QStringList();
+        QTest::newRow("earlier event that does not end the walk")
+            << QStringList{kKey, dropKey(30, QStringLiteral("message 0")), dropKey(31, QStringLiteral("at 0 message 0 end"))}
+            << QStringList();
+        QTest::newRow("earlier event of another object")
+            << QStringList{kKey, dropKey(30, QStringLiteral("drop 2 ok")), dropKey(31, QStringLiteral("at 0 message 0 end"))}
+            << QStringList{QStringLiteral("[Events] - Event [30] - [drop 2]: object [2] does not exist")};
+        QTest::newRow("earlier event of other words")
+            << QStringList{kKey, dropKey(30, QStringLiteral("drop 1 ok")), dropKey(31, QStringLiteral("at 0 message 0 end"), 100)}
+            << QStringList();
         QTest::newRow("event at a location without that exit")
             << QStringList{QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action) "
                                           "VALUES (20, 'n', '_', 'at 1 message 0 done')")}
@@ -143,13 +177,15 @@ private slots:
             << QStringList{QStringLiteral("[Status] - Status [1] - flag [13] is set but never tested")};
         QTest::newRow("flags of their own")
             << QStringList{status(1, QStringLiteral("at 1 plus 30-5 set 0 eq 38-1 zero 1"))} << QStringList();
-        QTest::newRow("flag the engine counts down, tested")
-            << QStringList{status(1, QStringLiteral("at 1 plus 30-5 zero 5 set 0 eq 38-1"))}
+        QTest::newRow("flag the engine counts down, only tested")
+            << QStringList{status(1, QStringLiteral("at 1 plus 30-5 zero 5 set 0 eq 38-1"))} << QStringList();
+        QTest::newRow("flag the engine counts down, set")
+            << QStringList{status(1, QStringLiteral("at 1 zero 0 let 5-3"))}
             << QStringList{QStringLiteral("[Status] - Status [1] - flag [5] does not keep what an action sets: the "
                                           "engine counts it down by 1 every turn while it is above 0")};
         QTest::newRow("flag counted down in the light, set and tested in two entries")
             << QStringList{status(1, QStringLiteral("at 1 notzero 9 message 0")), status(2, QStringLiteral("at 1 let 9-1"))}
-            << QStringList{QStringLiteral("[Status] - Status [1] - flag [9] does not keep what an action sets: the "
+            << QStringList{QStringLiteral("[Status] - Status [2] - flag [9] does not keep what an action sets: the "
                                           "engine counts it down by 1 every turn while it is above 0 and flag 0 is 0")};
         QTest::newRow("flag counted down without the light, named once")
             << QStringList{QStringLiteral("INSERT INTO Events (evt_id, evt_word1, evt_word2, evt_action) "
@@ -158,9 +194,11 @@ private slots:
             << QStringList{QStringLiteral("[Events] - Event [16] - flag [10] does not keep what an action sets: the "
                                           "engine counts it down by 1 every turn while it is above 0, flag 0 is 0 "
                                           "and object 0 is neither here, carried nor worn")};
-        QTest::newRow("the turns")
-            << QStringList{status(1, QStringLiteral("gt 31-100 message 0"))}
-            << QStringList{QStringLiteral("[Status] - Status [1] - flag [31] does not keep what an action sets: the "
+        QTest::newRow("the turns, only tested")
+            << QStringList{status(1, QStringLiteral("gt 31-100 message 0"))} << QStringList();
+        QTest::newRow("the turns, set")
+            << QStringList{status(1, QStringLiteral("gt 31-100 message 0")), status(2, QStringLiteral("at 1 let 31-0"))}
+            << QStringList{QStringLiteral("[Status] - Status [2] - flag [31] does not keep what an action sets: the "
                                           "engine adds 1 to it every turn (it counts the turns taken)")};
         QTest::newRow("message out of range")
             << QStringList{status(1, QStringLiteral("at 1 message 40"))}

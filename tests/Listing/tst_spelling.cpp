@@ -183,6 +183,71 @@ private slots:
         QVERIFY(bare.findings.front().suggestions.isEmpty());
     }
 
+    // A new adventure's system messages are the system's own texts, missing apostrophes and
+    // all: they are not the author's to mend until the author changes one.
+    void standardSystemMessagesUnchecked()
+    {
+        const ConnectionPtr cn = AdventureFile::open(adventure());
+        const auto systemFindings = [&] {
+            QStringList out;
+            for (const Finding& f : Spelling::check(*cn, kEnglish).findings)
+                if (f.table == QLatin1String("SysMsg"))
+                    out << f.number + u' ' + f.word;
+            return out;
+        };
+        QCOMPARE(systemFindings(), QStringList());
+        cn->Execute(QStringLiteral("UPDATE SysMsg SET sys_msg = 'Im not wearing that one.' WHERE sys_id = 23"));
+        QCOMPARE(systemFindings(), QStringList{QStringLiteral("23 Im")});
+    }
+
+    // A word is one finding a record, with how often it stands there: a text made of one
+    // misspelling many times over is one line, not a finding (and suggestions) each time.
+    void oneFindingPerWordAndRecord()
+    {
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("celar ");
+        text += QStringLiteral("pasage celar.");
+        const ConnectionPtr cn = AdventureFile::open(adventure(kMisspelt));
+        cn->Execute(QStringLiteral("UPDATE Locations SET loc_desc = ? WHERE loc_id = 5"), {text});
+        const Spelling::Report report = Spelling::check(*cn, kEnglish);
+        QStringList found;
+        for (const Finding& f : report.findings)
+            if (f.table == QLatin1String("Locations"))
+                found << QStringLiteral("%1 %2 at %3").arg(f.word).arg(f.count).arg(f.position);
+        QCOMPARE(found, (QStringList{QStringLiteral("celar 20001 at 0"), QStringLiteral("pasage 1 at 120000")}));
+        const QString section = Spelling::sectionText(report, {});
+        QVERIFY2(section.contains(QStringLiteral("\r\n[Locations] - Location [5] - loc_desc - \"celar\" (20001 times): ")),
+                 qPrintable(section));
+        QVERIFY(section.contains(QStringLiteral("\r\n[Locations] - Location [5] - loc_desc - \"pasage\": ")));
+    }
+
+    // The suggestions have a time of their own: the words found after it ran out get none,
+    // and the section says so.
+    void suggestionTimeBounded()
+    {
+        const ConnectionPtr cn = AdventureFile::open(adventure(kMisspelt));
+        qint64 t = 0;
+        Spelling::SuggestionTime time;
+        time.milliseconds = 100;
+        time.clock = [&] { return std::exchange(t, t + 40); };
+        const Spelling::Report report = Spelling::check(*cn, kEnglish, Spelling::MostSuggestions, time);
+        QCOMPARE(report.findings.size(), 5);
+        QCOMPARE(report.wordsWithoutSuggestions, 3);
+        QStringList cut;
+        for (const Finding& f : report.findings) {
+            QCOMPARE(f.suggestionsCut, f.suggestions.isEmpty());
+            if (f.suggestionsCut)
+                cut << f.word;
+        }
+        QCOMPARE(cut, (QStringList{QStringLiteral("lantrn"), QStringLiteral("hapens"), QStringLiteral("drak")}));
+        const QString section = Spelling::sectionText(report, {});
+        QVERIFY(section.contains(QStringLiteral("\"drak\": suggestions not looked up\r\n")));
+        QVERIFY2(section.contains(QStringLiteral("\r\nThe time for suggestions ran out: 3 different word(s) were not "
+                                                 "looked up.\r\n")),
+                 qPrintable(section));
+    }
+
     void knownWordsAccepted_data()
     {
         QTest::addColumn<QString>("how");
@@ -363,7 +428,7 @@ private slots:
         QCOMPARE(Spelling::check(*readOnly, kEnglish).findings.size(), qsizetype(5));
     }
 
-    void ownWordsKeptByAListingImportAndTheTextUnharmed()
+    void ownWordsKeptByAListingImportAndCarriedByTheText()
     {
         const QString file = adventure();
         {
@@ -375,13 +440,20 @@ private slots:
             QVERIFY2(imported.ok(), qPrintable(imported.reason));
             QCOMPARE(Spelling::addedWords(*cn), QStringList{QStringLiteral("Zorkmid")});
             QCOMPARE(Spelling::language(*cn), QStringLiteral("en_GB"));
-            // The text leaves the spelling's tables out, and what it holds comes back whole.
+            // The text carries the adventure's own words and language, and all of it comes back.
             const QByteArray text = AdventureText::exportText(*cn);
+            QVERIFY(text.contains("adventure-words:\n  - adw_id: 1\n    adw_text: \"Zorkmid\"\n"));
+            QVERIFY(text.contains("adventure-language:\n  - lng_id: 1\n    lng_name: \"en_GB\"\n"));
             const QString copy = dir.filePath(QStringLiteral("copy%1.sk").arg(++serial));
             const AdventureText::ImportReport back = AdventureText::importText(text, copy, false);
             QVERIFY2(back.ok(), qPrintable(back.reason));
             const ConnectionPtr made = AdventureFile::open(copy);
             QCOMPARE(AdventureText::exportText(*made), text);
+            QCOMPARE(Spelling::addedWords(*made), QStringList{QStringLiteral("Zorkmid")});
+            QCOMPARE(Spelling::language(*made), QStringLiteral("en_GB"));
+            // A word added after the import goes on from the numbers the text had.
+            QVERIFY(Spelling::addWord(*made, QStringLiteral("Frobozz")).ok());
+            QCOMPARE(Spelling::addedWords(*made), (QStringList{QStringLiteral("Zorkmid"), QStringLiteral("Frobozz")}));
         }
     }
 

@@ -1322,6 +1322,8 @@ private slots:
                                                   << 2 << QByteArray("usage:");
         QTest::newRow("no states") << QStringList{demo, QStringLiteral("--max-states"), QStringLiteral("0")} << 2
                                    << QByteArray("usage:");
+        QTest::newRow("no memory") << QStringList{demo, QStringLiteral("--max-memory"), QStringLiteral("0")} << 2
+                                   << QByteArray("usage:");
         QTest::newRow("force without a report") << QStringList{demo, QStringLiteral("--force")} << 2 << QByteArray("usage:");
         QTest::newRow("a name taken") << QStringList{demo, QStringLiteral("--save-walkthrough"), QStringLiteral("")} << 2
                                       << QByteArray("tw-tool: ");
