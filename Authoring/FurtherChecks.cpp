@@ -32,8 +32,7 @@ constexpr qint64 NotCreated = StoryEngine::NotCreated, Worn = StoryEngine::Worn,
 // may set one without testing it, or test one without setting it.
 bool ownMeaning(qint64 flag)
 {
-    return (flag >= 0 && flag <= 10) || flag == StoryEngine::FLAG_SCORE || flag == StoryEngine::FLAG_TURNS
-           || flag == StoryEngine::FLAG_CARRY_LIMIT || flag == StoryEngine::FLAG_LOCATION;
+    return FixedFlags::isFixed(flag);
 }
 
 bool hasCapitals(const QString& word)

@@ -75,11 +75,11 @@ QString engineChange(qint64 flag)
     // count-downs, then the two that count down only while it is not dark.
     if (flag == StoryEngine::FLAG_TURNS)
         return QStringLiteral("the engine adds 1 to it every turn (it counts the turns taken)");
-    if (flag >= 5 && flag <= 8)
+    if (flag >= FixedFlags::FirstTurnCountdown && flag <= FixedFlags::LastTurnCountdown)
         return QStringLiteral("the engine counts it down by 1 every turn while it is above 0");
-    if (flag == 9)
+    if (flag == FixedFlags::LitCountdown)
         return QStringLiteral("the engine counts it down by 1 every turn while it is above 0 and flag 0 is 0");
-    if (flag == 10)
+    if (flag == FixedFlags::NoLightCountdown)
         return QStringLiteral("the engine counts it down by 1 every turn while it is above 0, flag 0 is 0 and object "
                               "0 is neither here, carried nor worn");
     return {};

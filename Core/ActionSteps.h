@@ -6,6 +6,7 @@
 
 #include "Core/Numbers.h"
 
+#include <array>
 #include <vector>
 
 namespace ActionSteps {
@@ -18,6 +19,24 @@ enum class Op : std::uint8_t {
     AnyKey, Load, Save, Cls, DropAll, TakeAll, Swap, Place, Let, Minus, Plus, Clear, Set, Eq, Gt, Lt, Turns,
     Score, Pause, Beep, Border, Ink, Paper, Ok, Done, Unknown
 };
+
+// The keywords the interpreter knows, as it spells them (it reads them in letters of any
+// case): each operation's in the order above, then the two words that stand alone without
+// being one.
+inline constexpr std::array<const char16_t*, std::size_t(Op::Unknown) + 2> Keywords{
+    u"at",      u"notat",   u"atgt",    u"atlt",    u"isat",   u"isnotat", u"message", u"goto",
+    u"present", u"absent",  u"destroy", u"create",  u"get",    u"drop",    u"wear",    u"remove",
+    u"autog",   u"autod",   u"carried", u"notcarr", u"worn",   u"notworn", u"zero",    u"notzero",
+    u"chance",  u"desc",    u"inven",   u"quit",    u"end",    u"debug",   u"anykey",  u"load",
+    u"save",    u"cls",     u"dropall", u"takeall", u"swap",   u"place",   u"let",     u"minus",
+    u"plus",    u"clear",   u"set",     u"eq",      u"gt",     u"lt",      u"turns",   u"score",
+    u"pause",   u"beep",    u"border",  u"ink",     u"paper",  u"ok",      u"done",    u"autow",
+    u"autor"};
+
+// The keywords that take no argument: every other one takes the next word as its argument.
+inline constexpr std::array<const char16_t*, 16> SingularWords{
+    u"score", u"inven", u"desc",  u"quit",  u"end",   u"done",  u"ok",    u"anykey",
+    u"save",  u"turns", u"debug", u"autog", u"autod", u"autow", u"autor", u"cls"};
 
 // What an operation takes from its argument.
 enum class Takes : std::uint8_t { Number, Pair, Text };

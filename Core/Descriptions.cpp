@@ -16,14 +16,14 @@ bool StoryEngine::ReDrawLocation(std::int32_t lLocation)
     if (!steps.run([&] { bDark = lFlags[FLAG_DARK] != 0; }))
         return false;
     if (bDark) {
-        if (!steps.run([&] { SetFlagValue(3, 1, u"-"); }))
+        if (!steps.run([&] { SetFlagValue(FixedFlags::AskedInDark, 1, u"-"); }))
             return false;
         bool bLight = false;
         if (!steps.run([&] { bLight = lightPresent(); }))
             return false;
         if (!bLight) {
-            if (!steps.run([&] { SetFlagValue(4, 1, u"-"); })
-                || !steps.run([&] { WriteText(GetSysMsg(0)); }))
+            if (!steps.run([&] { SetFlagValue(FixedFlags::UnseenInDark, 1, u"-"); })
+                || !steps.run([&] { WriteText(GetSysMsg(SystemMessages::TooDark)); }))
                 return false;
             return true;
         }
@@ -31,7 +31,7 @@ bool StoryEngine::ReDrawLocation(std::int32_t lLocation)
     bool bEntered = false;
     if (!steps.run([&] { bEntered = MoveToLocation(lLocation, true); }))
         return false;
-    if (bEntered && !steps.run([&] { SetFlagValue(2, 1, u"-"); }))
+    if (bEntered && !steps.run([&] { SetFlagValue(FixedFlags::Described, 1, u"-"); }))
         return false;
     return true;
 }
@@ -44,7 +44,7 @@ void StoryEngine::ShowObjectsForCurrentLocation()
         return;
     Core::Text sHeading;
     if (!steps.run([&] {
-            sHeading = GetSysMsg(1);
+            sHeading = GetSysMsg(SystemMessages::AlsoSee);
             sObjectsHere = sHeading + CRLF + FindObjectsInLocation(lCurrentLocation) + CRLF;
         }))
         return;

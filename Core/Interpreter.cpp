@@ -31,7 +31,8 @@ class WordList {
 public:
     static constexpr Core::Size Longest = 7;
 
-    WordList(std::initializer_list<const char16_t*> words)
+    template <typename Words>
+    explicit WordList(const Words& words)
     {
         m_slots.fill(Slot{});
         for (const char16_t* w : words) {
@@ -122,19 +123,10 @@ struct Keyword {
 Keyword keywordOf(Core::TextView word)
 {
     // The operations in their order, then the words that stand alone without being one.
-    static const WordList words{
-        u"at",      u"notat",   u"atgt",    u"atlt",    u"isat",   u"isnotat", u"message", u"goto",
-        u"present", u"absent",  u"destroy", u"create",  u"get",    u"drop",    u"wear",    u"remove",
-        u"autog",   u"autod",   u"carried", u"notcarr", u"worn",   u"notworn", u"zero",    u"notzero",
-        u"chance",  u"desc",    u"inven",   u"quit",    u"end",    u"debug",   u"anykey",  u"load",
-        u"save",    u"cls",     u"dropall", u"takeall", u"swap",   u"place",   u"let",     u"minus",
-        u"plus",    u"clear",   u"set",     u"eq",      u"gt",     u"lt",      u"turns",   u"score",
-        u"pause",   u"beep",    u"border",  u"ink",     u"paper",  u"ok",      u"done",    u"autow",
-        u"autor"};
+    static const WordList words(ActionSteps::Keywords);
     static const std::vector<bool> singular = [] {
         std::vector<bool> v(std::size_t(words.size()), false);
-        for (const char16_t* w : {u"score", u"inven", u"desc", u"quit", u"end", u"done", u"ok", u"anykey", u"save",
-                                  u"turns", u"debug", u"autog", u"autod", u"autow", u"autor", u"cls"})
+        for (const char16_t* w : ActionSteps::SingularWords)
             v[std::size_t(words.indexOf(Core::TextView(w)))] = true;
         return v;
     }();
@@ -467,7 +459,7 @@ struct Walk {
         case Op::Paper: bResult = e.Paper(t->argument.toString()).value_or(false); break;
         case Op::Ok:
             if (bResult)
-                e.WriteText(e.GetSysMsg(15));
+                e.WriteText(e.GetSysMsg(SystemMessages::Ok));
             end(bResult);
             break;
         case Op::Done: end(bResult); break;

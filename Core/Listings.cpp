@@ -11,19 +11,19 @@ void StoryEngine::DisplayInventory()
 
 Core::Text StoryEngine::FindObjectsCarried()
 {
-    const Core::Text heading = GetSysMsg(9) + CRLF;
+    const Core::Text heading = GetSysMsg(SystemMessages::Carrying) + CRLF;
     Core::Text text = heading;
     // Carried and worn objects together, in object-number order; a worn object once, marked.
     for (const ObjectInfo& o : aObjects) {
         if (o.obj_desc.isEmpty())
             continue;
         if (o.obj_worn)
-            text += o.obj_desc + GetSysMsg(10) + CRLF;
+            text += o.obj_desc + GetSysMsg(SystemMessages::WornMark) + CRLF;
         else if (o.obj_carried)
             text += o.obj_desc + CRLF;
     }
     if (text == heading)
-        text += GetSysMsg(11);
+        text += GetSysMsg(SystemMessages::NothingCarried);
     return StripCarriageReturns(text, false);
 }
 

@@ -59,15 +59,15 @@ std::optional<bool> StoryEngine::GetObject(std::int32_t lObject)
     return Core::StepRunner::once(m_host, u"GetObject", std::optional<bool>(), [&] {
         checkObject(lObject);
         if (aObjects[lObject].obj_carried) {
-            WriteText(GetSysMsg(25));
+            WriteText(GetSysMsg(SystemMessages::AlreadyHave));
             return std::optional<bool>(false);
         }
         if (!EvaluateObjectAtLocation(lObject).value_or(false)) {
-            WriteText(GetSysMsg(26));
+            WriteText(GetSysMsg(SystemMessages::NotHere));
             return std::optional<bool>(false);
         }
         if (!CanUserCarryObject(lObject)) {
-            WriteText(GetSysMsg(24));
+            WriteText(GetSysMsg(SystemMessages::HandsFull));
             return std::optional<bool>(false);
         }
         DestroyObject(lObject);
@@ -84,13 +84,13 @@ std::optional<bool> StoryEngine::DropObject(std::int32_t lObject)
         checkObject(lObject);
         const ObjectInfo& o = aObjects[lObject];
         if (!o.obj_carried) {
-            WriteText(GetSysMsg(28));
+            WriteText(GetSysMsg(SystemMessages::DontHave));
             return std::optional<bool>(false);
         }
         if (o.obj_worn) {
             // A worn object comes off into the hands first, which needs a free hand.
             if (!CanUserCarryObject(lObject)) {
-                WriteText(GetSysMsg(24));
+                WriteText(GetSysMsg(SystemMessages::HandsFull));
                 return std::optional<bool>(false);
             }
             RemoveObject(lObject);
@@ -108,11 +108,11 @@ std::optional<bool> StoryEngine::WearObject(std::int32_t lObject)
         checkObject(lObject);
         ObjectInfo& o = aObjects[lObject];
         if (!o.obj_carried) {
-            WriteText(GetSysMsg(28));
+            WriteText(GetSysMsg(SystemMessages::DontHave));
             return std::optional<bool>(false);
         }
         if (o.obj_worn) {
-            WriteText(GetSysMsg(29));
+            WriteText(GetSysMsg(SystemMessages::AlreadyWearing));
             return std::optional<bool>(false);
         }
         // The carried mark stays: a worn object counts as carried too.
@@ -129,11 +129,11 @@ std::optional<bool> StoryEngine::RemoveObject(std::int32_t lObject)
         checkObject(lObject);
         ObjectInfo& o = aObjects[lObject];
         if (!o.obj_worn) {
-            WriteText(GetSysMsg(23));
+            WriteText(GetSysMsg(SystemMessages::NotWearing));
             return std::optional<bool>(false);
         }
         if (!CanUserCarryObject(lObject)) {
-            WriteText(GetSysMsg(24));
+            WriteText(GetSysMsg(SystemMessages::HandsFull));
             return std::optional<bool>(false);
         }
         takeInHand(o);

@@ -7,6 +7,7 @@
 // StoryEngine.cpp.
 
 #include "Core/EngineLimits.h"
+#include "Core/FixedNumbers.h"
 #include "Core/AdventureStore.h"
 #include "Core/Numbers.h"
 #include "Core/SessionText.h"
@@ -66,7 +67,8 @@ public:
     static constexpr std::int16_t WildcardWord = 255;
     // Fixed flag numbers.
     enum : std::int16_t {
-        FLAG_DARK = 0, FLAG_CARRIED = 1, FLAG_SCORE = 30, FLAG_TURNS = 31, FLAG_CARRY_LIMIT = 37, FLAG_LOCATION = 38
+        FLAG_DARK = FixedFlags::Dark, FLAG_CARRIED = FixedFlags::Carried, FLAG_SCORE = FixedFlags::Score,
+        FLAG_TURNS = FixedFlags::Turns, FLAG_CARRY_LIMIT = FixedFlags::CarryLimit, FLAG_LOCATION = FixedFlags::Location
     };
 
     // Thrown to unwind the running work when the story session ends: the fatal stop, or the

@@ -84,10 +84,11 @@ void StoryEngine::ShowUserPrompt()
         m_host.reseedRandom();
         int n = 0;
         // A bounded number of draws: a generator that never gives 2 to 5 must not hang the turn.
-        for (int tries = 0; tries < 10000 && (n < 2 || n > 5); ++tries)
+        using SystemMessages::FirstPrompt, SystemMessages::LastPrompt;
+        for (int tries = 0; tries < 10000 && (n < FirstPrompt || n > LastPrompt); ++tries)
             n = int(6 * m_host.random() + 1);
-        if (n < 2 || n > 5)
-            n = 2;
+        if (n < FirstPrompt || n > LastPrompt)
+            n = FirstPrompt;
         const Core::Text prompt = trimBlanks(GetSysMsg(n));
         if (!prompt.isEmpty())
             WriteText(CRLF + prompt);

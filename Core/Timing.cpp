@@ -39,7 +39,7 @@ std::optional<Core::Colour> colourOf(double n)
 bool StoryEngine::QuitGame()
 {
     m_host.scrollStoryToEnd();
-    const Core::Answer a = m_host.messageBox(GetSysMsg(12), Core::Buttons::YesNo, Core::Icon::Exclamation, u"Quit");
+    const Core::Answer a = m_host.messageBox(GetSysMsg(SystemMessages::AreYouSure), Core::Buttons::YesNo, Core::Icon::Exclamation, u"Quit");
     const bool yes = a == Core::Yes;
     bGameOver = yes;
     bQuitting = yes;
@@ -48,7 +48,7 @@ bool StoryEngine::QuitGame()
 
 void StoryEngine::EndGame()
 {
-    WriteText(UnWrapText(GetSysMsg(13)));
+    WriteText(UnWrapText(GetSysMsg(SystemMessages::AnotherGo)));
     bGameOver = true;
 }
 
@@ -62,9 +62,9 @@ void StoryEngine::pressAnyKey()
 bool StoryEngine::ShowTurns()
 {
     const std::int32_t turns = lFlags[FLAG_TURNS];
-    Core::Text line = trimBlanks(GetSysMsg(17)) + u' ' + Core::Text::number(turns) + u' ' + trimBlanks(GetSysMsg(18));
+    Core::Text line = trimBlanks(GetSysMsg(SystemMessages::TurnsTaken)) + u' ' + Core::Text::number(turns) + u' ' + trimBlanks(GetSysMsg(SystemMessages::Turn));
     if (turns > 1)
-        line += trimBlanks(GetSysMsg(19));
+        line += trimBlanks(GetSysMsg(SystemMessages::TurnsPlural));
     WriteText(UnWrapText(line));
     return true;
 }
@@ -72,7 +72,7 @@ bool StoryEngine::ShowTurns()
 bool StoryEngine::ShowScore()
 {
     const Core::Text line =
-        trimBlanks(GetSysMsg(21)) + u' ' + Core::Text::number(lFlags[FLAG_SCORE]) + u' ' + GetSysMsg(22);
+        trimBlanks(GetSysMsg(SystemMessages::Scored)) + u' ' + Core::Text::number(lFlags[FLAG_SCORE]) + u' ' + GetSysMsg(SystemMessages::ScoreUnit);
     WriteText(UnWrapText(line));
     return true;
 }

@@ -25,15 +25,15 @@ void StoryEngine::ProcessRequest(Core::Text sResponse)
     // The per-turn counters.
     if (!steps.run([&] { SetFlagValue(FLAG_TURNS, 1, u"+"); }))
         return;
-    for (std::int16_t flag = 5; flag <= 8; ++flag)
+    for (std::int16_t flag = FixedFlags::FirstTurnCountdown; flag <= FixedFlags::LastTurnCountdown; ++flag)
         if (!steps.run([&] { SetFlagValue(flag, 1, u"-"); }))
             return;
     if (!steps.run([&] {
             if (lFlags[FLAG_DARK] != 0)
                 return;
-            SetFlagValue(9, 1, u"-");
+            SetFlagValue(FixedFlags::LitCountdown, 1, u"-");
             if (!EvaluateObjectAtLocation(0).value_or(false))
-                SetFlagValue(10, 1, u"-");
+                SetFlagValue(FixedFlags::NoLightCountdown, 1, u"-");
         }))
         return;
 
@@ -93,9 +93,9 @@ void StoryEngine::ProcessRequest(Core::Text sResponse)
         if (!steps.run([&] {
                 int iMsg = -1;
                 if (WordinVocab(sResponse) && !bActionReplied)
-                    iMsg = bMovement ? 7 : 8;
+                    iMsg = bMovement ? SystemMessages::CantGo : SystemMessages::CantDo;
                 else if (!bActionReplied)
-                    iMsg = 6;
+                    iMsg = SystemMessages::NotUnderstood;
                 if (iMsg >= 0)
                     WriteText(GetSysMsg(iMsg));
             }))

@@ -16,6 +16,8 @@ QString demo();
 QString demoText();
 // The file types that an installation gives the desktop (packaging/taleweave-mime.xml).
 QString mimeTypes();
+// The manual's pages in the source tree (docs/manual).
+QString manual();
 // The stand-in for the outside listing tool (tests/Tools/stub-descrivo.sh, made executable).
 QString stubTool();
 
