@@ -92,7 +92,11 @@ private slots:
     {
         const QMimeDatabase db;
         QVERIFY(db.mimeTypeForName(QStringLiteral("application/x-taleweave-adventure")).inherits(QStringLiteral("application/vnd.sqlite3")));
-        QVERIFY(db.mimeTypeForName(QStringLiteral("application/x-taleweave-saved-game")).inherits(QStringLiteral("application/json")));
+        // Not a kind of text: a desktop would hand a saved game to a text editor.
+        const QMimeType saved = db.mimeTypeForName(QStringLiteral("application/x-taleweave-saved-game"));
+        QVERIFY(saved.isValid());
+        QVERIFY(!saved.inherits(QStringLiteral("application/json")));
+        QVERIFY(!saved.inherits(QStringLiteral("text/plain")));
         QCOMPARE(db.mimeTypeForName(QStringLiteral("application/x-taleweave-adventure")).comment(), QStringLiteral("Taleweave adventure"));
     }
 };

@@ -519,8 +519,11 @@ private slots:
         // A text that names no language is refused on OK, not here.
         e->cmbLanguage->setEditText(QStringLiteral("../x"));
         QVERIFY(!e->lblDictionary->isVisible());
+        // The language was changed, so Cancel asks; only that question is shown.
+        prompts.queueAnswer(No);
         e->cmdCancel->click();
-        QVERIFY(prompts.shown().isEmpty());
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown()[0].text, QStringLiteral("Save changes to Adventure Settings?"));
     }
 
     void dictionaryPackage_data()
