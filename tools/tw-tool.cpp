@@ -197,8 +197,16 @@ QStringList inputLines()
     return lines;
 }
 
+ConnectionPtr openAdventure(const QString& file, bool readOnly = false);
+
+// 1, after saying why, when FILE is no adventure that opens: a play that never began is no
+// success. The engine's own errors while it plays are boxes, as in the windows.
 int play(const QString& file, quint32 seed)
 {
+    if (const ConnectionPtr cn = openAdventure(file, true))
+        cn->Close();
+    else
+        return 1;
     Prompts::ScriptedPrompts prompts;
     HeadlessHost host(seed);
     StoryEngine engine(host, EngineSettings::ide());
@@ -246,7 +254,7 @@ bool refusesToReplace(const QString& out, bool force, const QString& readFrom)
 
 // Opens an existing adventure; null (after saying why) when it cannot be opened.
 // `readOnly` for work that only reads the file: one that cannot be written opens all the same.
-ConnectionPtr openAdventure(const QString& file, bool readOnly = false)
+ConnectionPtr openAdventure(const QString& file, bool readOnly)
 {
     if (!AdventureFile::exists(file)) {
         std::cerr << "tw-tool: " << file.toStdString() << " does not exist\n";

@@ -171,6 +171,34 @@ private slots:
         QVERIFY2(story.contains("[i]\n\nA brass lamp\n"), story.constData());
     }
 
+    // A play that could not begin is no success: it ends with 1 and says why.
+    void playRefusesWhatDoesNotOpen_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("missing") << QByteArray() << QByteArray("does not exist");
+        QTest::newRow("a text file") << QByteArray("get lamp\n") << QByteArray("tw-tool: ");
+    }
+
+    void playRefusesWhatDoesNotOpen()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, reason);
+        const QString file = dir.filePath(QStringLiteral("not-an-adventure.sk"));
+        QFile::remove(file);
+        if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QByteArray err;
+        int rc = -1;
+        const QByteArray story = run({QStringLiteral("play"), file}, "i\n", &err, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(err.contains(reason), err.constData());
+        QVERIFY(story.isEmpty());
+    }
+
     // `check` prints the verifier's log unchanged, then the further checks with their total;
     // a file that cannot be opened ends with 1.
     void checkFollowsTheVerifierLog()
