@@ -196,6 +196,7 @@ public:
     MapWindow* mapWindow() const;
     // Verify and Run follow whether an adventure is open.
     void enableAdventureCommands() override;
+    QString openAdventureFile() const override { return m_adventure.isOpen() ? m_adventure.sAdventureFile : QString(); }
     frmRun* storyWindow() const;
     frmAbout* aboutBox() const;
 
