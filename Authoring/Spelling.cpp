@@ -475,6 +475,12 @@ QStringList queries()
     return out;
 }
 
+bool isStandardSystemMessage(qint64 number, QStringView text)
+{
+    const std::optional<QString> standard = StandardContent::standardSysMessage(number);
+    return standard && *standard == text;
+}
+
 Report check(Connection& cn, Checker& checker, int suggestions, const SuggestionTime& time)
 {
     Report report;
@@ -518,7 +524,7 @@ Report check(Connection& cn, Checker& checker, int suggestions, const Suggestion
                 continue;
             const QString text = value.toString();
             // The standard texts are the system's, not the author's to mend, until changed.
-            if (systemMessages && !q.value(1).isNull() && StandardContent::standardSysMessage(q.value(1).toLongLong()) == text)
+            if (systemMessages && !q.value(1).isNull() && isStandardSystemMessage(q.value(1).toLongLong(), text))
                 continue;
             const QList<Range> wrong = checker.misspelt(text);
             if (wrong.isEmpty())

@@ -146,10 +146,13 @@ struct SuggestionTime {
 // The statements the check reads the texts with, in the order they run.
 QStringList queries();
 
+// Whether a system message's text is still the one a new adventure gives its number: such a
+// text is the system's, not the author's, and is not checked until the author changes it.
+bool isStandardSystemMessage(qint64 number, QStringView text);
+
 // Every misspelt word of the location descriptions, object descriptions, messages and system
 // messages, with up to `suggestions` suggestions each (found once for each different word,
-// within `time`). A system message whose text is still the one a new adventure gives it is
-// not checked: it is the system's text, not the author's, until the author changes it.
+// within `time`). A system message with its standard text is not checked (above).
 // Only reads; the work grows with the texts' length. Throws what the database layer throws.
 Report check(Connection& cn, Checker& checker, int suggestions = MostSuggestions, const SuggestionTime& time = {});
 // The same with a checker of its own for `language`.

@@ -91,7 +91,8 @@ bool exportSavedGame(StoryEngine& engine, const QString& name)
     contents.game = *record;
     const std::optional<QString> path =
         Prompts::host().file({Prompts::FileDialog::Save, ExportTitle, FileFilter, offeredFileName(recordName)});
-    if (!path || path->isEmpty() || !Prompts::mayReplace(*path, ExportTitle))
+    const ConnectionPtr cn = DesktopStore::connectionOf(engine);
+    if (!path || path->isEmpty() || !FileReplacing::mayWriteOver(*path, cn ? cn->path() : QString(), ExportTitle))
         return false;
     const QByteArray text = SavedGameFormat::write(contents);
     // The file takes its place only when it is complete.

@@ -37,6 +37,9 @@ public:
     // After an import, asked or not: the commands that need an adventure follow whether one
     // is open now.
     virtual void enableAdventureCommands() = 0;
+    // The file of the adventure open in the main window, which the listing never replaces;
+    // empty while none is open.
+    virtual QString openAdventureFile() const { return {}; }
 
 protected:
     ~DecompileHost() = default;

@@ -888,7 +888,7 @@ void frmMain2::mnuRunAdventure_Click()
     m_running = false;
 }
 
-frmRun::ScriptPlay frmMain2::playInStoryWindow(const QStringList& script)
+frmRun::ScriptPlay frmMain2::playInStoryWindow(const QStringList& script, const QStringList& openingAnswers)
 {
     frmRun::ScriptPlay played;
     if (m_running || !adventureOpen())
@@ -897,7 +897,7 @@ frmRun::ScriptPlay frmMain2::playInStoryWindow(const QStringList& script)
     StepRunner(QStringLiteral("playInStoryWindow")).run([&] {
         bringStoryWindowForward();
         if (m_run)
-            played = m_run->playScript(m_adventure.sAdventureFile, script);
+            played = m_run->playScript(m_adventure.sAdventureFile, script, openingAnswers);
     });
     m_running = false;
     return played;
@@ -978,7 +978,9 @@ void frmMain2::mnuExplore_Click()
         if (!m_explore) {
             m_explore = new frmExplore(this);
             m_explore->openRecord = [this](const QString& table, qint64 rowid) { openRecord(table, rowid); };
-            m_explore->playPath = [this](const QStringList& script) { return playInStoryWindow(script); };
+            m_explore->playPath = [this](const QStringList& script, const QStringList& openingAnswers) {
+                return playInStoryWindow(script, openingAnswers);
+            };
             connect(m_explore, &frmExplore::walkthroughSaved, this, [this](const QString& file, const QString& name) {
                 refreshWalkthroughs(file);
                 showDone(QStringLiteral("Walkthrough \"%1\" saved in %2.").arg(name, QDir::toNativeSeparators(file)));

@@ -173,8 +173,9 @@ public:
     void mnuExplore_Click();
     frmExplore* exploreWindow() const;
     // Plays a walkthrough script in the story window (opened as Run opens it), the adventure
-    // started afresh with the walkthroughs' seed; what it played.
-    frmRun::ScriptPlay playInStoryWindow(const QStringList& script);
+    // started afresh with the walkthroughs' seed, the opening's boxes answered by
+    // `openingAnswers`; what it played.
+    frmRun::ScriptPlay playInStoryWindow(const QStringList& script, const QStringList& openingAnswers);
     // "Find in Adventure...": the one find window, over the open adventure.
     void mnuFindInAdventure_Click();
     // Shows the kind of `table` in the grid and opens the editor of its row `rowid`, as a
@@ -196,6 +197,7 @@ public:
     MapWindow* mapWindow() const;
     // Verify and Run follow whether an adventure is open.
     void enableAdventureCommands() override;
+    QString openAdventureFile() const override { return m_adventure.isOpen() ? m_adventure.sAdventureFile : QString(); }
     frmRun* storyWindow() const;
     frmAbout* aboutBox() const;
 

@@ -307,7 +307,7 @@ void frmMain2::mnuExportText_Click()
     const QFileInfo adventure(m_adventure.sAdventureFile);
     const auto file = chooseFile(Prompts::FileDialog::Save, besideAdventure(adventure.completeBaseName() + QStringLiteral(".yaml")),
                                  QStringLiteral("Taleweave Adventure Texts (*.yaml)"));
-    if (!file || !Prompts::mayReplace(*file, QStringLiteral("Export as Text")))
+    if (!file || !FileReplacing::mayWriteOver(*file, cn->path(), QStringLiteral("Export as Text")))
         return;
     // An ignored failure wrote nothing to speak of.
     if (steps.attempt([&] { AdventureText::exportToFile(*cn, *file); }) == StepRunner::Outcome::Done)

@@ -287,10 +287,18 @@ Report release(Connection& cn, const QString& folder, const Options& options)
         return failed(Outcome::Unreadable, QStringLiteral("The adventure could not be read for the release: %1").arg(QString::fromUtf8(e.what())));
     }
 
-    for (const auto& [name, bytes] : files)
-        if (const QFileInfo place(QDir(folder).filePath(name)); place.isDir() && !place.isSymLink())
+    for (const auto& [name, bytes] : files) {
+        const QString place = QDir(folder).filePath(name);
+        if (const QFileInfo info(place); info.isDir() && !info.isSymLink())
             return failed(Outcome::WriteFailed, QStringLiteral("%1 holds a folder named %2, where the release writes a file.")
                                                     .arg(shown, name));
+        // Whatever name or link leads there, the adventure released is never written over.
+        if (FileReplacing::sameFile(place, cn.path()))
+            return failed(Outcome::WriteFailed,
+                          QStringLiteral("%1 is the adventure itself, which is never written over; nothing was released. "
+                                         "Please choose another folder.")
+                              .arg(QDir::toNativeSeparators(place)));
+    }
     std::error_code made;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
     if (made)

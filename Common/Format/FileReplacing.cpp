@@ -1,6 +1,7 @@
 #include "Common/Format/FileReplacing.h"
 
 #include "Common/Format/SpareFiles.h"
+#include "Platform/Prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,18 @@ bool sameFile(const QString& a, const QString& b)
     struct stat sa {}, sb {};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
         && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool mayWriteOver(const QString& path, const QString& adventure, const QString& title)
+{
+    if (!adventure.isEmpty() && sameFile(path, adventure)) {
+        Prompts::msgBox(QStringLiteral("%1 is the open adventure itself, which is never written over. Please choose "
+                                       "another file.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, title);
+        return false;
+    }
+    return Prompts::mayReplace(path, title);
 }
 
 QString sparePattern(const QString& fileName)

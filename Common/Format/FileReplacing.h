@@ -21,6 +21,11 @@ namespace FileReplacing {
 // inode); false when either is not there.
 bool sameFile(const QString& a, const QString& b);
 
+// Whether a command of a window may write the file `path` the user named while the adventure
+// `adventure` is open (empty: none is): never over the adventure itself, whatever name or
+// link leads to it, which a box under `title` says; otherwise as Prompts::mayReplace asks.
+bool mayWriteOver(const QString& path, const QString& adventure, const QString& title);
+
 enum class Outcome {
     Replaced,
     NotAFile,     // a folder, a device, a pipe or a socket stands at the place

@@ -4,6 +4,7 @@
 #include "Engine/Ui/WindowPlace.h"
 #include "Common/StepRunner.h"
 #include "Platform/QtText.h"
+#include "Common/Format/FileReplacing.h"
 #include "Engine/DesktopStore.h"
 #include "Engine/SavedGameCommands.h"
 #include "Engine/Transcript.h"
@@ -630,7 +631,9 @@ void StoryWindow::mnuStartTranscript_Click()
     const std::optional<QString> chosen = Prompts::host().file(
         {Prompts::FileDialog::Save, QStringLiteral("Start Transcript"), QStringLiteral("Text files (*.txt)"), QString()});
     // A transcript empties its file at once, before any turn is played.
-    if (!chosen || chosen->isEmpty() || !Prompts::mayReplace(*chosen, QStringLiteral("Start Transcript")))
+    const ConnectionPtr cn = DesktopStore::connectionOf(m_engine);
+    if (!chosen || chosen->isEmpty()
+        || !FileReplacing::mayWriteOver(*chosen, cn ? cn->path() : QString(), QStringLiteral("Start Transcript")))
         return;
     auto started = std::make_unique<Transcript>();
     if (!started->start(*chosen, m_engine.sessionText())) {

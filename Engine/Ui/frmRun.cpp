@@ -282,7 +282,7 @@ private:
 
 } // namespace
 
-frmRun::ScriptPlay frmRun::playScript(const QString& file, const QStringList& script)
+frmRun::ScriptPlay frmRun::playScript(const QString& file, const QStringList& script, const QStringList& openingAnswers)
 {
     ScriptPlay play;
     for (const QString& line : script)
@@ -298,7 +298,11 @@ frmRun::ScriptPlay frmRun::playScript(const QString& file, const QStringList& sc
     play.started = true;
     m_playingScript = true;
     holdCommandEcho(true);
-    startAfresh(file, RecordingSeed);
+    {
+        const LineAnswers given(this, openingAnswers);
+        startAfresh(file, RecordingSeed);
+        play.unused += given.unused();
+    }
     QStringList answers;
     for (const QString& line : script) {
         if (line.startsWith(u'?')) {

@@ -49,16 +49,18 @@ public:
     // Plays `file` afresh as a walkthrough starts it (the recording's fixed seed) and types the
     // lines of a walkthrough script in turn, the command echo held: a "?" line answers the
     // next box of this window that the line after it brings, where the answer fits the box
-    // ("?yes", "?no" ...), without asking; other boxes are asked as in play. It stops where the
-    // story ends or the window closes; the random draws are the clock's again afterwards.
+    // ("?yes", "?no" ...), without asking; other boxes are asked as in play. `openingAnswers`
+    // ("?" lines) answer in the same way the boxes that the adventure's opening asks. It stops
+    // where the story ends or the window closes; the random draws are the clock's again
+    // afterwards.
     struct ScriptPlay {
         bool started = false; // false: a turn was running, or a recording was kept
         int typed = 0;        // the lines typed
         int lines = 0;        // the lines the script types
-        int unused = 0;       // answers that no box took
+        int unused = 0;       // answers that no box took, the opening's among them
         bool complete() const { return started && typed == lines && unused == 0; }
     };
-    ScriptPlay playScript(const QString& file, const QStringList& script);
+    ScriptPlay playScript(const QString& file, const QStringList& script, const QStringList& openingAnswers = {});
 
     // The debugging aids. Both windows are children of this one, so they go with it; they
     // outlive its closing until then.

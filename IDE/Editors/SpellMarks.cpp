@@ -83,6 +83,29 @@ public:
     ConnectionPtr connection() const { return m_adventure ? m_adventure() : nullptr; }
     const SpellMarks::KeepWord keepWord;
 
+    bool leftUnmarked() const { return m_unmarked && m_unmarked(); }
+
+    void setUnmarked(SpellMarks::Unmarked unmarked)
+    {
+        m_unmarked = std::move(unmarked);
+        m_left = leftUnmarked();
+        if (memo)
+            connect(memo->document(), &QTextDocument::contentsChanged, this, &Marker::followUnmarked,
+                    Qt::UniqueConnection);
+        remark();
+    }
+
+    // The highlighter marks again only the changed line; a text that has just come to be left
+    // unmarked, or no longer is, takes its marks off or back everywhere.
+    void followUnmarked()
+    {
+        const bool left = leftUnmarked();
+        if (left == m_left)
+            return;
+        m_left = left;
+        remark();
+    }
+
     // The checker to mark with; nullptr when nothing is to be marked.
     Spelling::Checker* checker()
     {
@@ -116,7 +139,7 @@ public:
     // The misspelt word at a character position of the box's text.
     Word wordAt(int position)
     {
-        Spelling::Checker* c = checker();
+        Spelling::Checker* c = leftUnmarked() ? nullptr : checker();
         if (!c)
             return {};
         QString text;
@@ -152,7 +175,7 @@ public:
     {
         if (!line || m_composing)
             return;
-        Spelling::Checker* c = line->isReadOnly() || line->echoMode() != QLineEdit::Normal ? nullptr : checker();
+        Spelling::Checker* c = line->isReadOnly() || line->echoMode() != QLineEdit::Normal || leftUnmarked() ? nullptr : checker();
         lineMarks = c ? c->misspelt(line->text()) : QList<Range>{};
         // A line box takes formats of its text only as an input method gives them, placed
         // from its cursor; an event with nothing to type changes nothing else.
@@ -220,6 +243,8 @@ private:
     }
 
     SpellMarks::Adventure m_adventure;
+    SpellMarks::Unmarked m_unmarked;
+    bool m_left = false; // what m_unmarked said when last asked
     std::weak_ptr<Connection> m_read; // the adventure whose words were read for this box
     bool m_sending = false;
     bool m_composing = false;
@@ -227,7 +252,7 @@ private:
 
 void Highlighter::highlightBlock(const QString& text)
 {
-    Spelling::Checker* c = m_marker ? m_marker->checker() : nullptr;
+    Spelling::Checker* c = m_marker && !m_marker->leftUnmarked() ? m_marker->checker() : nullptr;
     if (!c)
         return;
     for (const Range& r : c->misspelt(text))
@@ -315,6 +340,12 @@ void attach(QWidget* box, Adventure adventure, KeepWord keepWord)
 {
     if (box && !markerOf(box) && (qobject_cast<QPlainTextEdit*>(box) || qobject_cast<QLineEdit*>(box)))
         new Marker(box, std::move(adventure), std::move(keepWord));
+}
+
+void leaveUnmarkedWhile(QWidget* box, Unmarked unmarked)
+{
+    if (Marker* marker = markerOf(box))
+        marker->setUnmarked(std::move(unmarked));
 }
 
 QMenu* menuFor(QWidget* box, int position)

@@ -27,6 +27,12 @@ using KeepWord = std::function<void(const QString& word)>;
 // Marks `box`, a QPlainTextEdit or a QLineEdit, from now on; the marking goes with the box.
 void attach(QWidget* box, Adventure adventure, KeepWord keepWord = {});
 
+// While `unmarked` holds, nothing of the box's text is marked nor offered on its menu; the
+// marks come back as soon as it no longer holds (and go again when it holds again). It is
+// asked as the text changes.
+using Unmarked = std::function<bool()>;
+void leaveUnmarkedWhile(QWidget* box, Unmarked unmarked);
+
 // The box's context menu for the character position `position` of its text: the spelling's
 // entries when a misspelt word stands there, then the box's standard entries. The caller
 // owns it.

@@ -1,7 +1,9 @@
 #include "IDE/Editors/frmSystemMessages.h"
 
+#include "Authoring/Spelling.h"
 #include "Common/StepRunner.h"
 #include "IDE/Editors/FieldLabels.h"
+#include "IDE/Editors/SpellMarks.h"
 #include "Platform/Prompts.h"
 
 #include <QLineEdit>
@@ -29,6 +31,12 @@ frmSystemMessages::frmSystemMessages(EditorHost& host, QWidget* parent) : Editor
 {
     addLineField(0, QStringLiteral("Message  No:"), {1260, 690, 1485, 345});
     addMultiLineField(1, FieldLabels::label(u"SysMsg", u"sys_msg"), {1260, 1080, 6180, 2145});
+    // A message with its standard text is not the author's to mend, as Verify leaves it.
+    SpellMarks::leaveUnmarkedWhile(txtField[1], [this] {
+        bool ok = false;
+        const qint64 number = fieldText(0).toLongLong(&ok);
+        return ok && Spelling::isStandardSystemMessage(number, fieldText(1));
+    });
 }
 
 void frmSystemMessages::fillFields(StepRunner& steps)

@@ -495,7 +495,7 @@ void frmDecompile::cmdOK_Click()
     }
     const QString named = QFileInfo(output).absoluteFilePath();
     // The name may have been typed rather than chosen, so the question comes here.
-    if (!Prompts::mayReplace(named, windowTitle())) {
+    if (!FileReplacing::mayWriteOver(named, m_host.openAdventureFile(), windowTitle())) {
         txtOutput->setFocus();
         emit runEnded();
         return;

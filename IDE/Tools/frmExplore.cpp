@@ -248,6 +248,8 @@ void frmExplore::cmdExplore_Click()
     lstFindings->clear();
     m_stop = false;
     m_searchedWith = options();
+    if (tuneSearch)
+        tuneSearch(m_searchedWith);
     auto shared = std::make_shared<Shared>();
     m_shared = shared;
     const QString file = m_file;
@@ -368,16 +370,22 @@ void frmExplore::listReport()
     const QString seconds = QString::number(r.seconds, 'f', 1);
     // What a cut-short search names as never reached, only the paths it played did not reach.
     const QString sofar = QStringLiteral(" The NEVER lines name what the paths explored so far did not reach.");
+    QString status;
     if (r.stoppedByUser)
-        lblStatus->setText(QStringLiteral("Stopped at %L1 states, after %2 s.").arg(r.states).arg(seconds) + sofar);
+        status = QStringLiteral("Stopped at %L1 states, after %2 s.").arg(r.states).arg(seconds) + sofar;
     else if (r.stoppedByMemory)
-        lblStatus->setText(QStringLiteral("Stopped at the memory limit, at %L1 states, after %2 s.").arg(r.states).arg(seconds)
-                           + sofar);
+        status = QStringLiteral("Stopped at the memory limit, at %L1 states, after %2 s.").arg(r.states).arg(seconds) + sofar;
     else if (r.stoppedByLimit)
-        lblStatus->setText(QStringLiteral("Stopped at the limit of %L1 states, after %2 s.").arg(r.states).arg(seconds)
-                           + sofar);
+        status = QStringLiteral("Stopped at the limit of %L1 states, after %2 s.").arg(r.states).arg(seconds) + sofar;
     else
-        lblStatus->setText(QStringLiteral("Complete in %1 s: every state the commands reach was played.").arg(seconds));
+        status = QStringLiteral("Complete in %1 s: every state the commands reach was played.").arg(seconds);
+    // The report is the same on fewer threads; only the time it took says otherwise.
+    if (!r.threadFailure.isEmpty())
+        status += r.threads == 1
+            ? QStringLiteral(" The search played on 1 thread only, as no more could play: %1.").arg(r.threadFailure)
+            : QStringLiteral(" The search played on %1 threads only, as no more could play: %2.")
+                  .arg(QString::number(r.threads), r.threadFailure);
+    lblStatus->setText(status);
 }
 
 void frmExplore::closeEvent(QCloseEvent* event)
@@ -447,7 +455,7 @@ void frmExplore::cmdPlayPath_Click()
         return;
     // Copied: the list may be read again while the story window plays.
     const Explore::Path path = f->path;
-    const frmRun::ScriptPlay played = playPath(Explore::scriptOf(path));
+    const frmRun::ScriptPlay played = playPath(Explore::scriptOf(path), Explore::openingAnswersOf(path));
     if (played.complete())
         lblStatus->setText(played.lines == 1 ? QStringLiteral("The path was played in the story window: 1 command.")
                                              : QStringLiteral("The path was played in the story window: %1 commands.")

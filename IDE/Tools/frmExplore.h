@@ -40,9 +40,10 @@ public:
     const QString& adventureFile() const { return m_file; }
 
     // What the window asks of the main window: a record's editor by its table and rowid, and
-    // a walkthrough script played in the story window.
+    // a walkthrough script played in the story window, with the answers of the boxes that the
+    // opening asks.
     std::function<void(const QString& table, qint64 rowid)> openRecord;
-    std::function<frmRun::ScriptPlay(const QStringList& script)> playPath;
+    std::function<frmRun::ScriptPlay(const QStringList& script, const QStringList& openingAnswers)> playPath;
 
     void cmdExplore_Click();
     void cmdStop_Click();
@@ -59,6 +60,9 @@ public:
     bool selectFinding(Explore::Finding::Kind kind);
     // The options the controls give.
     Explore::Options options() const;
+    // Changes the options of each search after the controls' (tests: its threads and how they
+    // are started); empty: none.
+    std::function<void(Explore::Options&)> tuneSearch;
 
     QComboBox* cboGoal;
     QSpinBox* txtGoalValue;

@@ -1,5 +1,6 @@
 #include "IDE/Tools/frmVisualMap.h"
 
+#include "Common/Format/FileReplacing.h"
 #include "Common/Registry.h"
 #include "Common/StepRunner.h"
 #include "Engine/Ui/WindowPlace.h"
@@ -671,7 +672,9 @@ void frmVisualMap::mnuExportMap_Click()
         Prompts::host().file({Prompts::FileDialog::Save, QStringLiteral("Export Map"),
                               QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"), proposedExport()});
     // Asked about the file that is written, which may carry a suffix the name lacked.
-    if (!path || path->isEmpty() || !Prompts::mayReplace(exportTarget(*path), QStringLiteral("Export Map")))
+    const ConnectionPtr cn = m_cn.lock();
+    if (!path || path->isEmpty()
+        || !FileReplacing::mayWriteOver(exportTarget(*path), cn ? cn->path() : QString(), QStringLiteral("Export Map")))
         return;
     exportMap(*path);
 }

@@ -4,6 +4,7 @@
 // section. Needs Debian's hunspell-en-us.
 
 #include "Authoring/Spelling.h"
+#include "Common/Format/StandardContent.h"
 #include "IDE/AdventureSpelling.h"
 #include "IDE/Editors/EditorFrame.h"
 #include "IDE/Editors/SpellMarks.h"
@@ -365,6 +366,37 @@ private slots:
             QVERIFY(editor && editor->isVisible() && editor->hasChanges());
         }
         QCOMPARE(Spelling::addedWords(*cn), QStringList{});
+    }
+
+    // A system message with its standard text is not marked, as Verify leaves it unchecked;
+    // once the text differs it is, and the standard text typed back takes the marks off.
+    void standardSystemMessageIsLeftUnmarked()
+    {
+        const QString standard = QStringLiteral("There isnt one of those here.");
+        qint64 number = 0;
+        while (StandardContent::standardSysMessage(number).value_or(standard) != standard)
+            ++number;
+        QCOMPARE(StandardContent::standardSysMessage(number), std::optional<QString>(standard));
+        IdeTest::OpenWindow fx(adventure({}));
+        auto& [prompts, w] = fx;
+        QWidget* box = openText(w, 6, int(number));
+        QVERIFY(box);
+        QCOMPARE(boxText(box), standard);
+        QCOMPARE(markedWords(box), QStringList{});
+        QCOMPARE(redPixels(box), 0);
+        {
+            const std::unique_ptr<QMenu> menu(SpellMarks::menuFor(box, 8));
+            QVERIFY(!actionNamed(menu.get(), QStringLiteral("&Ignore")));
+        }
+        IdeTest::typeInto(box, standard + QStringLiteral(" Dont."));
+        QCOMPARE(markedWords(box), (QStringList{QStringLiteral("isnt"), QStringLiteral("Dont")}));
+        {
+            const std::unique_ptr<QMenu> menu(SpellMarks::menuFor(box, 8));
+            QVERIFY(actionNamed(menu.get(), QStringLiteral("&Ignore")));
+        }
+        IdeTest::typeInto(box, standard);
+        QCOMPARE(markedWords(box), QStringList{});
+        QVERIFY(prompts.shown().isEmpty());
     }
 
     // A language without an installed dictionary marks nothing and says nothing while the

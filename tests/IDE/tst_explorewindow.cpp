@@ -29,6 +29,9 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -427,6 +430,68 @@ private slots:
                                                            .arg(commands));
         // The seed is the clock's again for what the author plays next.
         QVERIFY(!run->randomSeedFixed());
+    }
+
+    // A path whose opening asks a box plays with that box answered as the path says: the
+    // story window asks nothing of the author (the answer queued here, which would quit, is
+    // never taken), and the path plays on to its ending.
+    void playPathAnswersTheOpening()
+    {
+        IdeTest::OpenWindow fx(session.seeded(kCorridor + QStringList{
+            QStringLiteral("INSERT INTO Status (evt_id, evt_word, evt_action) VALUES (1, '', 'zero 11 set 11 quit')"),
+        }));
+        frmExplore* x = openWindow(fx.w);
+        QVERIFY(x && explore(*x));
+        QListWidgetItem* ending = itemOf(*x, QStringLiteral("ENDING score 10 after 4 commands: (opening) ?no, n, get key, n, open door"));
+        QVERIFY2(ending, qPrintable(listed(*x).join(u'\n')));
+        x->lstFindings->setCurrentItem(ending);
+        fx.prompts.clear();
+        fx.prompts.queueAnswer(Prompts::Yes);
+        QTest::mouseClick(x->cmdPlayPath, Qt::LeftButton);
+        frmRun* run = fx.w.storyWindow();
+        QVERIFY(run && run->isVisible());
+        const QString story = Core::toQString(run->engine().storyText());
+        QVERIFY2(story.contains(QStringLiteral("The door swings open.")), qPrintable(story));
+        QCOMPARE(fx.prompts.pending(), 1);
+        QVERIFY(fx.prompts.shown().isEmpty());
+        QCOMPARE(x->lblStatus->text(), QStringLiteral("The path was played in the story window: 4 commands."));
+    }
+
+    // Threads that could not be started leave the report as it is; the status line says how
+    // many played, and why no more could.
+    void saysWhenThreadsCouldNotStart_data()
+    {
+        QTest::addColumn<int>("started"); // the threads the starter starts before it fails
+        QTest::addColumn<QString>("note");
+        const QString why = QString::fromLocal8Bit(
+            std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what());
+        QTest::newRow("none") << 0 << QStringLiteral(" The search played on 1 thread only, as no more could play: %1.").arg(why);
+        QTest::newRow("two") << 2 << QStringLiteral(" The search played on 3 threads only, as no more could play: %1.").arg(why);
+        QTest::newRow("all") << 8 << QString();
+    }
+    void saysWhenThreadsCouldNotStart()
+    {
+        QFETCH(int, started);
+        QFETCH(QString, note);
+        IdeTest::OpenWindow fx(session.seeded(kCorridor));
+        frmExplore* x = openWindow(fx.w);
+        QVERIFY(x);
+        x->tuneSearch = [started](Explore::Options& o) {
+            o.threads = 4;
+            auto count = std::make_shared<int>(0);
+            o.startThread = [started, count](std::function<void()> work) {
+                if ((*count)++ >= started)
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                return std::thread(std::move(work));
+            };
+        };
+        QVERIFY(explore(*x));
+        const QString status = x->lblStatus->text();
+        QVERIFY2(status.startsWith(QStringLiteral("Complete in ")), qPrintable(status));
+        if (note.isEmpty())
+            QVERIFY2(!status.contains(QStringLiteral("thread")), qPrintable(status));
+        else
+            QVERIFY2(status.endsWith(note), qPrintable(status));
     }
 
     // A double click on a path plays it as Play Path does.

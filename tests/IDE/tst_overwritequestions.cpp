@@ -1,7 +1,8 @@
 // Every command that writes a file the user names asks before it writes over one: Start
 // Transcript…, Export Saved Game…, Export as Text…, Export Map… and the listing-tool dialog's
 // output file. No, the default, leaves the file byte for byte; Yes lets the command write it;
-// a name with nothing there is not asked about.
+// a name with nothing there is not asked about. None of them writes over the open adventure,
+// whatever name or link leads to it.
 
 #include "Engine/SavedGameCommands.h"
 #include "Engine/Ui/frmRun.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Prompts;
 
@@ -41,6 +44,8 @@ const QByteArray Kept("kept as it was\n\0and more", 24);
 struct NoImport final : DecompileHost {
     void mnuImport_Click() override {}
     void enableAdventureCommands() override {}
+    QString openAdventureFile() const override { return adventure; }
+    QString adventure;
 };
 
 // What a command did: the title its boxes carry, every box and dialog shown, and whether a
@@ -49,6 +54,7 @@ struct Outcome {
     QString title;
     QList<Shown> shown;
     bool transcriptStarted = false;
+    QByteArray adventure; // the adventure's bytes just before the command (a saved game is in them)
 };
 
 } // namespace
@@ -58,12 +64,15 @@ class TestOverwriteQuestions : public QObject {
     IdeTest::Session session;
 
     // Runs `command` with `chosen` taken in its file dialog (typed into the box, for the
-    // listing tool), and `answer` (0: none) queued for the box that follows.
-    Outcome run(const QString& command, const QString& chosen, int answer)
+    // listing tool), and `answer` (0: none) queued for the box that follows, on `adventure`
+    // (empty: a new one).
+    Outcome run(const QString& command, const QString& chosen, int answer, QString adventure = {})
     {
-        const QString adventure = session.seeded(World);
+        if (adventure.isEmpty())
+            adventure = session.seeded(World);
         Outcome out;
         const auto queue = [&](ScriptedPrompts& prompts) {
+            out.adventure = readAll(adventure);
             prompts.clear();
             prompts.queueText(chosen);
             if (answer)
@@ -92,6 +101,7 @@ class TestOverwriteQuestions : public QObject {
         if (command == QLatin1String("listing")) {
             ScriptedPrompts prompts;
             NoImport host;
+            host.adventure = adventure;
             frmDecompile d(host);
             d.txtPath->setText(TestPaths::stubTool());
             d.txtSource->setText(QStringLiteral("game.SNA"));
@@ -99,6 +109,7 @@ class TestOverwriteQuestions : public QObject {
             d.show();
             if (answer)
                 prompts.queueAnswer(Answer(answer));
+            out.adventure = readAll(adventure);
             QSignalSpy ended(&d, &frmDecompile::runEnded);
             d.cmdOK->click();
             if (ended.isEmpty() && !ended.wait(20000))
@@ -199,6 +210,52 @@ private slots:
         // Nothing else was said or written: no report of an export, no spare file beside it.
         QCOMPARE(did.shown.last().text, asked.text);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{written});
+    }
+
+    // The open adventure chosen, by its own name, a link or a hard link, is refused with a box
+    // that says so before any question: the adventure stays byte for byte, nothing is written.
+    void neverWritesOverTheAdventure_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("name"); // the file the command writes
+        QTest::addColumn<QString>("via");
+        const QList<std::pair<const char*, const char*>> commands = {
+            {"transcript", "play.txt"}, {"saved game", "hut.twsave"}, {"text", "adventure.yaml"},
+            {"map", "map.png"},         {"listing", "descrivoed.txt"},
+        };
+        for (const auto& c : commands)
+            for (const char* via : {"itself", "link", "hard link"})
+                QTest::addRow("%s, %s", c.first, via) << c.first << c.second << via;
+    }
+    void neverWritesOverTheAdventure()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        QFETCH(QString, via);
+        const QString folder = session.fresh(QStringLiteral("out%1"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString chosen = QDir(folder).filePath(name);
+        // Under the name the command writes, so that a map's export takes it as it is.
+        const QString adventure = via == QLatin1String("itself") ? IdeTest::seededAdventure(chosen, World) : session.seeded(World);
+        if (via == QLatin1String("link"))
+            QVERIFY(QFile::link(adventure, chosen));
+        else if (via == QLatin1String("hard link"))
+            QCOMPARE(::link(QFile::encodeName(adventure).constData(), QFile::encodeName(chosen).constData()), 0);
+        const Outcome did = run(command, chosen, 0, adventure);
+        QVERIFY(!did.adventure.isEmpty());
+        QVERIFY(!did.title.isEmpty());
+        QList<Shown> boxes;
+        for (const Shown& s : did.shown)
+            if (s.kind == Shown::Message)
+                boxes << s;
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, QDir::toNativeSeparators(chosen)
+                                         + QStringLiteral(" is the open adventure itself, which is never written over. "
+                                                          "Please choose another file."));
+        QCOMPARE(boxes.first().title, did.title);
+        QCOMPARE(boxes.first().buttons, Buttons::OkOnly);
+        QCOMPARE(readAll(adventure), did.adventure);
+        QVERIFY(!did.transcriptStarted);
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Prompts;
 
 class TestReleaseWeb : public QObject {
@@ -90,6 +92,47 @@ private slots:
         QCOMPARE(prompts.shown()[1].icon, Icon::Exclamation);
         QVERIFY2(prompts.shown()[1].text.contains(says), qPrintable(prompts.shown()[1].text));
         QCOMPARE(QFileInfo(folder).isDir(), false);
+    }
+
+    // A file of the release that would take the place of the adventure (the adventure under
+    // that name, a link or a hard link to it) stops the release: nothing is written.
+    void neverWritesOverTheAdventure_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("via");
+        QTest::newRow("itself") << "page.js" << "itself";
+        QTest::newRow("a link") << "index.html" << "link";
+        QTest::newRow("a hard link") << "adventure.json" << "hard link";
+    }
+    void neverWritesOverTheAdventure()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, via);
+        const QString folder = session.fresh(QStringLiteral("web%1"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString place = QDir(folder).filePath(name);
+        const QString adventure = via == QLatin1String("itself") ? IdeTest::seededAdventure(place) : session.seeded();
+        if (via == QLatin1String("link"))
+            QVERIFY(QFile::link(adventure, place));
+        else if (via == QLatin1String("hard link"))
+            QCOMPARE(::link(QFile::encodeName(adventure).constData(), QFile::encodeName(place).constData()), 0);
+        IdeTest::OpenWindow fx(adventure);
+        auto& [prompts, w] = fx;
+        QFile f(adventure);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        prompts.clear();
+        prompts.queueText(folder);
+        w.action("mnuReleaseWeb")->trigger();
+        QCOMPARE(prompts.shown().size(), 2);
+        QCOMPARE(prompts.shown()[1].icon, Icon::Exclamation);
+        QCOMPARE(prompts.shown()[1].text, QDir::toNativeSeparators(place)
+                                              + QStringLiteral(" is the adventure itself, which is never written over; "
+                                                               "nothing was released. Please choose another folder."));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
     }
 
     void cancelledAsksNothingMore()
