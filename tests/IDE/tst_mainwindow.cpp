@@ -26,6 +26,8 @@
 #include <QHelpSearchQueryWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
@@ -527,6 +529,25 @@ private slots:
 
         QVERIFY(shell.calls.isEmpty());
         QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // The help window's own collection in the user's cache is made afresh when it is not the
+    // one of this manual: here one that cannot be read at all.
+    void helpReplacesAStaleCollection()
+    {
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+        QVERIFY(QDir().mkpath(cache.filePath(QStringLiteral("taleweave/help"))));
+        QFile stale(cache.filePath(QStringLiteral("taleweave/help/taleweave.qhc")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("not a collection");
+        stale.close();
+        ScriptedPrompts prompts;
+        frmMain2 w;
+        w.action("mnuHelpMe")->trigger();
+        QVERIFY(prompts.shown().isEmpty());
+        QVERIFY(HelpWindow::instance());
+        QVERIFY(HelpWindow::instance()->browser()->toPlainText().contains(QStringLiteral("The Taleweave Manual")));
     }
 
     // Without the help collection, Help says so and names the file; no window opens.
