@@ -127,8 +127,9 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     return QTextBrowser::loadResource(type, name);
 }
 
-void HelpBrowser::follow(const QUrl& url)
+void HelpBrowser::follow(const QUrl& link)
 {
+    const QUrl url = source().resolved(link);
     if (url.scheme() == QLatin1String("qthelp"))
         setSource(url);
     else

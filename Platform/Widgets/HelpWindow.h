@@ -17,7 +17,7 @@ public:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    void follow(const QUrl& url);
+    void follow(const QUrl& link);
     QHelpEngine& m_engine;
 };
 

@@ -499,9 +499,16 @@ private slots:
         QVERIFY(help && help->isVisible());
         QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("index.html")));
         QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("The Taleweave Manual")));
-        // Its own page links are followed in the window.
-        help->browser()->setSource(HelpWindow::pageUrl(QStringLiteral("recipes/index.html")));
+        // The manual's links are followed in the window, others outside it.
+        emit help->browser()->anchorClicked(QUrl(QStringLiteral("recipes/index.html")));
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("recipes/index.html")));
         QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("A locked door")));
+        QVERIFY(shell.calls.isEmpty());
+        emit help->browser()->anchorClicked(QUrl(QStringLiteral("https://example.org/")));
+        QCOMPARE(shell.calls.size(), 1);
+        QCOMPARE(shell.calls.first().program, QStringLiteral("https://example.org/"));
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("recipes/index.html")));
+        shell.calls.clear();
 
         // The tutorial: its page where the manual has one, else the start page; the same window.
         w.action("mnuTutorial")->trigger();
