@@ -20,18 +20,16 @@
 #include "IDE/Tools/frmWalkthroughs.h"
 #include "IDE/frmAbout.h"
 #include "IDE/frmPassword.h"
-#include "Platform/DataFiles.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/Prompts.h"
-#include "Platform/Shell.h"
 #include "Platform/Widgets/EarlyFonts.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -841,23 +839,15 @@ void frmMain2::closeEvent(QCloseEvent* event)
 
 void frmMain2::mnuHelpMe_Click()
 {
-    // Installed in PREFIX/share/taleweave, or beside the program in the build tree.
-    const QString page = DataFiles::find(QStringLiteral("taleweave.html"));
-    const QString where = QDir::toNativeSeparators(page);
-    const auto tell = [](const QString& problem) {
-        Prompts::msgBox(problem, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, QStringLiteral("Help"));
-    };
-    // A help command that silently does nothing looks broken; say why and where the page is,
-    // also when the desktop's opener started and then found no browser to show it.
-    if (!QFileInfo(page).isFile()) {
-        tell(QStringLiteral("The help file was not found:\n%1").arg(where));
-        return;
-    }
-    const auto noProgram = [tell, where] {
-        tell(QStringLiteral("No web browser or other program could open the help page.\nThe page is:\n%1").arg(where));
-    };
-    if (!Shell::host().openPage(QUrl::fromLocalFile(page), noProgram))
-        noProgram();
+    HelpWindow::showPage(QStringLiteral("index.html"), this);
+}
+
+void frmMain2::mnuTutorial_Click()
+{
+    // The tutorial where the manual has one, else its start page.
+    HelpWindow::showFirstOf({QStringLiteral("tutorial/index.html"), QStringLiteral("tutorial.html"),
+                             QStringLiteral("index.html")},
+                            this);
 }
 
 void frmMain2::mnuAbout_Click()

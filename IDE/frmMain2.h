@@ -161,7 +161,7 @@ public:
     void mnuFoldersList_Click();
     void mnuButtonBar_Click();
     void mnuHelpMe_Click();
-    void mnuTutorial_Click() { mnuHelpMe_Click(); }
+    void mnuTutorial_Click();
     void mnuAbout_Click();
     void imgLogo_Click() { mnuAbout_Click(); }
     void mnuRunAdventure_Click();

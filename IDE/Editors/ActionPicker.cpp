@@ -5,6 +5,7 @@
 #include "Core/Numbers.h"
 #include "IDE/Editors/EditorFrame.h"
 #include "IDE/EditorNumbers.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 
 namespace {
@@ -94,6 +96,40 @@ ActionPicker::ActionPicker(EditorFrame& editor, const QString& tipLabelName, con
     connect(cmdAdd, &QPushButton::clicked, this, &ActionPicker::cmdAdd_Click);
     connect(cmdTip, &QPushButton::clicked, this, &ActionPicker::cmdTip_Click);
     connect(txtActions, &QPlainTextEdit::textChanged, this, &ActionPicker::txtActions_Change);
+
+    // F1: the manual's entry of the keyword at hand, else its page of the action language.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &editor);
+    help->setObjectName(QStringLiteral("helpShortcut"));
+    connect(help, &QShortcut::activated, this, &ActionPicker::showHelp);
+}
+
+QString ActionPicker::wordAt(const QString& text, int position)
+{
+    position = qBound(0, position, int(text.size()));
+    int start = position;
+    while (start > 0 && text.at(start - 1).isLetter())
+        --start;
+    int end = position;
+    while (end < text.size() && text.at(end).isLetter())
+        ++end;
+    return text.mid(start, end - start);
+}
+
+QString ActionPicker::keywordAtHand() const
+{
+    // The keyword picked in the list while the list has the focus, else the word at the cursor
+    // of the actions box.
+    const QWidget* focus = m_editor.focusWidget();
+    if (focus && (focus == cmbAction || cmbAction->isAncestorOf(focus)))
+        return cmbAction->currentText().trimmed().toLower();
+    return wordAt(txtActions->toPlainText(), txtActions->textCursor().position()).toLower();
+}
+
+void ActionPicker::showHelp()
+{
+    const QString word = keywordAtHand();
+    HelpWindow::showIdentifier(word.isEmpty() ? QString() : QStringLiteral("kw-") + word,
+                               QStringLiteral("reference/actions.html"), &m_editor);
 }
 
 QStringList ActionPicker::keywords()

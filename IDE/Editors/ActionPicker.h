@@ -34,6 +34,10 @@ public:
     };
     static TipSource tipSource(const QString& keyword);
 
+    // The word of letters at `position` of `text` (around it, or just before it): empty where
+    // there is none.
+    static QString wordAt(const QString& text, int position);
+
     // Makes the label's text fit its place with a smaller font where it does not.
     static void fitText(QLabel* label);
 
@@ -54,10 +58,13 @@ public:
     void FindTip(const QString& s, const ConnectionPtr& cn);
     void txtActions_Change();
     void txtActions_Click();
+    // F1: the keyword at hand in the help window.
+    void showHelp();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString keywordAtHand() const;
     EditorFrame& m_editor;
 };

@@ -10,12 +10,15 @@
 #include "Platform/ProgramEnd.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
+#include "Platform/Shell.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPointer>
 
@@ -24,6 +27,7 @@ using namespace Prompts;
 class TestActionEditors : public QObject {
     Q_OBJECT
     IdeTest::Session session;
+    QTemporaryDir helpCache; // the help window's own collection
 
     // The standard adventure (next free word number 109) with objects 3 "a ring" and 4
     // "a coin", location 5 of a long text, message 12, message 13 without a text and status
@@ -74,6 +78,12 @@ class TestActionEditors : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(helpCache.isValid());
+        qputenv("XDG_CACHE_HOME", helpCache.path().toLocal8Bit());
+    }
+
     void init() { session.init(); }
 
     void cleanup() { session.cleanup(); }
@@ -498,6 +508,71 @@ private slots:
         QCOMPARE(e->windowTitle(), QStringLiteral("Status - 1"));
         QCOMPARE(e->fieldText(1), vocab);
         QCOMPARE(e->picker->actionsText(), actions);
+    }
+
+    // F1 opens the manual's entry of the keyword at the cursor, in the help window; on no
+    // keyword, the page of the action language.
+    void helpOnKeyword_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("anchor");
+        QTest::newRow("in a condition") << 4 << "at 5 carried 3 get 3" << 8 << "kw-carried";
+        QTest::newRow("just after an action, in capitals") << 4 << "at 5 GOTO 7" << 9 << "kw-goto";
+        QTest::newRow("on a number") << 4 << "at 5 carried 3" << 4 << "";
+        QTest::newRow("on a word that is no keyword") << 4 << "xyzzy 5" << 2 << "";
+        QTest::newRow("in the status editor") << 5 << "notzero 7 message 12" << 12 << "kw-message";
+    }
+
+    void helpOnKeyword()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(QString, anchor);
+        Shell::RecordingShell shell;
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        EditorFrame* e = IdeTest::openEditor<EditorFrame>(w, kind, std::nullopt);
+        QVERIFY(e);
+        ActionPicker* picker = e->findChild<ActionPicker*>();
+        QVERIFY(picker);
+        picker->setActionsText(text);
+        picker->txtActions->setFocus();
+        QTextCursor at = picker->txtActions->textCursor();
+        at.setPosition(cursor);
+        picker->txtActions->setTextCursor(at);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+
+        QTest::keyClick(picker->txtActions, Qt::Key_F1);
+
+        QVERIFY2(prompts.shown().isEmpty(), qPrintable(shownTexts(prompts).join(u'\n')));
+        HelpWindow* help = HelpWindow::instance();
+        QVERIFY(help && help->isVisible());
+        const QUrl shown = help->browser()->source();
+        QVERIFY2(shown.path().endsWith(QStringLiteral("/reference/actions.html")), qPrintable(shown.toString()));
+        QCOMPARE(shown.fragment(), anchor);
+        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("The action language")));
+        QVERIFY(shell.calls.isEmpty());
+    }
+
+    // F1 with the focus in the keyword list: the entry of the keyword picked there.
+    void helpOnPickedKeyword()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        e->picker->setActionsText(QStringLiteral("at 5"));
+        e->picker->cmbAction->setCurrentIndex(int(ActionPicker::keywords().indexOf(QStringLiteral("notworn"))));
+        e->picker->cmbAction->setFocus();
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::keyClick(e->picker->cmbAction, Qt::Key_F1);
+        QVERIFY(HelpWindow::instance());
+        QCOMPARE(HelpWindow::instance()->browser()->source().fragment(), QStringLiteral("kw-notworn"));
     }
 
     void editStatusShowsRow()

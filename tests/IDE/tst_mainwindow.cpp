@@ -14,13 +14,20 @@
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/Shell.h"
+#include "Platform/DataFiles.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHeaderView>
+#include <QHelpEngine>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +39,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Prompts;
@@ -476,44 +485,98 @@ private slots:
         QVERIFY(!about->cmdProceed->isEnabled());
     }
 
-    void helpOpensOurPage()
+    // Help opens the manual in a window of our own: no web browser is asked for.
+    void helpOpensTheManual()
     {
-        Shell::RecordingShell shell;
-        frmMain2 w;
-        w.action("mnuHelpMe")->trigger();
-        w.action("mnuTutorial")->trigger();
-        QCOMPARE(shell.calls.size(), 2);
-        QVERIFY(shell.calls.first().program.endsWith(QStringLiteral("/taleweave.html")));
-    }
-
-    // No program to show the help: the box says so and where the page is, whether the
-    // desktop's opener could not start or started and then found no browser.
-    void helpWithoutBrowserSaysWhere_data()
-    {
-        QTest::addColumn<bool>("starts");
-        QTest::newRow("no opener starts") << false;
-        QTest::newRow("the opener finds no browser") << true;
-    }
-
-    void helpWithoutBrowserSaysWhere()
-    {
-        QFETCH(bool, starts);
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
         ScriptedPrompts prompts;
         Shell::RecordingShell shell;
-        shell.openResult = starts;
+        frmMain2 w;
+        w.show();
+        w.action("mnuHelpMe")->trigger();
+        HelpWindow* help = HelpWindow::instance();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("index.html")));
+        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("The Taleweave Manual")));
+        // The manual's links are followed in the window, others outside it.
+        emit help->browser()->anchorClicked(QUrl(QStringLiteral("recipes/index.html")));
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("recipes/index.html")));
+        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("A locked door")));
+        QVERIFY(shell.calls.isEmpty());
+        emit help->browser()->anchorClicked(QUrl(QStringLiteral("https://example.org/")));
+        QCOMPARE(shell.calls.size(), 1);
+        QCOMPARE(shell.calls.first().program, QStringLiteral("https://example.org/"));
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("recipes/index.html")));
+        shell.calls.clear();
+
+        // The tutorial: its page where the manual has one, else the start page; the same window.
+        w.action("mnuTutorial")->trigger();
+        QCOMPARE(HelpWindow::instance(), help);
+        const QString tutorial = help->hasPage(QStringLiteral("tutorial/index.html")) ? QStringLiteral("tutorial/index.html")
+                                 : help->hasPage(QStringLiteral("tutorial.html"))     ? QStringLiteral("tutorial.html")
+                                                                                      : QStringLiteral("index.html");
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(tutorial));
+
+        // The search of the text, once the window has indexed the manual.
+        QHelpSearchEngine* search = help->engine().searchEngine();
+        QSignalSpy indexed(search, &QHelpSearchEngine::indexingFinished);
+        QVERIFY(indexed.wait());
+        QVERIFY(search->queryWidget()->isEnabled());
+        QSignalSpy searched(search, &QHelpSearchEngine::searchingFinished);
+        search->queryWidget()->setSearchInput(QStringLiteral("carry limit"));
+        QPushButton* go = search->queryWidget()->findChild<QPushButton*>();
+        QVERIFY(go);
+        go->click();
+        QVERIFY(searched.wait());
+        QStringList found;
+        for (const QHelpSearchResult& r : search->searchResults(0, search->searchResultCount()))
+            found << r.url().path();
+        QVERIFY2(found.contains(QStringLiteral("/manual/reference/world.html")), qPrintable(found.join(u' ')));
+
+        QVERIFY(shell.calls.isEmpty());
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // The help window's own collection in the user's cache is made afresh when it is not the
+    // one of this manual: here one that cannot be read at all.
+    void helpReplacesAStaleCollection()
+    {
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+        QVERIFY(QDir().mkpath(cache.filePath(QStringLiteral("taleweave/help"))));
+        QFile stale(cache.filePath(QStringLiteral("taleweave/help/taleweave.qhc")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("not a collection");
+        stale.close();
+        ScriptedPrompts prompts;
         frmMain2 w;
         w.action("mnuHelpMe")->trigger();
-        QCOMPARE(shell.calls.size(), 1);
-        QCOMPARE(prompts.shown().size(), starts ? 0 : 1);
-        if (starts) {
-            QVERIFY(shell.pageFailed);
-            shell.pageFailed();
+        QVERIFY(prompts.shown().isEmpty());
+        QVERIFY(HelpWindow::instance());
+        QVERIFY(HelpWindow::instance()->browser()->toPlainText().contains(QStringLiteral("The Taleweave Manual")));
+    }
+
+    // Without the help collection, Help says so and names the file; no window opens.
+    void helpWithoutCollectionSaysWhere()
+    {
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+        QTemporaryDir program;
+        const QString previous = DataFiles::setProgramDir(program.path());
+        ScriptedPrompts prompts;
+        Shell::RecordingShell shell;
+        {
+            frmMain2 w;
+            w.action("mnuHelpMe")->trigger();
+            QVERIFY(!HelpWindow::instance());
+            QCOMPARE(prompts.shown().size(), 1);
+            const Prompts::Shown& box = prompts.shown().first();
+            QCOMPARE(box.title, QStringLiteral("Help"));
+            QCOMPARE(box.text, QStringLiteral("The help file was not found:\n%1/taleweave.qhc").arg(program.path()));
+            QVERIFY(shell.calls.isEmpty());
         }
-        QCOMPARE(prompts.shown().size(), 1);
-        const Prompts::Shown& box = prompts.shown().first();
-        QCOMPARE(box.title, QStringLiteral("Help"));
-        QVERIFY(box.text.startsWith(QStringLiteral("No web browser or other program could open the help page.")));
-        QVERIFY(box.text.endsWith(QStringLiteral("/taleweave.html")));
+        DataFiles::setProgramDir(previous);
     }
 
     void runOpensTheStoryWindow()

@@ -10,6 +10,9 @@ void keepAwayFromTheUsersSettings()
 {
     // A folder that can never be made: reads find nothing and writes go nowhere.
     qputenv("XDG_CONFIG_HOME", QByteArrayLiteral("/dev/null/taleweave-tests"));
+    // The same for the user's cache (the help window's own collection): a test that opens the
+    // help points it at a folder of its own.
+    qputenv("XDG_CACHE_HOME", QByteArrayLiteral("/dev/null/taleweave-tests"));
 }
 
 } // namespace
