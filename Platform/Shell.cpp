@@ -1,6 +1,5 @@
 #include "Platform/Shell.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,36 +12,6 @@ namespace {
 class DesktopHost final : public Host {
 public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
-
-    bool openPage(const QUrl& url, const std::function<void()>& failed) override
-    {
-        // Qt's own opening starts xdg-open detached and so cannot hear it fail; where it is
-        // there, it is started here and its exit heard.
-        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (opener.isEmpty())
-            return QDesktopServices::openUrl(url);
-        auto* process = new QProcess(QCoreApplication::instance());
-        process->setProgram(opener);
-        process->setArguments({url.toString(QUrl::FullyEncoded)});
-        // The browser it starts may outlive this program: it holds none of its pipes.
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-        QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
-            // Ended with the program, it failed at nothing to tell.
-            if (QCoreApplication::closingDown())
-                return;
-            process->deleteLater();
-            if (status == QProcess::NormalExit && code != 0 && failed)
-                failed();
-        });
-        process->start();
-        if (!process->waitForStarted()) {
-            delete process;
-            return false;
-        }
-        return true;
-    }
 
     Started startProgram(const QString& program, const QStringList& arguments,
                          const QString& outputFile) override
@@ -108,13 +77,6 @@ RecordingShell::~RecordingShell()
 bool RecordingShell::openUrl(const QUrl& url)
 {
     calls.append({url.toString(), {}, {}});
-    return openResult;
-}
-
-bool RecordingShell::openPage(const QUrl& url, const std::function<void()>& failed)
-{
-    calls.append({url.toString(), {}, {}});
-    pageFailed = failed;
     return openResult;
 }
 

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <functional>
 
 namespace Shell {
 
@@ -19,10 +18,6 @@ public:
     virtual ~Host() = default;
     // Opens a web address or a "mailto:" link with the desktop's handler.
     virtual bool openUrl(const QUrl& url) = 0;
-    // Opens a local page (the help) with the desktop's handler: false when none could be
-    // started. A handler that starts and then cannot open the page (xdg-open finding no
-    // browser that starts) is told later, on this thread, through `failed`.
-    virtual bool openPage(const QUrl& url, const std::function<void()>& failed) = 0;
     // Starts `program` with `arguments`, detached. When `outputFile` is not empty, the
     // program's standard output is written to that file (truncated first).
     virtual Started startProgram(const QString& program, const QStringList& arguments,
@@ -46,9 +41,6 @@ public:
     RecordingShell& operator=(const RecordingShell&) = delete;
 
     bool openUrl(const QUrl& url) override;
-    bool openPage(const QUrl& url, const std::function<void()>& failed) override;
-    // What the last openPage was told to call when the page cannot be opened after all.
-    std::function<void()> pageFailed;
     Started startProgram(const QString& program, const QStringList& arguments,
                          const QString& outputFile) override;
 

@@ -103,30 +103,6 @@ private slots:
         QVERIFY(!QFile::exists(output));
     }
 
-    // The desktop's opener that starts and then cannot open the page (xdg-open with no browser
-    // that starts) is heard: the caller is told, after the opener was handed the page.
-    void pageThatCannotBeOpenedIsTold()
-    {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString asked = dir.filePath(QStringLiteral("asked"));
-        {
-            QFile opener(dir.filePath(QStringLiteral("xdg-open")));
-            QVERIFY(opener.open(QIODevice::WriteOnly));
-            opener.write("#!/bin/sh\necho \"$1\" > '" + asked.toLocal8Bit() + "'\nexit 3\n");
-            opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", dir.path().toLocal8Bit());
-        bool failed = false;
-        const bool started =
-            Shell::host().openPage(QUrl::fromLocalFile(QStringLiteral("/x/help page.html")), [&] { failed = true; });
-        qputenv("PATH", path);
-        QVERIFY(started);
-        QTRY_VERIFY(failed);
-        QCOMPARE(contents(asked), QByteArray("file:///x/help%20page.html\n"));
-    }
-
     void recordingShellRecordsAndRestores()
     {
         Shell::Host* const desktop = &Shell::host();
