@@ -844,10 +844,7 @@ void frmMain2::mnuHelpMe_Click()
 
 void frmMain2::mnuTutorial_Click()
 {
-    // The tutorial where the manual has one, else its start page.
-    HelpWindow::showFirstOf({QStringLiteral("tutorial/index.html"), QStringLiteral("tutorial.html"),
-                             QStringLiteral("index.html")},
-                            this);
+    HelpWindow::showPage(QStringLiteral("tutorial.html"), this);
 }
 
 void frmMain2::mnuAbout_Click()

@@ -236,31 +236,11 @@ QUrl HelpWindow::pageUrl(const QString& page)
     return QUrl(QStringLiteral("qthelp://%1/manual/%2").arg(Namespace, page));
 }
 
-bool HelpWindow::hasPage(const QString& page) const
-{
-    QUrl url = pageUrl(page);
-    url.setFragment(QString());
-    return m_engine->findFile(url).isValid();
-}
-
 HelpWindow* HelpWindow::showPage(const QString& page, QWidget* owner)
 {
-    return showFirstOf({page}, owner);
-}
-
-HelpWindow* HelpWindow::showFirstOf(const QStringList& pages, QWidget* owner)
-{
     HelpWindow* window = make(owner);
-    if (!window || pages.isEmpty())
-        return window;
-    QString chosen = pages.last();
-    for (const QString& page : pages) {
-        if (window->hasPage(page)) {
-            chosen = page;
-            break;
-        }
-    }
-    window->present(pageUrl(chosen));
+    if (window)
+        window->present(pageUrl(page));
     return window;
 }
 

@@ -26,12 +26,9 @@ class HelpWindow : public QMainWindow {
 public:
     // The manual's page `page` ("index.html", "reference/actions.html#kw-at") in the program's
     // help window, made when first asked for (a window of `owner`'s main window, which it goes
-    // with) and
-    // brought forward. Without the collection, or when it cannot be read, a box says so and
+    // with) and brought forward. Without the collection, or when it cannot be read, a box says so and
     // names the file; no window then.
     static HelpWindow* showPage(const QString& page, QWidget* owner);
-    // The first of `pages` that the manual has; the last one when it has none of them.
-    static HelpWindow* showFirstOf(const QStringList& pages, QWidget* owner);
     // The document of the manual's index entry `id` ("kw-carried"), else `page`.
     static HelpWindow* showIdentifier(const QString& id, const QString& page, QWidget* owner);
     // The window, when one has been made.
@@ -40,8 +37,6 @@ public:
 
     // The address of a page of the manual.
     static QUrl pageUrl(const QString& page);
-    // Whether the manual has `page` (any "#anchor" aside).
-    bool hasPage(const QString& page) const;
 
     QHelpEngine& engine() { return *m_engine; }
     HelpBrowser* browser() const { return m_browser; }

@@ -510,13 +510,11 @@ private slots:
         QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("recipes/index.html")));
         shell.calls.clear();
 
-        // The tutorial: its page where the manual has one, else the start page; the same window.
+        // The tutorial, in the same window.
         w.action("mnuTutorial")->trigger();
         QCOMPARE(HelpWindow::instance(), help);
-        const QString tutorial = help->hasPage(QStringLiteral("tutorial/index.html")) ? QStringLiteral("tutorial/index.html")
-                                 : help->hasPage(QStringLiteral("tutorial.html"))     ? QStringLiteral("tutorial.html")
-                                                                                      : QStringLiteral("index.html");
-        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(tutorial));
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("tutorial.html")));
+        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Taleweave Tutorial")));
 
         // The search of the text, once the window has indexed the manual.
         QHelpSearchEngine* search = help->engine().searchEngine();
