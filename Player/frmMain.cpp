@@ -7,6 +7,7 @@
 #include "Player/Resize.h"
 #include "Player/frmAbout.h"
 #include "Platform/ProgramEnd.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -62,6 +63,8 @@ frmMain::frmMain(QWidget* parent) : StoryWindow(EngineSettings::player(), parent
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     addStoryMenus();
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHowToPlay = mnuHelp->addAction(QStringLiteral("How to Play"));
+    mnuHowToPlay->setShortcut(QKeySequence(Qt::Key_F1));
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About Taleweave"));
     mnuAbout->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
@@ -74,6 +77,7 @@ frmMain::frmMain(QWidget* parent) : StoryWindow(EngineSettings::player(), parent
         mnuWrapText->setChecked(engine().bWrapText);
     });
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    connect(mnuHowToPlay, &QAction::triggered, this, &frmMain::mnuHowToPlay_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
 
     // The menu's shortcuts come before the text boxes' own (Ctrl+A selects all in them).
@@ -141,6 +145,12 @@ void frmMain::fitInputLineToText()
     txtInput->setGeometry(left, top, qMax(0, input.right() + 1 - left), h);
     // As placed, the story reaches one pixel under the input line, which is drawn over it.
     txtLocation->setGeometry(story.left(), story.top(), story.width(), qMax(0, top + 1 - story.top()));
+}
+
+void frmMain::mnuHowToPlay_Click()
+{
+    // The help window says itself when the manual cannot be shown.
+    HelpWindow::showPage(QStringLiteral("play.html"), this);
 }
 
 void frmMain::mnuAbout_Click()

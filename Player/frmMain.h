@@ -28,9 +28,12 @@ public:
     QAction* mnuWrapText;
     QAction* mnuExit;
     QMenu* mnuHelp;
+    QAction* mnuHowToPlay;
     QAction* mnuAbout;
 
     void Form_Resize();
+    // The manual's page for players, in the program's help window.
+    void mnuHowToPlay_Click();
     void mnuAbout_Click();
     void mnuExit_Click();
     void ShowDebugInfo();

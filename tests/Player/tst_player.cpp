@@ -8,7 +8,9 @@
 #include "Support/StatementFaults.h"
 #include "Platform/ProgramEnd.h"
 #include "Platform/DataFiles.h"
+#include "Platform/Shell.h"
 #include "Platform/Speech.h"
+#include "Platform/Widgets/HelpWindow.h"
 #include "Common/Registry.h"
 #include "tests/Engine/EngineFixture.h"
 #include "Support/StoryTyping.h"
@@ -246,7 +248,7 @@ private slots:
                                      "&Import Saved Game… ", "&Edit", "&Undo Turn Ctrl+Z", "&View",
                                      "&Story So Far ", "-", "&Larger Text Ctrl++", "S&maller Text Ctrl+-",
                                      "&Normal Text Ctrl+0", "-", "&Colours ", "Leave Out the Command &Echo ",
-                                     "Spea&k New Text ", "&Help", "&About Taleweave Ctrl+A"}));
+                                     "Spea&k New Text ", "&Help", "How to Play F1", "&About Taleweave Ctrl+A"}));
     }
 
     // Speak New Text on, and a service that takes the connection and never answers: the window
@@ -654,6 +656,70 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets())
             boxes += top->isVisible() && qobject_cast<frmAbout*>(top) ? 1 : 0;
         QCOMPARE(boxes, 1);
+    }
+
+    // F1 in the command line, as Help → "How to Play", opens the manual's page for players in
+    // the program's help window: no web browser is asked for, and the window is the one the
+    // program has, whoever asks for it.
+    void howToPlayOpensItsPage()
+    {
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+        Prompts::ScriptedPrompts prompts;
+        Shell::RecordingShell shell;
+        frmMain w;
+        w.show();
+        QVERIFY(!HelpWindow::instance());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.txtInput->setFocus();
+        QTest::keyClick(w.txtInput, Qt::Key_F1);
+        HelpWindow* help = HelpWindow::instance();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->parentWidget(), &w);
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("play.html")));
+        QCOMPARE(help->browser()->documentTitle(), QStringLiteral("How to Play"));
+        const QString page = help->browser()->toPlainText();
+        for (const char* caption : {"Undo Turn", "Export Saved Game", "Start Transcript", "Speak New Text"})
+            QVERIFY2(page.contains(QLatin1String(caption)), caption);
+
+        // Elsewhere in the manual, then the menu again: the same window, back on the page.
+        emit help->browser()->anchorClicked(QUrl(QStringLiteral("index.html")));
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("index.html")));
+        w.mnuHowToPlay->trigger();
+        QCOMPARE(HelpWindow::instance(), help);
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("play.html")));
+        // Asked for by a window of its own (the about box), still the one window.
+        w.mnuAbout->trigger();
+        QVERIFY(w.aboutBox());
+        QCOMPARE(HelpWindow::showPage(QStringLiteral("play.html"), w.aboutBox()), help);
+        int windows = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            windows += qobject_cast<HelpWindow*>(top) ? 1 : 0;
+        QCOMPARE(windows, 1);
+
+        QVERIFY(shell.calls.isEmpty());
+        QVERIFY(prompts.shown().isEmpty());
+    }
+
+    // Without the help collection beside the player, How to Play says so and names the file.
+    void howToPlayWithoutCollectionSaysWhere()
+    {
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+        QTemporaryDir program;
+        const QString previous = DataFiles::setProgramDir(program.path());
+        const auto restore = qScopeGuard([&] { DataFiles::setProgramDir(previous); });
+        Prompts::ScriptedPrompts prompts;
+        Shell::RecordingShell shell;
+        frmMain w;
+        w.mnuHowToPlay->trigger();
+        QVERIFY(!HelpWindow::instance());
+        QCOMPARE(prompts.shown().size(), 1);
+        QCOMPARE(prompts.shown().first().title, QStringLiteral("Help"));
+        QCOMPARE(prompts.shown().first().text,
+                 QStringLiteral("The help file was not found:\n%1/taleweave.qhc").arg(program.path()));
+        QVERIFY(shell.calls.isEmpty());
     }
 
     // The player's menus take their shortcuts before the text boxes: Ctrl+Z is Undo Turn.
