@@ -97,9 +97,15 @@ ActionPicker::ActionPicker(EditorFrame& editor, const QString& tipLabelName, con
     connect(cmdTip, &QPushButton::clicked, this, &ActionPicker::cmdTip_Click);
     connect(txtActions, &QPlainTextEdit::textChanged, this, &ActionPicker::txtActions_Change);
 
-    // F1: the manual's entry of the keyword at hand, else its page of the action language.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &editor);
-    help->setObjectName(QStringLiteral("helpShortcut"));
+    // F1: the manual's entry of the keyword at hand, else the editor's section. The editor's
+    // own F1 is taken over: two keys on F1 in one window would leave both unanswered.
+    QShortcut* help = editor.helpKey;
+    if (help)
+        disconnect(help, &QShortcut::activated, nullptr, nullptr);
+    else {
+        help = new QShortcut(QKeySequence(Qt::Key_F1), &editor);
+        help->setObjectName(QStringLiteral("helpShortcut"));
+    }
     connect(help, &QShortcut::activated, this, &ActionPicker::showHelp);
 }
 
@@ -128,8 +134,9 @@ QString ActionPicker::keywordAtHand() const
 void ActionPicker::showHelp()
 {
     const QString word = keywordAtHand();
+    const QString page = m_editor.traits().helpPage;
     HelpWindow::showIdentifier(word.isEmpty() ? QString() : QStringLiteral("kw-") + word,
-                               QStringLiteral("reference/actions.html"), &m_editor);
+                               page.isEmpty() ? QStringLiteral("reference/actions.html") : page, &m_editor);
 }
 
 QStringList ActionPicker::keywords()
