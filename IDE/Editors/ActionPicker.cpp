@@ -93,6 +93,16 @@ ActionPicker::ActionPicker(EditorFrame& editor, const QString& tipLabelName, con
     tipLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tipLabel->setGeometry(pixels(tipLabelTwips));
 
+    lblTipMore = new QLabel(&editor);
+    lblTipMore->setObjectName(QStringLiteral("lblTipMore"));
+    lblTipMore->setTextFormat(Qt::RichText);
+    lblTipMore->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblTipMore->setGeometry(pixels({60, tipLabelTwips.y(), 1140, 240}));
+    lblTipMore->hide();
+    connect(lblTipMore, &QLabel::linkActivated, this, [this](const QString& id) {
+        HelpWindow::showIdentifier(id, QStringLiteral("reference/actions.html"), &m_editor);
+    });
+
     connect(cmdAdd, &QPushButton::clicked, this, &ActionPicker::cmdAdd_Click);
     connect(cmdTip, &QPushButton::clicked, this, &ActionPicker::cmdTip_Click);
     connect(txtActions, &QPlainTextEdit::textChanged, this, &ActionPicker::txtActions_Change);
@@ -203,7 +213,7 @@ void ActionPicker::cmdAdd_Click()
 void ActionPicker::cmdTip_Click()
 {
     StepRunner steps(QStringLiteral("cmdTip_Click"));
-    if (!steps.run([&] { tipLabel->setText(QString()); }))
+    if (!steps.run([&] { clearTip(); }))
         return;
     QString s;
     if (!steps.run([&] {
@@ -238,17 +248,27 @@ void ActionPicker::FindTip(const QString& s, const ConnectionPtr& cn)
             throw VbError::invalidUseOfNull();
         const QString text = shown.toString();
         tipLabel->setText(source.shownLength > 0 ? text.left(source.shownLength) : text);
+        // The keyword is one of the picker's own, so it goes into the link as it is.
+        lblTipMore->setText(QStringLiteral("<a href=\"kw-%1\">More...</a>").arg(keyword));
+        lblTipMore->setToolTip(QStringLiteral("What %1 does, in the manual").arg(keyword));
+        lblTipMore->show();
     });
 }
 
 void ActionPicker::txtActions_Change()
 {
-    StepRunner::once(QStringLiteral("txtActions_Change"), [&] { tipLabel->setText(QString()); });
+    StepRunner::once(QStringLiteral("txtActions_Change"), [&] { clearTip(); });
 }
 
 void ActionPicker::txtActions_Click()
 {
-    StepRunner::once(QStringLiteral("txtActions_Click"), [&] { tipLabel->setText(QString()); });
+    StepRunner::once(QStringLiteral("txtActions_Click"), [&] { clearTip(); });
+}
+
+void ActionPicker::clearTip()
+{
+    tipLabel->setText(QString());
+    lblTipMore->hide();
 }
 
 bool ActionPicker::eventFilter(QObject* watched, QEvent* event)

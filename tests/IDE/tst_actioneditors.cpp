@@ -392,6 +392,12 @@ private slots:
 
         Connection::setStatementHook({});
         QCOMPARE(e->picker->tipLabel->text(), tip);
+        // A tip links to its keyword's entry in the manual.
+        QCOMPARE(e->picker->lblTipMore->isVisibleTo(e), !tip.isEmpty());
+        if (!tip.isEmpty()) {
+            const QString keyword = highlighted.trimmed().section(u' ', 0, 0).toLower();
+            QCOMPARE(e->picker->lblTipMore->text(), QStringLiteral("<a href=\"kw-%1\">More...</a>").arg(keyword));
+        }
         if (table.isEmpty()) {
             QVERIFY(reads.isEmpty());
         } else {
@@ -403,6 +409,31 @@ private slots:
         QCOMPARE(prompts.shown().size(), error ? 1 : 0);
         if (error)
             QVERIFY(prompts.shown().first().text.endsWith(QLatin1String("[FindTip]")));
+    }
+
+    // The tip's "More..." opens the keyword's entry in the help window; a new tip, or none,
+    // takes the link's place.
+    void tipLinkOpensTheKeyword()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        e->picker->setActionsText(QStringLiteral("goto 5"));
+        e->picker->txtActions->selectAll();
+        e->picker->cmdTip->click();
+        QVERIFY(e->picker->lblTipMore->isVisibleTo(e));
+
+        emit e->picker->lblTipMore->linkActivated(QStringLiteral("kw-goto"));
+
+        QVERIFY2(prompts.shown().isEmpty(), qPrintable(shownTexts(prompts).join(u'\n')));
+        HelpWindow* help = HelpWindow::instance();
+        QVERIFY(help && help->isVisible());
+        QVERIFY(help->browser()->source().path().endsWith(QStringLiteral("/reference/actions.html")));
+        QCOMPARE(help->browser()->source().fragment(), QStringLiteral("kw-goto"));
+
+        e->picker->setActionsText(QStringLiteral("goto 5 done"));
+        QVERIFY(!e->picker->lblTipMore->isVisibleTo(e));
     }
 
     // The tip button says what it does, spelt right.
