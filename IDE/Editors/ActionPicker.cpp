@@ -93,13 +93,29 @@ ActionPicker::ActionPicker(EditorFrame& editor, const QString& tipLabelName, con
     tipLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tipLabel->setGeometry(pixels(tipLabelTwips));
 
+    lblTipMore = new QLabel(&editor);
+    lblTipMore->setObjectName(QStringLiteral("lblTipMore"));
+    lblTipMore->setTextFormat(Qt::RichText);
+    lblTipMore->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblTipMore->setGeometry(pixels({60, tipLabelTwips.y(), 1140, 240}));
+    lblTipMore->hide();
+    connect(lblTipMore, &QLabel::linkActivated, this, [this](const QString& id) {
+        HelpWindow::showIdentifier(id, QStringLiteral("reference/actions.html"), &m_editor);
+    });
+
     connect(cmdAdd, &QPushButton::clicked, this, &ActionPicker::cmdAdd_Click);
     connect(cmdTip, &QPushButton::clicked, this, &ActionPicker::cmdTip_Click);
     connect(txtActions, &QPlainTextEdit::textChanged, this, &ActionPicker::txtActions_Change);
 
-    // F1: the manual's entry of the keyword at hand, else its page of the action language.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &editor);
-    help->setObjectName(QStringLiteral("helpShortcut"));
+    // F1: the manual's entry of the keyword at hand, else the editor's section. The editor's
+    // own F1 is taken over: two keys on F1 in one window would leave both unanswered.
+    QShortcut* help = editor.helpKey;
+    if (help)
+        disconnect(help, &QShortcut::activated, nullptr, nullptr);
+    else {
+        help = new QShortcut(QKeySequence(Qt::Key_F1), &editor);
+        help->setObjectName(QStringLiteral("helpShortcut"));
+    }
     connect(help, &QShortcut::activated, this, &ActionPicker::showHelp);
 }
 
@@ -128,8 +144,9 @@ QString ActionPicker::keywordAtHand() const
 void ActionPicker::showHelp()
 {
     const QString word = keywordAtHand();
+    const QString page = m_editor.traits().helpPage;
     HelpWindow::showIdentifier(word.isEmpty() ? QString() : QStringLiteral("kw-") + word,
-                               QStringLiteral("reference/actions.html"), &m_editor);
+                               page.isEmpty() ? QStringLiteral("reference/actions.html") : page, &m_editor);
 }
 
 QStringList ActionPicker::keywords()
@@ -196,7 +213,7 @@ void ActionPicker::cmdAdd_Click()
 void ActionPicker::cmdTip_Click()
 {
     StepRunner steps(QStringLiteral("cmdTip_Click"));
-    if (!steps.run([&] { tipLabel->setText(QString()); }))
+    if (!steps.run([&] { clearTip(); }))
         return;
     QString s;
     if (!steps.run([&] {
@@ -231,17 +248,27 @@ void ActionPicker::FindTip(const QString& s, const ConnectionPtr& cn)
             throw VbError::invalidUseOfNull();
         const QString text = shown.toString();
         tipLabel->setText(source.shownLength > 0 ? text.left(source.shownLength) : text);
+        // The keyword is one of the picker's own, so it goes into the link as it is.
+        lblTipMore->setText(QStringLiteral("<a href=\"kw-%1\">More...</a>").arg(keyword));
+        lblTipMore->setToolTip(QStringLiteral("What %1 does, in the manual").arg(keyword));
+        lblTipMore->show();
     });
 }
 
 void ActionPicker::txtActions_Change()
 {
-    StepRunner::once(QStringLiteral("txtActions_Change"), [&] { tipLabel->setText(QString()); });
+    StepRunner::once(QStringLiteral("txtActions_Change"), [&] { clearTip(); });
 }
 
 void ActionPicker::txtActions_Click()
 {
-    StepRunner::once(QStringLiteral("txtActions_Click"), [&] { tipLabel->setText(QString()); });
+    StepRunner::once(QStringLiteral("txtActions_Click"), [&] { clearTip(); });
+}
+
+void ActionPicker::clearTip()
+{
+    tipLabel->setText(QString());
+    lblTipMore->hide();
 }
 
 bool ActionPicker::eventFilter(QObject* watched, QEvent* event)

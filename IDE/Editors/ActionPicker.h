@@ -47,6 +47,8 @@ public:
     QPlainTextEdit* txtActions;
     QPushButton* cmdTip;
     QLabel* tipLabel; // lblTextTip or lblTipText
+    // "More...": beside a tip, a link to the manual's entry of the tip's keyword.
+    QLabel* lblTipMore;
 
     // The action text as the column stores it (line breaks as CR LF).
     QString actionsText() const;
@@ -66,5 +68,6 @@ protected:
 
 private:
     QString keywordAtHand() const;
+    void clearTip();
     EditorFrame& m_editor;
 };

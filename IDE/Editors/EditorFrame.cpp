@@ -10,6 +10,7 @@
 #include "IDE/RecordKinds.h"
 #include "Authoring/UsedBy.h"
 #include "Platform/Prompts.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -54,6 +55,8 @@ EditorFrame::EditorFrame(Traits traits, EditorHost& host, QWidget* parent)
     else
         setFixedSize(size);
     bDirty = QList<bool>(m_traits.dirtyEntries, false);
+    if (!m_traits.helpPage.isEmpty())
+        helpKey = HelpWindow::bindPage(*this, m_traits.helpPage);
 
     // The banner across the top, with the kind's icon at its left.
     const int w = m_traits.twips.width();

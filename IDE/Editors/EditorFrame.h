@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class StepRunner;
 
 class EditorFrame : public QDialog, public RecordEditor {
@@ -40,6 +41,8 @@ public:
         // The number column of box 0 that no two records share (0 to 255): a new record's
         // window proposes the next free number, and a taken one is refused before the save.
         QString uniqueNumber;
+        // The editor's section of the manual, which F1 opens ("editors.html#events").
+        QString helpPage;
     };
 
     EditorFrame(Traits traits, EditorHost& host, QWidget* parent);
@@ -84,6 +87,8 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
     QPushButton* cmdUsedBy = nullptr;
+    // F1: the editor's section of the manual; an editor may give it a use of its own.
+    QShortcut* helpKey = nullptr;
 
     // State.
     Recordset rsRecord;

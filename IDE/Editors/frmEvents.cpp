@@ -26,6 +26,7 @@ EditorFrame::Traits editorTraits()
     t.newCaption = QStringLiteral("Events - New Event");
     t.idColumn = QStringLiteral("evt_id");
     t.twips = QSize(8310, 6420);
+    t.helpPage = QStringLiteral("editors.html#events");
     return t;
 }
 

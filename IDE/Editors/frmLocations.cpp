@@ -30,6 +30,7 @@ EditorFrame::Traits editorTraits()
     t.twips = QSize(7710, 5880);
     // A description runs over several lines: Enter types the line break here.
     t.enterPressesOk = false;
+    t.helpPage = QStringLiteral("editors.html#locations");
     return t;
 }
 

@@ -22,6 +22,7 @@ EditorFrame::Traits editorTraits()
     t.uniqueNumber = QStringLiteral("msg_id");
     t.dirtyEntries = 3;
     t.twips = QSize(7710, 4095);
+    t.helpPage = QStringLiteral("editors.html#messages");
     return t;
 }
 

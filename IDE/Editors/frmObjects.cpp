@@ -32,6 +32,7 @@ EditorFrame::Traits editorTraits()
     t.uniqueNumber = QStringLiteral("obj_id");
     t.dirtyEntries = 5;
     t.twips = QSize(7710, 4095);
+    t.helpPage = QStringLiteral("editors.html#objects");
     return t;
 }
 

@@ -26,6 +26,7 @@ EditorFrame::Traits editorTraits()
     // The status editor reports a column without a value.
     t.nullIsError = true;
     t.twips = QSize(8310, 5925);
+    t.helpPage = QStringLiteral("editors.html#status");
     return t;
 }
 

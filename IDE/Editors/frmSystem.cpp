@@ -32,6 +32,7 @@ EditorFrame::Traits editorTraits()
     t.idColumn = QStringLiteral("sys_advname");
     t.dirtyEntries = 10;
     t.twips = QSize(7710, 4095);
+    t.helpPage = QStringLiteral("editors.html#settings");
     return t;
 }
 

@@ -22,6 +22,7 @@ EditorFrame::Traits editorTraits()
     t.dirtyEntries = 3;
     t.twips = QSize(7710, 4095);
     t.sizable = true;
+    t.helpPage = QStringLiteral("editors.html#system-messages");
     return t;
 }
 

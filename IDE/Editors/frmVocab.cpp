@@ -21,6 +21,7 @@ EditorFrame::Traits editorTraits()
     t.idColumn = QStringLiteral("wrd_id");
     t.dirtyEntries = 3;
     t.twips = QSize(7710, 2280);
+    t.helpPage = QStringLiteral("editors.html#vocabulary");
     return t;
 }
 

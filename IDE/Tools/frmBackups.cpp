@@ -1,5 +1,7 @@
 #include "IDE/Tools/frmBackups.h"
 
+#include "Platform/Widgets/HelpWindow.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +14,7 @@ frmBackups::frmBackups(const QList<Backups::Entry>& entries, const QString& adve
     : QDialog(parent), m_entries(entries)
 {
     setWindowTitle(QStringLiteral("Restore Backup"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/backups.html"));
     resize(720, 360);
     auto* layout = new QVBoxLayout(this);
     lblFile = new QLabel(QStringLiteral("Backups of %1, newest first:").arg(QDir::toNativeSeparators(adventurePath)), this);

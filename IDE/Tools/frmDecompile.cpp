@@ -8,6 +8,7 @@
 #include "IDE/ToolWindows.h"
 #include "Platform/Database/QtVbError.h"
 #include "Platform/Prompts.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -293,6 +294,7 @@ frmDecompile::frmDecompile(DecompileHost& host, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Decompile Spectrum Scrivo Game"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/listings.html"));
     setFixedSize(6150 / kTwips, 4065 / kTwips);
     // The places are made for a small dialog font.
     QFont small = font();

@@ -4,6 +4,7 @@
 #include "Engine/Ui/WindowPlace.h"
 #include "Platform/Prompts.h"
 #include "Platform/Widgets/EscapeCloses.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,6 +63,7 @@ frmExplore::frmExplore(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmExplore"));
     setWindowTitle(QStringLiteral("Explore Adventure"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/explorer.html"));
     resize(760, 520);
     setMinimumSize(420, 300);
 

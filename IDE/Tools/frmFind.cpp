@@ -8,6 +8,7 @@
 #include "Authoring/AdventureSearch.h"
 #include "Platform/Prompts.h"
 #include "Platform/Widgets/EscapeCloses.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -89,6 +90,7 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Find in Adventure"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/find-replace.html"));
     resize(640, 420);
 
     auto* grid = new QGridLayout(this);

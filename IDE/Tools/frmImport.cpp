@@ -2,6 +2,7 @@
 
 #include "Listing/ListingImporter.h"
 #include "Platform/Prompts.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@ constexpr int kTwips = 15;
 frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setWindowTitle(QStringLiteral("Import"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/listings.html"));
     setFixedSize(6135 / kTwips, 2145 / kTwips);
     auto* frame = new QGroupBox(QStringLiteral("Importing"), this);
     frame->setGeometry(120 / kTwips, 120 / kTwips, 5895 / kTwips, 1815 / kTwips);

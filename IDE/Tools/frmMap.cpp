@@ -2,6 +2,7 @@
 
 #include "Core/Numbers.h"
 #include "IDE/EditorNumbers.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -58,6 +59,7 @@ qint16 locationNumber(const QVariant& value)
 frmMap::frmMap(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Taleweave Map View"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/map.html"));
     setWindowIcon(mapIcon());
     resize(9930 / kTwips, 7530 / kTwips);
     Command1 = new QPushButton(QStringLiteral("Command1"), this);

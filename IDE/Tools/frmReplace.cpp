@@ -1,6 +1,7 @@
 #include "IDE/Tools/frmReplace.h"
 
 #include "IDE/Editors/FieldLabels.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -101,6 +102,7 @@ frmReplace::frmReplace(const QList<AdventureReplace::Change>& changes, const QLi
     : QDialog(parent), m_changes(changes), m_words(words)
 {
     setWindowTitle(QStringLiteral("Replace"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/find-replace.html"));
     // Wide enough for the text around a change, before and after, side by side.
     resize(980, 420);
     auto* layout = new QVBoxLayout(this);

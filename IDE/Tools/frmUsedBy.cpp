@@ -1,6 +1,7 @@
 #include "IDE/Tools/frmUsedBy.h"
 
 #include "Platform/Widgets/EscapeCloses.h"
+#include "Platform/Widgets/HelpWindow.h"
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@ frmUsedBy::frmUsedBy(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Used By"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/used-by.html"));
     resize(520, 360);
     auto* layout = new QVBoxLayout(this);
     lblWhat = new QLabel(this);

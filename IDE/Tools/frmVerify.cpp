@@ -7,6 +7,7 @@
 #include "IDE/AdventureSpelling.h"
 #include "IDE/Editors/FieldLabels.h"
 #include "Platform/Widgets/EscapeCloses.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +29,7 @@ frmVerify::frmVerify(QWidget* parent) : QWidget(parent, Qt::Dialog)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmVerify"));
     setWindowTitle(QStringLiteral("Verify Adventure"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/checks.html"));
     // The design's size to start with; long findings read better in a wider window, so it
     // can be resized, and keeps the size it was given for the next time.
     resize(6630 / kTwips, 6225 / kTwips);

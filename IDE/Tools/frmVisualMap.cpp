@@ -8,6 +8,7 @@
 #include "Platform/Database/Connection.h"
 #include "Platform/Prompts.h"
 #include "Platform/Widgets/EscapeCloses.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -380,6 +381,7 @@ frmVisualMap::frmVisualMap(MapHost& host, QWidget* parent) : QMainWindow(parent,
     setObjectName(QStringLiteral("frmVisualMap"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Map"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/map.html"));
     resize(900, 650);
     // Where no place is kept (or the kept one fits no screen now), the middle of the screen,
     // within its free area.

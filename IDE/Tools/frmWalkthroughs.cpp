@@ -6,6 +6,7 @@
 #include "Walkthrough/TurnDiff.h"
 #include "Walkthrough/WalkthroughStore.h"
 #include "Platform/Widgets/EscapeCloses.h"
+#include "Platform/Widgets/HelpWindow.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -77,6 +78,7 @@ void showSide(QPlainTextEdit* edit, const QStringList& lines, const QList<bool>&
 frmWalkthroughs::frmWalkthroughs(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Walkthroughs"));
+    HelpWindow::bindPage(*this, QStringLiteral("tools/walkthroughs.html"));
     setObjectName(QStringLiteral("frmWalkthroughs"));
     resize(900, 640);
 

@@ -18,6 +18,7 @@
 #include <QHelpSearchResultWidget>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -242,6 +243,14 @@ HelpWindow* HelpWindow::showPage(const QString& page, QWidget* owner)
     if (window)
         window->present(pageUrl(page));
     return window;
+}
+
+QShortcut* HelpWindow::bindPage(QWidget& window, const QString& page)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+    key->setObjectName(QStringLiteral("helpShortcut"));
+    QObject::connect(key, &QShortcut::activated, &window, [&window, page] { showPage(page, &window); });
+    return key;
 }
 
 HelpWindow* HelpWindow::showIdentifier(const QString& id, const QString& page, QWidget* owner)

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 class QHelpEngine;
+class QShortcut;
 
 // Shows the pages of the collection, and any other address with the desktop's handler.
 class HelpBrowser : public QTextBrowser {
@@ -31,6 +32,9 @@ public:
     static HelpWindow* showPage(const QString& page, QWidget* owner);
     // The document of the manual's index entry `id` ("kw-carried"), else `page`.
     static HelpWindow* showIdentifier(const QString& id, const QString& page, QWidget* owner);
+    // F1 anywhere in the window `window` opens the manual's page `page`: the one way a window
+    // binds its page, whatever control has the focus.
+    static QShortcut* bindPage(QWidget& window, const QString& page);
     // The window, when one has been made.
     static HelpWindow* instance();
     ~HelpWindow() override;

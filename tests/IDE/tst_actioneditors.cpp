@@ -392,6 +392,12 @@ private slots:
 
         Connection::setStatementHook({});
         QCOMPARE(e->picker->tipLabel->text(), tip);
+        // A tip links to its keyword's entry in the manual.
+        QCOMPARE(e->picker->lblTipMore->isVisibleTo(e), !tip.isEmpty());
+        if (!tip.isEmpty()) {
+            const QString keyword = highlighted.trimmed().section(u' ', 0, 0).toLower();
+            QCOMPARE(e->picker->lblTipMore->text(), QStringLiteral("<a href=\"kw-%1\">More...</a>").arg(keyword));
+        }
         if (table.isEmpty()) {
             QVERIFY(reads.isEmpty());
         } else {
@@ -403,6 +409,31 @@ private slots:
         QCOMPARE(prompts.shown().size(), error ? 1 : 0);
         if (error)
             QVERIFY(prompts.shown().first().text.endsWith(QLatin1String("[FindTip]")));
+    }
+
+    // The tip's "More..." opens the keyword's entry in the help window; a new tip, or none,
+    // takes the link's place.
+    void tipLinkOpensTheKeyword()
+    {
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        frmEvents* e = IdeTest::openEditor<frmEvents>(w, 4, std::nullopt);
+        QVERIFY(e);
+        e->picker->setActionsText(QStringLiteral("goto 5"));
+        e->picker->txtActions->selectAll();
+        e->picker->cmdTip->click();
+        QVERIFY(e->picker->lblTipMore->isVisibleTo(e));
+
+        emit e->picker->lblTipMore->linkActivated(QStringLiteral("kw-goto"));
+
+        QVERIFY2(prompts.shown().isEmpty(), qPrintable(shownTexts(prompts).join(u'\n')));
+        HelpWindow* help = HelpWindow::instance();
+        QVERIFY(help && help->isVisible());
+        QVERIFY(help->browser()->source().path().endsWith(QStringLiteral("/reference/actions.html")));
+        QCOMPARE(help->browser()->source().fragment(), QStringLiteral("kw-goto"));
+
+        e->picker->setActionsText(QStringLiteral("goto 5 done"));
+        QVERIFY(!e->picker->lblTipMore->isVisibleTo(e));
     }
 
     // The tip button says what it does, spelt right.
@@ -511,18 +542,22 @@ private slots:
     }
 
     // F1 opens the manual's entry of the keyword at the cursor, in the help window; on no
-    // keyword, the page of the action language.
+    // keyword, the editor's section of the page of the editors.
     void helpOnKeyword_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("anchor");
-        QTest::newRow("in a condition") << 4 << "at 5 carried 3 get 3" << 8 << "kw-carried";
-        QTest::newRow("just after an action, in capitals") << 4 << "at 5 GOTO 7" << 9 << "kw-goto";
-        QTest::newRow("on a number") << 4 << "at 5 carried 3" << 4 << "";
-        QTest::newRow("on a word that is no keyword") << 4 << "xyzzy 5" << 2 << "";
-        QTest::newRow("in the status editor") << 5 << "notzero 7 message 12" << 12 << "kw-message";
+        const QString actions = QStringLiteral("/reference/actions.html");
+        const QString editors = QStringLiteral("/editors.html");
+        QTest::newRow("in a condition") << 4 << "at 5 carried 3 get 3" << 8 << actions << "kw-carried";
+        QTest::newRow("just after an action, in capitals") << 4 << "at 5 GOTO 7" << 9 << actions << "kw-goto";
+        QTest::newRow("on a number") << 4 << "at 5 carried 3" << 4 << editors << "events";
+        QTest::newRow("on a word that is no keyword") << 4 << "xyzzy 5" << 2 << editors << "events";
+        QTest::newRow("in the status editor") << 5 << "notzero 7 message 12" << 12 << actions << "kw-message";
+        QTest::newRow("on no keyword in the status editor") << 5 << "notzero 7" << 9 << editors << "status";
     }
 
     void helpOnKeyword()
@@ -530,6 +565,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, text);
         QFETCH(int, cursor);
+        QFETCH(QString, page);
         QFETCH(QString, anchor);
         Shell::RecordingShell shell;
         IdeTest::OpenWindow fx(adventure());
@@ -552,10 +588,51 @@ private slots:
         HelpWindow* help = HelpWindow::instance();
         QVERIFY(help && help->isVisible());
         const QUrl shown = help->browser()->source();
-        QVERIFY2(shown.path().endsWith(QStringLiteral("/reference/actions.html")), qPrintable(shown.toString()));
+        QVERIFY2(shown.path().endsWith(page), qPrintable(shown.toString()));
         QCOMPARE(shown.fragment(), anchor);
-        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("The action language")));
+        QVERIFY(help->browser()->toPlainText().contains(
+            page.contains(u"actions") ? QStringLiteral("The action language") : QStringLiteral("The record editors")));
         QVERIFY(shell.calls.isEmpty());
+    }
+
+    // F1 in each record editor opens its section of the page of the editors.
+    void helpOnTheEditor_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("locations") << 1 << "" << "locations";
+        QTest::newRow("objects") << 2 << "" << "objects";
+        QTest::newRow("messages") << 3 << "" << "messages";
+        QTest::newRow("events") << 4 << "" << "events";
+        QTest::newRow("status") << 5 << "" << "status";
+        QTest::newRow("system messages") << 6 << "SysMsg" << "system-messages";
+        QTest::newRow("vocabulary") << 7 << "Words" << "vocabulary";
+        QTest::newRow("settings") << 8 << "Sys" << "settings";
+    }
+
+    void helpOnTheEditor()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, section);
+        IdeTest::OpenWindow fx(adventure());
+        auto& [prompts, w] = fx;
+        std::optional<qint64> row;
+        if (!table.isEmpty())
+            row = w.adventure().connection()->scalar(QStringLiteral("SELECT min(rowid) FROM ") + table).toLongLong();
+        EditorFrame* e = IdeTest::openEditor<EditorFrame>(w, kind, row);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+
+        QTest::keyClick(e->focusWidget() ? e->focusWidget() : e, Qt::Key_F1);
+
+        QVERIFY2(prompts.shown().isEmpty(), qPrintable(shownTexts(prompts).join(u'\n')));
+        HelpWindow* help = HelpWindow::instance();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(QStringLiteral("editors.html#") + section));
+        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("The record editors")));
     }
 
     // F1 with the focus in the keyword list: the entry of the keyword picked there.

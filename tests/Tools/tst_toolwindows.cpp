@@ -1,15 +1,26 @@
 // The importer's progress window and the verify window over real adventure files: the bar's
 // range, the two boxes, a log that runs append to (the verifier's, then the further checks),
-// and a run that is not entered twice.
+// and a run that is not entered twice; and F1 in every tool window, which opens its page of the manual.
 
 #include "Authoring/Spelling.h"
 #include "Common/Format/AdventureSchema.h"
 #include "Common/Format/StandardContent.h"
 #include "IDE/Editors/FieldLabels.h"
+#include "IDE/ToolWindows.h"
+#include "IDE/Tools/frmBackups.h"
+#include "IDE/Tools/frmDecompile.h"
+#include "IDE/Tools/frmExplore.h"
+#include "IDE/Tools/frmFind.h"
 #include "IDE/Tools/frmImport.h"
+#include "IDE/Tools/frmMap.h"
+#include "IDE/Tools/frmReplace.h"
+#include "IDE/Tools/frmUsedBy.h"
 #include "IDE/Tools/frmVerify.h"
+#include "IDE/Tools/frmVisualMap.h"
+#include "IDE/Tools/frmWalkthroughs.h"
 #include "Platform/ScriptedPrompts.h"
 #include "Platform/SettingsStore.h"
+#include "Platform/Widgets/HelpWindow.h"
 #include "Support/TestPaths.h"
 
 #include <QLabel>
@@ -18,6 +29,9 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
 
 using Prompts::ScriptedPrompts;
 
@@ -25,6 +39,45 @@ class TestToolWindows : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     int serial = 0;
+    // The tool windows of the help tests stand in this one, as they stand in the main window,
+    // so that one help window (and one set-up of its engine) serves them all.
+    std::unique_ptr<QWidget> owner;
+
+    struct NoDecompileHost final : DecompileHost {
+        void mnuImport_Click() override {}
+        void enableAdventureCommands() override {}
+    } decompileHost;
+    struct NoMapHost final : MapHost {
+        void editLocation(qint64) override {}
+    } mapHost;
+
+    std::unique_ptr<QWidget> toolWindow(const QString& name)
+    {
+        QWidget* parent = owner.get();
+        if (name == u"find")
+            return std::make_unique<frmFind>(parent);
+        if (name == u"replace")
+            return std::make_unique<frmReplace>(QList<AdventureReplace::Change>{}, QList<AdventureReplace::Word>{}, parent);
+        if (name == u"used by")
+            return std::make_unique<frmUsedBy>(parent);
+        if (name == u"explore")
+            return std::make_unique<frmExplore>(parent);
+        if (name == u"map")
+            return std::make_unique<frmVisualMap>(mapHost, parent);
+        if (name == u"map view")
+            return std::make_unique<frmMap>(parent);
+        if (name == u"verify")
+            return std::make_unique<frmVerify>(parent);
+        if (name == u"walkthroughs")
+            return std::make_unique<frmWalkthroughs>(parent);
+        if (name == u"decompile")
+            return std::make_unique<frmDecompile>(decompileHost, parent);
+        if (name == u"import")
+            return std::make_unique<frmImport>(parent);
+        if (name == u"restore backup")
+            return std::make_unique<frmBackups>(QList<Backups::Entry>{}, dir.filePath(QStringLiteral("a.sk")), parent);
+        return nullptr;
+    }
 
     ConnectionPtr adventure()
     {
@@ -47,8 +100,60 @@ class TestToolWindows : public QObject {
 
 private slots:
     // The verify window keeps its place among the settings: the test's own, not the user's.
-    void initTestCase() { SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("settings.ini"))); }
-    void cleanupTestCase() { SettingsStore::setInstanceFile({}); }
+    void initTestCase()
+    {
+        SettingsStore::setInstanceFile(dir.filePath(QStringLiteral("settings.ini")));
+        // The help window keeps its collection in the cache: the test's own.
+        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toLocal8Bit());
+        owner = std::make_unique<QWidget>();
+    }
+    void cleanupTestCase()
+    {
+        owner.reset();
+        SettingsStore::setInstanceFile({});
+    }
+
+    // F1 in a tool window, whatever has the focus there, opens the window's page of the manual.
+    void helpKeyOpensTheWindowsPage_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("find") << "find" << "tools/find-replace.html";
+        QTest::newRow("replace") << "replace" << "tools/find-replace.html";
+        QTest::newRow("used by") << "used by" << "tools/used-by.html";
+        QTest::newRow("explore") << "explore" << "tools/explorer.html";
+        QTest::newRow("map") << "map" << "tools/map.html";
+        QTest::newRow("map view") << "map view" << "tools/map.html";
+        QTest::newRow("verify") << "verify" << "tools/checks.html";
+        QTest::newRow("walkthroughs") << "walkthroughs" << "tools/walkthroughs.html";
+        QTest::newRow("decompile") << "decompile" << "tools/listings.html";
+        QTest::newRow("import") << "import" << "tools/listings.html";
+        QTest::newRow("restore backup") << "restore backup" << "tools/backups.html";
+    }
+
+    void helpKeyOpensTheWindowsPage()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, page);
+        ScriptedPrompts prompts;
+        // Another page first, so that one already shown cannot pass for the window's.
+        if (HelpWindow::instance())
+            HelpWindow::showPage(QStringLiteral("index.html"), owner.get());
+        std::unique_ptr<QWidget> w = toolWindow(window);
+        QVERIFY(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w.get(), Qt::Key_F1);
+
+        QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.shown().isEmpty() ? QString() : prompts.shown().first().text));
+        HelpWindow* help = HelpWindow::instance();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->browser()->source(), HelpWindow::pageUrl(page));
+        QVERIFY(!help->browser()->toPlainText().trimmed().isEmpty());
+        QCOMPARE(help->parentWidget(), owner.get());
+    }
 
     void importShowsProgressAndBoxes()
     {
