@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -15,6 +16,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <pthread.h>
 
 namespace Speech {
 namespace {
@@ -63,6 +66,13 @@ SPDConnection* connectToService(QString& why)
 
 void runLine(const std::shared_ptr<Line>& line)
 {
+    // The client library writes to the service's socket: a service that goes away meanwhile
+    // (restarted, or given up on here) would raise SIGPIPE and end the program. Held on this
+    // thread, and on the client's own that it starts, the write fails with EPIPE instead.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     SPDConnection* connection = nullptr;
     std::unique_lock lock(line->mutex);
     for (;;) {
