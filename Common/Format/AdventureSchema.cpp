@@ -3,7 +3,24 @@
 #include "Common/Format/AdventureFile.h"
 #include "Common/StepRunner.h"
 
+#include <QHash>
+
 namespace AdventureSchema {
+
+QString recordNoun(const QString& table)
+{
+    static const QHash<QString, QString> nouns = {
+        {QStringLiteral("Locations"), QStringLiteral("Location")},
+        {QStringLiteral("Objects"), QStringLiteral("Object")},
+        {QStringLiteral("Messages"), QStringLiteral("Message")},
+        {QStringLiteral("Events"), QStringLiteral("Event")},
+        {QStringLiteral("Status"), QStringLiteral("Status Entry")},
+        {QStringLiteral("SysMsg"), QStringLiteral("System Message")},
+        {QStringLiteral("Words"), QStringLiteral("Word")},
+        {QStringLiteral("Sys"), QStringLiteral("Adventure Settings")},
+    };
+    return nouns.value(table);
+}
 
 const QStringList& tableStatements()
 {

@@ -14,6 +14,10 @@
 
 namespace AdventureSchema {
 
+// What the author calls one record of `table`: "Location", "Status Entry", "Adventure
+// Settings"; empty for a table that holds none of the author's records.
+QString recordNoun(const QString& table);
+
 // The creating statements, one per table and one per index, in the order they run.
 const QStringList& tableStatements();
 // The columns that accept the empty text, as (table, column).

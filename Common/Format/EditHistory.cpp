@@ -4,6 +4,7 @@
 
 #include "Common/Format/EditHistory.h"
 
+#include "Common/Format/AdventureSchema.h"
 #include "Common/StepRunner.h"
 
 #include <QFile>
@@ -731,20 +732,17 @@ QString EditHistory::Record::text() const
     if (table.isEmpty())
         return {};
     // The author's names of the adventure's records, by the number that the IDE shows.
-    static const QHash<QString, QPair<QString, QString>> named = {
-        {QStringLiteral("Locations"), {QStringLiteral("loc_id"), QStringLiteral("Location")}},
-        {QStringLiteral("Objects"), {QStringLiteral("obj_id"), QStringLiteral("Object")}},
-        {QStringLiteral("Messages"), {QStringLiteral("msg_id"), QStringLiteral("Message")}},
-        {QStringLiteral("Events"), {QStringLiteral("evt_id"), QStringLiteral("Event")}},
-        {QStringLiteral("Status"), {QStringLiteral("evt_id"), QStringLiteral("Status Entry")}},
-        {QStringLiteral("SysMsg"), {QStringLiteral("sys_id"), QStringLiteral("System Message")}},
-        {QStringLiteral("Words"), {QStringLiteral("wrd_id"), QStringLiteral("Word")}},
+    static const QHash<QString, QString> numbers = {
+        {QStringLiteral("Locations"), QStringLiteral("loc_id")}, {QStringLiteral("Objects"), QStringLiteral("obj_id")},
+        {QStringLiteral("Messages"), QStringLiteral("msg_id")},  {QStringLiteral("Events"), QStringLiteral("evt_id")},
+        {QStringLiteral("Status"), QStringLiteral("evt_id")},    {QStringLiteral("SysMsg"), QStringLiteral("sys_id")},
+        {QStringLiteral("Words"), QStringLiteral("wrd_id")},
     };
     if (table == QLatin1String("Sys"))
-        return QStringLiteral("Adventure Settings");
-    if (const auto it = named.constFind(table); it != named.cend() && columns.size() == 1 && values.size() == 1
-                                               && columns.first() == it->first && !values.first().isNull())
-        return it->second + u' ' + values.first().toString();
+        return AdventureSchema::recordNoun(table);
+    if (const auto it = numbers.constFind(table); it != numbers.cend() && columns.size() == 1 && values.size() == 1
+                                                 && columns.first() == *it && !values.first().isNull())
+        return AdventureSchema::recordNoun(table) + u' ' + values.first().toString();
     QStringList parts;
     for (int i = 0; i < columns.size() && i < values.size(); ++i) {
         const QVariant& v = values.at(i);

@@ -1,5 +1,6 @@
 #include "IDE/Editors/EditorFrame.h"
 
+#include "Common/Format/AdventureSchema.h"
 #include "Common/StepRunner.h"
 #include "Core/Numbers.h"
 #include "IDE/EditorNumbers.h"
@@ -310,10 +311,10 @@ bool EditorFrame::numberFree()
     });
     if (!taken)
         return true;
-    static const QStringList nouns = {{}, "Location", "Object", "Message"};
+    const QString noun = AdventureSchema::recordNoun(recordKind(m_traits.kind).table);
     QString text = QStringLiteral("The number %1 is taken: %2 %1 already exists. Type a number that no %3 has.")
                        .arg(number)
-                       .arg(nouns.value(m_traits.kind), nouns.value(m_traits.kind).toLower());
+                       .arg(noun, noun.toLower());
     if (const std::optional<int> proposed = freeNumber())
         text += QStringLiteral(" (%1 is free.)").arg(*proposed);
     Prompts::msgBox(text, Prompts::Buttons::OkOnly, Prompts::Icon::Exclamation, m_traits.caption);
@@ -423,11 +424,10 @@ QString EditorFrame::changeLabel() const
 
 QString EditorFrame::recordName() const
 {
-    static const QStringList nouns = {{}, "Location", "Object", "Message", "Event", "Status Entry", "System Message", "Word", "Adventure Settings"};
     const int kind = m_traits.kind;
+    QString name = AdventureSchema::recordNoun(recordKind(kind).table);
     if (kind == 8)
-        return nouns.value(kind);
-    QString name = nouns.value(kind);
+        return name;
     if (kind == 7) {
         // Words share numbers: a word is known by its text.
         QString word;
